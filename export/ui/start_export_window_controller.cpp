@@ -1,0 +1,213 @@
+#include "export/ui/start_export_window_controller.h"
+
+#include "export/ui/dialog_style.h"
+#include "services/folders.h"
+#include "services/help_class.h"
+#include "services/language.h"
+#include "widgets/zor_button.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidgetAction>
+
+namespace exportkit {
+namespace {
+
+const QString kVideoFormats = QStringLiteral(".mp4,.mkv,.mov,.webm,.avi,.flv,.ts,.wmv,.3gp");
+const QString kAudioFormats = QStringLiteral(".mp3,.mp2,.wma,.m4a,.aac,.wav,.ogg,.m4r,.ac3,.flac");
+
+// The chosen (or hovered) row is painted in the highlight blue.
+void paintRow(widgets::MenuItemView* row, bool highlighted) {
+    row->titleLabel()->setStyleSheet(
+        QStringLiteral("QLabel { background-color: %1; border-radius: 5px; color: white; padding-left: 2px; }")
+            .arg(highlighted ? QStringLiteral("rgb(10, 132, 255)") : QStringLiteral("rgb(22, 22, 22)")));
+}
+
+QStringList formatsOf(const QString& literal) { return literal.mid(1).split(QStringLiteral(",.")); }
+
+}  // namespace
+
+QStringList reverseOutputFormats(bool audioInput) {
+    return audioInput ? formatsOf(kAudioFormats) : formatsOf(kVideoFormats) + formatsOf(kAudioFormats);
+}
+
+StartExportWindowController::StartExportWindowController(QWidget* parent) : ExportDialogBase(parent) {}
+
+QStringList StartExportWindowController::qualityTitles() const {
+    return {services::localized(QStringLiteral("High(Lager file size)")), services::localized(QStringLiteral("Normal")),
+            services::localized(QStringLiteral("Low(Smaller file size)"))};
+}
+
+void StartExportWindowController::buildOwnViews() {
+    // A missing folder is made when the dialog opens; a failure is only logged here and
+    // reported when Start needs the folder.
+    services::FileManager::sharedManager().createDirectoryAtPath(outputPath());
+    formatRow = new QWidget(this);
+    formatRow->setGeometry(0, 78, 554, 26);
+    outputFormatLabel = new QLabel(formatRow);
+    outputFormatLabel->setGeometry(20, 1, 110, 24);
+    style::styleCaption(outputFormatLabel, style::kTitleColor);
+    const auto makeDropDown = [this](int x, int width, MenuType type) {
+        auto* button = new widgets::ZorButton(formatRow);
+        button->setGeometry(x, 0, width, 26);
+        button->setBackGroundColor(QColor(22, 22, 22));
+        button->setDisAblebackGroundColor(QColor(22, 22, 22));
+        button->setCornerRadius(4);
+        button->setBorderWidth(1);
+        button->setBordColor(style::kBorderColor);
+        button->setContentColor(style::kTitleColor);
+        button->setDisableColor(QColor(204, 204, 204, 128));
+        button->setMouseDownAction([this, type](widgets::ZorButton* clicked) {
+            if (!clicked->isEnabled()) return;
+            QMenu* menu = type == kFormatMenu ? addOutputMenu() : addQualityMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(clicked->mapToGlobal(QPoint(0, clicked->height())));
+        });
+        return button;
+    };
+    outputFormatBtn = makeDropDown(130, 130, kFormatMenu);
+    qualityLabel = new QLabel(formatRow);
+    style::styleCaption(qualityLabel, style::kTitleColor);
+    qualityLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    int qualityWidth = 0;
+    for (const QString& title : qualityTitles())
+        qualityWidth = std::max(qualityWidth, outputFormatBtn->fontMetrics().horizontalAdvance(QStringLiteral("   ") + title));
+    qualityWidth += 30;
+    qualityBtn = makeDropDown(532 - qualityWidth, qualityWidth, kQualityMenu);
+    qualityLabel->setGeometry(280, 1, qualityBtn->x() - 10 - 280, 24);
+
+    if (isReverse_) {
+        allowedOutputTypes_ = QStringList{services::localized(QStringLiteral("Original"))} + reverseOutputFormats(isAudioInput_);
+        mainMenuIndex_ = 0;
+        showMenuCaption(outputFormatBtn, allowedOutputTypes_.first());
+        showMenuCaption(qualityBtn, qualityTitles().at(qualityMenuIndex_));
+    } else {
+        // No format row: the folder row moves up into its place, the progress row below it.
+        formatRow->hide();
+        outputTitleLabel->move(outputTitleLabel->x(), 78);
+        outputPathBox->move(outputPathBox->x(), 78);
+        selectOutputDirBtn->move(selectOutputDirBtn->x(), 78);
+        outputOpenBtn->move(outputOpenBtn->x(), 78);
+    }
+    if (isReverse_) {
+        outputTitleLabel->move(outputTitleLabel->x(), 44);
+    }
+    progressGroup->move(progressGroup->x(), isReverse_ ? 121 : 78 + 24 + 20);
+}
+
+void StartExportWindowController::showMenuCaption(widgets::ZorButton* button, const QString& text) {
+    button->setContentTitle(QStringLiteral("   ") + text + QStringLiteral("  \u25BE"));
+}
+
+void StartExportWindowController::changeLanguage() {
+    ExportDialogBase::changeLanguage();
+    if (!outputFormatLabel) return;
+    outputFormatLabel->setText(services::localized(QStringLiteral("outputFormatLabel.title")));
+    qualityLabel->setText(services::localized(QStringLiteral("gif_miker_quality")));
+    if (isReverse_) {
+        allowedOutputTypes_[0] = services::localized(QStringLiteral("Original"));
+        showMenuCaption(outputFormatBtn, allowedOutputTypes_.at(mainMenuIndex_));
+        showMenuCaption(qualityBtn, qualityTitles().at(qualityMenuIndex_));
+    }
+}
+
+QMenu* StartExportWindowController::buildMenu(MenuType type, const QStringList& rows, int chosen) {
+    auto* menu = new QMenu(this);
+    const int width = (type == kFormatMenu ? outputFormatBtn : qualityBtn)->width();
+    for (int i = 0; i < rows.size(); ++i) {
+        auto* row = new widgets::MenuItemView(QRectF(0, 0, width, 30));
+        row->setMdelegate(this);
+        row->setType(type);
+        row->titleLabel()->setText(rows[i]);
+        paintRow(row, i == chosen);
+        auto* action = new QWidgetAction(menu);
+        action->setDefaultWidget(row);
+        menu->addAction(action);
+    }
+    return menu;
+}
+
+QMenu* StartExportWindowController::addOutputMenu() {
+    QStringList rows;
+    for (int i = 0; i < allowedOutputTypes_.size(); ++i)
+        rows.append((i == 0 ? QString() : QStringLiteral("   ")) + allowedOutputTypes_[i]);
+    return buildMenu(kFormatMenu, rows, mainMenuIndex_);
+}
+
+QMenu* StartExportWindowController::addQualityMenu() {
+    QStringList rows;
+    for (const QString& title : qualityTitles()) rows.append(QStringLiteral(" ") + title);
+    return buildMenu(kQualityMenu, rows, qualityMenuIndex_);
+}
+
+void StartExportWindowController::menuClicked(widgets::MenuItemView* view, qint64 index) {
+    if (QMenu* menu = view->enclosingMenu()) menu->close();
+    menuClicked(static_cast<int>(view->type()), static_cast<int>(index));
+}
+
+void StartExportWindowController::mouseEntered(widgets::MenuItemView* view, qint64) { paintRow(view, true); }
+
+void StartExportWindowController::mouseExited(widgets::MenuItemView* view, qint64 index) {
+    const int chosen = view->type() == kFormatMenu ? mainMenuIndex_ : qualityMenuIndex_;
+    paintRow(view, index == chosen);
+}
+
+void StartExportWindowController::menuClicked(int menuType, int index) {
+    if (menuType == kQualityMenu && index >= 0 && index < 3) {
+        qualityMenuIndex_ = index;
+        showMenuCaption(qualityBtn, qualityTitles().at(index));
+    } else if (menuType == kFormatMenu && index >= 0 && index < allowedOutputTypes_.size()) {
+        mainMenuIndex_ = index;
+        showMenuCaption(outputFormatBtn, allowedOutputTypes_.at(index));
+    } else {
+        return;
+    }
+    resetFinishState();
+}
+
+void StartExportWindowController::setMenusEnabled(bool enabled) {
+    if (!outputFormatBtn) return;
+    outputFormatBtn->setEnabled(enabled);
+    qualityBtn->setEnabled(enabled);
+}
+
+void StartExportWindowController::startExport() {
+    if (exporting()) {
+        const QString message =
+            isExportGif_ ? QStringLiteral("gif_miker_CancelStopGifMessage") : QStringLiteral("CancelStopReverseMessage");
+        if (requestStop(message) && isReverse_) setMenusEnabled(true);
+        return;
+    }
+    if (!startExportCallbackBlock()) return;
+    if (!services::FileManager::sharedManager().createDirectoryAtPath(outputPath())) {
+        QMessageBox::warning(this, windowTitle(), services::localized(QStringLiteral("ExportFolderUnusableMessage")));
+        return;
+    }
+    QString extension = isExportGif_ ? QStringLiteral("gif") : QStringLiteral("mp4");
+    QString base = services::HelpClass::createFilename();
+    if (isReverse_) {
+        const QFileInfo input(inputFileName());
+        extension = mainMenuIndex_ == 0 ? input.suffix() : allowedOutputTypes_.at(mainMenuIndex_);
+        base = input.completeBaseName() + QLatin1Char('_') + base;
+        setMenusEnabled(false);
+    }
+    proposeOutputFileName(base, extension);
+    callStartBlock();
+}
+
+void StartExportWindowController::jobEnded() {
+    if (isReverse_) setMenusEnabled(true);
+}
+
+void StartExportWindowController::openfileAction() {
+    if (isReverse_) {
+        setMenusEnabled(true);
+        resetFinishState();
+    }
+    ExportDialogBase::openfileAction();
+}
+
+}  // namespace exportkit

@@ -1,0 +1,52 @@
+#pragma once
+// The application delegate: titles the main menu and styles the main window at launch, wires
+// the help entry, and switches the interface language while the program runs.
+#include <QAction>
+#include <QMenuBar>
+#include <QObject>
+#include <QPointer>
+
+class QComboBox;
+class QWidget;
+
+namespace app {
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit AppDelegate(QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The delegate of this run (the most recently created one).
+    static AppDelegate* sharedAppDelegate();
+
+    QMenuBar* mainMenu() const { return mainMenu_; }
+    void setMainMenu(QMenuBar* menu) { mainMenu_ = menu; }
+    QAction* helpItemBtn() const { return helpItemBtn_; }
+    void setHelpItemBtn(QAction* item) { helpItemBtn_ = item; }
+
+    // Titles the menu, styles the main window (title bar colour, localised title) and wires help.
+    void applicationDidFinishLaunching(QWidget* mainWindow);
+    // The application ends when its last window closes.
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
+
+    // A language pop-up whose first entry is its title: entry n stands for language n - 1.
+    void langeuageAction(const QComboBox* popUp);
+    // A language menu item: its tag - 100.
+    void changeLangeuage(const QAction* item);
+    // Stores the choice, keeps the preferred-language list, points lookups at the language,
+    // re-titles the menu and tells every window to re-title itself.
+    void setLange(qint64 index);
+
+    // Opens the support page (the text of "supprotUrl").
+    void showHelpAction();
+    // The About box over the active window.
+    void showAboutBox();
+    void quitAction();
+
+private:
+    QPointer<QMenuBar> mainMenu_;
+    QPointer<QAction> helpItemBtn_;
+};
+
+}  // namespace app

@@ -67,6 +67,34 @@ TEST(SplitJob, SizeCapHeldAndEachPieceStartsWhereThePreviousEnded) {
     expectPiecesCoverSource(largeClip(), toStd(result.outputs));
 }
 
+// Pictures that grow costlier along the file: a piece coded again that overran its cap and is
+// written again ending at the cap's share of its length falls short, since its first part cost
+// less than its average. It is written once more, so only the last piece is well under the cap.
+TEST(SplitJob, SizeCapHeldWherePicturesGrowCostlier) {
+    TempDir out;
+    const std::string source = out.file("rising.mp4");
+    FixtureSpec spec;
+    spec.duration_s = 20;
+    spec.width = 640;
+    spec.height = 360;
+    spec.gop = 50;
+    spec.extra_args = {"-vf", "noise=alls=12:allf=t:enable='gte(t,8)'", "-crf", "26"};
+    makeMedia(source, spec);
+    SplitPlan plan = planFor(source, out);
+    const int64_t cap = 400 * 1024;
+    plan.pieceLimitBytes = cap;
+    SplitJob job(plan);
+    const JobResult result = runToEnd(job);
+    ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
+    ASSERT_GE(result.outputs.size(), 3);
+    for (int i = 0; i < result.outputs.size(); ++i) {
+        const double bytes = double(QFileInfo(result.outputs.at(i)).size());
+        EXPECT_LE(bytes, cap * 1.05) << i;
+        if (i + 1 < result.outputs.size()) EXPECT_GE(bytes, cap * 0.95) << i;
+    }
+    expectPiecesCoverSource(source, toStd(result.outputs));
+}
+
 TEST(SplitJob, SoundOnlyPiecesAddUpToTheSource) {
     TempDir out;
     const std::string source = out.file("tone.m4a");

@@ -20,15 +20,11 @@ namespace {
 constexpr int64_t kLeftoverUs = 2000;
 // A cut end past the source: the engine then writes to the end of the file.
 constexpr int64_t kToTheEndUs = std::numeric_limits<int64_t>::max() / 4;
-// A re-encoded piece overruns its cap by the pictures still inside the encoder when the cap is
-// reached; such a piece is written again, ending where the cap's share of its length lies.
-constexpr double kCapTolerance = 1.02;
-constexpr double kCapAim = 0.97;
-constexpr int kCapRetries = 3;
 
 }  // namespace
 
-SplitJob::SplitJob(SplitPlan plan, QObject* parent) : Job(parent), plan_(std::move(plan)) {}
+SplitJob::SplitJob(SplitPlan plan, QObject* parent)
+    : Job(parent), plan_(std::move(plan)), capSearch_(plan_.pieceLimitBytes) {}
 
 QString SplitJob::folderUnusableMessage() { return services::localized(QStringLiteral("SplitFolderUnusableMessage")); }
 
@@ -126,14 +122,13 @@ void SplitJob::pieceEnded(const QString& path, int64_t start_us, int32_t result)
     // A piece that holds nothing would never get the run to the end.
     if (length_us <= 0) return failWith(0, unreadableSourceMessage());
     const int64_t bytes = QFileInfo(path).size();
-    if (plan_.pieceLimitBytes > 0 && bytes > plan_.pieceLimitBytes * kCapTolerance && capRetries_ < kCapRetries) {
-        ++capRetries_;
+    // A piece far over or (written again) far under its cap is written again.
+    if (plan_.pieceLimitBytes > 0 && !capSearch_.keep(length_us, bytes, start_us + length_us < sourceEnd_us_ - kLeftoverUs)) {
         QFile::remove(path);
         --nextNumber_;
-        const double share = double(plan_.pieceLimitBytes) * kCapAim / double(bytes);
-        return startPieceUntil(start_us + std::max<int64_t>(1, int64_t(double(length_us) * share)));
+        return startPieceUntil(start_us + capSearch_.nextLengthUs());
     }
-    capRetries_ = 0;
+    capSearch_.reset();
     // A finished piece stays, also when the run is stopped or fails later.
     keepOutput(path);
     pieces_.append(path);

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "session/export/split/piece_cap_search.h"
 #include "session/jobs/job.h"
 
 namespace kestrel::session {
@@ -62,7 +63,7 @@ private:
     int64_t nextStart_us_ = 0;
     int fractionIndex_ = 0;
     int nextNumber_ = 1;
-    int capRetries_ = 0;
+    PieceCapSearch capSearch_;
     bool madeFolder_ = false;
     QStringList pieces_;
 };

@@ -37,6 +37,7 @@ struct FaceTracker::State {
     std::vector<dlib::rectangle> found;   // the worker's answer, grey pixels
     std::vector<FaceShape> faces_then;    // the faces followed when it was asked
 
+    void ask();
     void work() {
         std::unique_lock lock(mutex);
         for (;;) {
@@ -259,7 +260,34 @@ void glide(std::vector<FaceShape>* faces, std::vector<FaceShape>* targets, const
     }
 }
 
+// The faces a detection found some pictures ago, moved as far as the faces they match have
+// moved since.
+std::vector<FaceShape> movedAlong(const std::vector<dlib::rectangle>& found, double scale,
+                                  const std::vector<FaceShape>& faces_then, const std::vector<FaceShape>& faces_now) {
+    std::vector<FaceShape> moved;
+    for (const dlib::rectangle& r : found) {
+        FaceShape f = fromGrey(r, scale);
+        size_t best = faces_then.size();
+        float best_overlap = 0.3f;
+        for (size_t i = 0; i < faces_then.size() && i < faces_now.size(); ++i)
+            if (float o = overlap(f, faces_then[i]); o > best_overlap) best = i, best_overlap = o;
+        if (best < faces_then.size()) moveBox(&f, centre(faces_now[best]).x - centre(faces_then[best]).x,
+                                              centre(faces_now[best]).y - centre(faces_then[best]).y);
+        moved.push_back(f);
+    }
+    return moved;
+}
+
 }  // namespace
+
+void FaceTracker::State::ask() {
+    // The worker looks at this picture; the faces as followed onto it are kept to match.
+    dlib::assign_image(detect_grey, grey);
+    faces_then = faces;
+    asked = true;
+    if (!worker.joinable()) worker = std::thread([this] { work(); });
+    wake.notify_all();
+}
 
 std::vector<FaceShape> FaceTracker::track(const uint8_t* bgra, int width, int height, int stride, int64_t time_us) {
     State& s = *state_;
@@ -273,15 +301,13 @@ std::vector<FaceShape> FaceTracker::track(const uint8_t* bgra, int width, int he
     s.width = width, s.height = height;
     const bool in_step = s.detection == FaceDetection::InStep;
     const bool fresh = s.since_detection < 0 || jumped;
-    if (fresh || (in_step && ++s.since_detection >= kDetectEvery)) {
-        // On this picture, now: the first one, the one after a jump, and every few in an export.
+    if (fresh) {
+        // On this picture, now: the first one and the one after a jump.
         std::unique_lock lock(s.mutex);
         s.wake.wait(lock, [&] { return !s.asked; });   // the detector is ours again
         s.answered = false;
         lock.unlock();
-        if (fresh) s.faces.clear(), s.targets.clear(), s.misses.clear(), s.velocities.clear();
-        else if (model) follow(*model, s.grey, scale, &s.faces, &s.targets, &s.velocities);
-        else easeAll(&s.faces, s.targets);
+        s.faces.clear(), s.targets.clear(), s.misses.clear(), s.velocities.clear();
         std::vector<FaceShape> found;
         for (const dlib::rectangle& r : s.detector(s.grey)) found.push_back(fromGrey(r, scale));
         mergeDetections(model.get(), s.grey, scale, found, &s.faces, &s.targets, &s.misses, &s.velocities);
@@ -290,30 +316,33 @@ std::vector<FaceShape> FaceTracker::track(const uint8_t* bgra, int width, int he
         return s.faces;
     }
     if (in_step) {
+        // The detector looks at every few pictures on the worker while the faces are followed;
+        // its answer is taken a fixed number of pictures later, so the result depends on the
+        // pictures alone.
+        ++s.since_detection;
         if (model) follow(*model, s.grey, scale, &s.faces, &s.targets, &s.velocities);
         else easeAll(&s.faces, s.targets);
+        std::unique_lock lock(s.mutex);
+        if (s.since_detection == kAnswerAfter && (s.asked || s.answered)) {
+            s.wake.wait(lock, [&] { return !s.asked; });
+            s.answered = false;
+            std::vector<FaceShape> found = movedAlong(s.found, scale, s.faces_then, s.faces);
+            lock.unlock();
+            mergeDetections(model.get(), s.grey, scale, found, &s.faces, &s.targets, &s.misses, &s.velocities);
+            return s.faces;
+        }
+        if (s.since_detection >= kDetectEvery) {
+            s.ask();
+            s.since_detection = 0;
+        }
         return s.faces;
     }
 
     ++s.since_detection;
     std::unique_lock lock(s.mutex);
     if (s.answered) {
-        // The faces found some pictures ago, moved as far as the faces they match have moved since.
         s.answered = false;
-        std::vector<FaceShape> faces;
-        for (const dlib::rectangle& r : s.found) {
-            FaceShape f = fromGrey(r, scale);
-            size_t best = s.faces_then.size();
-            float best_overlap = 0.3f;
-            for (size_t i = 0; i < s.faces_then.size() && i < s.faces.size(); ++i)
-                if (float o = overlap(f, s.faces_then[i]); o > best_overlap) best = i, best_overlap = o;
-            if (best < s.faces_then.size()) {
-                FacePoint then = centre(s.faces_then[best]), now = centre(s.faces[best]);
-                f.left += now.x - then.x, f.right += now.x - then.x;
-                f.top += now.y - then.y, f.bottom += now.y - then.y;
-            }
-            faces.push_back(f);
-        }
+        std::vector<FaceShape> faces = movedAlong(s.found, scale, s.faces_then, s.faces);
         lock.unlock();
         if (model) follow(*model, s.grey, scale, &s.faces, &s.targets, &s.velocities);
         else easeAll(&s.faces, s.targets);
@@ -329,14 +358,7 @@ std::vector<FaceShape> FaceTracker::track(const uint8_t* bgra, int width, int he
     else if (model) follow(*model, s.grey, scale, &s.faces, &s.targets, &s.velocities, &s.motion);
     else easeAll(&s.faces, s.targets);
     lock.lock();
-    if (s.since_detection >= kDetectEvery && !s.asked) {
-        // The worker looks at this picture; the faces as followed onto it are kept to match.
-        dlib::assign_image(s.detect_grey, s.grey);
-        s.faces_then = s.faces;
-        s.asked = true;
-        if (!s.worker.joinable()) s.worker = std::thread([&s] { s.work(); });
-        s.wake.notify_all();
-    }
+    if (s.since_detection >= kDetectEvery && !s.asked) s.ask();
     return s.faces;
 }
 

@@ -3,8 +3,9 @@
 // side 640 to 1920 pixels) every few pictures, and in between the faces are followed by fitting
 // the landmarks again around where they were.
 //
-// An export detects on the picture it draws, so its result depends on the pictures alone. A
-// live preview keeps its drawing in real time: after the first picture (and after a jump) the
+// An export detects on the first picture before drawing it and on every few pictures after on a
+// worker thread, taking the answer a fixed number of pictures later: its result depends on the
+// pictures alone. A live preview keeps its drawing in real time: after the first picture (and after a jump) the
 // detector runs on a worker thread while the drawing goes on following the faces it knows, and
 // its answer is moved along with them when it arrives.
 #include "engine/editing/beauty_effects.h"
@@ -27,6 +28,8 @@ public:
 
     // Pictures between two detections.
     static constexpr int kDetectEvery = 12;
+    // An export's detection is answered this many pictures after the picture it looked at.
+    static constexpr int kAnswerAfter = 8;
     // The longest side of the grey copy: full size up to 1080p, where the detector's 80-pixel
     // window finds faces of 80 pixels.
     static constexpr int kLongestDetectionSide = 1920;

@@ -11,7 +11,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using namespace kestrel::editing;
 
@@ -88,6 +90,33 @@ TEST_F(FaceTracking, BoxesAndLandmarksMoveWithAPannedPictureWithoutAStepAtADetec
     EXPECT_LE(largest_box_step, 2.5f) << "at picture " << at_box;
     if (model_) {
         EXPECT_LE(largest_point_step, 5.0f) << "at picture " << at_point;
+    }
+}
+
+// An export's faces depend on its pictures alone: the detector's worker answering late or
+// early gives the same faces, to the bit.
+TEST_F(FaceTracking, AnExportFindsTheSameFacesWhateverThePaceOfItsPictures) {
+    auto run = [](std::chrono::milliseconds pause) {
+        FaceTracker tracker(FaceDetection::InStep);
+        std::vector<std::vector<FaceShape>> followed;
+        for (int k = 0; k < 2 * FaceTracker::kDetectEvery + FaceTracker::kAnswerAfter + 1; ++k) {
+            followed.push_back(facesOf(tracker, pictureWithPhoto(640, 480, 1.0, 70 - 2 * k, 50), int64_t(k) * 40000));
+            std::this_thread::sleep_for(pause);
+        }
+        return followed;
+    };
+    const auto hurried = run(std::chrono::milliseconds(0));
+    const auto unhurried = run(std::chrono::milliseconds(60));
+    ASSERT_EQ(hurried.size(), unhurried.size());
+    ASSERT_GE(hurried[0].size(), 3u);
+    for (size_t k = 0; k < hurried.size(); ++k) {
+        ASSERT_EQ(hurried[k].size(), unhurried[k].size()) << "picture " << k;
+        for (size_t i = 0; i < hurried[k].size(); ++i) {
+            const FaceShape &a = hurried[k][i], &b = unhurried[k][i];
+            EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom) << "picture " << k;
+            for (size_t p = 0; p < a.points.size(); ++p)
+                ASSERT_TRUE(a.points[p].x == b.points[p].x && a.points[p].y == b.points[p].y) << "picture " << k;
+        }
     }
 }
 

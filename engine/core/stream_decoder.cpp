@@ -22,8 +22,11 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const AVStream* stream, std::
     ctx->pkt_timebase = stream->time_base;
     ctx->thread_count = 0;  // one per core, as the ffmpeg tool does
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
         ctx->framerate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr);
+        decoder->frame_pool_ = std::make_unique<DecodedFramePool>();
+        decoder->frame_pool_->attach(ctx);
+    }
     rc = avcodec_open2(ctx, codec, nullptr);
     if (rc < 0) return fail(std::string("cannot open decoder ") + codec->name + ": " + ffErrorText(rc));
     decoder->time_base_ = stream->time_base;

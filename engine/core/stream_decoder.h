@@ -1,5 +1,6 @@
 #pragma once
 // A decoder for one input stream, with FFmpeg's own threading switched on.
+#include "engine/core/decoded_frame_pool.h"
 #include "engine/core/ff_handles.h"
 
 #include <memory>
@@ -26,6 +27,8 @@ public:
     void countFrames(int64_t picture_length) { picture_length_ = picture_length; counted_ = 0; }
 
 private:
+    // Declared before the context: the pool outlives the decoder that takes buffers from it.
+    std::unique_ptr<DecodedFramePool> frame_pool_;
     CodecContextPtr context_;
     AVRational time_base_{1, 1};
     int64_t picture_length_ = 0;

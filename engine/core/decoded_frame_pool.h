@@ -3,9 +3,9 @@
 //
 // FFmpeg's own allocator gives every frame thread a pool of its own and zeroes each new buffer:
 // a 4K decoder on eight cores fills some eighty 12 MB pictures in its first second, each written
-// twice over. Here one pool serves every thread of the decoder, so only the pictures in flight
-// are made, and large buffers are mapped fresh from the system (already zero) in huge pages
-// where the system allows them.
+// twice over. Here one pool serves every thread of the decoder, and large buffers are mapped
+// fresh from the system (already zero) in huge pages where the system allows them. It holds a
+// little more memory once warm (pages are not shared with the heap), so exports keep FFmpeg's.
 extern "C" {
 #include <libavcodec/avcodec.h>
 }

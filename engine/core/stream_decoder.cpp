@@ -4,7 +4,7 @@
 
 namespace kestrel::engine {
 
-std::unique_ptr<StreamDecoder> StreamDecoder::open(const AVStream* stream, std::string* error) {
+std::unique_ptr<StreamDecoder> StreamDecoder::open(const AVStream* stream, std::string* error, PictureBuffers buffers) {
     auto fail = [&](const std::string& message) -> std::unique_ptr<StreamDecoder> {
         if (error) *error = message;
         return nullptr;
@@ -24,8 +24,10 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const AVStream* stream, std::
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
         ctx->framerate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr);
-        decoder->frame_pool_ = std::make_unique<DecodedFramePool>();
-        decoder->frame_pool_->attach(ctx);
+        if (buffers == PictureBuffers::SharedPool) {
+            decoder->frame_pool_ = std::make_unique<DecodedFramePool>();
+            decoder->frame_pool_->attach(ctx);
+        }
     }
     rc = avcodec_open2(ctx, codec, nullptr);
     if (rc < 0) return fail(std::string("cannot open decoder ") + codec->name + ": " + ffErrorText(rc));

@@ -8,9 +8,16 @@
 
 namespace kestrel::engine {
 
+// Where a video decoder's pictures live: FFmpeg's own pools (one per frame thread, each new
+// buffer zeroed), or one pool shared by every thread, mapped fresh. The shared pool starts fast
+// (a 4K decoder's first second no longer fills and zeroes some eighty pictures), which a
+// preview that must keep time from its first picture needs; exports keep FFmpeg's own.
+enum class PictureBuffers { FfmpegPools, SharedPool };
+
 class StreamDecoder {
 public:
-    static std::unique_ptr<StreamDecoder> open(const AVStream* stream, std::string* error = nullptr);
+    static std::unique_ptr<StreamDecoder> open(const AVStream* stream, std::string* error = nullptr,
+                                               PictureBuffers buffers = PictureBuffers::FfmpegPools);
 
     AVCodecContext* context() const { return context_.get(); }
     AVRational timeBase() const { return time_base_; }

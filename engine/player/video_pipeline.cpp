@@ -15,7 +15,7 @@ std::unique_ptr<VideoPipeline> VideoPipeline::open(const std::string& path, std:
         if (error) *error = "no video stream";
         return nullptr;
     }
-    p->reader_ = engine::FrameReader::open(*p->input_, p->stream_index_, error);
+    p->reader_ = engine::FrameReader::open(*p->input_, p->stream_index_, error, engine::PictureBuffers::SharedPool);
     if (!p->reader_) return nullptr;
     const AVStream* stream = p->input_->stream(p->stream_index_);
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;

@@ -42,7 +42,8 @@ std::vector<std::string> ourMd5s(const std::string& path) {
     std::unique_ptr<engine::MediaInput> input = engine::MediaInput::open(path);
     EXPECT_TRUE(input);
     if (!input) return {};
-    std::unique_ptr<engine::FrameReader> reader = engine::FrameReader::open(*input, input->bestVideoStream());
+    std::unique_ptr<engine::FrameReader> reader =
+        engine::FrameReader::open(*input, input->bestVideoStream(), nullptr, engine::PictureBuffers::SharedPool);
     EXPECT_TRUE(reader);
     if (!reader) return {};
     std::vector<std::string> md5s;

@@ -34,6 +34,15 @@ JobResult runToEnd(SplitJob& job) {
     return job.result();
 }
 
+// Every piece within 5 % over its cap, and every piece but the last within 5 % under it.
+void expectPiecesHoldTheCap(const QStringList& pieces, int64_t cap) {
+    for (int i = 0; i < pieces.size(); ++i) {
+        const double bytes = double(QFileInfo(pieces.at(i)).size());
+        EXPECT_LE(bytes, double(cap) * 1.05) << i;
+        if (i + 1 < pieces.size()) EXPECT_GE(bytes, double(cap) * 0.95) << i;
+    }
+}
+
 TEST(SplitJob, PiecesAtPointsCoverTheSourceFrameForFrame) {
     TempDir out;
     SplitPlan plan = planFor(twentySecondClip(), out);
@@ -59,11 +68,7 @@ TEST(SplitJob, SizeCapHeldAndEachPieceStartsWhereThePreviousEnded) {
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     const long long sourceBytes = QFileInfo(QString::fromStdString(largeClip())).size();
     ASSERT_GE(result.outputs.size(), 2) << sourceBytes;
-    for (int i = 0; i < result.outputs.size(); ++i) {
-        const double bytes = double(QFileInfo(result.outputs.at(i)).size());
-        EXPECT_LE(bytes, cap * 1.05) << i;
-        if (i + 1 < result.outputs.size()) EXPECT_GE(bytes, cap * 0.95) << i;
-    }
+    expectPiecesHoldTheCap(result.outputs, cap);
     expectPiecesCoverSource(largeClip(), toStd(result.outputs));
 }
 
@@ -87,11 +92,7 @@ TEST(SplitJob, SizeCapHeldWherePicturesGrowCostlier) {
     const JobResult result = runToEnd(job);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     ASSERT_GE(result.outputs.size(), 3);
-    for (int i = 0; i < result.outputs.size(); ++i) {
-        const double bytes = double(QFileInfo(result.outputs.at(i)).size());
-        EXPECT_LE(bytes, cap * 1.05) << i;
-        if (i + 1 < result.outputs.size()) EXPECT_GE(bytes, cap * 0.95) << i;
-    }
+    expectPiecesHoldTheCap(result.outputs, cap);
     expectPiecesCoverSource(source, toStd(result.outputs));
 }
 

@@ -123,7 +123,8 @@ void SplitJob::pieceEnded(const QString& path, int64_t start_us, int32_t result)
     if (length_us <= 0) return failWith(0, unreadableSourceMessage());
     const int64_t bytes = QFileInfo(path).size();
     // A piece far over or (written again) far under its cap is written again.
-    if (plan_.pieceLimitBytes > 0 && !capSearch_.keep(length_us, bytes, start_us + length_us < sourceEnd_us_ - kLeftoverUs)) {
+    const bool more_after = start_us + length_us < sourceEnd_us_ - kLeftoverUs;
+    if (plan_.pieceLimitBytes > 0 && !capSearch_.keep(length_us, bytes, more_after)) {
         QFile::remove(path);
         --nextNumber_;
         return startPieceUntil(start_us + capSearch_.nextLengthUs());

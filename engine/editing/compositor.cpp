@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <future>
 
 namespace kestrel::editing {
 
@@ -63,6 +62,38 @@ void copyYuv(const AVFrame* picture, int x0, int y0, Canvas* canvas) {
         for (int y = 0; y < h; ++y)
             std::memcpy(planes[p] + static_cast<size_t>((y0 >> shift) + y) * strides[p] + (x0 >> shift),
                         picture->data[p] + static_cast<size_t>(y) * picture->linesize[p], static_cast<size_t>(w));
+    }
+}
+
+struct PlaneRect {
+    int x, y, width, height;
+};
+
+// Black in limited range (as the BGRA canvas's black converts to), painted only where no
+// picture is laid: a split screen whose cells fill the frame is never painted twice.
+void fillBlackAround(const std::vector<PlaneRect>& laid, Canvas* canvas) {
+    uint8_t* planes[3];
+    int strides[3];
+    canvas->yuvPlanes(planes, strides);
+    std::vector<std::pair<int, int>> spans;  // [begin, end) of the row covered by pictures
+    for (int p = 0; p < 3; ++p) {
+        const int shift = p == 0 ? 0 : 1;
+        const int width = canvas->width >> shift, height = canvas->height >> shift;
+        const uint8_t black = p == 0 ? 16 : 128;
+        for (int y = 0; y < height; ++y) {
+            spans.clear();
+            for (const PlaneRect& r : laid)
+                if (y >= r.y >> shift && y < (r.y + r.height) >> shift)
+                    spans.emplace_back(r.x >> shift, (r.x + r.width) >> shift);
+            std::sort(spans.begin(), spans.end());
+            uint8_t* row = planes[p] + static_cast<size_t>(y) * strides[p];
+            int x = 0;
+            for (const auto& [begin, end] : spans) {
+                if (begin > x) std::memset(row + x, black, static_cast<size_t>(begin - x));
+                x = std::max(x, end);
+            }
+            if (x < width) std::memset(row + x, black, static_cast<size_t>(width - x));
+        }
     }
 }
 
@@ -167,10 +198,7 @@ void Compositor::render(const CompositionPlan& plan, int64_t t_us, Canvas* canva
                          return v.renderer->opaque() && !v.beauty.any() && evenInside(v.place, plan.width, plan.height);
                      });
     if (canvas->is_yuv) {
-        // Black in limited range, as the BGRA canvas's black converts to.
         canvas->yuv.resize(pixels + pixels / 2);
-        std::fill(canvas->yuv.begin(), canvas->yuv.begin() + static_cast<long>(pixels), uint8_t(16));
-        std::fill(canvas->yuv.begin() + static_cast<long>(pixels), canvas->yuv.end(), uint8_t(128));
         for (Visible& v : visible) v.place.shape.pixel_format = AV_PIX_FMT_YUV420P;
     } else {
         canvas->bgra.resize(pixels * 4);
@@ -182,13 +210,19 @@ void Compositor::render(const CompositionPlan& plan, int64_t t_us, Canvas* canva
     }
     // Every layer has a renderer of its own (one per media), so a split screen decodes and scales
     // its pictures side by side; they are laid onto the canvas in stacking order afterwards.
-    std::vector<std::future<void>> pending;
-    for (size_t i = 1; i < visible.size(); ++i)
-        pending.push_back(std::async(std::launch::async, [&visible, i] {
-            visible[i].picture = visible[i].renderer->pictureAt(visible[i].source_us, visible[i].place.shape);
-        }));
-    if (!visible.empty()) visible[0].picture = visible[0].renderer->pictureAt(visible[0].source_us, visible[0].place.shape);
-    for (auto& job : pending) job.wait();
+    layer_workers_.runEach(visible.size(), [&visible](size_t i) {
+        visible[i].picture = visible[i].renderer->pictureAt(visible[i].source_us, visible[i].place.shape);
+    });
+    auto laidAsIs = [](const AVFrame* p, const LayerShape& shape) {
+        return p && p->format == AV_PIX_FMT_YUV420P && p->width == shape.out_width && p->height == shape.out_height;
+    };
+    if (canvas->is_yuv) {
+        std::vector<PlaneRect> laid;
+        for (const Visible& v : visible)
+            if (laidAsIs(v.picture, v.place.shape))
+                laid.push_back(PlaneRect{v.place.x, v.place.y, v.place.shape.out_width, v.place.shape.out_height});
+        fillBlackAround(laid, canvas);
+    }
     for (size_t i = 0; i < visible.size(); ++i) {
         const AVFrame* p = visible[i].picture;
         if (!p) {
@@ -196,9 +230,7 @@ void Compositor::render(const CompositionPlan& plan, int64_t t_us, Canvas* canva
             continue;
         }
         if (canvas->is_yuv) {
-            const LayerShape& shape = visible[i].place.shape;
-            if (p->format == AV_PIX_FMT_YUV420P && p->width == shape.out_width && p->height == shape.out_height)
-                copyYuv(p, visible[i].place.x, visible[i].place.y, canvas);
+            if (laidAsIs(p, visible[i].place.shape)) copyYuv(p, visible[i].place.x, visible[i].place.y, canvas);
         } else if (visible[i].beauty.any()) {
             std::vector<uint8_t>& copy = retouched(visible[i].media_id, p, visible[i].source_us, visible[i].beauty);
             blend(copy.data(), p->width * 4, p->width, p->height, visible[i].place.x, visible[i].place.y, canvas);

@@ -4,6 +4,7 @@
 #include "engine/editing/composition_plan.h"
 #include "engine/editing/face_tracker.h"
 #include "engine/editing/layer_renderer.h"
+#include "engine/editing/layer_workers.h"
 
 #include <cstdint>
 #include <map>
@@ -68,6 +69,7 @@ private:
     std::map<uint64_t, std::unique_ptr<Retouch>> retouch_;
     FaceDetection face_detection_;
     bool showed_unreadable_ = false;
+    LayerWorkers layer_workers_;  // last: its threads stop before the renderers go
 };
 
 }  // namespace kestrel::editing

@@ -33,6 +33,20 @@ std::string formatName(const std::string& target) {
     if (ext == "m4r") return "x.m4a";
     return target;
 }
+
+// Encoders that copy a picture before send returns leave the frame writable again, so one
+// buffer serves every picture: a fresh 1080p buffer each time cost a page fault per 4 KB.
+bool holdsWritable(AVFrame* frame, int format, int width, int height) {
+    if (frame->buf[0] && frame->format == format && frame->width == width && frame->height == height &&
+        av_frame_is_writable(frame))
+        return true;
+    av_frame_unref(frame);
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    return av_frame_get_buffer(frame, 0) >= 0;
+}
+
 }  // namespace
 
 ResultCode EncodeWriter::open(const std::string& write_path, const std::string& target_path) {
@@ -156,11 +170,8 @@ ResultCode EncodeWriter::writeVideo(const AVFrame* picture, int64_t frame_index)
     AVCodecContext* ctx = video_->context();
     if (takesAsIs(static_cast<AVPixelFormat>(picture->format), picture->width, picture->height)) {
         // Already the encoder's: one copy, since the caller reuses its picture's memory.
-        av_frame_unref(converted_.get());
-        converted_->format = picture->format;
-        converted_->width = picture->width;
-        converted_->height = picture->height;
-        if (av_frame_get_buffer(converted_.get(), 0) < 0 || av_frame_copy(converted_.get(), picture) < 0)
+        if (!holdsWritable(converted_.get(), picture->format, picture->width, picture->height) ||
+            av_frame_copy(converted_.get(), picture) < 0)
             return ResultCode::EncodeFailed;
         converted_->pts = frame_index;
         if (video_->send(converted_.get()) < 0) return ResultCode::EncodeFailed;
@@ -168,11 +179,7 @@ ResultCode EncodeWriter::writeVideo(const AVFrame* picture, int64_t frame_index)
     }
     // GIF pictures are scaled to packed BGR and kept for the group's palette.
     const AVPixelFormat target_format = gif_group_ ? AV_PIX_FMT_BGR24 : ctx->pix_fmt;
-    av_frame_unref(converted_.get());
-    converted_->format = target_format;
-    converted_->width = ctx->width;
-    converted_->height = ctx->height;
-    if (av_frame_get_buffer(converted_.get(), 0) < 0) return ResultCode::EncodeFailed;
+    if (!holdsWritable(converted_.get(), target_format, ctx->width, ctx->height)) return ResultCode::EncodeFailed;
     // The converter takes the target format from the destination frame.
     if (!converter_.convert(picture, converted_.get())) return ResultCode::EncodeFailed;
     if (gif_group_) {

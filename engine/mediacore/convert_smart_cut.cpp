@@ -97,6 +97,10 @@ ResultCode SmartCutVideo::handle(AVPacket* packet, const Writer& write) {
         // to the head, and they refer to it.
         first_key_ = makePacket();
         if (av_packet_ref(first_key_.get(), packet) < 0) return ResultCode::WriteFailed;
+        if (nal_.codec() == AV_CODEC_ID_H264) {
+            auto restart = std::make_unique<H264Restart>(nal_.parameterSets(), nal_.lengthSize());
+            if (restart->canRestartAt(packet->data, packet->size)) restart_ = std::move(restart);
+        }
         phase_ = Phase::Lead;
         if (plan_.tail && !tail_ && plan_.tail_decode_from_us == plan_.copy_from_us && !tailCodedAhead()) {
             // The tail's first pictures refer to the group this key frame starts.
@@ -109,7 +113,10 @@ ResultCode SmartCutVideo::handle(AVPacket* packet, const Writer& write) {
     }
     if (phase_ == Phase::Lead) {
         const int64_t shown_at = packet->pts != AV_NOPTS_VALUE ? input_.toFileTimeUs(stream_index_, packet->pts) : AV_NOPTS_VALUE;
-        if (shown_at != AV_NOPTS_VALUE && shown_at < plan_.copy_from_us) return head_->decode(packet, write);
+        if (shown_at != AV_NOPTS_VALUE && shown_at < plan_.copy_from_us) {
+            if (restart_) restart_->skip(packet->data, packet->size);
+            return head_->decode(packet, write);
+        }
         const ResultCode rc = endHead(write);
         if (rc != ResultCode::Ok) return rc;
     }
@@ -140,6 +147,8 @@ ResultCode SmartCutVideo::handle(AVPacket* packet, const Writer& write) {
             if (inside) {
                 const ResultCode rc = copy(packet, false, write);
                 if (rc != ResultCode::Ok) return rc;
+            } else if (restart_) {
+                restart_->skip(packet->data, packet->size);
             }
             // The tail's decoder also reads the group its first pictures refer to.
             return tail_ ? tail_->decode(packet, write) : ResultCode::Ok;
@@ -165,14 +174,24 @@ ResultCode SmartCutVideo::endHead(const Writer& write) {
 
 ResultCode SmartCutVideo::copy(AVPacket* packet, bool withParameterSets, const Writer& write) {
     PacketPtr out = makePacket();
-    if (withParameterSets) {
-        const std::vector<uint8_t>& sets = nal_.parameterSets();
-        if (av_new_packet(out.get(), int(sets.size()) + packet->size) < 0) return ResultCode::WriteFailed;
-        std::memcpy(out->data, sets.data(), sets.size());
-        std::memcpy(out->data + sets.size(), packet->data, packet->size);
+    // An H.264 key frame made an IDR picture, and the pictures after it numbered on from it; a
+    // packet that cannot be read is copied as it is.
+    std::vector<uint8_t> rewritten;
+    if (restart_) {
+        rewritten = withParameterSets ? restart_->restart(packet->data, packet->size)
+                                      : restart_->follow(packet->data, packet->size);
+    }
+    const uint8_t* body = rewritten.empty() ? packet->data : rewritten.data();
+    const int body_size = rewritten.empty() ? packet->size : int(rewritten.size());
+    if (withParameterSets || !rewritten.empty()) {
+        const std::vector<uint8_t> no_sets;
+        const std::vector<uint8_t>& sets = withParameterSets ? nal_.parameterSets() : no_sets;
+        if (av_new_packet(out.get(), int(sets.size()) + body_size) < 0) return ResultCode::WriteFailed;
+        if (!sets.empty()) std::memcpy(out->data, sets.data(), sets.size());
+        std::memcpy(out->data + sets.size(), body, size_t(body_size));
         av_packet_copy_props(out.get(), packet);
         // It must start a coded sequence of its own to take those sets back.
-        nal_.markBrokenLink(out->data + sets.size(), packet->size);
+        if (withParameterSets) nal_.markBrokenLink(out->data + sets.size(), body_size);
     } else if (av_packet_ref(out.get(), packet) < 0) {
         return ResultCode::WriteFailed;
     }

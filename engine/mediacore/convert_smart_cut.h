@@ -13,6 +13,7 @@
 #include "engine/core/ff_handles.h"
 #include "engine/core/media_input.h"
 #include "engine/core/result_code.h"
+#include "engine/mediacore/h264_restart.h"
 #include "engine/mediacore/kept_cut_plan.h"
 #include "engine/mediacore/nal_stream.h"
 #include "engine/mediacore/recoded_stretch.h"
@@ -68,6 +69,9 @@ private:
     std::unique_ptr<StretchAhead> tail_ahead_;
     bool tail_ahead_written_ = false;
     engine::PacketPtr first_key_;  // the first copied key frame while the head is still coded
+    // Set when that key frame is an H.264 picture other than IDR: it and what is copied after it
+    // are rewritten to start a coded sequence of their own.
+    std::unique_ptr<H264Restart> restart_;
     int64_t copied_reached_us_ = 0;
     bool copied_ = false;
     bool head_wrote_ = false, tail_wrote_ = false;

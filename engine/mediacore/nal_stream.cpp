@@ -1,5 +1,7 @@
 #include "engine/mediacore/nal_stream.h"
 
+#include "engine/mediacore/h264_restart.h"
+
 #include <utility>
 
 namespace kestrel::mediacore {
@@ -94,7 +96,10 @@ bool NalStream::startsAfresh(const AVPacket* packet) const {
         }
         at += int(length);
     }
-    return false;
+    // An H.264 key frame that is not an IDR picture (open groups) is made one when copying
+    // starts there.
+    return codec_ == AV_CODEC_ID_H264 && (packet->flags & AV_PKT_FLAG_KEY) &&
+           H264Restart(parameter_sets_, length_size_).canRestartAt(packet->data, packet->size);
 }
 
 void NalStream::markBrokenLink(uint8_t* data, int size) const {

@@ -2,7 +2,8 @@
 // H.264 with B-frames in closed and in open groups of pictures, and HEVC with open groups in 8
 // and 10 bits, each in MP4 and in Matroska. Whatever range is asked, the cut decodes without a
 // complaint and holds exactly the source frames shown from its start to its end, each one the
-// source's own picture; a group of pictures wholly inside the range keeps the source's packets.
+// source's own picture; a group of pictures wholly inside the range keeps the source's pictures
+// as they were coded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,16 +29,12 @@ struct Source {
     const char* codec;
     std::vector<std::string> params;  // encoder options: B-frames and the kind of group
     const char* pixel_format = "yuv420p";
-    // Whether copying may resume at a key frame after a head coded again: open groups of H.264
-    // have no IDR picture past the first, so a range starting inside one is coded again whole.
-    bool key_frames_start_afresh = true;
 };
 
 // Key frames every 20 frames (0.8 s): 0, 0.8, 1.6, 2.4, 3.2 s.
 const Source kSources[] = {
     {"h264-closed", "libx264", {"-x264-params", "bframes=3:keyint=20:min-keyint=20:scenecut=0"}},
-    {"h264-open", "libx264", {"-x264-params", "open-gop=1:bframes=3:b-pyramid=normal:keyint=20:min-keyint=20:scenecut=0"}, "yuv420p",
-     false},
+    {"h264-open", "libx264", {"-x264-params", "open-gop=1:bframes=3:b-pyramid=normal:keyint=20:min-keyint=20:scenecut=0"}},
     {"hevc-open", "libx265",
      {"-preset", "ultrafast", "-x265-params", "log-level=none:bframes=3:keyint=20:min-keyint=20:scenecut=0:open-gop=1"}},
     {"hevc-main10-open", "libx265",
@@ -49,13 +46,14 @@ const Source kSources[] = {
 struct Range {
     const char* name;
     double start_s, end_s;
-    // A whole group of pictures lies inside: the packets after its key frame are the source's.
+    // A whole group of pictures lies inside: the pictures from its key frame on are copied.
     bool holds_a_group = false;
 };
 
-// Packets of the source's group from 1.6 s that a cut must copy as they are: its pictures
-// shown after its key frame (the key frame carries the parameter sets again, the pictures shown
-// before it are coded again with the head).
+// Pictures of the source's group from 1.6 s that a cut must copy: those shown from its key frame
+// on (the pictures shown before it are coded again with the head). Copied pictures decode to
+// exactly the source's, even where their headers were rewritten (the key frame of an H.264 open
+// group made an IDR picture, the pictures after it renumbered); pictures coded again never do.
 constexpr int kCopiedOfAGroup = 12;
 
 std::string makeSource(const kt::TempDir& dir, const Source& source, const std::string& extension) {
@@ -88,7 +86,7 @@ TEST(EngineCutEnds, EveryFrameOfTheRangeIsTheSourcesOwnAndNoneIsMissing) {
             const std::string src = makeSource(dir, source, extension);
             const std::vector<double> times = kt::videoFrameTimes(src);
             ASSERT_EQ(int(times.size()), 4 * kFps) << src;
-            const QSet<QString> source_packets = kt::videoPacketHashes(src);
+            const QSet<QString> source_pictures = kt::videoPictureHashes(src);
             int n = 0;
             for (const Range& range : ranges) {
                 SCOPED_TRACE(std::string(source.name) + "." + extension + ": " + range.name);
@@ -103,11 +101,38 @@ TEST(EngineCutEnds, EveryFrameOfTheRangeIsTheSourcesOwnAndNoneIsMissing) {
                 kt::CompareOptions exact;
                 exact.min_psnr_db = 40;
                 EXPECT_TRUE(kt::framesMatch(out, kt::framesOf(src, first, end), exact));
-                if (range.holds_a_group && source.key_frames_start_afresh) {
-                    const QSet<QString> copied = kt::videoPacketHashes(out).intersect(source_packets);
+                if (range.holds_a_group) {
+                    const QSet<QString> copied = kt::videoPictureHashes(out).intersect(source_pictures);
                     EXPECT_GE(copied.size(), kCopiedOfAGroup);
                 }
             }
         }
+    }
+}
+
+// An H.264 open group's key frame starts the copy after a head coded again: the copied pictures
+// are renumbered from it and their reference commands named again, whatever the encoder used
+// (several references with reordered lists and weighted prediction, pictures in several slices,
+// CAVLC instead of CABAC).
+TEST(EngineCutEnds, OpenH264GroupsAreCopiedWhateverTheirReferences) {
+    const std::string group = ":open-gop=1:keyint=20:min-keyint=20:scenecut=0";
+    const Source sources[] = {
+        {"references", "libx264", {"-x264-params", "bframes=3:b-pyramid=normal:ref=4:weightp=2:b-adapt=2" + group}},
+        {"slices", "libx264", {"-x264-params", "bframes=2:slices=4" + group}},
+        {"cavlc", "libx264", {"-x264-params", "bframes=2:cabac=0" + group}},
+    };
+    kt::TempDir dir;
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        const std::string src = makeSource(dir, source, "mp4");
+        const std::vector<double> times = kt::videoFrameTimes(src);
+        const std::string out = dir.file(std::string(source.name) + "_cut.mp4");
+        ASSERT_GE(kt::runConvert(src, out, [&](void* job) { apiMediaConvertSetCutTime(job, 900'000, 3'050'000); }), 1);
+        const auto [first, end] = kt::framesInRange(times, 0.9, 3.05);
+        EXPECT_TRUE(kt::decodesCleanly(out));
+        kt::CompareOptions exact;
+        exact.min_psnr_db = 40;
+        EXPECT_TRUE(kt::framesMatch(out, kt::framesOf(src, first, end), exact));
+        EXPECT_GE(kt::videoPictureHashes(out).intersect(kt::videoPictureHashes(src)).size(), kCopiedOfAGroup);
     }
 }

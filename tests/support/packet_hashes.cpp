@@ -8,9 +8,11 @@
 
 namespace kestrel::test {
 
-QSet<QString> videoPacketHashes(const std::string& path) {
+namespace {
+
+QSet<QString> hashesOf(const std::string& path, const std::string& how) {
     std::string listing;
-    EXPECT_EQ(runCommand("ffmpeg -v error -i '" + path + "' -map 0:v:0 -c copy -f framemd5 -", &listing), 0) << listing;
+    EXPECT_EQ(runCommand("ffmpeg -v error -i '" + path + "' -map 0:v:0 " + how + " -f framemd5 -", &listing), 0) << listing;
     QSet<QString> hashes;
     for (const QString& line : QString::fromStdString(listing).split('\n')) {
         if (line.startsWith('#') || line.trimmed().isEmpty()) continue;
@@ -18,5 +20,11 @@ QSet<QString> videoPacketHashes(const std::string& path) {
     }
     return hashes;
 }
+
+}  // namespace
+
+QSet<QString> videoPacketHashes(const std::string& path) { return hashesOf(path, "-c copy"); }
+
+QSet<QString> videoPictureHashes(const std::string& path) { return hashesOf(path, "-autoscale 0"); }
 
 }  // namespace kestrel::test

@@ -8,5 +8,8 @@ namespace kestrel::test {
 
 // MD5 of every packet of the first video stream, read with -c copy -f framemd5.
 QSet<QString> videoPacketHashes(const std::string& path);
+// MD5 of every decoded picture of the first video stream: a copied picture decodes to exactly
+// the source's, whatever was rewritten in its headers; one coded again never does.
+QSet<QString> videoPictureHashes(const std::string& path);
 
 }  // namespace kestrel::test

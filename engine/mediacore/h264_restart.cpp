@@ -72,7 +72,6 @@ std::vector<uint8_t> H264Restart::restart(const uint8_t* data, int size) {
             // Leading pictures skipped so far follow it in decoding order: they moved shift_ on.
             shift_ += h.frame_num;
             kept_[h.frame_num] = 0;
-            restarted_ = true;
             first = false;
         }
         h.nal_type = h264::kIdrSlice;
@@ -84,7 +83,9 @@ std::vector<uint8_t> H264Restart::restart(const uint8_t* data, int size) {
         h.marking.clear();
         append(&out, h264::writeSlice(*slice, sets_));
     }
-    return first ? std::vector<uint8_t>{} : out;
+    if (first) return {};
+    restarted_ = true;
+    return out;
 }
 
 void H264Restart::skip(const uint8_t* data, int size) {
@@ -151,6 +152,7 @@ void H264Restart::remember(const h264::SliceHeader& first, uint32_t new_frame_nu
 }
 
 std::vector<uint8_t> H264Restart::follow(const uint8_t* data, int size) {
+    if (!restarted_) return {};  // the key frame could not be made an IDR picture
     if (source_restarted_) return std::vector<uint8_t>(data, data + size);
     std::vector<uint8_t> out;
     std::optional<h264::SliceHeader> first;

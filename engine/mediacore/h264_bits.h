@@ -23,7 +23,6 @@ public:
     // Past the end of the data at any point: every later read gives 0.
     bool overrun() const { return overrun_; }
     size_t position() const { return position_; }
-    size_t sizeBits() const { return size_bits_; }
     bool byteAligned() const { return position_ % 8 == 0; }
 
 private:

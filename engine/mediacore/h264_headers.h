@@ -10,7 +10,7 @@
 
 namespace kestrel::mediacore::h264 {
 
-enum NalType : int { kNonIdrSlice = 1, kIdrSlice = 5, kSei = 6, kSps = 7, kPps = 8 };
+enum NalType : int { kNonIdrSlice = 1, kIdrSlice = 5, kSps = 7, kPps = 8 };
 enum SliceType : int { kP = 0, kB = 1, kI = 2, kSP = 3, kSI = 4 };
 
 struct Sps {

@@ -1,5 +1,6 @@
 #include "engine/mediacore/h264_restart.h"
 
+#include <functional>
 #include <optional>
 
 namespace kestrel::mediacore {
@@ -54,9 +55,10 @@ bool H264Restart::canRestartAt(const uint8_t* data, int size) const {
     return slices > 0;
 }
 
-std::vector<uint8_t> H264Restart::restart(const uint8_t* data, int size) {
+std::vector<uint8_t> H264Restart::rewriteSlices(const uint8_t* data, int size,
+                                                const std::function<bool(h264::Slice&)>& edit) {
     std::vector<uint8_t> out;
-    bool first = true;
+    bool any = false;
     for (const Unit& unit : units(data, size)) {
         if (!isSlice(unit.data)) {
             sets_.add(unit.data, size_t(unit.size));
@@ -64,8 +66,17 @@ std::vector<uint8_t> H264Restart::restart(const uint8_t* data, int size) {
             continue;
         }
         std::optional<h264::Slice> slice = h264::readSlice(unit.data, size_t(unit.size), sets_);
-        if (!slice) return {};
-        h264::SliceHeader& h = slice->header;
+        if (!slice || !edit(*slice)) return {};
+        append(&out, h264::writeSlice(*slice, sets_));
+        any = true;
+    }
+    return any ? out : std::vector<uint8_t>{};
+}
+
+std::vector<uint8_t> H264Restart::restart(const uint8_t* data, int size) {
+    bool first = true;
+    std::vector<uint8_t> out = rewriteSlices(data, size, [&](h264::Slice& slice) {
+        h264::SliceHeader& h = slice.header;
         if (first) {
             const h264::Pps* pps = sets_.pps(h.pps_id);
             max_frame_num_ = 1u << sets_.spsOf(*pps)->log2_max_frame_num;
@@ -81,9 +92,9 @@ std::vector<uint8_t> H264Restart::restart(const uint8_t* data, int size) {
         h.long_term_reference = false;
         h.adaptive_marking = false;
         h.marking.clear();
-        append(&out, h264::writeSlice(*slice, sets_));
-    }
-    if (first) return {};
+        return true;
+    });
+    if (out.empty()) return {};
     restarted_ = true;
     return out;
 }
@@ -154,29 +165,25 @@ void H264Restart::remember(const h264::SliceHeader& first, uint32_t new_frame_nu
 std::vector<uint8_t> H264Restart::follow(const uint8_t* data, int size) {
     if (!restarted_) return {};  // the key frame could not be made an IDR picture
     if (source_restarted_) return std::vector<uint8_t>(data, data + size);
-    std::vector<uint8_t> out;
     std::optional<h264::SliceHeader> first;
     uint32_t new_frame_num = 0;
-    for (const Unit& unit : units(data, size)) {
-        if (!isSlice(unit.data)) {
-            sets_.add(unit.data, size_t(unit.size));
-            append(&out, std::vector<uint8_t>(unit.data, unit.data + unit.size));
-            continue;
-        }
-        std::optional<h264::Slice> slice = h264::readSlice(unit.data, size_t(unit.size), sets_);
-        if (!slice) return {};
-        if (slice->header.idr()) {
-            source_restarted_ = true;
-            return std::vector<uint8_t>(data, data + size);
+    bool source_idr = false;
+    std::vector<uint8_t> out = rewriteSlices(data, size, [&](h264::Slice& slice) {
+        if (slice.header.idr()) {
+            source_idr = true;
+            return false;
         }
         if (!first) {
-            first = slice->header;
-            new_frame_num = wrapped(int64_t(slice->header.frame_num) - shift_);
+            first = slice.header;
+            new_frame_num = wrapped(int64_t(slice.header.frame_num) - shift_);
         }
-        if (!renumber(&*slice, new_frame_num)) return {};
-        append(&out, h264::writeSlice(*slice, sets_));
+        return renumber(&slice, new_frame_num);
+    });
+    if (source_idr) {
+        source_restarted_ = true;
+        return std::vector<uint8_t>(data, data + size);
     }
-    if (!first) return {};
+    if (out.empty()) return {};
     remember(*first, new_frame_num);
     return out;
 }

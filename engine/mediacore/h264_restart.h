@@ -5,6 +5,7 @@
 // it, and their reference commands that name pictures not copied (the group before the key
 // frame, its leading pictures coded again with the head) are left out.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -35,6 +36,9 @@ private:
     };
     std::vector<Unit> units(const uint8_t* data, int size) const;
     void append(std::vector<uint8_t>* out, const std::vector<uint8_t>& nal) const;
+    // The packet with every slice read, changed by edit and written again; parameter sets are
+    // noted and kept. Empty when it holds no slice, one cannot be read or edit refuses one.
+    std::vector<uint8_t> rewriteSlices(const uint8_t* data, int size, const std::function<bool(h264::Slice&)>& edit);
     uint32_t wrapped(int64_t frame_num) const;
     // Renumbers one slice of the current picture and rewrites its commands.
     bool renumber(h264::Slice* slice, uint32_t new_frame_num) const;

@@ -1,6 +1,7 @@
 #include "engine/core/media_input.h"
 
 #include "engine/core/ff_log.h"
+#include "engine/core/source_shape.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -92,6 +93,7 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::string& path, std::strin
     if (!input->still_picture_ && input->best_audio_ < 0 && input->best_video_ >= 0 && duration <= 0)
         duration = oneFrameUs(raw->streams[input->best_video_]);
     input->duration_us_ = input->still_picture_ ? 0 : std::max<int64_t>(duration, 0);
+    if (input->still_picture_) input->picture_orientation_ = readPictureOrientation(path);
     return input;
 }
 

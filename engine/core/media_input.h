@@ -40,6 +40,9 @@ public:
 
     // Clockwise angle the stream must be turned by to be seen upright: 0, 90, 180 or 270.
     int displayRotationDeg(int stream_index) const;
+    // A picture file's EXIF orientation (1..8; 1 = as stored), read once when it is opened.
+    // What a source shows is described by describeSource (source_shape.h), which reads this.
+    int pictureOrientation() const { return picture_orientation_; }
 
     // Seeks every stream to a key frame shown at or before time_us (file time line), so that
     // decoding the video from there gives the picture shown at time_us: where the demuxer lands
@@ -75,6 +78,7 @@ private:
     bool read_since_seek_ = false;
     int counted_stream_ = -1;
     int64_t counted_step_ = 0;
+    int picture_orientation_ = 1;
 };
 
 // Normalises any angle in degrees to 0..359.

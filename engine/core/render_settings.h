@@ -55,6 +55,9 @@ struct SubtitleStyle {
 };
 
 struct VideoSettings {
+    // Pictures of another pixel shape are scaled to square pixels first (re-encoded outputs show
+    // what a player shows); the crop and watermark coordinates are then in square pixels.
+    bool square_pixels = false;
     int rotation_deg = 0;             // clockwise; quarter turns are exact, other angles keep the size
     bool hflip = false;
     bool vflip = false;

@@ -3,6 +3,7 @@
 #include "engine/core/graph_assembler.h"
 #include "engine/core/range_edges.h"
 #include "engine/core/media_input.h"
+#include "engine/core/source_shape.h"
 #include "engine/core/subtitle_charset.h"
 #include "engine/core/text_overlay_picture.h"
 
@@ -22,6 +23,10 @@ namespace kestrel::engine {
 
 bool computeGeometry(int source_width, int source_height, const VideoSettings& settings, PictureGeometry* out,
                      AVRational sample_aspect) {
+    if (settings.square_pixels) {
+        source_width = squarePixelWidth(source_width, sample_aspect);
+        sample_aspect = AVRational{1, 1};
+    }
     int angle = normalizedAngle(settings.rotation_deg);
     bool swap = angle == 90 || angle == 270;
     out->turned_width = swap ? source_height : source_width;
@@ -127,6 +132,7 @@ public:
             if (settings_.cut_end_us > 0) trim.push_back({"end", number((settings_.cut_end_us - kRangeEdgeSlackUs) / 1e6)});
             cur = asm_.chain(cur, "trim", trim);
         }
+        cur = addSquarePixels(cur);
         cur = addRotation(cur);
         if (settings_.hflip) cur = asm_.chain(cur, "hflip");
         if (settings_.vflip) cur = asm_.chain(cur, "vflip");
@@ -178,6 +184,14 @@ private:
             options.push_back({"frame_rate", ratio(source_.frame_rate)});
         graph_.source_ = asm_.add("buffer", options);
         return graph_.source_;
+    }
+
+    AVFilterContext* addSquarePixels(AVFilterContext* cur) {
+        const AVRational sar = source_.sample_aspect;
+        if (!settings_.square_pixels || sar.num <= 0 || sar.den <= 0 || sar.num == sar.den) return cur;
+        cur = asm_.chain(cur, "scale", {{"w", std::to_string(squarePixelWidth(source_.width, sar))},
+                                        {"h", std::to_string(source_.height)}});
+        return asm_.chain(cur, "setsar", {{"sar", "1"}});
     }
 
     AVFilterContext* addRotation(AVFilterContext* cur) {

@@ -1,6 +1,7 @@
 // The light probe and the snapshot reader.
 #include "engine/core/media_input.h"
 #include "engine/core/output_file.h"
+#include "engine/core/source_shape.h"
 #include "engine/core/stream_encoder.h"
 #include "engine/editing/handle_registry.h"
 #include "engine/editing/layer_renderer.h"
@@ -92,10 +93,9 @@ int32_t rdVEGetMediaInfoLite(const char* path, int64_t* duration_us, void* audio
     int video = input->bestVideoStream();
     if (video_info && video >= 0) {
         const AVStream* st = input->stream(video);
-        int rotation = input->displayRotationDeg(video);
-        bool swap = rotation == 90 || rotation == 270;
-        int32_t width = swap ? st->codecpar->height : st->codecpar->width;
-        int32_t height = swap ? st->codecpar->width : st->codecpar->height;
+        const engine::SourceShape shape = engine::describeSource(*input, video);
+        int32_t width = shape.displayWidth();
+        int32_t height = shape.displayHeight();
         int64_t bit_rate = st->codecpar->bit_rate > 0 ? st->codecpar->bit_rate : input->format()->bit_rate;
         int32_t bits = static_cast<int32_t>(std::min<int64_t>(bit_rate, INT32_MAX));
         double fps = st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0 ? av_q2d(st->avg_frame_rate) : 0.0;

@@ -92,18 +92,16 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     if (ResultCode rc = writer.open(write_path, s.output_path); rc != ResultCode::Ok) return rc;
     std::unique_ptr<engine::FrameReader> reader;
     AVRational rate{25, 1};
-    UprightPictures upright(video >= 0 ? input->displayRotationDeg(video) : 0);
+    // Written as a player shows the source: turned and in square pixels.
+    UprightPictures upright(video >= 0 ? engine::describeSource(*input, video) : engine::SourceShape{});
     if (video >= 0) {
         reader = engine::FrameReader::open(*input, video);
         if (!reader) return ResultCode::DecodeFailed;
         AVStream* st = input->stream(video);
         rate = pictureGrid(st);
-        int width = 0, height = 0;
-        upright.turnedSize(st->codecpar->width, st->codecpar->height, &width, &height);
-        AVRational aspect = upright.turnedAspect(av_guess_sample_aspect_ratio(input->format(), st, nullptr));
         // Memory stays flat with the length only if the encoder, too, holds few pictures.
         writer.holdFewPictures();
-        if (ResultCode rc = writer.addVideo(false, width, height, rate, int64_t(s.video_kbps) * 1000, s.threads, aspect);
+        if (ResultCode rc = writer.addVideo(false, upright.width(), upright.height(), rate, int64_t(s.video_kbps) * 1000, s.threads);
             rc != ResultCode::Ok)
             return rc;
     }

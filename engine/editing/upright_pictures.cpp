@@ -2,16 +2,18 @@
 
 namespace kestrel::editing {
 
-void UprightPictures::turnedSize(int width, int height, int* out_width, int* out_height) const {
-    bool swap = rotation_deg_ == 90 || rotation_deg_ == 270;
-    *out_width = swap ? height : width;
-    *out_height = swap ? width : height;
+UprightPictures::UprightPictures(const engine::SourceShape& shape, bool even_size)
+    : shape_(shape), settings_(engine::uprightSettings(shape)) {
+    settings_.even_size = even_size;
+    engine::PictureGeometry geometry;
+    if (engine::computeGeometry(shape.coded_width, shape.coded_height, settings_, &geometry, shape.sample_aspect)) {
+        width_ = geometry.output_width;
+        height_ = geometry.output_height;
+    }
 }
 
-AVRational UprightPictures::turnedAspect(AVRational sample_aspect) const {
-    if (sample_aspect.num <= 0 || sample_aspect.den <= 0) return AVRational{1, 1};
-    bool swap = rotation_deg_ == 90 || rotation_deg_ == 270;
-    return swap ? AVRational{sample_aspect.den, sample_aspect.num} : sample_aspect;
+bool UprightPictures::passesThrough() const {
+    return shape_.isUpright() && width_ == shape_.coded_width && height_ == shape_.coded_height;
 }
 
 bool UprightPictures::rebuild(const AVFrame* frame) {
@@ -20,22 +22,22 @@ bool UprightPictures::rebuild(const AVFrame* frame) {
     params.height = frame->height;
     params.pixel_format = frame->format;
     params.time_base = AVRational{1, 1000000};
-    params.sample_aspect = frame->sample_aspect_ratio;
-    engine::VideoSettings settings;
-    settings.rotation_deg = rotation_deg_;
-    graph_ = engine::FilterGraph::buildVideo(params, settings);
+    // The pixel shape is the source's, whatever a decoder left on the frame.
+    params.sample_aspect = shape_.sample_aspect;
+    graph_ = engine::FilterGraph::buildVideo(params, settings_);
     if (!graph_) return false;
     graph_w_ = frame->width, graph_h_ = frame->height, graph_format_ = frame->format;
     return true;
 }
 
 bool UprightPictures::put(const AVFrame* frame, int64_t time_us, const std::function<bool(const AVFrame*)>& take) {
-    if (rotation_deg_ == 0) return take(frame);
+    if (passesThrough()) return take(frame);
     if (!graph_ || graph_w_ != frame->width || graph_h_ != frame->height || graph_format_ != frame->format)
         if (!rebuild(frame)) return false;
     av_frame_unref(input_.get());
     if (av_frame_ref(input_.get(), frame) < 0) return false;
     input_->pts = time_us;
+    input_->sample_aspect_ratio = shape_.sample_aspect;
     if (graph_->push(input_.get()) < 0) return false;
     for (;;) {
         av_frame_unref(turned_.get());

@@ -1,7 +1,9 @@
 #pragma once
-// Turns decoded pictures by their file's display rotation, so what is written stands as the
-// preview shows it (no rotation tag is written). A zero rotation passes pictures through.
+// Makes decoded pictures what a player shows of their source (source_shape.h): scaled to square
+// pixels, mirrored and turned, so what is written stands as the preview shows it (no rotation
+// tag is written). Pictures already upright pass through.
 #include "engine/core/filter_graph.h"
+#include "engine/core/source_shape.h"
 
 #include <functional>
 #include <memory>
@@ -10,20 +12,23 @@ namespace kestrel::editing {
 
 class UprightPictures {
 public:
-    explicit UprightPictures(int rotation_deg) : rotation_deg_(rotation_deg) {}
+    // even_size: the written size is rounded down to even (4:2:0 encoders).
+    explicit UprightPictures(const engine::SourceShape& shape, bool even_size = false);
 
-    // Size of the written picture for a decoded size.
-    void turnedSize(int width, int height, int* out_width, int* out_height) const;
-    // Pixel shape of the written picture: a quarter turn turns a wide pixel into a tall one.
-    AVRational turnedAspect(AVRational sample_aspect) const;
+    // Size of the written picture (square pixels).
+    int width() const { return width_; }
+    int height() const { return height_; }
     // Hands every upright picture made from frame (whose time is time_us) to take; false when
     // the picture cannot be turned or take refuses it.
     bool put(const AVFrame* frame, int64_t time_us, const std::function<bool(const AVFrame*)>& take);
 
 private:
     bool rebuild(const AVFrame* frame);
+    bool passesThrough() const;
 
-    int rotation_deg_;
+    engine::SourceShape shape_;
+    engine::VideoSettings settings_;
+    int width_ = 0, height_ = 0;
     std::unique_ptr<engine::FilterGraph> graph_;
     int graph_w_ = 0, graph_h_ = 0, graph_format_ = -1;
     engine::FramePtr input_ = engine::makeFrame();

@@ -1,6 +1,7 @@
 #include "engine/mediacore/stream_records.h"
 
 #include "engine/core/record_text.h"
+#include "engine/core/source_shape.h"
 
 #include <cstring>
 #include <numeric>
@@ -54,25 +55,22 @@ void fillVideoInfo(const engine::MediaInput& input, int stream_index, MediaVideo
         av_fourcc_make_string(tag, par->codec_tag);
         setFieldText(record->codec_tag, tag);
     }
-    int rotation = input.displayRotationDeg(stream_index);
-    bool swap = rotation == 90 || rotation == 270;
-    record->width = swap ? par->height : par->width;
-    record->height = swap ? par->width : par->height;
+    const engine::SourceShape shape = engine::describeSource(input, stream_index);
+    record->width = shape.displayWidth();
+    record->height = shape.displayHeight();
     AVRational rate = st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0 ? st->avg_frame_rate : st->r_frame_rate;
     record->frame_rate = rate.den > 0 ? av_q2d(rate) : 0.0;
     record->bit_rate = bitRate(input, st);
-    AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : par->sample_aspect_ratio;
-    if (sar.num <= 0 || sar.den <= 0) sar = AVRational{1, 1};
     // Aspect of the picture as displayed (after the pixel shape and the rotation).
     AVRational dar{0, 1};
     if (record->width > 0 && record->height > 0) {
-        int64_t num = int64_t(par->width) * sar.num, den = int64_t(par->height) * sar.den;
-        if (swap) std::swap(num, den);
+        int64_t num = int64_t(shape.coded_width) * shape.sample_aspect.num, den = int64_t(shape.coded_height) * shape.sample_aspect.den;
+        if (shape.turnsSideways()) std::swap(num, den);
         av_reduce(&dar.num, &dar.den, num, den, 1 << 20);
         record->display_aspect = av_q2d(dar);
         setFieldText(record->aspect_text, std::to_string(dar.num) + ":" + std::to_string(dar.den));
     }
-    record->rotation = rotation;
+    record->rotation = shape.rotation_deg;
     setFieldText(record->language, metadata(st, "language"));
     setFieldText(record->title, metadata(st, "title"));
 }

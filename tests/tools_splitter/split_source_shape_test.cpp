@@ -1,0 +1,84 @@
+// Split pieces of a clip stored landscape with a rotation tag, or of an anamorphic PAL clip, show
+// what a player shows of the source: kept pieces keep the tag and the pixel shape, coded ones are
+// turned upright in square pixels.
+#include <gtest/gtest.h>
+
+#include "session/export/split/split_job.h"
+#include "tests/support/media_fixtures.h"
+#include "tests/support/media_oracle.h"
+#include "tests/support/oracle/shown_shape.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools_splitter/split_test_helpers.h"
+
+namespace kestrel::test {
+namespace {
+
+struct SplitShapeCase {
+    const char* name;
+    int width, height;
+    int rotation_deg;
+    const char* sar;
+    bool force_encode;
+};
+
+void PrintTo(const SplitShapeCase& c, std::ostream* os) { *os << c.name; }
+
+class SplitSourceShape : public ::testing::TestWithParam<SplitShapeCase> {};
+
+TEST_P(SplitSourceShape, EveryPieceShowsWhatThePlayerShowsOfTheSource) {
+    const SplitShapeCase& c = GetParam();
+    TempDir dir;
+    FixtureSpec spec;
+    spec.duration_s = 2;
+    spec.width = c.width;
+    spec.height = c.height;
+    spec.gop = 10;  // key frames every 0.4 s; the split at 1.04 s lies between two
+    spec.rotation_deg = c.rotation_deg;
+    spec.sar = c.sar;
+    const std::string source = dir.file("source.mp4");
+    makeMedia(source, spec);
+
+    session::SplitPlan plan;
+    plan.sourcePath = QString::fromStdString(source);
+    plan.folder = QString::fromStdString(dir.file("run"));
+    plan.baseName = QStringLiteral("piece");
+    plan.extension = QStringLiteral("mp4");
+    plan.endFractions = {0.52, 1.0};
+    plan.forceEncode = c.force_encode;
+    session::SplitJob job(plan);
+    job.start();
+    ASSERT_TRUE(waitUntil([&] { return job.isFinished(); }, 240000));
+    const session::JobResult result = job.result();
+    ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
+    ASSERT_EQ(result.outputs.size(), 2);
+
+    const ShownShape source_shape = shownShapeOf(source);
+    const double starts[] = {0, 1.04}, lengths[] = {1.04, 0.96};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("piece " + std::to_string(i + 1));
+        const std::string piece = result.outputs.at(i).toStdString();
+        EXPECT_TRUE(decodesCleanly(piece));
+        const ShownShape shape = shownShapeOf(piece);
+        EXPECT_TRUE(sameShownShape(shape, source_shape));
+        EXPECT_EQ(shape.rotation, c.force_encode ? 0 : source_shape.rotation);
+        EXPECT_EQ(shape.sar, c.force_encode ? "1:1" : source_shape.sar);
+        const std::string shown = shape.sar == "1:1" ? piece : shownPictures(dir, "shown" + std::to_string(i), piece);
+        CompareOptions options;
+        options.scale_reference = true;  // coded pieces are rounded to even sides
+        options.min_psnr_db = 30;
+        EXPECT_TRUE(framesMatch(shown, shownPictures(dir, "reference" + std::to_string(i), source, starts[i], lengths[i]),
+                                options));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RotatedAndAnamorphic, SplitSourceShape,
+    ::testing::Values(SplitShapeCase{"Rotated90Kept", 160, 96, 90, "", false},
+                      SplitShapeCase{"Rotated90Coded", 160, 96, 90, "", true},
+                      SplitShapeCase{"Rotated270Coded", 160, 96, 270, "", true},
+                      SplitShapeCase{"AnamorphicKept", 720, 576, 0, "16:11", false},
+                      SplitShapeCase{"AnamorphicCoded", 720, 576, 0, "16:11", true}),
+    [](const ::testing::TestParamInfo<SplitShapeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kestrel::test

@@ -1,0 +1,116 @@
+// What a source shows, described once by the probe: the pixel shape, the rotation tag, a photo's
+// EXIF orientation (mirrored ones too) and alpha, and the probe records sized from it.
+#include "engine/core/media_input.h"
+#include "engine/core/source_shape.h"
+#include "engine/mediacore/media_core.h"
+#include "tests/support/ffprobe.h"
+#include "tests/support/media_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace kestrel::test {
+namespace {
+
+// A copy of a JPEG with an EXIF block whose only entry is the orientation.
+void writeOrientedJpeg(const std::string& plain, const std::string& out, int orientation) {
+    std::ifstream in(plain, std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Little-endian TIFF header, one IFD entry: tag 0x0112, type SHORT, count 1, the value.
+    const unsigned char tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
+                                  static_cast<unsigned char>(orientation), 0, 0, 0, 0, 0, 0, 0};
+    std::string app1 = std::string("Exif\0\0", 6) + std::string(reinterpret_cast<const char*>(tiff), sizeof tiff);
+    const size_t length = app1.size() + 2;
+    const std::string segment = std::string("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + app1;
+    std::ofstream(out, std::ios::binary) << jpeg.substr(0, 2) << segment << jpeg.substr(2);
+}
+
+struct Expected {
+    int display_width, display_height;
+    int rotation_deg;
+    bool mirrored;
+    bool has_alpha;
+};
+
+// The clockwise turn ffmpeg applies to show the file (its display matrix turns counter-clockwise).
+int clockwiseTurnOf(const std::string& path) {
+    const ProbedMedia probed = ffprobe(path);
+    const ProbedStream* video = probed.firstOf("video");
+    return video ? ((-video->rotation) % 360 + 360) % 360 : -1;
+}
+
+void expectShape(const std::string& path, const Expected& e) {
+    SCOPED_TRACE(path);
+    std::string error;
+    const auto input = engine::MediaInput::open(path, &error);
+    ASSERT_TRUE(input) << error;
+    const engine::SourceShape shape = engine::describeSource(*input, input->bestVideoStream());
+    EXPECT_EQ(shape.displayWidth(), e.display_width);
+    EXPECT_EQ(shape.displayHeight(), e.display_height);
+    EXPECT_EQ(shape.rotation_deg, e.rotation_deg);
+    EXPECT_EQ(shape.mirrored, e.mirrored);
+    EXPECT_EQ(shape.has_alpha, e.has_alpha);
+}
+
+TEST(SourceShape, DescribesWhatAPlayerShows) {
+    TempDir dir;
+    FixtureSpec turned;
+    turned.duration_s = 0.4;
+    turned.width = 160;
+    turned.height = 96;
+    turned.rotation_deg = 270;
+    makeMedia(dir.file("turned.mp4"), turned);
+    const int turn = clockwiseTurnOf(dir.file("turned.mp4"));
+    ASSERT_TRUE(turn == 90 || turn == 270) << turn;
+    expectShape(dir.file("turned.mp4"), {96, 160, turn, false, false});
+
+    FixtureSpec pal = turned;
+    pal.width = 720;
+    pal.height = 576;
+    pal.rotation_deg = 0;
+    pal.sar = "16:11";
+    makeMedia(dir.file("pal.mp4"), pal);
+    expectShape(dir.file("pal.mp4"), {1047, 576, 0, false, false});
+
+    makePicture(dir.file("plain.jpg"), 64, 48);
+    const Expected photos[9] = {{},
+                                {64, 48, 0, false, false},   {64, 48, 0, true, false},    {64, 48, 180, false, false},
+                                {64, 48, 180, true, false},  {48, 64, 270, true, false},  {48, 64, 90, false, false},
+                                {48, 64, 90, true, false},   {48, 64, 270, false, false}};
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const std::string path = dir.file("photo" + std::to_string(orientation) + ".jpg");
+        writeOrientedJpeg(dir.file("plain.jpg"), path, orientation);
+        expectShape(path, photos[orientation]);
+    }
+
+    ASSERT_EQ(runCommand("ffmpeg -v error -nostdin -f lavfi -i color=c=red@0.5:s=40x30,format=rgba -frames:v 1 '" +
+                         dir.file("alpha.png") + "'"), 0);
+    expectShape(dir.file("alpha.png"), {40, 30, 0, false, true});
+}
+
+TEST(SourceShape, ProbeRecordsGiveTheShownSize) {
+    TempDir dir;
+    FixtureSpec pal;
+    pal.duration_s = 0.4;
+    pal.width = 720;
+    pal.height = 576;
+    pal.sar = "16:11";
+    pal.rotation_deg = 90;
+    makeMedia(dir.file("pal.mp4"), pal);
+    void* job = apiMediaConvertCreate();
+    ASSERT_GE(apiMediaConvertSetInputMedia(job, dir.file("pal.mp4").c_str()), 1);
+    int32_t count = 1;
+    MediaVideoInfo video{};
+    ASSERT_GE(apiMediaConvertGetVideoStreamInfo(job, &count, &video), 1);
+    apiMediaConvertClose(job);
+    EXPECT_EQ(video.width, 576);
+    EXPECT_EQ(video.height, 1047);
+    EXPECT_EQ(video.rotation, clockwiseTurnOf(dir.file("pal.mp4")));
+    EXPECT_NEAR(video.display_aspect, 576.0 / 1047.27, 0.001);
+}
+
+}  // namespace
+}  // namespace kestrel::test

@@ -9,6 +9,7 @@ extern "C" {
 
 #include "engine/core/codec_choice.h"
 #include "engine/core/ff_handles.h"
+#include "engine/core/source_shape.h"
 #include "engine/core/media_input.h"
 #include "engine/core/range_edges.h"
 
@@ -62,9 +63,10 @@ ResultCode probeClip(const JoinClip& clip, JoinClipSource* source, std::string* 
         source->video.width = par->width;
         source->video.height = par->height;
         source->video.pixel_format = par->format;
-        source->video.sample_aspect = par->sample_aspect_ratio;
+        const SourceShape shape = describeSource(input, video);
+        source->video.sample_aspect = shape.sample_aspect;
         source->video.frame_rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
-        source->video.rotation_deg = input.displayRotationDeg(video);
+        source->video.rotation_deg = shape.rotation_deg;
         source->video.extradata = extradataOf(par);
     }
     if (const int audio = input.bestAudioStream(); audio >= 0 && input.stream(audio)->codecpar->sample_rate > 0) {
@@ -102,7 +104,8 @@ ResultCode probeClip(const JoinClip& clip, JoinClipSource* source, std::string* 
 
 bool sameVideo(const JoinVideoParams& a, const JoinVideoParams& b) {
     return a.codec == b.codec && a.width == b.width && a.height == b.height && a.pixel_format == b.pixel_format &&
-           av_cmp_q(a.frame_rate, b.frame_rate) == 0 && a.rotation_deg == b.rotation_deg && a.extradata == b.extradata;
+           av_cmp_q(a.frame_rate, b.frame_rate) == 0 && av_cmp_q(a.sample_aspect, b.sample_aspect) == 0 &&
+           a.rotation_deg == b.rotation_deg && a.extradata == b.extradata;
 }
 
 bool sameAudio(const JoinAudioParams& a, const JoinAudioParams& b) {
@@ -131,8 +134,6 @@ bool canCopy(const JoinSettings& settings, const JoinPlan& plan, const AVOutputF
         if ((c.video_stream >= 0) != (first.video_stream >= 0) || (c.audio_stream >= 0) != (first.audio_stream >= 0))
             return false;
         if (c.video_stream >= 0 && !sameVideo(c.video, first.video)) return false;
-        // Copied packets would lose the turn; re-encoding shows the clip upright.
-        if (c.video_stream >= 0 && c.video.rotation_deg != 0) return false;
         if (c.audio_stream >= 0 && !sameAudio(c.audio, first.audio)) return false;
         if (c.audio_stream >= 0 && c.clip.volume != 1.0) return false;
         if (plan.transition_us[i] > 0) return false;
@@ -221,8 +222,10 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
     if (plan->has_video) {
         const JoinVideoParams& v = first_video->video;
         const bool turned = v.rotation_deg == 90 || v.rotation_deg == 270;
-        plan->width = makeEven(settings.width > 0 ? settings.width : (turned ? v.height : v.width));
-        plan->height = makeEven(settings.height > 0 ? settings.height : (turned ? v.width : v.height));
+        // Coded again, the first clip's pictures are shown as a player shows them: square pixels, turned.
+        const int square_width = squarePixelWidth(v.width, v.sample_aspect);
+        plan->width = makeEven(settings.width > 0 ? settings.width : (turned ? v.height : square_width));
+        plan->height = makeEven(settings.height > 0 ? settings.height : (turned ? square_width : v.height));
         if (settings.fps > 0) plan->frame_rate = av_d2q(settings.fps, 1001000);
         else if (v.frame_rate.num > 0 && v.frame_rate.den > 0) plan->frame_rate = v.frame_rate;
         plan->video_encoder = chooseEncoder(settings.video_codec, AVMEDIA_TYPE_VIDEO, v.codec, container->video_codec, container);

@@ -270,16 +270,31 @@ private:
             int width = static_cast<int>(std::lround(map_.x(mark.rect.right))) - left;
             int height = static_cast<int>(std::lround(map_.y(mark.rect.bottom))) - top;
             if (width <= 0 || height <= 0) return cur;
+            // The layer is drawn as a player shows its file: turned, mirrored, square pixels.
+            std::string error;
+            const std::unique_ptr<MediaInput> file = MediaInput::open(mark.path, &error);
+            if (!file || file->bestVideoStream() < 0)
+                throw GraphError("cannot read the watermark " + mark.path + (error.empty() ? "" : ": " + error));
+            const SourceShape shape = describeSource(*file, file->bestVideoStream());
             FilterOptions movie = {{"filename", mark.path}};
             if (mark.kind == Watermark::Kind::Video && mark.file_start_us > 0)
                 movie.push_back({"seek_point", number(mark.file_start_us / 1e6)});
             layer = asm_.add("movie", movie);
             if (mark.kind == Watermark::Kind::Video) {
+                // The seek lands on the key frame before "From": the pictures up to it are
+                // dropped here. The movie source keeps the file's own times.
+                FilterOptions trim;
+                const int64_t file_zero_us = file->startTimeUs();
+                if (mark.file_start_us > 0)
+                    trim.push_back({"start", number((file_zero_us + mark.file_start_us - kRangeEdgeSlackUs) / 1e6)});
                 if (mark.file_end_us > mark.file_start_us)
-                    layer = asm_.chain(layer, "trim", {{"duration", number((mark.file_end_us - mark.file_start_us) / 1e6)}});
+                    trim.push_back({"end", number((file_zero_us + mark.file_end_us - kRangeEdgeSlackUs) / 1e6)});
+                if (!trim.empty()) layer = asm_.chain(layer, "trim", trim);
                 layer = asm_.chain(layer, "setpts", {{"expr", "PTS-STARTPTS+" + number(mark.start_us / 1e6) + "/TB"}});
             }
+            if (const std::string upright = uprightFilterChain(shape); !upright.empty()) layer = asm_.chainText(layer, upright);
             layer = asm_.chain(layer, "scale", {{"w", std::to_string(width)}, {"h", std::to_string(height)}});
+            layer = asm_.chain(layer, "setsar", {{"sar", "1"}});
             layer = asm_.chain(layer, "format", {{"pix_fmts", "rgba"}});
             if (mark.transparency_pct > 0) {
                 double opacity = 1.0 - std::clamp(mark.transparency_pct, 0, 100) / 100.0;

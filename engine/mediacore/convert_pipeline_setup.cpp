@@ -2,6 +2,7 @@
 // decoder, the shared filter graph and an encoder.
 #include "engine/core/codec_choice.h"
 #include "engine/core/colour_description.h"
+#include "engine/core/source_shape.h"
 #include "engine/mediacore/convert_pipeline.h"
 
 #include <algorithm>
@@ -16,8 +17,10 @@ namespace {
 
 bool isCopyName(const std::string& name) { return name.empty() || name == "copy"; }
 
-bool pictureChanges(const ConvertSettings& s, const AVCodecParameters* par) {
-    return normalizedAngle(s.rotation_deg) != 0 || s.hflip || s.vflip || !s.crop.isZero() ||
+// The angle asked is the whole turn of the stored pictures: the source's own display rotation
+// is what a copy keeps with its tag, so asking for it changes nothing.
+bool pictureChanges(const ConvertSettings& s, const AVCodecParameters* par, int source_rotation_deg) {
+    return normalizedAngle(s.rotation_deg) != normalizedAngle(source_rotation_deg) || s.hflip || s.vflip || !s.crop.isZero() ||
            (s.width > 0 && s.width != par->width) || (s.height > 0 && s.height != par->height) ||
            s.frame_rate.num > 0 || s.brightness != 0 || s.contrast != 0 || s.saturation != 0 ||
            !s.effect_chains.empty() || !s.watermarks.empty() || s.subtitle.has_value() || s.speed != 1.0 ||
@@ -129,7 +132,7 @@ ResultCode ConvertPipeline::setupVideo() {
     // Pictures timed by count are placed by decoding them: their packets carry no time to cut
     // at, nor one a container could store.
     const bool timed = input_->countedPictureLength(index) == 0;
-    const bool keepPicture = !settings_.force_encode && isCopyName(settings_.video_codec) && !pictureChanges(settings_, st->codecpar) &&
+    const bool keepPicture = !settings_.force_encode && isCopyName(settings_.video_codec) && !pictureChanges(settings_, st->codecpar, describeSource(*input_, index).rotation_deg) &&
                              output_->accepts(st->codecpar->codec_id) && timed;
     if (keepPicture) {
         const KeptCut kept = keptCut(index);
@@ -152,6 +155,8 @@ ResultCode ConvertPipeline::setupVideo() {
     if (source.sample_aspect.num <= 0) source.sample_aspect = st->sample_aspect_ratio;
 
     VideoSettings video;
+    // Coded again: written as a player shows it, in square pixels, turned by the angle asked.
+    video.square_pixels = true;
     video.rotation_deg = settings_.rotation_deg;
     video.hflip = settings_.hflip;
     video.vflip = settings_.vflip;
@@ -173,7 +178,7 @@ ResultCode ConvertPipeline::setupVideo() {
     if (fixed_rate.num > 0) video.frame_rate = fixed_rate;
     video.output_pixel_format = choosePixelFormat(codec, source.pixel_format);
     video.even_size = needsEvenSize(video.output_pixel_format);
-    ResultCode rc = renderTextWatermarks(video, source.width, source.height);
+    ResultCode rc = renderTextWatermarks(video, squarePixelWidth(source.width, source.sample_aspect), source.height);
     if (rc != ResultCode::Ok) return rc;
     PictureGeometry geometry;
     if (!computeGeometry(source.width, source.height, video, &geometry, source.sample_aspect)) return ResultCode::BadArgument;

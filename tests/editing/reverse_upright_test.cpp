@@ -3,6 +3,8 @@
 #include "engine/editing/rdve.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_oracle.h"
+#include "tests/support/oracle/shown_shape.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -81,16 +83,37 @@ TEST(EditingReverse, RotatedInputComesOutUpright) {
     }
 }
 
+// Coded again, a clip is written as a player shows it: square pixels, turned, its shape kept,
+// every picture the source's shown backwards.
 TEST(EditingReverse, NonSquarePixelsKeepTheirShape) {
     TempDir dir;
-    struct Case { int rotation; const char* sar; } cases[] = {{0, "4:3"}, {90, "3:4"}};
+    struct Case { int rotation; const char* sar; int width, height; double duration_s; } cases[] = {
+        {0, "4/3", 320, 240, 2.0}, {90, "4/3", 320, 240, 2.0}, {270, "", 320, 240, 2.0}, {0, "16/11", 720, 576, 1.0}};
     for (const Case& c : cases) {
-        std::string input = turnedClip(dir, "wide" + std::to_string(c.rotation), c.rotation, "4/3");
-        std::string out = dir.file("rev" + std::to_string(c.rotation) + ".mp4");
+        const std::string name = "wide" + std::to_string(c.rotation) + "_" + std::to_string(c.width);
+        SCOPED_TRACE(name);
+        FixtureSpec spec;
+        spec.duration_s = c.duration_s;
+        spec.width = c.width;
+        spec.height = c.height;
+        spec.gop = 10;
+        spec.audio_streams = 0;
+        spec.sar = c.sar;
+        spec.rotation_deg = c.rotation;
+        const std::string input = dir.file(name + ".mp4");
+        makeMedia(input, spec);
+        std::string out = dir.file("rev_" + name + ".mp4");
         ASSERT_EQ(reverseFile(input, out), 1);
-        auto probe = ffprobe(out);
-        ASSERT_NE(probe.firstOf("video"), nullptr);
-        EXPECT_EQ(probe.firstOf("video")->sar, c.sar) << c.rotation;
+        const ShownShape shape = shownShapeOf(out);
+        EXPECT_EQ(shape.sar, "1:1");
+        EXPECT_EQ(shape.rotation, 0);
+        EXPECT_TRUE(sameShownShape(shape, shownShapeOf(input)));
+        const std::string reference = makeReference(
+            dir, "reference_" + name, {"-i", input, "-map", "0:v:0", "-vf", "reverse,scale=w=iw*sar:h=ih,setsar=sar=1"});
+        CompareOptions options;
+        options.scale_reference = true;  // rounded to even sides
+        options.min_psnr_db = 30;
+        EXPECT_TRUE(framesMatch(out, reference, options));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "services/language.h"
 #include "services/output_name.h"
 #include "session/export/output_container.h"
+#include "session/export/upright_convert.h"
 #include "session/jobs/engine_runs.h"
 
 namespace kestrel::session {
@@ -81,6 +82,7 @@ void CutJob::beginConvert(const CutRange& range) {
         return true;
     };
     if (refused(apiMediaConvertSetInputMedia(handle.get(), input.constData()), ResultCode::OpenFailed)) return;
+    if (refused(keepSourceUpright(handle.get()), ResultCode::BadArgument)) return;
     if (!range.wholeFile() &&
         refused(apiMediaConvertSetCutTime(handle.get(), range.start_us, range.stop_us), ResultCode::EmptyRange))
         return;

@@ -4,6 +4,7 @@
 #include "services/language.h"
 #include "session/export/output_container.h"
 #include "session/export/split/split_piece_end.h"
+#include "session/export/upright_convert.h"
 #include "session/jobs/engine_runs.h"
 
 #include <QDir>
@@ -104,6 +105,7 @@ void SplitJob::startPieceUntil(int64_t sizeModeEnd_us) {
     if (!handle) return failWith(0, unreadableSourceMessage());
     int32_t rc = apiMediaConvertSetInputMedia(handle.get(), plan_.sourcePath.toUtf8().constData());
     if (!accepted(rc)) return failWith(rc);
+    if (!accepted(rc = keepSourceUpright(handle.get()))) return failWith(rc);
     if (plan_.pieceLimitBytes > 0 && !accepted(rc = apiMediaConvertSetLimitFileSize(handle.get(), plan_.pieceLimitBytes)))
         return failWith(rc);
     if (!accepted(rc = apiMediaConvertSetCutTime(handle.get(), start_us, end_us))) return failWith(rc);

@@ -7,7 +7,7 @@
 
 #include "engine/player/player_view.h"
 #include "tests/player/player_test_helpers.h"
-#include "tests/support/shown_shape.h"
+#include "tests/support/preview_shape.h"
 #include "tests/support/temp_dir.h"
 
 namespace kestrel::test {

@@ -1,4 +1,4 @@
-#include "tests/support/shown_shape.h"
+#include "tests/support/preview_shape.h"
 
 #include <QFile>
 #include <cmath>

@@ -31,12 +31,19 @@ std::shared_ptr<const engine::BgraPicture> drawText(const TextWatermarkRecord& r
 
 }  // namespace
 
-engine::VideoSettings toVideoSettings(const PreviewSettings& preview, int source_rotation_deg, int source_width,
-                                      int source_height) {
+engine::VideoSettings toVideoSettings(const PreviewSettings& preview, const engine::SourceShape& shape,
+                                      const engine::VideoSourceParams& source) {
     engine::VideoSettings v;
-    v.rotation_deg = engine::normalizedAngle(source_rotation_deg + preview.rotate_deg);
+    v.square_pixels = true;
+    v.rotation_deg = engine::normalizedAngle(shape.rotation_deg + preview.rotate_deg);
     v.hflip = preview.hflip;
     v.vflip = preview.vflip;
+    // A picture stored mirrored is mirrored back before its turn: after the turn that is a
+    // mirror across the axis the turn moved there.
+    if (shape.mirrored) {
+        bool& axis = (v.rotation_deg == 90 || v.rotation_deg == 270) ? v.vflip : v.hflip;
+        axis = !axis;
+    }
     v.brightness = preview.brightness;
     v.contrast = preview.contrast;
     v.saturation = preview.saturation;
@@ -69,7 +76,7 @@ engine::VideoSettings toVideoSettings(const PreviewSettings& preview, int source
     }
     if (preview.draw_text && !preview.text_watermarks.empty()) {
         engine::PictureGeometry geometry;
-        if (engine::computeGeometry(source_width, source_height, v, &geometry)) {
+        if (engine::computeGeometry(source.width, source.height, v, &geometry, source.sample_aspect)) {
             for (const TextWatermarkRecord& r : preview.text_watermarks) {
                 engine::Watermark w;
                 w.kind = engine::Watermark::Kind::Text;
@@ -103,7 +110,7 @@ std::optional<Picture> FrameRenderer::render(const AVFrame* frame, const Preview
     if (!graph_ || version != graph_version_) {
         std::string error;
         graph_ = engine::FilterGraph::buildVideo(
-            source_, toVideoSettings(settings, source_rotation_deg_, source_.width, source_.height), &error);
+            source_, toVideoSettings(settings, shape_, source_), &error);
         graph_version_ = version;
         if (!graph_) return std::nullopt;
     }

@@ -8,20 +8,22 @@
 #include "engine/core/ff_handles.h"
 #include "engine/core/filter_graph.h"
 #include "engine/core/render_settings.h"
+#include "engine/core/source_shape.h"
 #include "engine/player/picture.h"
 #include "engine/player/preview_settings.h"
 
 namespace kestrel::player {
 
-// The engine settings that show what the preview settings ask, for a source whose own display
-// rotation is source_rotation_deg. Text watermarks are drawn here through the draw-text callback.
-engine::VideoSettings toVideoSettings(const PreviewSettings& preview, int source_rotation_deg, int source_width,
-                                      int source_height);
+// The engine settings that show what the preview settings ask of a source of that shape: the
+// picture a player shows (square pixels, upright), then the user's turns and flips. Text
+// watermarks are drawn here through the draw-text callback.
+engine::VideoSettings toVideoSettings(const PreviewSettings& preview, const engine::SourceShape& shape,
+                                      const engine::VideoSourceParams& source);
 
 class FrameRenderer {
 public:
-    FrameRenderer(const engine::VideoSourceParams& source, int source_rotation_deg)
-        : source_(source), source_rotation_deg_(source_rotation_deg) {}
+    FrameRenderer(const engine::VideoSourceParams& source, const engine::SourceShape& shape)
+        : source_(source), shape_(shape) {}
 
     // The frame (time on the file time line, in the source time base) with the settings applied.
     std::optional<Picture> render(const AVFrame* frame, const PreviewSettings& settings, uint64_t version);
@@ -30,7 +32,7 @@ private:
     std::optional<Picture> pullPicture();
 
     engine::VideoSourceParams source_;
-    int source_rotation_deg_ = 0;
+    engine::SourceShape shape_;
     std::unique_ptr<engine::FilterGraph> graph_;
     uint64_t graph_version_ = ~uint64_t(0);
     engine::FramePtr in_ = engine::makeFrame();

@@ -23,8 +23,10 @@ std::unique_ptr<VideoPipeline> VideoPipeline::open(const std::string& path, std:
     engine::VideoSourceParams params =
         engine::VideoSourceParams::fromDecoder(p->reader_->decoder().context(), AVRational{1, 1000000});
     params.frame_rate = rate;
-    if (params.sample_aspect.num <= 0) params.sample_aspect = stream->sample_aspect_ratio;
-    p->renderer_ = std::make_unique<FrameRenderer>(params, p->input_->displayRotationDeg(p->stream_index_));
+    // The picture is shown as a player shows it, from the one description of the source.
+    const engine::SourceShape shape = engine::describeSource(*p->input_, p->stream_index_);
+    params.sample_aspect = shape.sample_aspect;
+    p->renderer_ = std::make_unique<FrameRenderer>(params, shape);
     return p;
 }
 

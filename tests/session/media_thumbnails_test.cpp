@@ -6,6 +6,7 @@
 #include "services/folders.h"
 #include "session/media/media_thumbnails.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/preview_shape.h"
 #include "tests/support/temp_dir.h"
 
 using namespace kestrel::test;
@@ -95,3 +96,19 @@ TEST(MediaThumbnails, AudioArtworkIsTheAttachedCoverPicture) {
     files.setVideoFrameGrabber(nullptr);
     files.setAudioArtworkGrabber(nullptr);
 }
+
+// The first frame of a clip stored with other than square pixels, or stored turned, is the
+// picture a player shows: a disc stays round, a tagged clip comes upright.
+class MediaThumbnailShape : public ::testing::TestWithParam<ShapeSource> {};
+
+TEST_P(MediaThumbnailShape, FirstFrameIsWhatAPlayerShows) {
+    TempDir dir;
+    const std::string path = makeShapeSource(dir.path(), GetParam());
+    const QImage shown = shownFirstFrame(path);
+    ASSERT_FALSE(shown.isNull());
+    const QImage thumbnail = kestrel::session::firstVideoFrame(QString::fromStdString(path), 300);
+    EXPECT_TRUE(drawnAsAPlayerShows(thumbnail, shown, GetParam().disc));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, MediaThumbnailShape, ::testing::Values(kAnamorphicDisc, kTurnedRight, kTurnedLeft),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -8,6 +8,7 @@
 #include "engine/core/copied_parameter_sets.h"
 #include "engine/core/join_job.h"
 #include "engine/core/join_pipelines.h"
+#include "engine/core/range_edges.h"
 
 namespace kestrel::engine {
 namespace {
@@ -82,8 +83,14 @@ private:
 
     ResultCode place(CopyLane& lane, bool video, PacketPtr packet, std::string* error) {
         const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        const int64_t time_us = clip_.input->toFileTimeUs(lane.source_stream, ts);
-        if (time_us == AV_NOPTS_VALUE || time_us < clip_.key_frame_us) return ResultCode::Ok;
+        int64_t time_us = clip_.input->toFileTimeUs(lane.source_stream, ts);
+        if (time_us == AV_NOPTS_VALUE) return ResultCode::Ok;
+        // Uncompressed sound is cut to the sample (range_edges.h); other packets whole.
+        if (!video && !trimSoundPacketToRange(packet.get(), clip_.input->stream(lane.source_stream), time_us,
+                                              clip_.key_frame_us, clip_.end_us))
+            return time_us >= clip_.end_us ? (lane.done = true, ResultCode::Ok) : ResultCode::Ok;
+        if (!video && packet->pts != AV_NOPTS_VALUE) time_us = clip_.input->toFileTimeUs(lane.source_stream, packet->pts);
+        if (time_us < clip_.key_frame_us) return ResultCode::Ok;
         if (time_us >= clip_.end_us) {
             if (!video) {
                 lane.done = true;

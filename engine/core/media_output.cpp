@@ -82,6 +82,9 @@ int MediaOutput::addCopyStream(const AVStream* source) {
     st->avg_frame_rate = source->avg_frame_rate;
     st->r_frame_rate = source->r_frame_rate;
     st->sample_aspect_ratio = source->sample_aspect_ratio;
+    // Tracks of several languages are told apart by their tags.
+    if (const AVDictionaryEntry* language = av_dict_get(source->metadata, "language", nullptr, 0))
+        av_dict_set(&st->metadata, "language", language->value, 0);
     if (carriesFlacStreamInfo(st->codecpar)) {
         clearFlacLengthAndChecksum(st->codecpar);
         flac_copies_.push_back(FlacCopy{st->index, 0, nullptr});

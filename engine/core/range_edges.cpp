@@ -132,3 +132,35 @@ bool copiedEndIsExact(MediaInput& input, int video_stream, int64_t end_us) {
 }
 
 }  // namespace kestrel::engine
+
+namespace kestrel::engine {
+
+bool trimSoundPacketToRange(AVPacket* packet, const AVStream* stream, int64_t packet_us, int64_t start_us,
+                            int64_t end_us) {
+    const AVCodecParameters* par = stream->codecpar;
+    const int bits = av_get_bits_per_sample(par->codec_id);
+    const int channels = par->ch_layout.nb_channels;
+    const int rate = par->sample_rate;
+    if (par->codec_type != AVMEDIA_TYPE_AUDIO || bits <= 0 || bits % 8 != 0 || channels <= 0 || rate <= 0 ||
+        packet_us == AV_NOPTS_VALUE)
+        return true;
+    const int frame_bytes = par->block_align > 0 ? par->block_align : bits / 8 * channels;
+    const int64_t samples = packet->size / frame_bytes;
+    // Samples are counted from the packet's start; a sample belongs to the range where it starts.
+    const auto sampleAt = [&](int64_t time_us) {
+        return std::clamp<int64_t>(av_rescale_rnd(time_us - packet_us, rate, 1000000, AV_ROUND_NEAR_INF), 0, samples);
+    };
+    const int64_t first = sampleAt(start_us);
+    const int64_t end = end_us > 0 ? sampleAt(end_us) : samples;
+    if (end <= first) return false;
+    if (first == 0 && end == samples) return true;
+    packet->data += first * frame_bytes;
+    packet->size = int((end - first) * frame_bytes);
+    const int64_t moved = av_rescale_q(first, AVRational{1, rate}, stream->time_base);
+    if (packet->pts != AV_NOPTS_VALUE) packet->pts += moved;
+    if (packet->dts != AV_NOPTS_VALUE) packet->dts += moved;
+    packet->duration = av_rescale_q(end - first, AVRational{1, rate}, stream->time_base);
+    return true;
+}
+
+}  // namespace kestrel::engine

@@ -40,4 +40,11 @@ int64_t contentEndUs(MediaInput& input);
 // before a P-frame in a group with B-frames are). Leaves the input at its start.
 bool copiedEndIsExact(MediaInput& input, int video_stream, int64_t end_us);
 
+// Uncompressed sound (PCM) is held sample by sample: a copied packet that reaches over an edge
+// of [start_us, end_us) (end 0: no end) is cut down to the samples inside, its stamps moved with
+// its first one. packet_us is where the packet starts on the file time line. Returns false
+// when none of its samples lies inside; other codecs' packets are left whole (true).
+bool trimSoundPacketToRange(AVPacket* packet, const AVStream* stream, int64_t packet_us, int64_t start_us,
+                            int64_t end_us);
+
 }  // namespace kestrel::engine

@@ -32,6 +32,14 @@ ResultCode ConvertPipeline::run(const std::string& input_path, const std::string
     return ResultCode::Ok;
 }
 
+ConvertPipeline::Lane* ConvertPipeline::laneOf(int stream_index) {
+    if (stream_index == video_.in_index) return &video_;
+    if (stream_index == audio_.in_index) return &audio_;
+    for (Lane& more : more_sound_)
+        if (more.in_index == stream_index) return &more;
+    return nullptr;
+}
+
 ResultCode ConvertPipeline::mainLoop() {
     if (cut_start_us_ > 0) input_->seekUs(cut_start_us_);
     else input_->seekUs(0);
@@ -39,12 +47,12 @@ ResultCode ConvertPipeline::mainLoop() {
         if (stopped_()) return ResultCode::Stopped;
         bool video_needs = video_.out_index >= 0 && !video_.input_done;
         bool audio_needs = audio_.out_index >= 0 && !audio_.input_done;
+        for (const Lane& more : more_sound_) audio_needs = audio_needs || !more.input_done;
         if (!video_needs && !audio_needs) break;
         if (capReached()) break;
         int rc = input_->readPacket(packet_.get());
         if (rc < 0) break;  // the end, or a damaged tail: keep what was read
-        Lane* lane = packet_->stream_index == video_.in_index ? &video_
-                     : packet_->stream_index == audio_.in_index ? &audio_ : nullptr;
+        Lane* lane = laneOf(packet_->stream_index);
         if (lane && lane->out_index >= 0 && !lane->input_done) {
             int64_t pts = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
             int64_t at_us = input_->toFileTimeUs(packet_->stream_index, pts);
@@ -121,6 +129,11 @@ ResultCode ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
     if (at_us != AV_NOPTS_VALUE) {
         if (is_video ? at_us < cut_start_us_ - 1000 : at_us + std::max<int64_t>(duration_us, 1) <= cut_start_us_) return ResultCode::Ok;
         if (cutHasEnd() && at_us >= cut_end_us_ - (is_video ? kRangeEdgeSlackUs : 0)) return ResultCode::Ok;
+        // Uncompressed sound is cut to the sample.
+        if (!is_video && !trimSoundPacketToRange(packet, st, at_us, cut_start_us_, cutHasEnd() ? cut_end_us_ : 0))
+            return ResultCode::Ok;
+        at_us = input_->toFileTimeUs(lane.in_index, packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts);
+        duration_us = av_rescale_q(packet->duration, st->time_base, AV_TIME_BASE_Q);
     }
     int64_t offset = input_->fromFileTimeUs(lane.in_index, cut_start_us_);
     if (packet->pts != AV_NOPTS_VALUE) packet->pts -= offset;

@@ -267,15 +267,19 @@ ResultCode ConvertPipeline::writeHeldVideo() {
     if (!whole_copy && settings_.limit_bytes <= 0 && range_us_ > 0 && held_video_->pts != AV_NOPTS_VALUE) {
         const double speed = settings_.speed > 0 ? settings_.speed : 1.0;
         const int64_t end = av_rescale_q(static_cast<int64_t>(double(range_us_) / speed), AV_TIME_BASE_Q, held_time_base_);
-        // Only the picture shown last is drawn out or cut short (with B-frames the packet
-        // written last may show an earlier one). A picture at the usual rate keeps its own
-        // length, so the file's frame rate stays as it is: only one held across the end is cut
-        // there, and only one that stops more than a picture before the end is drawn out to it.
+        // A picture at the usual rate keeps its own length, so the file's frame rate stays as
+        // it is: only one held across the end is cut there, and only a picture shown last that
+        // stops more than a picture before the end (a hold in a variable-rate source) is drawn
+        // out to it. With B-frames the packet written last may show an earlier picture: its
+        // length then reaches the end, as containers end a stream at its latest showing.
         const int64_t step = usualPictureLength(held_time_base_);
         const int64_t pts = held_video_->pts, to_end = end - pts;
         const bool shown_last = av_rescale_q(pts, held_time_base_, AV_TIME_BASE_Q) >= latest_shown_us_;
-        const bool held_across = held_video_->duration > 0 && 2 * held_video_->duration >= 3 * step && pts + held_video_->duration > end;
-        if (shown_last && step > 0 && to_end > 0 && (held_across || to_end >= 2 * step)) held_video_->duration = to_end;
+        const int64_t latest = shown_last ? pts : av_rescale_q(latest_shown_us_, AV_TIME_BASE_Q, held_time_base_);
+        const int64_t latest_to_end = end - latest;
+        const bool held_across = shown_last && held_video_->duration > 0 && 2 * held_video_->duration >= 3 * step &&
+                                 pts + held_video_->duration > end;
+        if (step > 0 && latest_to_end > 0 && (held_across || latest_to_end >= 2 * step)) held_video_->duration = to_end;
     }
     const int rc = output_->write(held_video_.get(), video_.out_index, held_time_base_);
     held_video_.reset();

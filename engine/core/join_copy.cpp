@@ -1,11 +1,14 @@
 // Joining by copying packets: every clip has the same streams with the same parameters, so its
 // packets go into the output as they are, moved along the time line by the length of the clips
 // before it (as the concat demuxer does). A clip starts at the key frame at or before its range.
+#include <algorithm>
 #include <deque>
 #include <vector>
 
+#include "engine/core/copied_parameter_sets.h"
 #include "engine/core/join_job.h"
 #include "engine/core/join_pipelines.h"
+#include "engine/core/range_edges.h"
 
 namespace kestrel::engine {
 namespace {
@@ -27,7 +30,11 @@ struct CopyLane {
 class ClipCopier {
 public:
     ClipCopier(JoinClipSource& clip, std::vector<CopyLane>& lanes, MediaOutput& output, int64_t offset_us)
-        : clip_(clip), lanes_(lanes), output_(output), offset_us_(offset_us) {}
+        : clip_(clip), lanes_(lanes), output_(output), offset_us_(offset_us) {
+        // The clip before may end in pictures coded again with parameter sets of their own.
+        if (offset_us > 0 && clip.video_stream >= 0)
+            parameter_sets_ = lengthPrefixedParameterSets(clip.input->stream(clip.video_stream)->codecpar);
+    }
 
     ResultCode copy(JoinJob& job, int64_t total_us, std::string* error) {
         MediaInput& input = *clip_.input;
@@ -76,8 +83,14 @@ private:
 
     ResultCode place(CopyLane& lane, bool video, PacketPtr packet, std::string* error) {
         const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        const int64_t time_us = clip_.input->toFileTimeUs(lane.source_stream, ts);
-        if (time_us == AV_NOPTS_VALUE || time_us < clip_.key_frame_us) return ResultCode::Ok;
+        int64_t time_us = clip_.input->toFileTimeUs(lane.source_stream, ts);
+        if (time_us == AV_NOPTS_VALUE) return ResultCode::Ok;
+        // Uncompressed sound is cut to the sample (range_edges.h); other packets whole.
+        if (!video && !trimSoundPacketToRange(packet.get(), clip_.input->stream(lane.source_stream), time_us,
+                                              clip_.key_frame_us, clip_.end_us))
+            return time_us >= clip_.end_us ? (lane.done = true, ResultCode::Ok) : ResultCode::Ok;
+        if (!video && packet->pts != AV_NOPTS_VALUE) time_us = clip_.input->toFileTimeUs(lane.source_stream, packet->pts);
+        if (time_us < clip_.key_frame_us) return ResultCode::Ok;
         if (time_us >= clip_.end_us) {
             if (!video) {
                 lane.done = true;
@@ -111,6 +124,9 @@ private:
         packet->duration = av_rescale_q(packet->duration, stream->time_base, lane.time_base);
         // Some containers leave picture durations out; the next clip must still start after this one.
         const bool video = &lane == &lanes_[0];
+        if (video && !parameter_sets_.empty()) {
+            if (const ResultCode rc = prependParameterSets(*packet, error); rc != ResultCode::Ok) return rc;
+        }
         if (packet->duration <= 0 && video && clip_.video.frame_rate.num > 0)
             packet->duration = av_rescale_q(1, av_inv_q(clip_.video.frame_rate), lane.time_base);
         if (video && packet->dts == AV_NOPTS_VALUE) {
@@ -127,6 +143,22 @@ private:
         }
         lane.no_dts.clear();
         return emit(lane, std::move(packet), error);
+    }
+
+    // The clip's first picture gets the clip's parameter sets in front of its own units.
+    ResultCode prependParameterSets(AVPacket& packet, std::string* error) {
+        PacketPtr joined = makePacket();
+        const int size = int(parameter_sets_.size()) + packet.size;
+        if (av_new_packet(joined.get(), size) < 0 || av_packet_copy_props(joined.get(), &packet) < 0) {
+            *error = "out of memory";
+            return ResultCode::WriteFailed;
+        }
+        std::copy(parameter_sets_.begin(), parameter_sets_.end(), joined->data);
+        std::copy(packet.data, packet.data + packet.size, joined->data + parameter_sets_.size());
+        av_packet_unref(&packet);
+        av_packet_move_ref(&packet, joined.get());
+        parameter_sets_.clear();
+        return ResultCode::Ok;
     }
 
     // Held pictures that never got a decode time: their display time stands in for it.
@@ -162,6 +194,7 @@ private:
     MediaOutput& output_;
     int64_t offset_us_;
     int64_t length_us_ = 0;
+    std::vector<uint8_t> parameter_sets_;  // owed to the clip's first picture
 };
 
 }  // namespace

@@ -92,13 +92,16 @@ ResultCode probeClip(const JoinClip& clip, JoinClipSource* source, std::string* 
     }
     // The same pictures at the edges as a cut of the range takes.
     const RangeEdges edges = pictureEdges(input, clip.start_us, clip.end_us);
-    source->start_us = edges.start_us;
-    source->end_us = clip.end_us == 0 ? input.durationUs() : std::min(edges.end_us, input.durationUs());
+    const int64_t end_of_file_us = contentEndUs(input);
+    const int64_t first_picture_us = source->video_stream >= 0 ? firstPictureUs(input) : 0;
+    source->start_us = std::max(edges.start_us, std::min(first_picture_us, end_of_file_us));
+    source->end_us = clip.end_us == 0 ? end_of_file_us : std::min(edges.end_us, end_of_file_us);
     if (source->end_us <= source->start_us) {
         *error = "the range lies past the end of " + clip.path;
         return ResultCode::EmptyRange;
     }
     findStartKeyFrame(input, *source);
+    source->ends_exactly = source->end_us >= end_of_file_us || copiedEndIsExact(input, source->video_stream, source->end_us);
     return ResultCode::Ok;
 }
 
@@ -119,8 +122,9 @@ bool containerTakes(const AVOutputFormat* container, AVCodecID codec) {
 
 // Packets can be copied when every clip carries the same streams with the same parameters and
 // nothing asks for decoded pictures or sound. Without an explicit "copy", a range must also
-// start on a key frame so the output starts where it was asked (unless starts do not matter).
-bool canCopy(const JoinSettings& settings, const JoinPlan& plan, const AVOutputFormat* container, bool starts_matter) {
+// start on a key frame and end where its copied packets show nothing past it, so the output
+// holds the pictures asked and no other (unless the edges do not matter).
+bool canCopy(const JoinSettings& settings, const JoinPlan& plan, const AVOutputFormat* container, bool edges_matter) {
     if (settings.force_encode) return false;
     const bool video_copy = settings.video_codec == "copy";
     const bool audio_copy = settings.audio_codec == "copy";
@@ -137,7 +141,7 @@ bool canCopy(const JoinSettings& settings, const JoinPlan& plan, const AVOutputF
         if (c.audio_stream >= 0 && !sameAudio(c.audio, first.audio)) return false;
         if (c.audio_stream >= 0 && c.clip.volume != 1.0) return false;
         if (plan.transition_us[i] > 0) return false;
-        if (starts_matter && !video_copy && !c.starts_on_key_frame) return false;
+        if (edges_matter && !video_copy && !(c.starts_on_key_frame && c.ends_exactly)) return false;
     }
     if (first.video_stream >= 0 && !containerTakes(container, first.video.codec)) return false;
     if (first.audio_stream >= 0 && !containerTakes(container, first.audio.codec)) return false;

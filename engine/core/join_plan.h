@@ -43,6 +43,7 @@ struct JoinClipSource {
     int64_t end_us = 0;
     bool starts_on_key_frame = false;
     int64_t key_frame_us = 0;   // where copied packets start: the key frame at or before start_us
+    bool ends_exactly = true;   // copied packets up to end_us show no picture past it
 
     int64_t lengthUs() const { return end_us - start_us; }
 };
@@ -52,7 +53,7 @@ struct JoinPlan {
     bool has_video = false;
     bool has_audio = false;
     bool copy_packets = false;
-    bool copy_but_for_starts = false;  // only ranges starting between key frames keep it from copying
+    bool copy_but_for_starts = false;  // only ranges with an edge between key frames keep it from copying
     // Re-encode output (unused when copying).
     const AVCodec* video_encoder = nullptr;
     const AVCodec* audio_encoder = nullptr;

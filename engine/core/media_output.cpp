@@ -1,5 +1,7 @@
 #include "engine/core/media_output.h"
 
+#include "engine/core/copied_flac_header.h"
+
 #include "engine/core/container_codecs.h"
 #include "engine/core/ff_log.h"
 
@@ -80,6 +82,13 @@ int MediaOutput::addCopyStream(const AVStream* source) {
     st->avg_frame_rate = source->avg_frame_rate;
     st->r_frame_rate = source->r_frame_rate;
     st->sample_aspect_ratio = source->sample_aspect_ratio;
+    // Tracks of several languages are told apart by their tags.
+    if (const AVDictionaryEntry* language = av_dict_get(source->metadata, "language", nullptr, 0))
+        av_dict_set(&st->metadata, "language", language->value, 0);
+    if (carriesFlacStreamInfo(st->codecpar)) {
+        clearFlacLengthAndChecksum(st->codecpar);
+        flac_copies_.push_back(FlacCopy{st->index, 0, nullptr});
+    }
     // Copied pictures are not turned, so the display rotation (and the rest of the stream's side
     // data) must travel with them or the video plays sideways.
     for (int i = 0; i < source->nb_side_data; ++i) {
@@ -114,13 +123,39 @@ int MediaOutput::write(AVPacket* packet, int stream_index, AVRational from) {
         }
         last = packet->dts;
     }
-    return av_interleaved_write_frame(format_.get(), packet);
+    for (FlacCopy& flac : flac_copies_) {
+        if (flac.stream != stream_index) continue;
+        flac.samples += av_rescale_q(packet->duration, st->time_base, AVRational{1, st->codecpar->sample_rate});
+        const int rc = writeHeldFlac(flac);
+        flac.held = makePacket();
+        av_packet_move_ref(flac.held.get(), packet);
+        return rc;
+    }
+    return writeNow(packet);
+}
+
+int MediaOutput::writeNow(AVPacket* packet) { return av_interleaved_write_frame(format_.get(), packet); }
+
+int MediaOutput::writeHeldFlac(FlacCopy& flac) {
+    if (!flac.held) return 0;
+    PacketPtr held = std::move(flac.held);
+    return writeNow(held.get());
 }
 
 int MediaOutput::finish() {
     if (!header_written_ || finished_) return AVERROR(EINVAL);
     finished_ = true;
-    int rc = av_write_trailer(format_.get());
+    int rc = 0;
+    // The last packet carries the STREAMINFO of the samples copied; the muxer writes it last.
+    for (FlacCopy& flac : flac_copies_) {
+        if (!flac.held || rc < 0) continue;
+        const std::vector<uint8_t> info = flacStreamInfoOf(format_->streams[flac.stream]->codecpar, flac.samples);
+        if (uint8_t* side = av_packet_new_side_data(flac.held.get(), AV_PKT_DATA_NEW_EXTRADATA, info.size()))
+            std::copy(info.begin(), info.end(), side);
+        rc = writeHeldFlac(flac);
+    }
+    if (rc >= 0) rc = av_write_trailer(format_.get());
+    else av_write_trailer(format_.get());
     if (!(format_->oformat->flags & AVFMT_NOFILE)) {
         // The trailer's last bytes may still sit in the buffer: closing writes them but does not
         // report a failed write, so flush first and read the error while it can be seen.

@@ -40,7 +40,18 @@ private:
     OutputFormatPtr format_;
     bool header_written_ = false;
     bool finished_ = false;
+    // A copied FLAC stream: its samples counted and its last packet held, to carry the
+    // STREAMINFO of what was copied (copied_flac_header.h).
+    struct FlacCopy {
+        int stream = -1;
+        int64_t samples = 0;
+        PacketPtr held;
+    };
+    int writeNow(AVPacket* packet);
+    int writeHeldFlac(FlacCopy& flac);
+
     std::vector<int64_t> last_dts_;  // per output stream, in its time base
+    std::vector<FlacCopy> flac_copies_;
     std::string name_;  // the final name, whose extension is the file type
     bool audio_only_ = false;
 };

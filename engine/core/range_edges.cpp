@@ -57,3 +57,110 @@ RangeEdges pictureEdges(const MediaInput& input, int64_t start_us, int64_t end_u
 }
 
 }  // namespace kestrel::engine
+
+namespace kestrel::engine {
+
+namespace {
+
+// Read-ahead past the start of a seek for the last packets: more than a group of pictures.
+constexpr int64_t kTailReadUs = 3'000'000;
+// A picture decoded this many packets after the first one shown at or past an edge no longer
+// belongs before it (as the copying join counts).
+constexpr int kReorderPackets = 16;
+
+}  // namespace
+
+int64_t firstPictureUs(const MediaInput& input) {
+    const int index = input.bestVideoStream();
+    const AVStream* st = input.stream(index);
+    if (!st || st->start_time == AV_NOPTS_VALUE || input.countedPictureLength(index) != 0) return 0;
+    return std::max<int64_t>(input.toFileTimeUs(index, st->start_time), 0);
+}
+
+int64_t contentEndUs(MediaInput& input) {
+    const int64_t declared_us = input.durationUs();
+    const int video = input.bestVideoStream(), audio = input.bestAudioStream();
+    if (declared_us <= 0 || (video >= 0 && input.countedPictureLength(video) != 0)) return declared_us;
+    if (!input.seekUs(std::max<int64_t>(declared_us - kTailReadUs, 0))) return declared_us;
+    int64_t picture_end_us = 0, sound_end_us = 0, picture_us = 0;
+    PacketPtr packet = makePacket();
+    while (input.readPacket(packet.get()) >= 0) {
+        const int s = packet->stream_index;
+        const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if ((s == video || s == audio) && ts != AV_NOPTS_VALUE) {
+            int64_t duration = std::max<int64_t>(packet->duration, 0);
+            const AVStream* st = input.stream(s);
+            if (duration == 0 && s == video && st->avg_frame_rate.num > 0)  // FLV leaves it out
+                duration = av_rescale_q(1, av_inv_q(st->avg_frame_rate), st->time_base);
+            const int64_t until = input.toFileTimeUs(s, ts + duration);
+            int64_t& end = s == video ? picture_end_us : sound_end_us;
+            end = std::max(end, until);
+            if (s == video) picture_us = std::max(picture_us, until - input.toFileTimeUs(s, ts));
+        }
+        av_packet_unref(packet.get());
+    }
+    input.seekUs(0);
+    // Sound that outlasts the last picture by less than a picture is the coder's padding: the
+    // picture is not held on for it.
+    int64_t end_us = std::max(picture_end_us, sound_end_us);
+    if (picture_end_us > 0 && sound_end_us < picture_end_us + picture_us) end_us = picture_end_us;
+    // No stamps read, or a file longer than it says: the declared length stands.
+    return end_us > 0 && end_us < declared_us ? end_us : declared_us;
+}
+
+bool copiedEndIsExact(MediaInput& input, int video_stream, int64_t end_us) {
+    if (video_stream < 0 || end_us <= 0 || end_us >= input.durationUs()) return true;
+    if (!input.seekUs(end_us)) return false;
+    bool exact = true, past_end = false;
+    int after_end = 0;
+    PacketPtr packet = makePacket();
+    while (exact && input.readPacket(packet.get()) >= 0) {
+        const bool ours = packet->stream_index == video_stream;
+        const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const int64_t time_us = ours ? input.toFileTimeUs(video_stream, ts) : AV_NOPTS_VALUE;
+        av_packet_unref(packet.get());
+        if (!ours || time_us == AV_NOPTS_VALUE) continue;
+        if (time_us >= end_us) {
+            past_end = true;
+        } else if (past_end) {
+            exact = false;  // shown before the end, decoded after a picture shown past it
+        }
+        if (past_end && ++after_end > kReorderPackets) break;
+    }
+    input.seekUs(0);
+    return exact;
+}
+
+}  // namespace kestrel::engine
+
+namespace kestrel::engine {
+
+bool trimSoundPacketToRange(AVPacket* packet, const AVStream* stream, int64_t packet_us, int64_t start_us,
+                            int64_t end_us) {
+    const AVCodecParameters* par = stream->codecpar;
+    const int bits = av_get_bits_per_sample(par->codec_id);
+    const int channels = par->ch_layout.nb_channels;
+    const int rate = par->sample_rate;
+    if (par->codec_type != AVMEDIA_TYPE_AUDIO || bits <= 0 || bits % 8 != 0 || channels <= 0 || rate <= 0 ||
+        packet_us == AV_NOPTS_VALUE)
+        return true;
+    const int frame_bytes = par->block_align > 0 ? par->block_align : bits / 8 * channels;
+    const int64_t samples = packet->size / frame_bytes;
+    // Samples are counted from the packet's start; a sample belongs to the range where it starts.
+    const auto sampleAt = [&](int64_t time_us) {
+        return std::clamp<int64_t>(av_rescale_rnd(time_us - packet_us, rate, 1000000, AV_ROUND_NEAR_INF), 0, samples);
+    };
+    const int64_t first = sampleAt(start_us);
+    const int64_t end = end_us > 0 ? sampleAt(end_us) : samples;
+    if (end <= first) return false;
+    if (first == 0 && end == samples) return true;
+    packet->data += first * frame_bytes;
+    packet->size = int((end - first) * frame_bytes);
+    const int64_t moved = av_rescale_q(first, AVRational{1, rate}, stream->time_base);
+    if (packet->pts != AV_NOPTS_VALUE) packet->pts += moved;
+    if (packet->dts != AV_NOPTS_VALUE) packet->dts += moved;
+    packet->duration = av_rescale_q(end - first, AVRational{1, rate}, stream->time_base);
+    return true;
+}
+
+}  // namespace kestrel::engine

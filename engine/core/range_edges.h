@@ -24,4 +24,27 @@ struct RangeEdges {
 // edges asked). A range that holds no picture start keeps the one shown at its start.
 RangeEdges pictureEdges(const MediaInput& input, int64_t start_us, int64_t end_us);
 
+// Where the first picture starts on the file time line: a range that starts before it starts
+// there (its sound before the first picture goes with no picture), so no picture is made up to
+// fill the gap. 0 for a file without pictures or whose pictures are timed by count.
+int64_t firstPictureUs(const MediaInput& input);
+
+// Where the file's pictures and sound end on its time line, read from its last packets: the
+// end of a range that runs to the end of the file. A container's declared length can count from
+// before its first stamp (FLV's does), which would hold the last picture on past its end.
+// Leaves the input at its start.
+int64_t contentEndUs(MediaInput& input);
+
+// Whether packets copied from a key frame up to end_us hold only pictures shown before end_us:
+// no picture shown at or after it is decoded before one shown before it (as the last pictures
+// before a P-frame in a group with B-frames are). Leaves the input at its start.
+bool copiedEndIsExact(MediaInput& input, int video_stream, int64_t end_us);
+
+// Uncompressed sound (PCM) is held sample by sample: a copied packet that reaches over an edge
+// of [start_us, end_us) (end 0: no end) is cut down to the samples inside, its stamps moved with
+// its first one. packet_us is where the packet starts on the file time line. Returns false
+// when none of its samples lies inside; other codecs' packets are left whole (true).
+bool trimSoundPacketToRange(AVPacket* packet, const AVStream* stream, int64_t packet_us, int64_t start_us,
+                            int64_t end_us);
+
 }  // namespace kestrel::engine

@@ -163,6 +163,7 @@ LayerRenderer* Compositor::rendererFor(const LayerPlan& layer) {
     auto it = renderers_.find(layer.media_id);
     if (it == renderers_.end() || it->second.path != layer.path) {
         Entry entry{layer.path, LayerRenderer::open(layer.path)};
+        entry.picture_unreadable = !entry.renderer && LayerRenderer::holdsUnreadablePicture(layer.path);
         it = renderers_.insert_or_assign(layer.media_id, std::move(entry)).first;
     }
     return it->second.renderer.get();
@@ -184,7 +185,11 @@ void Compositor::render(const CompositionPlan& plan, int64_t t_us, Canvas* canva
     for (const LayerPlan& layer : plan.layers) {
         if (!layer.visibleAt(t_us)) continue;
         LayerRenderer* renderer = rendererFor(layer);
-        if (!renderer) continue;
+        if (!renderer) {
+            // A picture that cannot be read would be left black: the export fails instead.
+            showed_unreadable_ = showed_unreadable_ || renderers_[layer.media_id].picture_unreadable;
+            continue;
+        }
         LayerPlacement place;
         if (!placeLayer(layer, renderer->width(), renderer->height(), renderer->fileRotationDeg(), plan.width,
                         plan.height, &place))

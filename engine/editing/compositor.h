@@ -58,6 +58,7 @@ private:
     struct Entry {
         std::string path;
         std::unique_ptr<LayerRenderer> renderer;  // null: the file could not be opened
+        bool picture_unreadable = false;          // null although it holds a picture stream
     };
     std::map<uint64_t, Entry> renderers_;
     // Face beauty per media: its tracker and the retouched copy of its picture.

@@ -32,6 +32,12 @@ std::unique_ptr<LayerRenderer> LayerRenderer::open(const std::string& path, std:
     return layer;
 }
 
+bool LayerRenderer::holdsUnreadablePicture(const std::string& path) {
+    std::unique_ptr<engine::MediaInput> input = engine::MediaInput::open(path);
+    if (!input) return true;  // it was a media when added to the scene
+    return input->bestVideoStream() >= 0;
+}
+
 bool LayerRenderer::decodedAt(int64_t source_us) {
     if (still_) source_us = 0;
     bool have = current_->buf[0] != nullptr;

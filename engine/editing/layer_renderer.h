@@ -31,6 +31,9 @@ class LayerRenderer {
 public:
     // Null when the file holds no picture.
     static std::unique_ptr<LayerRenderer> open(const std::string& path, std::string* error = nullptr);
+    // Whether a file that open() refused holds a picture stream that could not be read (no
+    // decoder for it, a damaged set-up), rather than none at all.
+    static bool holdsUnreadablePicture(const std::string& path);
 
     // Picture size as decoded and the file's own display rotation.
     int width() const { return width_; }

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace kestrel::mediacore {
@@ -49,6 +50,8 @@ private:
     engine::ResultCode prepare(const std::string& input_path, const std::string& write_path);
     engine::ResultCode setupVideo();
     engine::ResultCode setupAudio();
+    engine::ResultCode addCopiedSoundTracks();
+    Lane* laneOf(int stream_index);
     engine::ResultCode renderTextWatermarks(engine::VideoSettings& video, int source_w, int source_h);
     KeptCut keptCut(int stream_index);
     engine::ResultCode mainLoop();
@@ -74,6 +77,7 @@ private:
     std::unique_ptr<engine::MediaOutput> output_;
     Lane video_;
     Lane audio_;
+    std::vector<Lane> more_sound_;  // the source's other sound tracks, copied as the first one is
     std::unique_ptr<SmartCutVideo> smart_cut_;  // the picture kept, re-encoded only at the cut ends
     int64_t cut_start_us_ = 0;
     int64_t cut_end_us_ = 0;             // 0: to the end of the file

@@ -32,6 +32,14 @@ ResultCode ConvertPipeline::run(const std::string& input_path, const std::string
     return ResultCode::Ok;
 }
 
+ConvertPipeline::Lane* ConvertPipeline::laneOf(int stream_index) {
+    if (stream_index == video_.in_index) return &video_;
+    if (stream_index == audio_.in_index) return &audio_;
+    for (Lane& more : more_sound_)
+        if (more.in_index == stream_index) return &more;
+    return nullptr;
+}
+
 ResultCode ConvertPipeline::mainLoop() {
     if (cut_start_us_ > 0) input_->seekUs(cut_start_us_);
     else input_->seekUs(0);
@@ -39,12 +47,12 @@ ResultCode ConvertPipeline::mainLoop() {
         if (stopped_()) return ResultCode::Stopped;
         bool video_needs = video_.out_index >= 0 && !video_.input_done;
         bool audio_needs = audio_.out_index >= 0 && !audio_.input_done;
+        for (const Lane& more : more_sound_) audio_needs = audio_needs || !more.input_done;
         if (!video_needs && !audio_needs) break;
         if (capReached()) break;
         int rc = input_->readPacket(packet_.get());
         if (rc < 0) break;  // the end, or a damaged tail: keep what was read
-        Lane* lane = packet_->stream_index == video_.in_index ? &video_
-                     : packet_->stream_index == audio_.in_index ? &audio_ : nullptr;
+        Lane* lane = laneOf(packet_->stream_index);
         if (lane && lane->out_index >= 0 && !lane->input_done) {
             int64_t pts = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
             int64_t at_us = input_->toFileTimeUs(packet_->stream_index, pts);
@@ -121,6 +129,11 @@ ResultCode ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
     if (at_us != AV_NOPTS_VALUE) {
         if (is_video ? at_us < cut_start_us_ - 1000 : at_us + std::max<int64_t>(duration_us, 1) <= cut_start_us_) return ResultCode::Ok;
         if (cutHasEnd() && at_us >= cut_end_us_ - (is_video ? kRangeEdgeSlackUs : 0)) return ResultCode::Ok;
+        // Uncompressed sound is cut to the sample.
+        if (!is_video && !trimSoundPacketToRange(packet, st, at_us, cut_start_us_, cutHasEnd() ? cut_end_us_ : 0))
+            return ResultCode::Ok;
+        at_us = input_->toFileTimeUs(lane.in_index, packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts);
+        duration_us = av_rescale_q(packet->duration, st->time_base, AV_TIME_BASE_Q);
     }
     int64_t offset = input_->fromFileTimeUs(lane.in_index, cut_start_us_);
     if (packet->pts != AV_NOPTS_VALUE) packet->pts -= offset;
@@ -254,15 +267,19 @@ ResultCode ConvertPipeline::writeHeldVideo() {
     if (!whole_copy && settings_.limit_bytes <= 0 && range_us_ > 0 && held_video_->pts != AV_NOPTS_VALUE) {
         const double speed = settings_.speed > 0 ? settings_.speed : 1.0;
         const int64_t end = av_rescale_q(static_cast<int64_t>(double(range_us_) / speed), AV_TIME_BASE_Q, held_time_base_);
-        // Only the picture shown last is drawn out or cut short (with B-frames the packet
-        // written last may show an earlier one). A picture at the usual rate keeps its own
-        // length, so the file's frame rate stays as it is: only one held across the end is cut
-        // there, and only one that stops more than a picture before the end is drawn out to it.
+        // A picture at the usual rate keeps its own length, so the file's frame rate stays as
+        // it is: only one held across the end is cut there, and only a picture shown last that
+        // stops more than a picture before the end (a hold in a variable-rate source) is drawn
+        // out to it. With B-frames the packet written last may show an earlier picture: its
+        // length then reaches the end, as containers end a stream at its latest showing.
         const int64_t step = usualPictureLength(held_time_base_);
         const int64_t pts = held_video_->pts, to_end = end - pts;
         const bool shown_last = av_rescale_q(pts, held_time_base_, AV_TIME_BASE_Q) >= latest_shown_us_;
-        const bool held_across = held_video_->duration > 0 && 2 * held_video_->duration >= 3 * step && pts + held_video_->duration > end;
-        if (shown_last && step > 0 && to_end > 0 && (held_across || to_end >= 2 * step)) held_video_->duration = to_end;
+        const int64_t latest = shown_last ? pts : av_rescale_q(latest_shown_us_, AV_TIME_BASE_Q, held_time_base_);
+        const int64_t latest_to_end = end - latest;
+        const bool held_across = shown_last && held_video_->duration > 0 && 2 * held_video_->duration >= 3 * step &&
+                                 pts + held_video_->duration > end;
+        if (step > 0 && latest_to_end > 0 && (held_across || latest_to_end >= 2 * step)) held_video_->duration = to_end;
     }
     const int rc = output_->write(held_video_.get(), video_.out_index, held_time_base_);
     held_video_.reset();

@@ -245,6 +245,26 @@ ResultCode ConvertPipeline::renderTextWatermarks(VideoSettings& video, int sourc
     return ResultCode::Ok;
 }
 
+// A source with several sound tracks (languages, commentary) keeps them all where its first is
+// copied and none was chosen; a sound file takes one.
+ResultCode ConvertPipeline::addCopiedSoundTracks() {
+    if (output_->audioOnly()) return ResultCode::Ok;
+    for (int i = 0; i < input_->streamCount(); ++i) {
+        const AVStream* st = input_->stream(i);
+        if (i == audio_.in_index || st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || st->codecpar->sample_rate <= 0 ||
+            (st->disposition & AV_DISPOSITION_ATTACHED_PIC) || !output_->accepts(st->codecpar->codec_id))
+            continue;
+        Lane lane;
+        lane.in_index = i;
+        lane.copy = true;
+        lane.start_offset = av_rescale_q(input_->startTimeUs(), AV_TIME_BASE_Q, st->time_base);
+        lane.out_index = output_->addCopyStream(st);
+        if (lane.out_index < 0) return ResultCode::WriteFailed;
+        more_sound_.push_back(std::move(lane));
+    }
+    return ResultCode::Ok;
+}
+
 ResultCode ConvertPipeline::setupAudio() {
     if (output_->format()->audio_codec == AV_CODEC_ID_NONE) return ResultCode::Ok;
     int index = settings_.main_disabled ? -1 : input_->audioStreamOrDefault(settings_.audio_index);
@@ -258,7 +278,8 @@ ResultCode ConvertPipeline::setupAudio() {
             output_->accepts(st->codecpar->codec_id)) {
             audio_.copy = true;
             audio_.out_index = output_->addCopyStream(st);
-            return audio_.out_index >= 0 ? ResultCode::Ok : ResultCode::WriteFailed;
+            if (audio_.out_index < 0) return ResultCode::WriteFailed;
+            return settings_.audio_index < 0 ? addCopiedSoundTracks() : ResultCode::Ok;
         }
     }
     const AVCodec* codec = chooseEncoder(settings_.audio_codec, AVMEDIA_TYPE_AUDIO, st ? st->codecpar->codec_id : AV_CODEC_ID_NONE, *output_);

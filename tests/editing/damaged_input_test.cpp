@@ -139,3 +139,34 @@ INSTANTIATE_TEST_SUITE_P(NoPictureReadable, DamagedInput,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace kestrel::test {
+namespace {
+
+// A Matroska file whose picture stream names a codec no decoder knows: its container opens, its
+// pictures cannot be read. The export refuses it as convert does, writing nothing.
+TEST(DamagedInputCodec, UnknownPictureCodecIsRefusedAndNothingIsWritten) {
+    TempDir dir;
+    FixtureSpec spec;
+    spec.duration_s = 1.0;
+    const std::string intact = dir.file("intact.mkv");
+    makeMedia(intact, spec);
+    std::string bytes = readAll(intact);
+    const std::string codec_id = "V_MPEG4/ISO/AVC";
+    const size_t at = bytes.find(codec_id);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, codec_id.size(), "V_MPEG4/ISO/XYZ");
+    const std::string damaged = dir.file("damaged.mkv");
+    writeBytes(damaged, bytes);
+    DecodedFrames frames(damaged, "gray");
+    EXPECT_EQ(frames.countToEnd(), 0) << "the fixture still has readable pictures";
+
+    const std::string out = dir.file("out.mp4");
+    const int32_t rc = exportOf(damaged, out);
+    EXPECT_NE(rc, 1) << "a video of no picture was reported as written";
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_LT(convertOf(damaged, dir.file("converted.mp4")), 1);
+}
+
+}  // namespace
+}  // namespace kestrel::test

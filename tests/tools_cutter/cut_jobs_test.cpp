@@ -13,6 +13,7 @@
 #include "session/jobs/job_queue.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools_cutter/cut_test_helpers.h"
 
@@ -106,6 +107,50 @@ TEST(CutJobs, RemovedRangeLeavesNoFrameOfIt) {
     EXPECT_EQ(countOf(hues, Hue::Blue), 75);
     EXPECT_EQ(decodeErrors(out), "");
 }
+
+// Remove mode on sources with B-frames whose removed range starts inside a group of pictures
+// (and ends on a key frame, so both sides could be copied as they are):
+// the pieces on both sides are exactly the source's pictures outside the range, none borrowed
+// from inside it, and an FLV (whose first picture comes after 0) shows no end picture twice.
+struct RemovedInsideGroup {
+    const char* name;
+    const char* extension;
+    const char* rate;
+    int fps;
+    std::vector<std::string> extra;
+};
+
+class CutJobsRemoved : public ::testing::TestWithParam<RemovedInsideGroup> {};
+
+TEST_P(CutJobsRemoved, KeepsExactlyThePicturesOutsideTheRange) {
+    const RemovedInsideGroup& c = GetParam();
+    TempDir dir;
+    kestrel::test::FixtureSpec spec;
+    spec.duration_s = 4.0;
+    spec.frame_rate = c.rate;
+    spec.gop = c.fps;
+    spec.extra_args = {"-preset", "medium", "-x264-params", "bframes=3"};
+    spec.extra_args.insert(spec.extra_args.end(), c.extra.begin(), c.extra.end());
+    const std::string source = dir.file(std::string("source.") + c.extension);
+    kestrel::test::makeMedia(source, spec);
+    CutJob job(QString::fromStdString(source), piecesOutside({1'500'000, 2'000'000}, 4'000'000),
+               {QString::fromStdString(dir.file("out")), "source", c.extension});
+    const JobResult result = runToEnd(&job);
+    ASSERT_TRUE(result.done()) << result.code;
+    const std::string out = result.outputs.first().toStdString();
+    std::vector<int> expected;
+    for (int i = 0; i * 2 < c.fps * 3; ++i) expected.push_back(i);  // shown before 1.5 s
+    for (int i = 2 * c.fps; i < 4 * c.fps; ++i) expected.push_back(i);
+    EXPECT_TRUE(kestrel::test::showsSourceSequence(kestrel::test::mapFrames(out, source), expected));
+    EXPECT_EQ(decodeErrors(out), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, CutJobsRemoved,
+    ::testing::Values(RemovedInsideGroup{"Mp4At30", "mp4", "30", 30, {}},
+                      RemovedInsideGroup{"Mp4At25", "mp4", "25", 25, {}},
+                      RemovedInsideGroup{"Flv", "flv", "30", 30, {"-c:a", "libmp3lame", "-output_ts_offset", "0.067"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CutJobs, RemovedRangeAtTheStartKeepsOnlyWhatFollows) {
     TempDir dir;

@@ -46,12 +46,23 @@ double LengthCheck::decodedS() const {
     return end - first;
 }
 
+bool StreamLength::fits(double tolerance_s) const {
+    if (frames == 0) return false;
+    if (declared_s < 0) return true;
+    // A video's last frame stays on screen to the declared end, however long that is.
+    if (type == "video") return declared_s >= decodedS() - tolerance_s;
+    return std::abs(declared_s - decodedS()) <= tolerance_s;
+}
+
 bool LengthCheck::ok() const {
     if (!error.empty() || streams.empty()) return false;
-    if (declared_s >= 0 && std::abs(declared_s - decodedS()) > tolerance_s) return false;
-    for (const StreamLength& s : streams)
-        if (s.frames == 0 || (s.declared_s >= 0 && std::abs(s.declared_s - s.decodedS()) > tolerance_s)) return false;
-    return true;
+    bool sound = false;
+    for (const StreamLength& s : streams) {
+        if (!s.fits(tolerance_s)) return false;
+        sound = sound || s.type == "audio";
+    }
+    if (declared_s < 0) return true;
+    return sound ? std::abs(declared_s - decodedS()) <= tolerance_s : declared_s >= decodedS() - tolerance_s;
 }
 
 std::string LengthCheck::describe() const {
@@ -60,11 +71,13 @@ std::string LengthCheck::describe() const {
     if (!error.empty()) line(path + ": " + error);
     if (streams.empty() && error.empty()) line(path + ": no video or audio stream");
     const std::string want = " (want within " + seconds(tolerance_s) + ")";
-    const auto verdict = [this](double declared, double decoded) {
-        return std::abs(declared - decoded) > tolerance_s ? " but decodes " : " and decodes ";
-    };
+    const auto verdict = [](bool fits) { return fits ? " and decodes " : " but decodes "; };
+    bool sound = false;
+    for (const StreamLength& s : streams) sound = sound || s.type == "audio";
+    const bool whole_fits = sound ? std::abs(declared_s - decodedS()) <= tolerance_s
+                                  : declared_s >= decodedS() - tolerance_s;
     if (declared_s >= 0)
-        line(path + " declares " + seconds(declared_s) + verdict(declared_s, decodedS()) + seconds(decodedS()) + want);
+        line(path + " declares " + seconds(declared_s) + verdict(whole_fits) + seconds(decodedS()) + want);
     else
         line(path + " declares no length; decodes " + seconds(decodedS()));
     for (const StreamLength& s : streams) {
@@ -72,8 +85,7 @@ std::string LengthCheck::describe() const {
                                  std::to_string(s.frames) + " frames from " + seconds(s.first_s) + ")";
         if (s.frames == 0) line(name + " decodes no frame");
         else if (s.declared_s >= 0)
-            line(name + " declares " + seconds(s.declared_s) + verdict(s.declared_s, s.decodedS()) +
-                 seconds(s.decodedS()));
+            line(name + " declares " + seconds(s.declared_s) + verdict(s.fits(tolerance_s)) + seconds(s.decodedS()));
         else
             line(name + " decodes " + seconds(s.decodedS()));
     }

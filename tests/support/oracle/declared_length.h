@@ -1,7 +1,9 @@
 #pragma once
 // A file's declared length (what its container and streams say, as ffprobe reports it) against
 // its decoded length (from its first decoded frame to the end of its last), so a file that
-// says 8.00 s and holds 3.87 s is caught.
+// says 8.00 s and holds 3.87 s is caught. Sound must decode the length it declares; a video's
+// last frame holds until the declared end (a container gives no reliable length of its own to
+// a held frame), so video fails only when frames run past the declared end.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -16,6 +18,9 @@ struct StreamLength {
     int frames = 0;
 
     double decodedS() const { return end_s - first_s; }
+    // Sound declares the length it decodes, within tolerance_s; a video at least the span its
+    // frames start in (its last frame shows until the declared end, a hold included).
+    bool fits(double tolerance_s) const;
 };
 
 struct LengthCheck {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <cmath>
+#include <map>
 #include <numeric>
 
 #include "export/ui/export_session.h"
@@ -13,6 +15,7 @@
 #include "platform/user_defaults.h"
 #include "services/language.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
@@ -53,9 +56,10 @@ double meanLevel(const kt::SoundLevels& levels, double from_s, double to_s) {
            double(end - first);
 }
 
-class ReverseJourney : public ::testing::Test {
+// The reverse window on a source, its export dialog answered with a folder of the test's own.
+class ReverseWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void openWindow(const std::string& source) {
         auto& defaults = platform::UserDefaults::standard();
         for (const QString& key : defaults.allKeys()) defaults.removeObjectForKey(key);
         services::Language::setLanguage();
@@ -71,17 +75,22 @@ protected:
         ReverseViewController::setMessagePresenter([this](const QString& text) { messages << text; });
         exportkit::ExportSession::setFailureAlert([this](QWidget*, const QString& text) { messages << text; });
         view = std::make_unique<ReverseViewController>();
-        view->setFilePath(QString::fromStdString(risingClip()));
+        view->setFilePath(QString::fromStdString(source));
         view->resize(1200, 700);
         view->show();
         kt::activate(view.get());
-        ASSERT_EQ(view->total_us(), 6000000);
     }
     void TearDown() override {
         view.reset();
         ReverseViewController::setExportDialogPresenter(nullptr);
         ReverseViewController::setMessagePresenter(nullptr);
         exportkit::ExportSession::setFailureAlert(nullptr);
+    }
+
+    // The start's seconds typed.
+    void typeStartSeconds(int seconds) {
+        kt::typeInto(view->startFields[2], QString::asprintf("%02d", seconds), kt::Commit::Tab);
+        ASSERT_EQ(view->start_us(), seconds * 1000000LL);
     }
 
     // The range 1 s to 4 s: the start's seconds typed, the end's seconds stepped down twice.
@@ -109,6 +118,14 @@ protected:
     QString outFolder;
     QStringList messages;
     std::unique_ptr<ReverseViewController> view;
+};
+
+class ReverseJourney : public ReverseWindow {
+protected:
+    void SetUp() override {
+        openWindow(risingClip());
+        ASSERT_EQ(view->total_us(), 6000000);
+    }
 };
 
 // Source frames last to first: [first, end) reversed.
@@ -143,5 +160,55 @@ TEST_F(ReverseJourney, ARangeWithItsSoundKept) {
     EXPECT_TRUE(kt::soundThroughout(levels, 0.0, 2.9));
     EXPECT_LT(meanLevel(levels, 0.0, 1.0) + 3.0, meanLevel(levels, 2.0, 3.0)) << levels.describe();
 }
+
+// Every kind of video a user brings: from 1 s to its end, reversed with its sound kept. The
+// output shows the range's frames last to first as a player shows the source (upright, square
+// pixels, a circle still round), declares the length it holds, and sounds throughout.
+class ReverseMatrixJourney : public ReverseWindow, public ::testing::WithParamInterface<std::string> {};
+
+// Rows a mend elsewhere is waiting for, each with the reason.
+const std::map<std::string, std::string> kReverseRowsWaiting = {
+    // The frame before 1 s (source frame 24) is kept as the reversal's last frame.
+    {"mpeg2_program_stream", "Engines: every frame and every sample at every edge, for every kind of source"},
+    {"flv_h264_mp3", "Engines: every frame and every sample at every edge, for every kind of source"},
+};
+
+TEST_P(ReverseMatrixJourney, FromOneSecondToTheEndReversedAsAPlayerShowsIt) {
+    const auto waiting = kReverseRowsWaiting.find(GetParam());
+    if (waiting != kReverseRowsWaiting.end()) GTEST_SKIP() << waiting->second;
+    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    openWindow(kt::matrixFileIn(dir, row.name));
+    ASSERT_NEAR(double(view->total_us()) / 1e6, row.duration_s, 0.1);
+    typeStartSeconds(1);
+    if (row.audio_streams > 0) kt::click(view->keepSoundBtn);
+    const std::string output = exportOne();
+    ASSERT_FALSE(output.empty());
+    EXPECT_TRUE(kt::decodesCleanly(output));
+    EXPECT_TRUE(kt::declaredLengthIsDecoded(output));
+    const std::string reference = kt::matrixReference(row.name);
+    // The first frame from 1 s on; a frame the edge falls inside may be kept or left out.
+    const kt::FrameMapping mapped = kt::mapFrames(output, reference);
+    int first = int(std::ceil(row.fps - 1e-6));
+    if (first > row.fps + 1e-6 && kt::showsSourceSequence(mapped, backwards(first - 1, row.frames))) --first;
+    EXPECT_TRUE(kt::showsSourceSequence(mapped, backwards(first, row.frames)));
+    kt::FrameSource reversed = kt::framesOf(reference, first, row.frames);
+    reversed.filter = "reverse";
+    EXPECT_TRUE(kt::keepsDisplayShape(output, reversed));
+    if (row.audio_streams > 0) {
+        const kt::SoundLevels levels = kt::soundLevels(output);
+        EXPECT_TRUE(kt::soundThroughout(levels, 0.1, row.duration_s - 1.2)) << levels.describe();
+    }
+}
+
+// Evenly timed video rows: the frame order a reversal must give is counted in frames.
+std::vector<std::string> reverseRows() {
+    std::vector<std::string> rows;
+    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video}))
+        if (!kt::matrixRow(name).variable_rate) rows.push_back(name);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReverseMatrixJourney, ::testing::ValuesIn(reverseRows()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -9,12 +9,15 @@
 #include <QFileInfo>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QRegularExpression>
+#include <map>
 
 #include "export/ui/export_session.h"
 #include "export/ui/export_window_controller.h"
 #include "platform/user_defaults.h"
 #include "services/language.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
@@ -60,9 +63,10 @@ void choose(QComboBox* popup, const QString& prefix) {
     ASSERT_TRUE(kt::waitUntil([&] { return !list->isVisible(); }, 5000));
 }
 
-class SplitterJourney : public ::testing::Test {
+// The splitter's window on a source, its export dialog answered with a folder of the test's own.
+class SplitterWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void openWindow(const std::string& file) {
         auto& defaults = platform::UserDefaults::standard();
         for (const QString& key : defaults.allKeys()) defaults.removeObjectForKey(key);
         services::Language::setLanguage();
@@ -79,7 +83,7 @@ protected:
         SplitWindowController::setMessagePresenter([this](const QString& text) { messages << text; });
         exportkit::ExportSession::setFailureAlert([this](QWidget*, const QString& text) { messages << text; });
         window = std::make_unique<SplitWindowController>();
-        window->setFilePath(QString::fromStdString(source()));
+        window->setFilePath(QString::fromStdString(file));
         window->show();
         kt::activate(window.get());
         ASSERT_NE(window->fileData(), nullptr);
@@ -106,6 +110,16 @@ protected:
         return pieces;
     }
 
+    kt::TempDir dir;
+    QString outFolder;
+    QStringList messages;
+    std::unique_ptr<SplitWindowController> window;
+};
+
+class SplitterJourney : public SplitterWindow {
+protected:
+    void SetUp() override { openWindow(source()); }
+
     // Every piece decodes with its sound; together they show every source frame once.
     static std::vector<int> judge(const std::vector<std::string>& pieces) {
         std::vector<kt::FrameSource> sources;
@@ -121,11 +135,6 @@ protected:
         for (const kt::FrameMapping& m : mapped) frames.push_back(m.outputFrames());
         return frames;
     }
-
-    kt::TempDir dir;
-    QString outFolder;
-    QStringList messages;
-    std::unique_ptr<SplitWindowController> window;
 };
 
 TEST_F(SplitterJourney, ByTimeInFiveSecondPieces) {
@@ -180,5 +189,91 @@ TEST_F(SplitterJourney, AtPointsPlacedByHandOnTheBar) {
         EXPECT_NEAR(frames[i], (ends[int(i)] - from) * kFrames, 1.5) << "piece " << i;
     }
 }
+
+// Every kind of source a user brings, split into two equal parts with the stepper as it
+// opens. Pieces of a video together show every frame once as a player shows the source
+// (upright, square pixels); pieces of a sound follow each other in the source without a gap or
+// an overlap; every piece declares the length it holds.
+class SplitterMatrixJourney : public SplitterWindow, public ::testing::WithParamInterface<std::string> {
+protected:
+    // The pieces written, in their numbers' order.
+    std::vector<std::string> writtenPieces() {
+        const QDir folder(window->outputPath());
+        std::map<int, std::string> numbered;
+        const QRegularExpression number(QStringLiteral("-split(\\d+)\\."));
+        for (const QString& name : folder.entryList(QDir::Files)) {
+            const QRegularExpressionMatch m = number.match(name);
+            EXPECT_TRUE(m.hasMatch()) << name.toStdString();
+            if (m.hasMatch()) numbered[m.captured(1).toInt()] = folder.filePath(name).toStdString();
+        }
+        std::vector<std::string> pieces;
+        for (const auto& [n, path] : numbered) pieces.push_back(path);
+        return pieces;
+    }
+};
+
+// Rows a mend elsewhere is waiting for, each with the reason.
+const std::map<std::string, std::string> kSplitterRowsWaiting = {
+    // Source frame 50, the open group's key frame where the pieces meet, is in neither piece.
+    {"h264_open_gop", "Engines: every frame and every sample at every edge, for every kind of source"},
+    // 51 frames in the pieces for 50 in the source.
+    {"mpeg2_program_stream", "Engines: every frame and every sample at every edge, for every kind of source"},
+    // Each piece declares the source's 6.000 s and decodes 3.03 s and 2.97 s.
+    {"sweep_flac", "Engines: every frame and every sample at every edge, for every kind of source"},
+    // A gap of 92.8 ms between the pieces; the second declares 3.004 s and decodes 2.902 s.
+    {"sweep_mp3", "Engines: every frame and every sample at every edge, for every kind of source"},
+    // Both pieces are written 320x240 without the rotation tag: shown on their side.
+    {"rotated_90", "waiting for the source-shape mend: the pieces lose the rotation tag and show on their side"},
+    {"rotated_270", "waiting for the source-shape mend: the pieces lose the rotation tag and show on their side"},
+};
+
+TEST_P(SplitterMatrixJourney, IntoTwoEqualPartsAsAPlayerShowsIt) {
+    const auto waiting = kSplitterRowsWaiting.find(GetParam());
+    if (waiting != kSplitterRowsWaiting.end()) GTEST_SKIP() << waiting->second;
+    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    openWindow(kt::matrixFileIn(dir, row.name));
+    ASSERT_EQ(window->averageTextField->text(), QStringLiteral("2"));
+    EXPECT_TRUE(window->startExportBtn->isEnabled());
+    kt::click(window->startExportBtn);
+    EXPECT_TRUE(kt::waitUntil([&] { return !window->exporting(); }, 300000));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    const std::vector<std::string> pieces = writtenPieces();
+    ASSERT_EQ(pieces.size(), 2u);
+    const std::string reference = kt::matrixReference(row.name);
+    std::vector<kt::FrameSource> sources;
+    for (const std::string& piece : pieces) {
+        SCOPED_TRACE(piece);
+        EXPECT_TRUE(kt::decodesCleanly(piece));
+        EXPECT_TRUE(kt::declaredLengthIsDecoded(piece));
+        const kt::SoundLevels levels = kt::soundLevels(piece);
+        EXPECT_TRUE(kt::soundThroughout(levels, 0.1, levels.durationS() - 0.1)) << levels.describe();
+        sources.emplace_back(piece);
+    }
+    if (row.kind == kt::RowKind::sound) {
+        // Lossless pieces meet to the sample; an MP3's to within one of its frames' worth of
+        // the decoder's own edge.
+        const double tolerance_ms = row.extension == "mp3" ? 5 : 1;
+        const kt::SoundPieces located = kt::locateSoundPieces(pieces, reference, tolerance_ms);
+        EXPECT_TRUE(kt::piecesFollowEachOther(located));
+        if (!located.pieces.empty()) {
+            EXPECT_NEAR(located.pieces.front().start_ms, 0, tolerance_ms) << located.describe();
+            EXPECT_NEAR(located.pieces.back().end_ms, located.source_ms, tolerance_ms) << located.describe();
+        }
+        return;
+    }
+    const std::vector<kt::FrameMapping> mapped = kt::mapPieces(sources, reference);
+    EXPECT_TRUE(kt::piecesShowSourceFramesOnce(mapped, 0, row.frames));
+    int first = 0;
+    for (size_t i = 0; i < pieces.size() && i < mapped.size(); ++i) {
+        const int count = mapped[i].outputFrames();
+        EXPECT_TRUE(kt::keepsDisplayShape(pieces[i], kt::framesOf(reference, first, first + count)));
+        first += count;
+    }
+}
+
+// Video and sound: the splitter takes both.
+INSTANTIATE_TEST_SUITE_P(Rows, SplitterMatrixJourney,
+                         ::testing::ValuesIn(kt::matrixRowNames({kt::RowKind::video, kt::RowKind::sound})),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "tests/support/media_fixtures.h"
 
+#include "tests/support/recipe_cache.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -24,6 +27,27 @@ int runArgs(const QString& program, const QStringList& args, std::string* output
     if (output) *output = p.readAll().toStdString();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
+
+// A recipe that names a file (an input of the test's own) is made where asked, uncached: the
+// file's content is not in the recipe's text.
+bool namesAFile(const QStringList& args) {
+    for (const QString& a : args)
+        if (a.contains('/')) return true;
+    return false;
+}
+
+// Makes path with make(), through the fixture cache when the recipe allows it.
+void makeThroughCache(const std::string& path, const QStringList& recipe,
+                      const std::function<void(const std::string&)>& make) {
+    const QString suffix = QFileInfo(QString::fromStdString(path)).suffix();
+    if (namesAFile(recipe) || suffix.isEmpty()) {
+        make(path);
+        return;
+    }
+    copyCachedFixture(cachedFixture(recipe.join('\n').toStdString(), suffix.toStdString(), make), path);
+}
+
+void makeMediaNow(const std::string& path, QStringList args, const FixtureSpec& s);
 
 }  // namespace
 
@@ -62,6 +86,14 @@ void makeMedia(const std::string& path, const FixtureSpec& s) {
         args << "-c:a" << QString::fromStdString(s.audio_codec) << "-ac" << QString::number(s.channels);
     }
     for (const auto& a : s.extra_args) args << QString::fromStdString(a);
+    QStringList recipe = args;
+    recipe << QString("rotate=%1").arg(s.rotation_deg);
+    makeThroughCache(path, recipe, [&](const std::string& into) { makeMediaNow(into, args, s); });
+}
+
+namespace {
+
+void makeMediaNow(const std::string& path, QStringList args, const FixtureSpec& s) {
     // ffmpeg writes a rotation tag only when it copies a stream, so a rotated fixture is
     // encoded first and then copied with the tag.
     const bool rotated = s.width > 0 && s.rotation_deg != 0;
@@ -81,6 +113,8 @@ void makeMedia(const std::string& path, const FixtureSpec& s) {
     }
 }
 
+}  // namespace
+
 void makePicture(const std::string& path, int width, int height, const std::string& source) {
     QStringList args{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
                      QString("%1%2size=%3x%4:rate=1")
@@ -88,10 +122,12 @@ void makePicture(const std::string& path, int width, int height, const std::stri
                          .arg(source.find('=') == std::string::npos ? "=" : ":")  // "color=c=red" has options
                          .arg(width)
                          .arg(height),
-                     "-frames:v", "1", QString::fromStdString(path)};
-    std::string out;
-    if (runArgs("ffmpeg", args, &out) != 0)
-        throw std::runtime_error("ffmpeg could not make " + path + ": " + out);
+                     "-frames:v", "1"};
+    makeThroughCache(path, args, [&](const std::string& into) {
+        std::string out;
+        if (runArgs("ffmpeg", QStringList(args) << QString::fromStdString(into), &out) != 0)
+            throw std::runtime_error("ffmpeg could not make " + path + ": " + out);
+    });
 }
 
 void writeBytes(const std::string& path, const std::string& bytes) {

@@ -6,10 +6,17 @@
 //   framesMatch(out, makeReference(dir, "ref", {...}))   source frames or an ffmpeg-made reference
 //   showsSourceFrames(mapFrames(out, src), 25, 50)       no frame lost, doubled or foreign
 //   soundThroughout(soundLevels(out), 0.0, 1.0)          sound and silence per 100 ms window
-// Each check is also a plain result (DecodeCheck, FrameComparison, FrameMapping, SoundLevels)
+//   keepsDisplayShape(out, matrixReference(row))         the shown shape and the upright frames
+//   declaredLengthIsDecoded(out)                         the length it declares is the one it holds
+//   piecesFollowEachOther(locateSoundPieces(...))        sound pieces found in the source, no gap
+// Each check is also a plain result (DecodeCheck, FrameComparison, FrameMapping, SoundLevels,
+// ShapeCheck, LengthCheck, SoundPieces)
 // whose describe() names the failing frame or window and its figure.
 #include "tests/support/oracle/decode_check.h"
+#include "tests/support/oracle/declared_length.h"
 #include "tests/support/oracle/decoded_frames.h"
+#include "tests/support/oracle/display_shape.h"
 #include "tests/support/oracle/frame_compare.h"
 #include "tests/support/oracle/frame_mapping.h"
 #include "tests/support/oracle/sound_levels.h"
+#include "tests/support/oracle/sound_pieces.h"

@@ -28,6 +28,7 @@ std::string FrameSource::describe() const {
         text += " frames " + std::to_string(first_frame) + "-";
         text += end_frame >= 0 ? std::to_string(end_frame - 1) : std::string("end");
     }
+    if (!filter.empty()) text += " through " + filter;
     return text;
 }
 
@@ -66,6 +67,7 @@ DecodedFrames::DecodedFrames(const FrameSource& source, const std::string& pixel
         filters << QString("select=between(n\\,%1\\,%2)").arg(source.first_frame).arg(source.end_frame - 1);
     else if (source.first_frame > 0)
         filters << QString("select=gte(n\\,%1)").arg(source.first_frame);
+    if (!source.filter.empty()) filters << QString::fromStdString(source.filter);
     if (width > 0 && height > 0)
         filters << QString("scale=%1:%2:flags=%3").arg(width).arg(height).arg(QString::fromStdString(scale_flags));
     filters << QString("format=%1").arg(QString::fromStdString(pixel_format));

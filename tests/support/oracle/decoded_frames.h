@@ -20,6 +20,7 @@ struct FrameSource {
     double duration_s = -1;   // -1: to the end
     int first_frame = 0;
     int end_frame = -1;       // -1: to the last frame
+    std::string filter;       // ffmpeg filters applied to the chosen frames ("transpose=clock")
 
     FrameSource() = default;
     FrameSource(std::string file) : path(std::move(file)) {}  // a bare path: every frame

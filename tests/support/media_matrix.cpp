@@ -1,0 +1,329 @@
+#include "tests/support/media_matrix.h"
+
+#include "tests/support/media_fixtures.h"
+#include "tests/support/oracle/command_line.h"
+#include "tests/support/oracle/exif_orientation.h"
+#include "tests/support/recipe_cache.h"
+#include "tests/support/temp_dir.h"
+
+#include <QFile>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <stdexcept>
+
+namespace kestrel::test {
+namespace {
+
+using Args = std::vector<std::string>;
+
+// Placeholders in a recipe's steps: the file being made, and a file between two steps.
+const std::string kOut = "@out@";
+const std::string kMid = "@mid@";
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+MatrixRow video(std::string name, std::string what, std::string ext, double duration_s, double fps, int w, int h) {
+    MatrixRow r;
+    r.name = std::move(name);
+    r.what = std::move(what);
+    r.kind = RowKind::video;
+    r.extension = std::move(ext);
+    r.duration_s = duration_s;
+    r.fps = fps;
+    r.frames = int(std::lround(duration_s * fps));
+    r.stored_width = r.display_width = w;
+    r.stored_height = r.display_height = h;
+    r.audio_streams = 1;
+    r.sample_rate = 44100;
+    return r;
+}
+
+MatrixRow sound(std::string name, std::string what, std::string ext) {
+    MatrixRow r;
+    r.name = std::move(name);
+    r.what = std::move(what);
+    r.kind = RowKind::sound;
+    r.extension = std::move(ext);
+    r.duration_s = 6;
+    r.audio_streams = 1;
+    r.sample_rate = 44100;
+    return r;
+}
+
+MatrixRow picture(std::string name, std::string what, std::string ext, int w, int h) {
+    MatrixRow r;
+    r.name = std::move(name);
+    r.what = std::move(what);
+    r.kind = RowKind::picture;
+    r.extension = std::move(ext);
+    r.frames = 1;
+    r.stored_width = r.display_width = w;
+    r.stored_height = r.display_height = h;
+    return r;
+}
+
+// Turns a row's display into a stored picture on its side, as a phone stores a portrait clip.
+void storedTurned(MatrixRow& r) {
+    std::swap(r.stored_width, r.stored_height);
+}
+
+std::vector<MatrixRow> makeRows() {
+    std::vector<MatrixRow> rows;
+    rows.push_back(video("h264_open_gop", "H.264 at a normal preset: B-frames, B-pyramid, open groups", "mp4", 4, 25,
+                         320, 240));
+    rows.push_back(video("hevc_main10", "HEVC main 10 with B-frames", "mp4", 4, 25, 320, 240));
+    MatrixRow r90 = video("rotated_90", "portrait phone clip stored landscape with a 90 degree rotation tag", "mp4", 3,
+                          25, 240, 320);
+    r90.rotation_deg = 90;
+    storedTurned(r90);
+    rows.push_back(r90);
+    MatrixRow r270 = video("rotated_270", "portrait clip stored landscape with a 270 degree rotation tag", "mp4", 3,
+                           25, 240, 320);
+    r270.rotation_deg = 270;
+    storedTurned(r270);
+    rows.push_back(r270);
+    MatrixRow pal = video("anamorphic_pal", "anamorphic PAL 720x576 with pixels of 16:11", "mp4", 2, 25, 1048, 576);
+    pal.stored_width = 720;
+    pal.sar = "16:11";
+    rows.push_back(pal);
+    MatrixRow hold = video("vfr_hold", "variable frame rate: the picture holds from 1.5 s to 4 s", "mp4", 5, 25, 320,
+                           240);
+    hold.variable_rate = true;
+    hold.frames = 38 + 25;  // frames before 1.5 s and from 4 s on
+    rows.push_back(hold);
+    rows.push_back(video("ntsc_2997", "29.97 frames a second", "mp4", 3, 30000.0 / 1001, 320, 240));
+    MatrixRow mod = video("mpeg2_program_stream", "camcorder .MOD: MPEG-2 program stream, B-frames, interlaced, 16:15",
+                          "MOD", 2, 25, 768, 576);
+    mod.stored_width = 720;
+    mod.sar = "16:15";
+    mod.interlaced = true;
+    mod.sample_rate = 48000;
+    rows.push_back(mod);
+    rows.push_back(video("flv_h264_mp3", "FLV with H.264 and MP3", "flv", 3, 25, 320, 240));
+    MatrixRow two = video("two_audio_tracks", "two audio tracks, the second sweeping down", "mp4", 3, 25, 320, 240);
+    two.audio_streams = 2;
+    rows.push_back(two);
+    rows.push_back(sound("sweep_flac", "sound only, FLAC", "flac"));
+    rows.push_back(sound("sweep_mp3", "sound only, MP3", "mp3"));
+    rows.push_back(sound("sweep_wav", "sound only, WAV", "wav"));
+    MatrixRow exif6 = picture("jpeg_exif_6", "photo stored landscape with EXIF orientation 6", "jpg", 240, 320);
+    exif6.exif_orientation = 6;
+    storedTurned(exif6);
+    rows.push_back(exif6);
+    MatrixRow exif8 = picture("jpeg_exif_8", "photo stored landscape with EXIF orientation 8", "jpg", 240, 320);
+    exif8.exif_orientation = 8;
+    storedTurned(exif8);
+    rows.push_back(exif8);
+    MatrixRow alpha = picture("png_alpha", "PNG with transparency outside a round middle", "png", 320, 240);
+    alpha.alpha = true;
+    rows.push_back(alpha);
+    rows.push_back(picture("odd_size_picture", "picture of 321x241", "jpg", 321, 241));
+    return rows;
+}
+
+// A ring round on the display, drawn into every plane (each plane's own size, so it stays
+// round in the chroma planes too).
+std::string ring(int display_height) {
+    const std::string r = "H/4", t = number(std::max(3, display_height / 60));
+    const auto plane = [&](const std::string& value, const std::string& self, const std::string& width) {
+        return "'if(between(hypot(X-W/2,Y-H/2)," + r + "," + r + "+" + width + ")," + value + "," + self + "(X,Y))'";
+    };
+    return "geq=lum=" + plane("235", "lum", t) + ":cb=" + plane("128", "cb", t + "/2") + ":cr=" +
+           plane("128", "cr", t + "/2");
+}
+
+// The sweep over duration_s (downward when down), as lavfi aevalsrc.
+std::string sweep(double duration_s, int sample_rate, bool down) {
+    const double from = down ? kSweepEndHz : kSweepStartHz, to = down ? kSweepStartHz : kSweepEndHz;
+    // Phase of a linear chirp: 2 pi (f0 t + (f1 - f0) t^2 / (2 d)).
+    const std::string phase = "2*PI*(" + number(from) + "*t+(" + number(to - from) + ")*t*t/" + number(2 * duration_s) + ")";
+    return "aevalsrc=exprs='0.4*sin(" + phase + ")':s=" + std::to_string(sample_rate) + ":d=" + number(duration_s);
+}
+
+// The filters that turn the upright square-pixel display into what the row stores.
+std::string toStored(const MatrixRow& r) {
+    std::string f;
+    // A display matrix of 90 (as ffprobe gives it) is turned a quarter anticlockwise to show it,
+    // EXIF orientation 6 a quarter clockwise.
+    if (r.rotation_deg == 270 || r.exif_orientation == 6) f = ",transpose=cclock";
+    if (r.rotation_deg == 90 || r.exif_orientation == 8) f = ",transpose=clock";
+    if (r.sar != "1:1") {
+        std::string sar = r.sar;
+        sar[sar.find(':')] = '/';
+        f += ",scale=" + std::to_string(r.stored_width) + ":" + std::to_string(r.stored_height) + ",setsar=" + sar;
+    }
+    return f;
+}
+
+std::string uprightSource(const MatrixRow& r) {
+    // testsrc2 makes even sizes only: an odd one is cut from the next even size up.
+    const int even_width = (r.display_width + 1) / 2 * 2, even_height = (r.display_height + 1) / 2 * 2;
+    const std::string size = std::to_string(even_width) + "x" + std::to_string(even_height);
+    std::string src = "testsrc2=size=" + size + ":rate=" + (r.kind == RowKind::picture ? std::string("1") : number(r.fps));
+    if (r.kind == RowKind::video) src += ":duration=" + number(r.duration_s);
+    src += ",format=yuv420p," + ring(r.display_height);
+    if (r.variable_rate) src += ",select='lt(t,1.5)+gte(t,4)'";
+    if (even_width != r.display_width || even_height != r.display_height)
+        src += ",format=rgb24,crop=" + std::to_string(r.display_width) + ":" + std::to_string(r.display_height) + ":0:0";
+    return src;
+}
+
+std::string pictureSource(const MatrixRow& r) { return uprightSource(r) + toStored(r); }
+
+// The ffmpeg runs that make the row into kOut.
+std::vector<Args> stepsOf(const MatrixRow& r) {
+    const Args head{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    Args a = head;
+    if (r.kind == RowKind::sound) {
+        a.insert(a.end(), {"-f", "lavfi", "-i", sweep(r.duration_s, r.sample_rate, false), "-ac", "2"});
+        if (r.extension == "mp3") a.insert(a.end(), {"-c:a", "libmp3lame", "-b:a", "192k"});
+        a.push_back(kOut);
+        return {a};
+    }
+    if (r.kind == RowKind::picture) {
+        if (r.alpha) {
+            const std::string size = std::to_string(r.display_width) + "x" + std::to_string(r.display_height);
+            a.insert(a.end(), {"-f", "lavfi", "-i",
+                               "testsrc2=size=" + size + ":rate=1,format=yuv420p," + ring(r.display_height) +
+                                   ",format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':"
+                                   "a='if(lt(hypot(X-W/2,Y-H/2),H/4+8),255,if(lt(X,W/2),0,128))'"});
+        } else {
+            a.insert(a.end(), {"-f", "lavfi", "-i", pictureSource(r)});
+        }
+        a.insert(a.end(), {"-frames:v", "1"});
+        if (r.extension == "jpg") a.insert(a.end(), {"-q:v", "2"});
+        a.push_back(kOut);
+        return {a};
+    }
+    a.insert(a.end(), {"-f", "lavfi", "-i", pictureSource(r)});
+    for (int i = 0; i < r.audio_streams; ++i)
+        a.insert(a.end(), {"-f", "lavfi", "-i", sweep(r.duration_s, r.sample_rate, i == 1)});
+    for (int i = 0; i <= r.audio_streams; ++i) a.insert(a.end(), {"-map", std::to_string(i)});
+    if (r.variable_rate) a.insert(a.end(), {"-fps_mode", "vfr"});
+    if (r.name == "h264_open_gop") {
+        a.insert(a.end(), {"-c:v", "libx264", "-preset", "medium", "-x264-params",
+                           "open_gop=1:bframes=3:b-pyramid=normal:keyint=50:min-keyint=50:scenecut=0"});
+    } else if (r.name == "hevc_main10") {
+        a.insert(a.end(), {"-c:v", "libx265", "-preset", "fast", "-pix_fmt", "yuv420p10le", "-tag:v", "hvc1",
+                           "-x265-params", "bframes=4:keyint=50:log-level=error"});
+    } else if (r.extension == "MOD") {
+        a.insert(a.end(), {"-c:v", "mpeg2video", "-b:v", "5M", "-bf", "2", "-g", "12", "-flags", "+ildct+ilme", "-top",
+                           "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
+    } else {
+        a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
+    }
+    if (r.extension == "flv") a.insert(a.end(), {"-c:a", "libmp3lame", "-b:a", "128k"});
+    else if (r.extension != "MOD") a.insert(a.end(), {"-c:a", "aac", "-b:a", "128k"});
+    a.insert(a.end(), {"-ac", "2"});
+    if (r.rotation_deg == 0) {
+        a.push_back(kOut);
+        return {a};
+    }
+    // ffmpeg writes a rotation tag only when it copies a stream.
+    a.push_back(kMid);
+    Args tag = head;
+    tag.insert(tag.end(), {"-i", kMid, "-map", "0", "-c", "copy", "-metadata:s:v:0",
+                           "rotate=" + std::to_string(r.rotation_deg), kOut});
+    return {a, tag};
+}
+
+std::string recipeText(const std::vector<Args>& steps, const std::string& extra) {
+    std::string text = extra;
+    for (const Args& step : steps) text += "\n" + commandLine("ffmpeg", step);
+    return text;
+}
+
+void run(const Args& args, const std::string& what) {
+    std::string printed;
+    if (runCommand(commandLine("ffmpeg", args), &printed) != 0)
+        throw std::runtime_error("ffmpeg could not make " + what + ": " + printed);
+}
+
+Args substituted(Args step, const std::string& out, const std::string& mid) {
+    for (std::string& a : step) {
+        if (a == kOut) a = out;
+        if (a == kMid) a = mid;
+    }
+    return step;
+}
+
+void makeRow(const MatrixRow& r, const std::vector<Args>& steps, const std::string& path) {
+    const std::string mid = path + ".untagged." + r.extension;
+    for (const Args& step : steps) run(substituted(step, path, mid), r.name + " (" + r.what + ")");
+    QFile::remove(QString::fromStdString(mid));
+    if (r.exif_orientation != 0) writeExifOrientation(path, r.exif_orientation);
+}
+
+// What a player shows, drawn by ffmpeg from the row's file: ffmpeg's own decode turns the
+// picture by its rotation tag or EXIF orientation; the pixels are made square here.
+Args referenceArgs(const MatrixRow& r, const std::string& file) {
+    Args a{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", file};
+    if (r.kind != RowKind::sound) {
+        std::string f = "null";
+        if (r.sar != "1:1")
+            f += ",scale=" + std::to_string(r.display_width) + ":" + std::to_string(r.display_height) + ",setsar=1";
+        a.insert(a.end(), {"-map", "0:V", "-vf", f});
+    }
+    if (r.audio_streams > 0) a.insert(a.end(), {"-map", "0:a"});
+    a.insert(a.end(), {"-c:v", "ffv1", "-c:a", "flac", "-fps_mode", "passthrough", kOut});
+    return a;
+}
+
+std::mutex& makingLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
+const std::vector<MatrixRow>& matrixRows() {
+    static const std::vector<MatrixRow> rows = makeRows();
+    return rows;
+}
+
+std::vector<std::string> matrixRowNames(std::vector<RowKind> kinds) {
+    std::vector<std::string> names;
+    for (const MatrixRow& r : matrixRows())
+        for (RowKind k : kinds)
+            if (r.kind == k) names.push_back(r.name);
+    return names;
+}
+
+const MatrixRow& matrixRow(const std::string& name) {
+    for (const MatrixRow& r : matrixRows())
+        if (r.name == name) return r;
+    throw std::invalid_argument("no media matrix row named " + name);
+}
+
+std::string matrixFile(const std::string& name) {
+    const MatrixRow& r = matrixRow(name);
+    const std::vector<Args> steps = stepsOf(r);
+    const std::string recipe =
+        recipeText(steps, "matrix row " + r.name + " exif " + std::to_string(r.exif_orientation));
+    const std::lock_guard<std::mutex> hold(makingLock());
+    return cachedFixture(recipe, r.extension, [&](const std::string& path) { makeRow(r, steps, path); });
+}
+
+std::string matrixDrawing(const std::string& name) { return uprightSource(matrixRow(name)); }
+
+std::string matrixFileIn(const TempDir& dir, const std::string& name) {
+    const std::string path = dir.file(name + "." + matrixRow(name).extension);
+    copyCachedFixture(matrixFile(name), path);
+    return path;
+}
+
+std::string matrixReference(const std::string& name) {
+    const MatrixRow& r = matrixRow(name);
+    const std::string file = matrixFile(name);
+    const Args args = referenceArgs(r, file);
+    const std::lock_guard<std::mutex> hold(makingLock());
+    return cachedFixture(recipeText({args}, "matrix reference " + r.name), "mkv",
+                         [&](const std::string& path) { run(substituted(args, path, ""), "the reference of " + name); });
+}
+
+}  // namespace kestrel::test

@@ -1,0 +1,70 @@
+#include "tests/support/recipe_cache.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
+
+#ifndef KESTREL_FIXTURE_CACHE_DIR
+#error "KESTREL_FIXTURE_CACHE_DIR must be defined by the build"
+#endif
+
+namespace kestrel::test {
+namespace {
+
+// Changed when what a recipe's text makes changes without its text changing.
+constexpr const char* kCacheVersion = "fixture-cache 1";
+
+}  // namespace
+
+std::string fixtureCacheFolder() {
+    const char* chosen = std::getenv("KESTREL_FIXTURE_CACHE");
+    return chosen && *chosen ? chosen : KESTREL_FIXTURE_CACHE_DIR;
+}
+
+std::string cachedFixture(const std::string& recipe, const std::string& extension,
+                          const std::function<void(const std::string& path)>& make) {
+    const QString folder = QString::fromStdString(fixtureCacheFolder());
+    if (!QDir().mkpath(folder)) throw std::runtime_error("cannot create the fixture cache " + folder.toStdString());
+    const QByteArray key =
+        QCryptographicHash::hash(QByteArray(kCacheVersion) + '\n' + QByteArray::fromStdString(recipe),
+                                 QCryptographicHash::Sha1)
+            .toHex()
+            .left(24);
+    const QString ext = QString::fromStdString(extension);
+    const QString final_path = folder + "/" + QString::fromLatin1(key) + "." + ext;
+    if (QFileInfo(final_path).isFile()) return final_path.toStdString();
+
+    static std::atomic<int> made{0};
+    const QString temporary = folder + "/" + QString::fromLatin1(key) + ".part-" + QString::number(::getpid()) + "-" +
+                              QString::number(made++) + "." + ext;
+    try {
+        make(temporary.toStdString());
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+    // rename() replaces atomically: a process that made the same recipe meanwhile leaves the
+    // same content, and a reader never sees half a file.
+    if (std::rename(temporary.toLocal8Bit().constData(), final_path.toLocal8Bit().constData()) != 0) {
+        QFile::remove(temporary);
+        throw std::runtime_error("cannot move a made fixture into the cache as " + final_path.toStdString());
+    }
+    return final_path.toStdString();
+}
+
+void copyCachedFixture(const std::string& cached, const std::string& path) {
+    const QString to = QString::fromStdString(path);
+    if (QFileInfo::exists(to)) QFile::remove(to);
+    if (!QFile::copy(QString::fromStdString(cached), to))
+        throw std::runtime_error("cannot copy the fixture " + cached + " to " + path);
+    // A copy of a cached file keeps its read-only mode if it had one; tests may rewrite theirs.
+    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+}
+
+}  // namespace kestrel::test

@@ -1,0 +1,24 @@
+#pragma once
+// Media fixtures made once per run and shared by every test program that asks for the same
+// recipe: each file lies in a cache folder under a name made from its recipe's text, so the
+// second asker, in this process or another, finds it made.
+#include <functional>
+#include <string>
+
+namespace kestrel::test {
+
+// The cache folder: $KESTREL_FIXTURE_CACHE when set, else test-fixtures in the build folder.
+std::string fixtureCacheFolder();
+
+// The cached file for this recipe (the full text of the commands that make it), made on first
+// use by make(path), where path ends in "." + extension so ffmpeg picks the container from it.
+// make writes a temporary name that is renamed into place once complete, so several processes
+// making the same recipe at once each end with a whole file. Throws what make throws.
+std::string cachedFixture(const std::string& recipe, const std::string& extension,
+                          const std::function<void(const std::string& path)>& make);
+
+// The cached file copied to path (an existing file there is replaced): a test may then change,
+// rename or delete its copy without touching what other tests share.
+void copyCachedFixture(const std::string& cached, const std::string& path);
+
+}  // namespace kestrel::test

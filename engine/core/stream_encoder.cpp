@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 #include <cstdlib>
+#include <cstring>
 
 namespace kestrel::engine {
 
@@ -41,6 +42,13 @@ std::unique_ptr<StreamEncoder> StreamEncoder::openVideo(const VideoEncodeParams&
         ctx->flags |= AV_CODEC_FLAG_QSCALE;
         ctx->global_quality = FF_QP2LAMBDA * params.fixed_quantiser;
     }
+    auto copyMatrix = [](const uint16_t* matrix) {
+        auto* copy = static_cast<uint16_t*>(av_malloc(64 * sizeof(uint16_t)));  // freed with the context
+        if (copy) std::memcpy(copy, matrix, 64 * sizeof(uint16_t));
+        return copy;
+    };
+    if (params.intra_matrix) ctx->intra_matrix = copyMatrix(params.intra_matrix);
+    if (params.chroma_intra_matrix) ctx->chroma_intra_matrix = copyMatrix(params.chroma_intra_matrix);
     ctx->thread_count = params.threads > 0 ? params.threads : 0;
     if (params.global_header) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (params.few_pictures_held && std::string(params.codec->name) == "libx264") {

@@ -19,6 +19,10 @@ struct VideoEncodeParams {
     int64_t bit_rate = 0;             // bit/s; 0 lets the encoder choose its quality
     int fixed_quantiser = 0;          // without a bit rate: a fixed quantiser (2: close to the
                                       // source) for encoders that take one; 0: the encoder's default
+    // Quantisation matrices (64 entries, natural order) for encoders that take them; null: the
+    // encoder's own. MJPEG scales them by fixed_quantiser / 8, so 8 writes them as they are.
+    const uint16_t* intra_matrix = nullptr;
+    const uint16_t* chroma_intra_matrix = nullptr;
     bool global_header = false;       // the container wants the codec headers up front
     int threads = 0;                  // encoder threads; 0 lets FFmpeg choose
     // x264 holds a few pictures instead of dozens: fewer frame threads, and it looks a short way

@@ -41,11 +41,13 @@ void blend(const uint8_t* pixels, int stride, int width, int height, int x0, int
             uint8_t* d = dst + cx * 4;
             unsigned a = s[3];
             if (a == 255) {
-                d[0] = s[0], d[1] = s[1], d[2] = s[2];
+                d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
             } else if (a != 0) {
-                for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>((s[k] * a + d[k] * (255 - a) + 127) / 255);
+                // Straight alpha over a canvas that may itself be translucent.
+                const unsigned below = d[3] * (255 - a) / 255, out = a + below;
+                for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>((s[k] * a + d[k] * below + out / 2) / out);
+                d[3] = static_cast<uint8_t>(out);
             }
-            d[3] = 255;
         }
     }
 }
@@ -114,13 +116,21 @@ void Canvas::yuvPlanes(uint8_t* data[3], int linesize[3]) {
     linesize[1] = linesize[2] = width / 2;
 }
 
-bool placeLayer(const LayerPlan& layer, int source_width, int source_height, int file_rotation_deg, int canvas_width,
-                int canvas_height, LayerPlacement* out) {
+void mirrorBeforeTurn(int turn_deg, bool* hflip, bool* vflip) {
+    // A quarter turn carries the left-right axis to the top-bottom one.
+    const int angle = engine::normalizedAngle(turn_deg);
+    if (angle == 90 || angle == 270) *vflip = !*vflip;
+    else *hflip = !*hflip;
+}
+
+bool placeLayer(const LayerPlan& layer, int source_width, int source_height, int file_rotation_deg, bool file_mirrored,
+                int canvas_width, int canvas_height, LayerPlacement* out) {
     if (source_width <= 0 || source_height <= 0 || canvas_width <= 0 || canvas_height <= 0) return false;
     LayerShape& shape = out->shape;
     shape.rotation_deg = engine::normalizedAngle(file_rotation_deg + layer.rotate_deg);
     shape.hflip = layer.flip == 1 || layer.flip == 3;
     shape.vflip = layer.flip == 2 || layer.flip == 3;
+    if (file_mirrored) mirrorBeforeTurn(shape.rotation_deg, &shape.hflip, &shape.vflip);
     bool swap = shape.rotation_deg == 90 || shape.rotation_deg == 270;
     int tw = swap ? source_height : source_width;
     int th = swap ? source_width : source_height;
@@ -191,8 +201,8 @@ void Compositor::render(const CompositionPlan& plan, int64_t t_us, Canvas* canva
             continue;
         }
         LayerPlacement place;
-        if (!placeLayer(layer, renderer->width(), renderer->height(), renderer->fileRotationDeg(), plan.width,
-                        plan.height, &place))
+        if (!placeLayer(layer, renderer->width(), renderer->height(), renderer->fileRotationDeg(),
+                        renderer->fileMirrored(), plan.width, plan.height, &place))
             continue;
         visible.push_back(Visible{renderer, place, layer.sourceTimeUs(t_us), layer.media_id, layer.beauty});
     }
@@ -207,9 +217,12 @@ void Compositor::render(const CompositionPlan& plan, int64_t t_us, Canvas* canva
         for (Visible& v : visible) v.place.shape.pixel_format = AV_PIX_FMT_YUV420P;
     } else {
         canvas->bgra.resize(pixels * 4);
-        const uint8_t opaque_black[4] = {0, 0, 0, 255};
+        const bool translucent = canvas->keep_alpha && std::any_of(visible.begin(), visible.end(), [](const Visible& v) {
+                                     return !v.renderer->opaque();
+                                 });
+        const uint8_t background[4] = {0, 0, 0, uint8_t(translucent ? 0 : 255)};
         uint32_t fill = 0;
-        std::memcpy(&fill, opaque_black, 4);
+        std::memcpy(&fill, background, 4);
         uint32_t* words = reinterpret_cast<uint32_t*>(canvas->bgra.data());
         std::fill(words, words + pixels, fill);
     }

@@ -15,7 +15,10 @@ namespace kestrel::editing {
 
 struct Canvas {
     int width = 0, height = 0;
-    std::vector<uint8_t> bgra;   // width * 4 bytes a row, opaque
+    std::vector<uint8_t> bgra;   // width * 4 bytes a row, opaque unless keep_alpha
+    // Set by the caller for an output that holds alpha: where no opaque picture covers the
+    // canvas it stays transparent, and translucent pictures keep their alpha.
+    bool keep_alpha = false;
     // Set when the picture was composed in YUV 4:2:0 instead: the Y plane (width bytes a row),
     // then U and V (width / 2 bytes a row, height / 2 rows) in `yuv`; bgra is then unused.
     bool is_yuv = false;
@@ -30,8 +33,12 @@ struct LayerPlacement {
     LayerShape shape;
 };
 // False when the layer covers nothing.
-bool placeLayer(const LayerPlan& layer, int source_width, int source_height, int file_rotation_deg, int canvas_width,
-                int canvas_height, LayerPlacement* out);
+// source_width and source_height are square pixels before the file's turn; a mirrored file is
+// mirrored before it.
+bool placeLayer(const LayerPlan& layer, int source_width, int source_height, int file_rotation_deg, bool file_mirrored,
+                int canvas_width, int canvas_height, LayerPlacement* out);
+// The flips after a turn of turn_deg that stand for mirroring left-right before it.
+void mirrorBeforeTurn(int turn_deg, bool* hflip, bool* vflip);
 
 class Compositor {
 public:

@@ -54,6 +54,9 @@ ResultCode EditJob::render(const std::string& write_path) {
 
     EncodeWriter writer;
     if (ResultCode rc = writer.open(write_path, output_.path); rc != ResultCode::Ok) return rc;
+    // A picture of one photo keeps that photo's JPEG quality.
+    if (picture_only)
+        writer.writesOnePicture(plan_.layers.size() == 1 ? readJpegTables(plan_.layers.front().path) : std::nullopt);
     bool audio_only = isAudioOnlyExtension(output_.path);
     // The filter stage may change the picture size and show several pictures per frame.
     const int per_frame = picture_only ? 1 : filteredPicturesPerFrame(plan_);
@@ -156,6 +159,7 @@ ResultCode EditJob::render(const std::string& write_path) {
         if (plan_.filters.empty()) {
             Canvas* canvas = handoff.takeEmpty();
             if (!canvas) break;  // the encoding side failed
+            canvas->keep_alpha = picture_only && writer.keepsAlpha();
             compositor.render(plan_, t_us, canvas, compose_yuv);
             // A media of no readable picture would be written as black and called a success.
             if ((unreadable = compositor.showedUnreadableMedia())) {

@@ -2,6 +2,10 @@
 
 #include "engine/core/codec_choice.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -47,6 +51,9 @@ bool holdsWritable(AVFrame* frame, int format, int width, int height) {
     return av_frame_get_buffer(frame, 0) >= 0;
 }
 
+// The MPEG-family encoders take a fixed quantiser from each picture, not from the context.
+int fixedQuality(const AVCodecContext* ctx) { return ctx->flags & AV_CODEC_FLAG_QSCALE ? ctx->global_quality : 0; }
+
 }  // namespace
 
 ResultCode EncodeWriter::open(const std::string& write_path, const std::string& target_path) {
@@ -71,7 +78,7 @@ ResultCode EncodeWriter::addVideo(bool gif, int width, int height, AVRational fr
     params.pixel_format = codec->id == AV_CODEC_ID_H264 ? AV_PIX_FMT_YUV420P
                           : gif                        ? AV_PIX_FMT_PAL8
                                                        : engine::choosePixelFormat(codec, AV_PIX_FMT_BGRA);
-    if (engine::needsEvenSize(params.pixel_format)) {
+    if (!one_picture_ && engine::needsEvenSize(params.pixel_format)) {
         width = std::max(2, width & ~1);
         height = std::max(2, height & ~1);
     }
@@ -80,7 +87,20 @@ ResultCode EncodeWriter::addVideo(bool gif, int width, int height, AVRational fr
     params.frame_rate = frame_rate;
     params.time_base = av_inv_q(frame_rate);
     params.sample_aspect = sample_aspect.num > 0 && sample_aspect.den > 0 ? sample_aspect : AVRational{1, 1};
-    params.bit_rate = gif ? 0 : bit_rate;
+    params.bit_rate = gif || one_picture_ ? 0 : bit_rate;
+    if (one_picture_) {
+        // A bit rate means nothing for one picture: the source's own tables, or a quantiser close
+        // to lossless.
+        const bool jpeg = codec->id == AV_CODEC_ID_MJPEG;
+        params.fixed_quantiser = jpeg && source_tables_ ? 8 : 2;
+        if (jpeg && source_tables_) {
+            // The source's chroma resolution, so that its quality costs what it cost there.
+            const bool half_w = source_tables_->chroma_shift_w > 0, half_h = source_tables_->chroma_shift_h > 0;
+            params.pixel_format = half_w && half_h ? AV_PIX_FMT_YUVJ420P : half_w ? AV_PIX_FMT_YUVJ422P : AV_PIX_FMT_YUVJ444P;
+            params.intra_matrix = source_tables_->luma.data();
+            params.chroma_intra_matrix = source_tables_->chroma.data();
+        }
+    }
     params.global_header = output_->wantsGlobalHeader();
     params.threads = threads;
     params.few_pictures_held = few_pictures_held_;
@@ -160,6 +180,12 @@ ResultCode EncodeWriter::flushGifGroup() {
     return flushed ? ResultCode::Ok : (result == ResultCode::Ok ? ResultCode::EncodeFailed : result);
 }
 
+bool EncodeWriter::keepsAlpha() const {
+    if (!video_ || gif_group_) return false;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(video_->context()->pix_fmt);
+    return desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
+}
+
 bool EncodeWriter::takesAsIs(AVPixelFormat format, int width, int height) const {
     if (!video_ || gif_group_) return false;
     const AVCodecContext* ctx = video_->context();
@@ -174,6 +200,7 @@ ResultCode EncodeWriter::writeVideo(const AVFrame* picture, int64_t frame_index)
             av_frame_copy(converted_.get(), picture) < 0)
             return ResultCode::EncodeFailed;
         converted_->pts = frame_index;
+        converted_->quality = fixedQuality(ctx);
         if (video_->send(converted_.get()) < 0) return ResultCode::EncodeFailed;
         return drain(*video_, video_index_);
     }
@@ -187,6 +214,7 @@ ResultCode EncodeWriter::writeVideo(const AVFrame* picture, int64_t frame_index)
         return gif_group_->full() ? flushGifGroup() : ResultCode::Ok;
     }
     converted_->pts = frame_index;
+    converted_->quality = fixedQuality(ctx);
     if (video_->send(converted_.get()) < 0) return ResultCode::EncodeFailed;
     return drain(*video_, video_index_);
 }

@@ -6,6 +6,7 @@
 #include "engine/core/result_code.h"
 #include "engine/core/stream_encoder.h"
 #include "engine/editing/gif_frame_group.h"
+#include "engine/editing/jpeg_tables.h"
 #include "engine/editing/sliced_converter.h"
 
 #include <cstdint>
@@ -32,6 +33,13 @@ public:
     engine::ResultCode addAudio(int sample_rate, int channels, int64_t bit_rate);
     // Before addVideo: an encoder that holds few pictures, for a render whose memory must stay small.
     void holdFewPictures() { few_pictures_held_ = true; }
+    // Before addVideo: the file is one picture. It keeps its size (picture formats need no even
+    // sides) and is written at source_tables when it is a JPEG and they are given, else at a
+    // high fixed quality.
+    void writesOnePicture(std::optional<JpegTables> source_tables) {
+        one_picture_ = true;
+        source_tables_ = std::move(source_tables);
+    }
     engine::ResultCode begin();
 
     // Any picture of the stream's size; pts counts frames.
@@ -45,6 +53,8 @@ public:
     // True when pictures of this format and the stream's size go to the encoder as they are.
     bool takesAsIs(AVPixelFormat format, int width, int height) const;
     bool hasAudio() const { return audio_ != nullptr; }
+    // True when the picture stream's format holds alpha (a PNG), so transparency can be kept.
+    bool keepsAlpha() const;
     int sampleRate() const;
     int channels() const;
 
@@ -66,6 +76,8 @@ private:
     engine::PacketPtr packet_ = engine::makePacket();
     std::unique_ptr<GifFrameGroup> gif_group_;
     bool few_pictures_held_ = false;
+    bool one_picture_ = false;
+    std::optional<JpegTables> source_tables_;
 };
 
 }  // namespace kestrel::editing

@@ -23,9 +23,7 @@ std::unique_ptr<LayerRenderer> LayerRenderer::open(const std::string& path, std:
     layer->reader_ = engine::FrameReader::open(*layer->input_, stream, error);
     if (!layer->reader_) return nullptr;
     const AVCodecParameters* par = layer->input_->stream(stream)->codecpar;
-    layer->width_ = par->width;
-    layer->height_ = par->height;
-    layer->file_rotation_deg_ = layer->input_->displayRotationDeg(stream);
+    layer->source_ = engine::describeSource(*layer->input_, stream);
     layer->still_ = layer->input_->isStillPicture();
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(par->format));
     layer->opaque_ = format && !(format->flags & AV_PIX_FMT_FLAG_ALPHA) && !(format->flags & AV_PIX_FMT_FLAG_PAL);
@@ -82,8 +80,10 @@ bool LayerRenderer::convert(const LayerShape& shape) {
         params.height = src->height;
         params.pixel_format = src->format;
         params.time_base = AVRational{1, 1000000};
-        params.sample_aspect = src->sample_aspect_ratio;
+        // The probe's pixel shape, not the frame's: a container's aspect overrides the stream's.
+        params.sample_aspect = source_.sample_aspect;
         engine::VideoSettings settings;
+        settings.square_pixels = true;
         settings.rotation_deg = shape.rotation_deg;
         settings.hflip = shape.hflip;
         settings.vflip = shape.vflip;

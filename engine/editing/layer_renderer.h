@@ -5,6 +5,7 @@
 #include "engine/core/filter_graph.h"
 #include "engine/core/frame_reader.h"
 #include "engine/core/media_input.h"
+#include "engine/core/source_shape.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,7 @@ namespace kestrel::editing {
 // How one picture is to be drawn; equal values reuse the built graph.
 struct LayerShape {
     int rotation_deg = 0;     // clockwise, already including the file's own rotation
-    bool hflip = false, vflip = false;
+    bool hflip = false, vflip = false;  // after the turn, including the file's own mirror
     engine::CropMargins crop;
     int out_width = 0, out_height = 0;
     std::string lookup_chain;  // colour look-up filter text; empty: none
@@ -35,10 +36,12 @@ public:
     // decoder for it, a damaged set-up), rather than none at all.
     static bool holdsUnreadablePicture(const std::string& path);
 
-    // Picture size as decoded and the file's own display rotation.
-    int width() const { return width_; }
-    int height() const { return height_; }
-    int fileRotationDeg() const { return file_rotation_deg_; }
+    // Picture size in square pixels before the file's own turn, the turn (display rotation or
+    // EXIF orientation) and whether the file is mirrored before it: what a player shows.
+    int width() const { return source_.squareWidth(); }
+    int height() const { return source_.squareHeight(); }
+    int fileRotationDeg() const { return source_.rotation_deg; }
+    bool fileMirrored() const { return source_.mirrored; }
     // The file's pictures cover everything they are drawn over (no alpha channel).
     bool opaque() const { return opaque_; }
     int64_t durationUs() const { return input_->durationUs(); }
@@ -56,8 +59,7 @@ private:
 
     std::unique_ptr<engine::MediaInput> input_;
     std::unique_ptr<engine::FrameReader> reader_;
-    int width_ = 0, height_ = 0;
-    int file_rotation_deg_ = 0;
+    engine::SourceShape source_;
     bool still_ = false;
     bool opaque_ = false;
 

@@ -4,6 +4,7 @@
 #include "engine/core/source_shape.h"
 #include "engine/core/stream_encoder.h"
 #include "engine/editing/handle_registry.h"
+#include "engine/editing/compositor.h"
 #include "engine/editing/layer_renderer.h"
 #include "engine/editing/rdve.h"
 #include "engine/editing/rdve_result.h"
@@ -32,6 +33,7 @@ SharedHandles<Snapshot>& snapshots() {
 LayerShape snapshotShape(const LayerRenderer& r, int width, int height) {
     LayerShape shape;
     shape.rotation_deg = r.fileRotationDeg();
+    if (r.fileMirrored()) mirrorBeforeTurn(shape.rotation_deg, &shape.hflip, &shape.vflip);
     bool swap = shape.rotation_deg == 90 || shape.rotation_deg == 270;
     shape.out_width = width > 0 ? width : (swap ? r.height() : r.width());
     shape.out_height = height > 0 ? height : (swap ? r.width() : r.height());

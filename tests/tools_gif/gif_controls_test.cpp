@@ -59,7 +59,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(GifControls, SizesFollowWhileTypedAndAreMadeEvenWhenCommitted) {
+TEST_F(GifControls, SizesFollowWhileTypedAndKeepTheirOddPixelsWhenCommitted) {
     auto view = open(clip("wide.mp4", 2, 640, 360), 0);
     EXPECT_EQ(view->videoSizeLabel->text(), QStringLiteral("640 x 360"));
     EXPECT_EQ(view->videoFpsLabel->text(), QStringLiteral("25.00 fps"));
@@ -69,9 +69,9 @@ TEST_F(GifControls, SizesFollowWhileTypedAndAreMadeEvenWhenCommitted) {
     EXPECT_EQ(view->outputSizeWidthField->text(), QStringLiteral("1"));
     typeKeys(view->outputSizeWidthField, QStringLiteral("321"));
     EXPECT_EQ(view->outputSizeWidthField->text(), QStringLiteral("321"));
-    EXPECT_EQ(view->outputSizeHeightField->text(), QStringLiteral("180"));  // 321 x 360 / 640, not yet even
+    EXPECT_EQ(view->outputSizeHeightField->text(), QStringLiteral("180"));  // 321 x 360 / 640
     QTest::keyClick(view->outputSizeWidthField, Qt::Key_Tab);
-    EXPECT_EQ(view->gifSize().width, 320);
+    EXPECT_EQ(view->gifSize().width, 321);  // a GIF needs no even sides
     EXPECT_EQ(view->gifSize().height, 180);
     // In percent, the same source: 50 % wide, linked.
     click(view->proportionBtn);

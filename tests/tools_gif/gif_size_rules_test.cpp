@@ -18,9 +18,10 @@ TEST(GifSizeRules, CommitsFollowThePanelTable) {
         int64_t w, h, pw, ph;
     };
     const Case cases[] = {
-        {"pixel width, linked: even, height follows", SizeUnit::Pixel, true, true, 641, 640, 360, 33, 33},
-        {"pixel width, unlinked: height stays", SizeUnit::Pixel, false, true, 961, 960, 168, 50, 16},
-        {"pixel height, linked: width follows", SizeUnit::Pixel, true, false, 541, 960, 540, 50, 50},
+        {"pixel width, linked: kept odd, height follows", SizeUnit::Pixel, true, true, 641, 641, 360, 33, 33},
+        {"pixel width, unlinked: height stays", SizeUnit::Pixel, false, true, 961, 961, 168, 50, 16},
+        {"pixel height, linked: width follows", SizeUnit::Pixel, true, false, 541, 961, 541, 50, 50},
+        {"percent width, linked: odd sides kept", SizeUnit::Proportion, true, true, 13, 249, 140, 13, 13},
         {"percent width, unlinked: half the source", SizeUnit::Proportion, false, true, 50, 960, 168, 50, 16},
         {"percent height over 100 is 100", SizeUnit::Proportion, false, false, 150, 300, 1080, 16, 100},
         {"percent width, linked", SizeUnit::Proportion, true, true, 25, 480, 270, 25, 25},
@@ -42,7 +43,7 @@ TEST(GifSizeRules, CommitsFollowThePanelTable) {
 }
 
 // While a size is typed the field takes the value at once (at least 1) and, linked, the other
-// side follows without being made even; the commit then makes the sides even.
+// side follows; neither is made even (a GIF needs no even sides).
 TEST(GifSizeRules, TypingFollowsTheLiveTable) {
     struct Case {
         const char* what;
@@ -89,15 +90,16 @@ TEST(GifSizeRules, StartingSizesAndBounds) {
     int64_t w = 0, h = 0;
     initialPhotoSize(320, 240, &w, &h);
     EXPECT_EQ(w, 300);
-    EXPECT_EQ(h, 224);
-    EXPECT_EQ(commitPhotoSide(301), 300);
+    EXPECT_EQ(h, 225);
+    EXPECT_EQ(commitPhotoSide(301), 301);
     EXPECT_EQ(commitPhotoSide(0), 2);
     EXPECT_EQ(commitPhotoSide(50000), session::kGifMaxSide);
     EXPECT_EQ(commitFps(125), 120.0);
     EXPECT_EQ(commitFps(0), 1.0);
     EXPECT_EQ(commitFps(-3), 1.0);
     EXPECT_EQ(commitFps(12.7), 12.0);
-    EXPECT_EQ(session::clampGifSide(301), 302);
+    EXPECT_EQ(session::clampGifSide(301), 301);
+    EXPECT_EQ(session::clampGifSide(1), 2);
     EXPECT_EQ(session::clampGifFps(500), 120.0);
 }
 

@@ -7,6 +7,7 @@
 #include "services/language.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
 #include "tools/gif/gif_photo_grid.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -31,6 +33,12 @@ using kestrel::test::FixtureSpec;
 using kestrel::test::makeMedia;
 using kestrel::test::makePicture;
 using kestrel::test::TempDir;
+using kestrel::test::CompareOptions;
+using kestrel::test::decodesCleanly;
+using kestrel::test::framesMatch;
+using kestrel::test::framesOf;
+using kestrel::test::makeReference;
+using kestrel::test::runCommand;
 
 namespace {
 
@@ -136,8 +144,8 @@ TEST_F(GifWindow, ClipBecomesAGifOfTheAskedSizeRateAndRange) {
     auto view = open(clip("walk.mp4", 3), 0);
     ASSERT_EQ(view->mode(), GIFViewController::Mode::VideoToGif);
     EXPECT_TRUE(view->videotoGifBtn->selected());
-    type(view->outputSizeWidthField, "161");  // linked: 160 x 120
-    EXPECT_EQ(view->outputSizeWidthField->text(), "160");
+    type(view->outputSizeWidthField, "161");  // linked: 161 x 120, no side made even
+    EXPECT_EQ(view->outputSizeWidthField->text(), "161");
     EXPECT_EQ(view->outputSizeHeightField->text(), "120");
     type(view->outputFrameRateField, "125");
     EXPECT_EQ(view->outputFrameRateField->text(), "120.0");
@@ -160,7 +168,7 @@ TEST_F(GifWindow, ClipBecomesAGifOfTheAskedSizeRateAndRange) {
     const auto* v = probed.firstOf("video");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->codec, "gif");
-    EXPECT_EQ(v->width, 160);
+    EXPECT_EQ(v->width, 161);
     EXPECT_EQ(v->height, 120);
     EXPECT_EQ(v->frames, 20);
     EXPECT_EQ(v->avg_frame_rate, "10/1");
@@ -169,6 +177,30 @@ TEST_F(GifWindow, ClipBecomesAGifOfTheAskedSizeRateAndRange) {
     // A second export never overwrites the first.
     exportAndWait(*view);
     EXPECT_EQ(entries("walk_*.gif").size(), 2);
+}
+
+// A 16:11 anamorphic clip (176 x 144 stored, 256 x 144 shown) whose circle is round on display:
+// the maker offers its display shape, keeps a typed odd width, and the GIF's circle is round.
+TEST_F(GifWindow, AnAnamorphicClipBecomesAGifOfItsDisplayShape) {
+    const std::string clip = dir_.file("anamorphic.mp4");
+    std::string log;
+    ASSERT_EQ(runCommand("ffmpeg -v error -y -f lavfi -i color=c=black:s=256x144:r=25:d=2,format=gray -vf "
+                         "\"geq=lum='if(lt(hypot(X-128\\,Y-72)\\,60)\\,235\\,16)',format=yuv420p,scale=176:144,"
+                         "setsar=16/11\" -c:v libx264 -preset veryfast " + clip, &log), 0) << log;
+    auto view = open(clip, 0);
+    EXPECT_EQ(view->videoSizeLabel->text(), "256 x 144");
+    type(view->outputSizeWidthField, "251");  // linked: 251 x 141
+    EXPECT_EQ(view->outputSizeHeightField->text(), "141");
+    auto* dialog = exportAndWait(*view);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(alerts_.isEmpty()) << alerts_.join("; ").toStdString();
+    const QStringList gifs = entries("anamorphic_*.gif");
+    ASSERT_EQ(gifs.size(), 1) << entries().join(",").toStdString();
+    const std::string gif = (out_ + "/" + gifs.first()).toStdString();
+    EXPECT_TRUE(decodesCleanly(gif));
+    // Every picture of the clip is the same: the first of each side stands for all.
+    const std::string shown = makeReference(dir_, "shown", {"-i", clip, "-frames:v", "1", "-vf", "scale=251:141,setsar=1"});
+    EXPECT_TRUE(framesMatch(framesOf(gif, 0, 1), shown, CompareOptions{.min_psnr_db = 28, .min_ssim = 0.9}));
 }
 
 TEST_F(GifWindow, PreviewPlaysPausesAndPlaysTheRangeOnly) {
@@ -331,7 +363,7 @@ TEST_F(GifWindow, ReorderingPhotosKeepsTheTypedSize) {
     kestrel::widgets::setOpenPanelRunner([&](const kestrel::widgets::OpenPanelRequest&) { return photos; });
     click(view->addPhotosBtn);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->photos().size() == 3; }, 5000));
-    ASSERT_EQ(view->photostoGif_SizeHeightField->text(), "224");
+    ASSERT_EQ(view->photostoGif_SizeHeightField->text(), "225");  // 300 x 240 / 320
     type(view->photostoGif_SizeWidthField, "200");
     type(view->photostoGif_SizeHeightField, "100");
     dragPhoto(view->photoListView, 1, 2);

@@ -11,9 +11,8 @@ namespace {
 
 constexpr int64_t kMax = session::kGifMaxSide;
 
+// Truncated, within 2..kMax. GIFs and pictures need no even sides.
 int64_t side(double value) { return std::clamp<int64_t>(int64_t(value), 2, kMax); }
-// Truncated, then down to even; within 2..kMax.
-int64_t even(double value) { return std::clamp<int64_t>(int64_t(value) / 2 * 2, 2, kMax); }
 int64_t nearest(double value) { return int64_t(std::llround(value)); }
 bool known(const OutputSize& s) { return s.sourceWidth > 0 && s.sourceHeight > 0; }
 // The largest percentage of a source side that stays within kMax pixels.
@@ -24,8 +23,8 @@ int64_t maxPercent(int64_t source) { return source > 0 ? std::max<int64_t>(1, kM
 OutputSize initialGifSize(int64_t w, int64_t h) {
     OutputSize s{w, h, 300, 300, 100, 100};
     if (w <= 0 || h <= 0) return s;
-    if (w <= h) s.width = even(double(w) / double(h) * 300);
-    else s.height = even(double(h) / double(w) * 300);
+    if (w <= h) s.width = side(double(w) / double(h) * 300);
+    else s.height = side(double(h) / double(w) * 300);
     s.widthPercent = std::max<int64_t>(1, nearest(double(s.width) / double(w) * 100));
     s.heightPercent = std::max<int64_t>(1, nearest(double(s.height) / double(h) * 100));
     return s;
@@ -37,8 +36,8 @@ OutputSize initialPictureSize(int64_t w, int64_t h) {
     // A source larger than the cap is scaled down as a whole, keeping its shape.
     const int64_t longSide = std::max(w, h);
     const int64_t target = std::min(longSide, kMax);
-    s.width = even(double(w * target / longSide));
-    s.height = even(double(h * target / longSide));
+    s.width = side(double(w * target / longSide));
+    s.height = side(double(h * target / longSide));
     s.widthPercent = std::max<int64_t>(1, nearest(100.0 * double(s.width) / double(w)));
     s.heightPercent = std::max<int64_t>(1, nearest(100.0 * double(s.height) / double(h)));
     return s;
@@ -47,8 +46,8 @@ OutputSize initialPictureSize(int64_t w, int64_t h) {
 void initialPhotoSize(int64_t w, int64_t h, int64_t* width, int64_t* height) {
     *width = *height = 300;
     if (w <= 0 || h <= 0) return;
-    if (w > h) *height = even(double(h) / double(w) * 300);
-    else *width = even(double(w) / double(h) * 300);
+    if (w > h) *height = side(double(h) / double(w) * 300);
+    else *width = side(double(w) / double(h) * 300);
 }
 
 namespace {
@@ -105,10 +104,10 @@ void typedHeight(OutputSize& s, SizeUnit unit, bool linked, int64_t typed) {
 void commitWidth(OutputSize& s, SizeUnit unit, bool linked, int64_t typed) {
     const double S = double(s.sourceWidth), T = double(s.sourceHeight);
     if (unit == SizeUnit::Pixel) {
-        s.width = even(double(typed));
+        s.width = side(double(typed));
         if (!known(s)) return;
         if (linked) {
-            s.height = even(T / S * double(s.width));
+            s.height = side(T / S * double(s.width));
             s.heightPercent = std::max<int64_t>(1, nearest(100.0 * double(s.height) / T));
             s.widthPercent = std::max<int64_t>(1, nearest(100.0 * double(s.width) / S));
         } else {
@@ -119,10 +118,10 @@ void commitWidth(OutputSize& s, SizeUnit unit, bool linked, int64_t typed) {
     if (!known(s)) return;
     s.widthPercent = std::clamp<int64_t>(typed, 1, maxPercent(s.sourceWidth));
     if (linked) {
-        double h = std::floor(T * double(s.widthPercent) / 100 / 2) * 2;
+        double h = std::floor(T * double(s.widthPercent) / 100);
         s.heightPercent = std::clamp<int64_t>(nearest(100.0 * h / T), 1, maxPercent(s.sourceHeight));
-        s.width = even(S * double(s.widthPercent) / 100);
-        s.height = even(T * double(s.heightPercent) / 100);
+        s.width = side(S * double(s.widthPercent) / 100);
+        s.height = side(T * double(s.heightPercent) / 100);
     } else {
         s.width = side(S * double(s.widthPercent) / 100);
     }
@@ -131,11 +130,11 @@ void commitWidth(OutputSize& s, SizeUnit unit, bool linked, int64_t typed) {
 void commitHeight(OutputSize& s, SizeUnit unit, bool linked, int64_t typed) {
     const double S = double(s.sourceWidth), T = double(s.sourceHeight);
     if (unit == SizeUnit::Pixel) {
-        s.height = even(double(typed));
+        s.height = side(double(typed));
         if (!known(s)) return;
         s.heightPercent = std::max<int64_t>(1, int64_t(100.0 * double(s.height) / T));
         if (linked) {
-            s.width = even(S / T * double(s.height));
+            s.width = side(S / T * double(s.height));
             s.widthPercent = std::max<int64_t>(1, int64_t(100.0 * double(s.width) / S));
         }
         return;
@@ -143,7 +142,7 @@ void commitHeight(OutputSize& s, SizeUnit unit, bool linked, int64_t typed) {
     if (!known(s)) return;
     s.heightPercent = std::clamp<int64_t>(typed, 1, 100);
     if (linked) {
-        double w = std::floor(S * double(s.heightPercent) / 100 / 2) * 2;
+        double w = std::floor(S * double(s.heightPercent) / 100);
         s.widthPercent = std::max<int64_t>(1, nearest(100.0 * w / S));
         s.width = side(S * double(s.widthPercent) / 100);
     }
@@ -155,7 +154,7 @@ void linkTurnedOn(OutputSize& s) {
     if (known(s)) s.height = side(double(s.sourceHeight) / double(s.sourceWidth) * double(s.width));
 }
 
-int64_t commitPhotoSide(int64_t typed) { return even(double(typed)); }
+int64_t commitPhotoSide(int64_t typed) { return side(double(typed)); }
 
 double commitFps(double typed) {
     if (!std::isfinite(typed)) return session::kGifMinFps;

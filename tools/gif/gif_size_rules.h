@@ -23,8 +23,8 @@ OutputSize initialPictureSize(int64_t sourceWidth, int64_t sourceHeight);
 void initialPhotoSize(int64_t photoWidth, int64_t photoHeight, int64_t* width, int64_t* height);
 
 // A width or height while it is being typed (every keystroke): the value, at least 1 and within
-// the bounds, taken at once; with the link on the other side follows. Nothing is made even
-// until the field is committed.
+// the bounds, taken at once; with the link on the other side follows, truncated to whole
+// pixels when the field is committed.
 void typedWidth(OutputSize& size, SizeUnit unit, bool linked, int64_t typed);
 void typedHeight(OutputSize& size, SizeUnit unit, bool linked, int64_t typed);
 
@@ -33,7 +33,7 @@ void commitWidth(OutputSize& size, SizeUnit unit, bool linked, int64_t typed);
 void commitHeight(OutputSize& size, SizeUnit unit, bool linked, int64_t typed);
 // The link turned on: the height follows the width.
 void linkTurnedOn(OutputSize& size);
-// A committed photo side: even, at least 2.
+// A committed photo side: within 2..kGifMaxSide (a GIF needs no even sides).
 int64_t commitPhotoSide(int64_t typed);
 // A committed frame rate: its whole part held to 1..120.
 double commitFps(double typed);

@@ -12,7 +12,7 @@ namespace kestrel::session {
 struct GifVideoRequest {
     QString videoPath;
     int64_t start_us = 0, end_us = 0;  // the range of the video
-    int64_t width = 0, height = 0;     // output size in pixels (bounded and made even)
+    int64_t width = 0, height = 0;     // output size in pixels (bounded)
     double fps = 10;                   // held to 1..120
     QString folder, baseName;          // the GIF goes to folder/baseName.gif, numbered when taken
 };

@@ -10,9 +10,6 @@ double clampGifFps(double fps) {
     return std::clamp(fps, kGifMinFps, kGifMaxFps);
 }
 
-int clampGifSide(int64_t side) {
-    int64_t even = side + (side & 1);
-    return int(std::clamp<int64_t>(even, 2, kGifMaxSide));
-}
+int clampGifSide(int64_t side) { return int(std::clamp<int64_t>(side, 2, kGifMaxSide)); }
 
 }  // namespace kestrel::session

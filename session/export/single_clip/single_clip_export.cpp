@@ -39,8 +39,10 @@ void SingleClipExportJob::begin() {
     VEVirualVideo model;
     void* video = model.hVirualVideo();
     if (!video) return finishFailed(-7);
-    // H.264 needs even sizes: the source size rounded down to even.
-    int32_t rc = rdVESetFrameSize(video, s.source_width / 2 * 2, s.source_height / 2 * 2);
+    // The source as it is shown; H.264 needs even sizes, a picture keeps its own.
+    const int width = s.picture ? s.source_width : s.source_width / 2 * 2;
+    const int height = s.picture ? s.source_height : s.source_height / 2 * 2;
+    int32_t rc = rdVESetFrameSize(video, width, height);
     if (!accepted(rc)) return finishFailed(rc);
     auto scene = std::make_unique<VEScene>(0, length_us);
     auto clip = std::make_unique<VEMedia>(s.input);

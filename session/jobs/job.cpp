@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 namespace kestrel::session {
 
@@ -41,7 +42,36 @@ namespace {
 
 constexpr int kProgressIntervalMs = 200;
 
+struct EndGateState {
+    bool closed = false;
+    std::vector<std::function<void()>> waiting;
+};
+EndGateState& endGate() {
+    static EndGateState state;
+    return state;
+}
+
+// Keeps `proceed` for JobEndGate::open() and says true while the gate is closed.
+bool heldAtTheGate(std::function<void()>& proceed) {
+    EndGateState& gate = endGate();
+    if (!gate.closed) return false;
+    gate.waiting.push_back(std::move(proceed));
+    return true;
+}
+
 }  // namespace
+
+void JobEndGate::close() { endGate().closed = true; }
+
+void JobEndGate::open() {
+    EndGateState& gate = endGate();
+    gate.closed = false;
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(gate.waiting);
+    for (std::function<void()>& proceed : waiting) proceed();
+}
+
+int JobEndGate::waiting() { return int(endGate().waiting.size()); }
 
 Job::Job(QObject* parent) : QObject(parent), shared_(std::make_shared<Shared>()) {}
 
@@ -110,23 +140,26 @@ void Job::runEngine(std::shared_ptr<EngineRun> run, double from, double to, std:
     platform::dispatchGlobalAsync([self, shared, run, done = std::move(done)] {
         const int32_t result = run->run();
         platform::dispatchMainAsync([self, shared, run, done, result] {
-            bool stopped;
-            {
-                std::lock_guard lock(shared->mutex);
-                if (shared->run == run) shared->run.reset();
-                stopped = shared->stopRequested;
-            }
-            if (!self) {
-                shared->removeOwned(false);
-                return;
-            }
-            if (self->progressTimer_) self->progressTimer_->stop();
-            if (self->finished_) return;
-            if (stopped) {
-                self->finishStopped();
-                return;
-            }
-            done(result);
+            std::function<void()> proceed = [self, shared, run, done, result] {
+                bool stopped;
+                {
+                    std::lock_guard lock(shared->mutex);
+                    if (shared->run == run) shared->run.reset();
+                    stopped = shared->stopRequested;
+                }
+                if (!self) {
+                    shared->removeOwned(false);
+                    return;
+                }
+                if (self->progressTimer_) self->progressTimer_->stop();
+                if (self->finished_) return;
+                if (stopped) {
+                    self->finishStopped();
+                    return;
+                }
+                done(result);
+            };
+            if (!heldAtTheGate(proceed)) proceed();
         });
     });
 }

@@ -93,4 +93,15 @@ private:
     JobResult result_;
 };
 
+// For tests: while closed, an engine run that has returned waits on the main thread before its
+// job goes on (the job still running), so a test can act while a job is known to be at its end
+// instead of racing it. Main thread only.
+class JobEndGate {
+public:
+    static void close();
+    // Lets every waiting run go on, in the order they came, and no later one waits.
+    static void open();
+    static int waiting();
+};
+
 }  // namespace kestrel::session

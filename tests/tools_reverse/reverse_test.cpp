@@ -17,6 +17,7 @@
 #include "export/ui/start_export_window_controller.h"
 #include "services/language.h"
 #include "session/export/reverse/reverse_job.h"
+#include "session/jobs/job.h"
 #include "widgets/xj_graphic_button.h"
 #include "widgets/zor_button.h"
 #include "tests/support/ffprobe.h"
@@ -26,6 +27,7 @@
 #include "tests/support/user_input.h"
 #include "tools/reverse/reverse_input_kind.h"
 #include "tools/reverse/reverse_view_controller.h"
+#include "widgets/dialogs/alert_window_controller.h"
 #include "widgets/rd_text_field.h"
 #include "widgets/xj_graphic_button.h"
 #include "widgets/zor_button.h"
@@ -260,8 +262,13 @@ TEST(ReverseJob, ASourceProbingBelowOneKilobitIsReversedAtNormalQuality) {
 }
 
 // The stop question asked while the export ends on its own is closed by that end: no question
-// is left over the finished dialog.
+// is left over the finished dialog. The reverse run is held at its end (still exporting) until
+// the question is up, then let go: the end comes while the question is asked, on any machine.
 TEST_F(ReverseWindowTest, TheStopQuestionGoesWhenTheExportEndsWhileItIsAsked) {
+    struct HeldJobEnds {
+        HeldJobEnds() { session::JobEndGate::close(); }
+        ~HeldJobEnds() { session::JobEndGate::open(); }
+    } held;
     exportkit::StartExportWindowController* shown = nullptr;
     ReverseViewController::setExportDialogPresenter([&](exportkit::StartExportWindowController* dialog) {
         shown = dialog;
@@ -274,24 +281,38 @@ TEST_F(ReverseWindowTest, TheStopQuestionGoesWhenTheExportEndsWhileItIsAsked) {
     click(view->exportBtn);
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(view->exporting());
-    // While the question is up, watch for the export's end and see whether the question went.
-    bool ended = false, questionStayed = false;
+    ASSERT_TRUE(waitUntil([] { return session::JobEndGate::waiting() == 1; }, 240000)) << "the reverse run did not end";
+    ASSERT_TRUE(view->exporting());
+
+    // Once the question is up the held end goes on; after it, see whether the question went.
+    const auto shownQuestion = []() -> QDialog* {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<kestrel::widgets::AlertWindowController*>(top); box && box->isVisible()) return box;
+        return nullptr;
+    };
+    bool asked = false, questionStayed = false;
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (ended || view->exporting()) return;
-        ended = true;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
-                questionStayed = true;
-                box->reject();  // so the test goes on
-            }
+        if (!asked) {
+            if (!shownQuestion()) return;
+            asked = true;
+            session::JobEndGate::open();
+            return;
+        }
+        if (view->exporting()) return;
+        if (QDialog* question = shownQuestion()) {
+            questionStayed = true;
+            question->reject();  // so the test goes on
+        }
     });
     watch.start();
     click(shown->startBtn);  // Stop: the question runs until answered or closed
     watch.stop();
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(asked) << "Stop asked nothing";
+    EXPECT_FALSE(view->exporting());
     EXPECT_FALSE(questionStayed);
+    EXPECT_EQ(shownQuestion(), nullptr);
     EXPECT_FALSE(shown->exporting());
     ASSERT_EQ(written().size(), 1) << alerts.join("|").toStdString();
     EXPECT_TRUE(shown->openBtn->isVisible());

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -128,6 +129,21 @@ void makePicture(const std::string& path, int width, int height, const std::stri
         if (runArgs("ffmpeg", QStringList(args) << QString::fromStdString(into), &out) != 0)
             throw std::runtime_error("ffmpeg could not make " + path + ": " + out);
     });
+}
+
+void tagJpegOrientation(const std::string& path, int orientation) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.compare(0, 2, "\xFF\xD8") != 0) throw std::runtime_error(path + " is not a JPEG");
+    const unsigned char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8,  // big-endian, first directory at 8
+                                  0, 1,                          // one entry
+                                  0x01, 0x12, 0, 3, 0, 0, 0, 1,  // Orientation, SHORT, one value
+                                  0, static_cast<unsigned char>(orientation), 0, 0,
+                                  0, 0, 0, 0};                   // no next directory
+    const std::string exif = std::string("Exif\0\0", 6) + std::string(reinterpret_cast<const char*>(tiff), sizeof tiff);
+    const size_t length = exif.size() + 2;
+    const std::string segment = std::string("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + exif;
+    writeBytes(path, bytes.substr(0, 2) + segment + bytes.substr(2));
 }
 
 void writeBytes(const std::string& path, const std::string& bytes) {

@@ -29,6 +29,9 @@ void makeMedia(const std::string& path, const FixtureSpec& spec = {});
 
 // A still picture (png, jpg, bmp) of the given size from the test pattern source.
 void makePicture(const std::string& path, int width, int height, const std::string& source = "testsrc2");
+// Puts an EXIF block holding only the Orientation tag (1..8) right after a JPEG's start marker,
+// as a phone writes a photo stored turned. Throws when the file is not a JPEG.
+void tagJpegOrientation(const std::string& path, int orientation);
 
 // Writes bytes to a file as they are: for empty, truncated and random-byte inputs.
 void writeBytes(const std::string& path, const std::string& bytes);

@@ -12,9 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 using namespace kestrel::test;
 using beauty::BeautyWindowController;
@@ -24,23 +22,6 @@ namespace {
 void ffmpegOrThrow(const std::string& args) {
     std::string output;
     if (runCommand("ffmpeg -v error -y " + args, &output) != 0) throw std::runtime_error("ffmpeg " + args + ": " + output);
-}
-
-// The JPEG at path with an EXIF block holding only the Orientation tag, put right after its
-// start marker.
-void tagOrientation(const std::string& path, int orientation) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const unsigned char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8,           // big-endian, first directory at 8
-                                  0, 1,                                   // one entry
-                                  0x01, 0x12, 0, 3, 0, 0, 0, 1,           // Orientation, SHORT, one value
-                                  0, static_cast<unsigned char>(orientation), 0, 0,
-                                  0, 0, 0, 0};                            // no next directory
-    std::string exif = std::string("Exif\0\0", 6) + std::string(reinterpret_cast<const char*>(tiff), sizeof tiff);
-    const size_t length = exif.size() + 2;
-    std::string segment = std::string("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + exif;
-    ASSERT_EQ(bytes.substr(0, 2), std::string("\xFF\xD8", 2));
-    writeBytes(path, bytes.substr(0, 2) + segment + bytes.substr(2));
 }
 
 kestrel::session::JobResult exportThroughTheWindow(const std::string& source, const std::string& out) {
@@ -71,7 +52,7 @@ TEST_P(BeautyPhotoOrientation, IsWrittenUpright) {
     const std::string upright = dir.file("upright.png"), photo = dir.file("photo.jpg");
     makePicture(upright, 240, 320);
     ffmpegOrThrow("-i " + upright + " -vf " + c.stored_turn + " -q:v 2 " + photo);
-    tagOrientation(photo, c.orientation);
+    tagJpegOrientation(photo, c.orientation);
     const std::string out = dir.file(c.output);
     auto result = exportThroughTheWindow(photo, out);
     ASSERT_TRUE(result.done()) << result.code;

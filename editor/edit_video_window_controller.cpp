@@ -27,6 +27,7 @@
 #include "editor/watermark/watermark_panel.h"
 #include "engine/player/DIVuverIzizud.h"
 #include "export/ui/export_dialog_base.h"
+#include "export/ui/output_format_bar.h"
 #include "platform/atomic_image_write.h"
 #include "platform/notification_center.h"
 #include "services/language.h"
@@ -69,9 +70,22 @@ void EditVideoWindowController::showWindow(const QString& title) {
     if (!title.isEmpty()) w->setWindowTitle(title);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
+        // A screen too low for the whole window gets it with the format bar folded.
+        if (w->height() > area.height() && v_->formatBar) v_->formatBar->fold();
         w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
     }
+    keepWindowOnScreen();
     w->show();
+    // The window system adds the title bar once the window is shown: folded when that makes it
+    // too tall, and kept on the screen.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* shown = v_->window;
+        if (!shown || !shown->screen()) return;
+        if (shown->frameGeometry().height() > shown->screen()->availableGeometry().height() && v_->formatBar)
+            v_->formatBar->fold();
+        keepWindowOnScreen();
+    });
+    keepWindowOnScreen();
     w->raise();
     w->activateWindow();
     presentPendingAlerts();
@@ -324,6 +338,21 @@ void EditVideoWindowController::outputBarCollapseToggled(exportkit::OutputFormat
         win->resize(win->width(), win->height() + delta);
     }
     changesize(LayoutReason::Request);
+    keepWindowOnScreen();
+}
+
+void EditVideoWindowController::keepWindowOnScreen() {
+    QWidget* w = v_->window;
+    if (!w) return;
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // The whole frame inside the free area where it fits; where it does not, its title bar and
+    // leading edge stay on screen, so the window can still be grabbed and folded.
+    const QRect area = screen->availableGeometry();
+    const QRect frame = w->frameGeometry();
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top()) w->move(x, y);
 }
 
 bool EditVideoWindowController::saveImage(const QImage& image, const QString& path) {

@@ -295,6 +295,11 @@ private:
     void writeTimeFields(bool start, double seconds);
     double fieldsSeconds(bool start) const;
     void updateTimeLabels();
+    // The range bar's knob and the time label at the player's position (a handle set from a field
+    // or a reset moves the knob with it).
+    void showPlayheadAtPlayer();
+    // Moves the window's frame into the screen's free area (as far as it fits).
+    void keepWindowOnScreen();
     void stepEdittingField(kestrel::widgets::ZorButton* upButton, bool start);
     void applyTrimStartFromFields();
     void applyTrimStopFromFields();

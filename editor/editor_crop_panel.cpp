@@ -192,28 +192,20 @@ void EditVideoWindowController::rotateRightAction() {
     applyQuarterTurn(kestrel::editor::rotateRight(edits_.userAngleDegrees()));
 }
 
+// Player and engine turn the picture first and mirror it after, so each button flips the axis
+// it names on the picture as it is shown, whatever the turn.
 void EditVideoWindowController::horizontalMirrorAction() {
     v_->horizontal_mirrorBtn->setSelected(false);
-    if (edits_.userAngleDegrees() == 90 || edits_.userAngleDegrees() == 270) {
-        edits_.vFlip = !edits_.vFlip;
-        applyEditState(kestrel::session::kPreviewPicture);
-    } else {
-        edits_.hFlip = !edits_.hFlip;
-        applyEditState(kestrel::session::kPreviewPicture);
-    }
+    edits_.hFlip = !edits_.hFlip;
+    applyEditState(kestrel::session::kPreviewPicture);
     // The crop stays as the overlay shows it: the box is in the mirrored picture's pixels.
     refreshIfPaused();
 }
 
 void EditVideoWindowController::verticalMirrorAction() {
     v_->vertical_mirrorBtn->setSelected(false);
-    if (edits_.userAngleDegrees() == 90 || edits_.userAngleDegrees() == 270) {
-        edits_.hFlip = !edits_.hFlip;
-        applyEditState(kestrel::session::kPreviewPicture);
-    } else {
-        edits_.vFlip = !edits_.vFlip;
-        applyEditState(kestrel::session::kPreviewPicture);
-    }
+    edits_.vFlip = !edits_.vFlip;
+    applyEditState(kestrel::session::kPreviewPicture);
     refreshIfPaused();
 }
 

@@ -2,6 +2,7 @@
 // reload of every panel for it.
 #include <QComboBox>
 #include <QFileInfo>
+#include "widgets/dialogs/file_kinds.h"
 #include "widgets/dialogs/open_panel.h"
 #include <QLabel>
 #include <QListWidget>
@@ -25,13 +26,9 @@ void EditVideoWindowController::addfileAction() {
     } else {
         // The shell's panel: named filters in the user's language, the standard start folder.
         kestrel::widgets::OpenPanelRequest request = kestrel::widgets::standardOpenPanelRequest();
-        QStringList types;
-        // Video containers only: the editor refuses a file without a picture.
-        for (const char* ext : {"mov", "qt", "mp4", "m4v", "flv", "ts", "m2ts", "mts", "mkv", "mpg", "mpeg", "m2v",
-                                "mpv", "dat", "avi", "divx", "3gp", "3g2", "mxf", "tp", "trp", "nut", "h261", "h264",
-                                "mod", "tod", "wmv"})
-            types << QString::fromLatin1(ext);
-        request.allowedFileTypes = types;
+        // The video kinds every open panel of the shell offers (the editor refuses a file
+        // without a picture).
+        request.allowedFileTypes = kestrel::widgets::videoFileTypes();
         request.allowsMultipleSelection = true;
         chosen = kestrel::widgets::runOpenPanel(request);
         if (chosen.isEmpty()) return;

@@ -33,12 +33,12 @@ QLabel* makeLabel(QWidget* parent, int pointSize, const QColor& colour) {
     return label;
 }
 
-kestrel::widgets::ZorButton* makeStateButton(QWidget* parent, const QString& stem) {
+kestrel::widgets::ZorButton* makeStateButton(QWidget* parent, const QString& stem, const QString& ending) {
     auto* b = new kestrel::widgets::ZorButton(parent);
-    b->setNormalImage(picture(stem + QStringLiteral("_Normal@2x.png")));
-    b->setOnImage(picture(stem + QStringLiteral("_On@2x.png")));
-    b->setDownImage(picture(stem + QStringLiteral("_Down@2x.png")));
-    b->setDisAbleImage(picture(stem + QStringLiteral("_Disable@2x.png")));
+    b->setNormalImage(picture(stem + QStringLiteral("_Normal") + ending));
+    b->setOnImage(picture(stem + QStringLiteral("_On") + ending));
+    b->setDownImage(picture(stem + QStringLiteral("_Down") + ending));
+    b->setDisAbleImage(picture(stem + QStringLiteral("_Disable") + ending));
     b->setImagePosition(kestrel::widgets::ImagePosition::ImageOnly);
     b->setBordered(false);
     return b;

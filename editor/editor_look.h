@@ -36,9 +36,10 @@ QPixmap picture(const QString& name);
 void setBackground(QWidget* view, const QColor& colour);
 QLabel* makeLabel(QWidget* parent, int pointSize, const QColor& colour = kControlText);
 
-// A borderless button whose face is a picture per state: <stem>_Normal@2x.png, _On, _Down and
-// _Disable.
-kestrel::widgets::ZorButton* makeStateButton(QWidget* parent, const QString& stem);
+// A borderless button whose face is a picture per state: <stem>_Normal<ending>, _On, _Down and
+// _Disable (most of the editor's pictures are bundled as "@2x.png", a few only as ".png").
+kestrel::widgets::ZorButton* makeStateButton(QWidget* parent, const QString& stem,
+                                             const QString& ending = QStringLiteral("@2x.png"));
 // A check box, its picture leading: ZantImage/<folder>/chk_NoChecked_<state>@2x.png, and
 // chk_Checked_Normal@2x.png while selected.
 kestrel::widgets::ZorButton* makeCheckButton(QWidget* parent, const QString& folder);

@@ -122,6 +122,12 @@ void EditVideoWindowController::updateTimeLabels() {
     v_->mTotaldurationLabel->setText(v_->totalTimeLabel->text());
 }
 
+void EditVideoWindowController::showPlayheadAtPlayer() {
+    const double duration = playerDurationSeconds();
+    if (duration > 0) v_->cutProgressView->setProgress(float(playerCurrentSeconds() / duration));
+    updateTimeLabels();
+}
+
 void EditVideoWindowController::changePlayerSlider() {
     if (!rdPlayer_) return;
     // Paused by something else than the window (the end, a panel): the window shows it.
@@ -198,7 +204,7 @@ void EditVideoWindowController::playerDidEnd() {
     }
     rdPlayer_->seekTime(platform::MediaTime::fromSeconds(float(cutTimeRange_start_ / 1000000.0), 1000000000));
     v_->b_stopBtn->setEnabled(false);
-    updateTimeLabels();
+    showPlayheadAtPlayer();
 }
 
 void EditVideoWindowController::actionCarameraBtn() {

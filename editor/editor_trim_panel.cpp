@@ -132,6 +132,7 @@ void EditVideoWindowController::applyTrimStartFromFields() {
         cutTimeRange_start_ = double(start) * 1000000.0;
         if (d > 0) v_->cutProgressView->setLowerValue(float(start / d));
     }
+    showPlayheadAtPlayer();
 }
 
 void EditVideoWindowController::applyTrimStopFromFields() {
@@ -147,6 +148,7 @@ void EditVideoWindowController::applyTrimStopFromFields() {
         cutTimeRange_stop_ = double(stop) * 1000000.0;
         if (d > 0) v_->cutProgressView->setUpperValue(float(stop / d));
     }
+    showPlayheadAtPlayer();
 }
 
 void EditVideoWindowController::touchUpTrimStartStepper() {
@@ -259,12 +261,14 @@ void EditVideoWindowController::playTrimBtnTouchUp() { action_playPauseBtn(); }
 void EditVideoWindowController::resetStartTrim() {
     writeTimeFields(true, 0);
     v_->cutProgressView->setLowerValue(0.0f);
+    showPlayheadAtPlayer();
 }
 
 void EditVideoWindowController::resetStopTrim() {
     writeTimeFields(false, playerDurationSeconds());
     seekSeconds(0);
     v_->cutProgressView->setUpperValue(1.0f);
+    showPlayheadAtPlayer();
 }
 
 void EditVideoWindowController::resetTrimBtnTouchUp() {
@@ -273,6 +277,7 @@ void EditVideoWindowController::resetTrimBtnTouchUp() {
     seekSeconds(0);
     v_->cutProgressView->setUpperValue(1.0f);
     v_->cutProgressView->setLowerValue(0.0f);
+    showPlayheadAtPlayer();
 }
 
 // ---- Range bar ----

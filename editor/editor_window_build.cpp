@@ -144,8 +144,8 @@ void EditVideoWindowController::buildWindow() {
 
 void EditVideoWindowController::buildTransport() {
     v_->playToolView = new QWidget(v_->playerBottomView);
-    auto makeTransport = [&](const QString& stem, bool enabled) {
-        kestrel::widgets::ZorButton* b = makeStateButton(v_->playToolView, stem);
+    auto makeTransport = [&](const QString& stem, bool enabled, const QString& ending = QStringLiteral("@2x.png")) {
+        kestrel::widgets::ZorButton* b = makeStateButton(v_->playToolView, stem, ending);
         b->setEnabled(enabled);
         return b;
     };
@@ -153,7 +153,7 @@ void EditVideoWindowController::buildTransport() {
     v_->b_playPauseBtn->setSelectedImage(picture(QStringLiteral("ZantImage/GifMaker/btnPause_Normal@2x.png")));
     v_->b_stopBtn = makeTransport(QStringLiteral("ZantImage/GifMaker/btnStop"), false);
     v_->b_cameraBtn = makeTransport(QStringLiteral("ZantImage/Join/btnCapture"), true);
-    v_->b_picStyleBtn = makeTransport(QStringLiteral("ZantImage/Join/btnCaptureSet"), true);
+    v_->b_picStyleBtn = makeTransport(QStringLiteral("ZantImage/Join/btnCaptureSet"), true, QStringLiteral(".png"));
     v_->b_volumeBtn = makeTransport(QStringLiteral("ZantImage/Reverse/btnOpenVolume"), true);
 
     v_->b_playPauseBtn->setMouseDownAction([this](kestrel::widgets::ZorButton*) { action_playPauseBtn(); });

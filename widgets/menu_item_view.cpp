@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidgetAction>
+#include <algorithm>
 
 #include "widgets/text_label.h"
 #include "widgets/view_frame.h"
@@ -21,6 +22,18 @@ MenuItemView::MenuItemView(const QRectF& frame, QWidget* parent) : QWidget(paren
                                               "color: white; padding-left: 2px; }"));
     setTextColor(titleLabel_, Qt::white);
     setViewFrame(titleLabel_, QRectF(5, 5, frame.width() - 10, frame.height() - 10));
+}
+
+QSize MenuItemView::sizeHint() const {
+    // The label sits 5 px inside the row and pads its text by 2 px; a few pixels spare keep the
+    // last letter clear of the rounded corner.
+    const int titleWidth = titleLabel_->fontMetrics().horizontalAdvance(titleLabel_->text()) + 10 + 2 + 6;
+    return QSize(std::max(width(), titleWidth), std::max(height(), 1));
+}
+
+void MenuItemView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    titleLabel_->setGeometry(5, 5, std::max(0, width() - 10), std::max(0, height() - 10));
 }
 
 QWidgetAction* MenuItemView::enclosingMenuItem() const {

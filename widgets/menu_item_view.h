@@ -39,7 +39,13 @@ public:
     // Position of the row's item in its menu; -1 when it is in none.
     qint64 itemIndex() const;
 
+    // At least the frame it was made with, and wide enough for its title: a menu lays its rows
+    // out at their hints, so a row without one would be given no room at all.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

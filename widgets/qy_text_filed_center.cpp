@@ -22,7 +22,7 @@ void QYTextFiledCenter::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(textColor());
-    painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text());
+    painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextWordWrap, text());
 }
 
 }  // namespace kestrel::widgets

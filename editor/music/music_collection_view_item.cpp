@@ -28,13 +28,24 @@ MusicCollectionViewItem::MusicCollectionViewItem(QWidget* parent) : QWidget(pare
 void MusicCollectionViewItem::setItem(const kestrel::model::MusicInfo& item) {
     item_ = item;
     // The file's name is what tells the rows apart; a full path would show only its folders.
-    nameLabel_->setText(nameLabel_->fontMetrics().elidedText(QFileInfo(item.path).fileName(), Qt::ElideMiddle,
-                                                             std::max(40, width() - 40)));
+    fullName_ = QFileInfo(item.path).fileName();
+    showName();
     nameLabel_->setToolTip(item.path);
     setStyleSheet(item.selected ? QStringLiteral("#MusicCollectionViewItem { background: rgb(68,67,68); }")
                                 : QStringLiteral("#MusicCollectionViewItem { background: rgb(26,30,37); }"));
     selectedView_->setPixmap(services::Language::pixmapWithfileName(
         item.isCheck ? "ZantImage/SubFun/chk_Checked_Normal@2x.png" : "ZantImage/SubFun/chk_NoChecked_Normal@2x.png"));
+}
+
+// Cut to the room the label was given by the row's layout; before that, whole.
+void MusicCollectionViewItem::showName() {
+    const bool placed = nameLabel_->testAttribute(Qt::WA_Resized);
+    nameLabel_->setText(placed ? nameLabel_->fontMetrics().elidedText(fullName_, Qt::ElideMiddle, nameLabel_->width()) : fullName_);
+}
+
+void MusicCollectionViewItem::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);  // the row's layout has placed the label by now
+    showName();
 }
 
 void MusicCollectionViewItem::mouseReleaseEvent(QMouseEvent* event) {

@@ -35,10 +35,13 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QLabel* selectedView_ = nullptr;
     QLabel* nameLabel_ = nullptr;
+    QString fullName_;  // the file's name, cut to the label's room when shown
+    void showName();
     kestrel::model::MusicInfo item_;
     int viewTag_ = 0;
     bool isCheck_ = false;

@@ -67,7 +67,19 @@ MusicPanel::~MusicPanel() {
 }
 
 void MusicPanel::buildUi() {
-    auto* column = new QVBoxLayout(this);
+    // The rows scroll when they need more than the panel's height (Track Trimming adds a block):
+    // squeezed, they would be cut in half.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("musicPanelScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("#musicPanelScroll, #musicPanelContent { background: transparent; }"));
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("musicPanelContent"));
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(6);
     auto titled = [&](const QString& key, QWidget* parent) {
@@ -197,6 +209,9 @@ void MusicPanel::buildUi() {
     originalRow->addWidget(originalVolumeSlider_);
     column->addLayout(originalRow);
     column->addStretch();
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
 }
 
 void MusicPanel::changelanguage() {

@@ -70,9 +70,12 @@ void SubtitlePanel::buildUi() {
     grid->addWidget(colorWellBtn_, row++, 1, 1, 3);
     grid->addWidget(titled("Vertical position:"), row++, 0, 1, 4);
     for (int i = 0; i < 3; ++i) {
-        placeButtons_[static_cast<size_t>(i)] =
-            panel::makeTextButton(this, "ZantImage/Cut/btnCommonBlack", [this, i](auto*) { placeSubtitle(i); });
-        grid->addWidget(placeButtons_[static_cast<size_t>(i)], row, i + 1);
+        auto* place = panel::makeTextButton(this, "ZantImage/Cut/btnCommonBlack", [this, i](auto*) { placeSubtitle(i); });
+        // The place the subtitle stands at shows pressed in, its title bright.
+        place->setSelectedBackgroundImage(services::Language::pixmapWithfileName(QStringLiteral("ZantImage/Cut/btnCommonBlack_Down@2x.png")));
+        place->setSelectColor(QColor(255, 255, 255));
+        placeButtons_[static_cast<size_t>(i)] = place;
+        grid->addWidget(place, row, i + 1);
     }
     ++row;
     positionSlider_ = new kestrel::widgets::VolumeProgressSlider(QRectF(0, 0, 140, 20), this);
@@ -274,6 +277,7 @@ SubtitleCheck SubtitlePanel::loadSubtitleFile(const QString& path) {
     if (!subtitleParam_.fontColor.isValid()) subtitleParam_.fontColor = Qt::white;
     subtitleParam_.positon = -1;
     subtitleParam_.subtitlePath = captionPath_;
+    showChosenPlace();
     sendRecord();
     enableFileControls();
     return check;
@@ -311,7 +315,17 @@ void SubtitlePanel::applyPosition(int position) {
     const int height = videoHeight();
     if (height > 0) positionSlider_->setProgress(static_cast<float>(double(position) / height));
     if (positionField_->text() != QString::number(position)) positionField_->setText(QString::number(position));
+    showChosenPlace();
     sendRecord();
+}
+
+void SubtitlePanel::showChosenPlace() {
+    const int position = subtitleParam_.positon;
+    for (int i = 0; i < 3; ++i) {
+        const bool chosen = position >= 0 && videoHeight() > 0 &&
+                            position == subtitlePositionForPlace(static_cast<SubtitlePlace>(i), videoHeight(), subtitleParam_.fontSize);
+        placeButtons_[size_t(i)]->setSelected(chosen);
+    }
 }
 
 void SubtitlePanel::setPositionProgress(float progress) {

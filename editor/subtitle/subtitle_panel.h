@@ -92,6 +92,8 @@ private:
     kestrel::widgets::ZorButton* subtitleTypeBtn_ = nullptr;
     kestrel::widgets::ZorButton* subtitleFontStyleBtn_ = nullptr;
     kestrel::widgets::ZorButton* colorWellBtn_ = nullptr;
+    // Marks Top, Center or Bottom when the subtitle stands exactly there.
+    void showChosenPlace();
     std::array<kestrel::widgets::ZorButton*, 3> placeButtons_{};
     std::array<kestrel::widgets::ZorButton*, 2> positionSteppers_{};
     kestrel::widgets::VolumeProgressSlider* positionSlider_ = nullptr;

@@ -1,12 +1,14 @@
 #include "editor/watermark/rd_water_view.h"
 
 #include <QMouseEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
 
 #include "platform/frame.h"
 #include "session/edit/text_watermark_layout.h"
+#include "widgets/qy_text_filed_center.h"
 #include "widgets/widget_frame.h"
 
 namespace kestrel::editor {
@@ -18,16 +20,58 @@ RDWaterView::RDWaterView(const QRectF& frame, QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     widgets::setFrame(this, frame);
     cliprect_ = QRectF(0, 0, frame.width(), frame.height());
+    waterMarkLb_ = new widgets::QYTextFiledCenter(this);
+    waterMarkLb_->setObjectName(QStringLiteral("waterMarkLabel"));
+    waterMarkLb_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    waterMarkLb_->setFocusPolicy(Qt::NoFocus);
+    // Placed from the box's left edge in every language, as the engines draw it.
+    waterMarkLb_->setLayoutDirection(Qt::LeftToRight);
+    waterMarkLb_->hide();
+}
+
+void RDWaterView::refresh() {
+    placeTextLabel();
+    update();
+}
+
+void RDWaterView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeTextLabel();  // the box counts from the bottom edge
+}
+
+void RDWaterView::placeTextLabel() {
+    if (markWaterType_ != 4) {
+        waterMarkLb_->hide();
+        return;
+    }
+    QFont font = waterMarkFont_;
+    font.setPixelSize(std::max(1, waterMarkFont_.pixelSize() > 0 ? waterMarkFont_.pixelSize()
+                                                                 : static_cast<int>(waterMarkFont_.pointSizeF())));
+    QColor colour = waterMarkColor();
+    colour.setAlphaF(static_cast<float>(1.0 - waterMarkAlph_ / 100.0));
+    const QString text = waterMarkString_.isEmpty() ? QStringLiteral(" ") : waterMarkString_;
+    waterMarkLb_->setFont(font);
+    waterMarkLb_->setTextColor(colour);
+    if (waterMarkLb_->text() != text) waterMarkLb_->setText(text);
+    // The label draws from its top at Qt's ascent: it is placed so that the baseline falls where
+    // the engines' text drawing puts it, and the preview and the export agree.
+    const QFontMetricsF metrics(font);
+    const QRectF box = qtRectOf(cliprect_);
+    const double baseline = box.top() + textAscentPixels(font.family(), font.pixelSize());
+    const double top = baseline - metrics.ascent();
+    const double width = std::max(box.width(), metrics.horizontalAdvance(text) + 2);
+    waterMarkLb_->setGeometry(QRectF(box.left(), top, width, metrics.height() + 2).toAlignedRect());
+    waterMarkLb_->show();
 }
 
 void RDWaterView::setFrameRect(const QRectF& frame) {
     widgets::setFrame(this, frame);
-    update();
+    refresh();
 }
 
 void RDWaterView::setClipRect(const QRectF& rect) {
     cliprect_ = limitedWaterBox(rect, viewSize());
-    update();
+    refresh();
 }
 
 QRectF RDWaterView::getPercentImageClipRect() const { return fractionsOfView(cliprect_, viewSize()); }
@@ -49,27 +93,27 @@ void RDWaterView::setScale_Type(int type) {
         cliprect_.setSize(QSizeF(width, height));
         cliprect_ = limitedWaterBox(cliprect_, viewSize());
     }
-    update();
+    refresh();
 }
 
 void RDWaterView::setMarkWaterType(int type) {
     markWaterType_ = type;
-    update();
+    refresh();
 }
 
 void RDWaterView::setWaterMarkAlph(int transparency) {
     waterMarkAlph_ = std::clamp(transparency, 0, 100);
-    update();
+    refresh();
 }
 
 void RDWaterView::setWaterMark(const QImage& picture) {
     waterMark_ = picture;
-    update();
+    refresh();
 }
 
 void RDWaterView::setWaterMarkString(const QString& text) {
     waterMarkString_ = text;
-    update();
+    refresh();
 }
 
 bool RDWaterView::hasContent() const { return !waterMark_.isNull() || !waterMarkString_.trimmed().isEmpty(); }
@@ -88,18 +132,7 @@ void RDWaterView::paintEvent(QPaintEvent*) {
         painter.setOpacity(opacity);
         painter.drawImage(box, waterMark_);
         painter.setOpacity(1.0);
-    } else if (markWaterType_ == 4) {
-        QColor colour = waterMarkColor();
-        colour.setAlphaF(static_cast<float>(opacity));
-        painter.setPen(colour);
-        QFont font = waterMarkFont_;
-        font.setPixelSize(std::max(1, waterMarkFont_.pixelSize() > 0 ? waterMarkFont_.pixelSize()
-                                                                     : static_cast<int>(waterMarkFont_.pointSizeF())));
-        painter.setFont(font);
-        // Same baseline rule as the engines' text drawing, so the preview and the export agree.
-        const double ascent = textAscentPixels(font.family(), font.pixelSize());
-        painter.drawText(QPointF(box.left(), box.top() + ascent), waterMarkString_.isEmpty() ? " " : waterMarkString_);
-    }
+    }  // a text watermark's text is drawn by its label (placeTextLabel)
     if (markWaterType_ == 2) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 255));
@@ -150,7 +183,7 @@ void RDWaterView::mouseMoveEvent(QMouseEvent* event) {
         dragWaterBox(zone_, cliprect_, clamped, viewSize(), keepAspect, waterMark_.size(), bodyOffset_);
     if (!moved) return;
     cliprect_ = *moved;
-    update();
+    refresh();
     if (delegate_) delegate_->actionMouseMovedForWaterViewBlock(this, cliprect_);
 }
 

@@ -13,6 +13,10 @@
 
 #include "editor/watermark/water_box_geometry.h"
 
+namespace kestrel::widgets {
+class QYTextFiledCenter;
+}
+
 namespace kestrel::editor {
 
 class RDWaterView;
@@ -53,9 +57,9 @@ public:
     const QImage& waterMark() const { return waterMark_; }
     void setWaterMarkString(const QString& text);
     const QString& waterMarkString() const { return waterMarkString_; }
-    void setWaterMarkFont(const QFont& font) { waterMarkFont_ = font; update(); }
+    void setWaterMarkFont(const QFont& font) { waterMarkFont_ = font; refresh(); }
     const QFont& waterMarkFont() const { return waterMarkFont_; }
-    void setWaterMarkColor(const QColor& colour) { waterMarkColor_ = colour; update(); }
+    void setWaterMarkColor(const QColor& colour) { waterMarkColor_ = colour; refresh(); }
     QColor waterMarkColor() const { return waterMarkColor_.isValid() ? waterMarkColor_ : QColor(Qt::white); }
     void setEnabledForEditing(bool enabled) { enabled_ = enabled; }
     bool enabledForEditing() const { return enabled_; }
@@ -64,8 +68,12 @@ public:
 
     QSizeF viewSize() const { return QSizeF(width(), height()); }
 
+    // The label showing a text watermark's text (the kit's text-only field).
+    const widgets::QYTextFiledCenter* textLabel() const { return waterMarkLb_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -75,6 +83,9 @@ private:
     QRectF qtRectOf(const QRectF& box) const;
     bool hasContent() const;
     void updateHoverCursor(const QPointF& point);
+    // Places the text label over the box, then redraws.
+    void refresh();
+    void placeTextLabel();
 
     QRectF cliprect_;
     QSizeF videoSize_;
@@ -90,6 +101,7 @@ private:
     QFont waterMarkFont_;
     QColor waterMarkColor_;
     RDWaterViewDelegate* delegate_ = nullptr;
+    widgets::QYTextFiledCenter* waterMarkLb_ = nullptr;
 };
 
 }  // namespace kestrel::editor

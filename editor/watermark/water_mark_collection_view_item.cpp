@@ -9,6 +9,8 @@
 namespace kestrel::editor {
 
 WaterMarkCollectionViewItem::WaterMarkCollectionViewItem(QWidget* parent) : QWidget(parent) {
+    // Styled by its object name: a type selector does not match a class inside a namespace.
+    setObjectName("WaterMarkCollectionViewItem");
     setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(30);
     auto* row = new QHBoxLayout(this);
@@ -37,15 +39,14 @@ void WaterMarkCollectionViewItem::setItem(const kestrel::model::WaterParam& item
         nameLabel_->setReadOnly(!isText);
         nameLabel_->setAttribute(Qt::WA_TransparentForMouseEvents, !isText);
         if (isText && !isEditFileding_) nameLabel_->setFocus();
-        setStyleSheet(QStringLiteral("WaterMarkCollectionViewItem { background: rgb(68,67,68); }"));
+        setStyleSheet(QStringLiteral("#WaterMarkCollectionViewItem { background: rgb(68,67,68); }"));
     } else {
         nameLabel_->setEnabled(false);
         nameLabel_->setReadOnly(true);
         nameLabel_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
         isEditFileding_ = false;
-        setStyleSheet(QStringLiteral("WaterMarkCollectionViewItem { background: rgb(26,30,37); }"));
+        setStyleSheet(QStringLiteral("#WaterMarkCollectionViewItem { background: rgb(26,30,37); }"));
     }
-    setObjectName("WaterMarkCollectionViewItem");
     selectedView_->setPixmap(services::Language::pixmapWithfileName(
         item.isCheck ? "ZantImage/SubFun/chk_Checked_Normal@2x.png" : "ZantImage/SubFun/chk_NoChecked_Normal@2x.png"));
 }

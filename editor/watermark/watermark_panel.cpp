@@ -563,9 +563,19 @@ void WatermarkPanel::stepWidth(int delta) {
     const int value = std::clamp(wmWidthField_->text().toInt() + delta, 1, limit);
     QRectF box = mark->waterRect;
     box.setWidth(value);
+    // With the aspect kept, the height follows the width.
+    const QSizeF shape = keptShape(*mark);
+    if (!shape.isEmpty()) box.setHeight(std::clamp(value * shape.height() / shape.width(), 1.0, videoSize().height()));
     watermarkView_->setClipRect(box);
     // The fields show the box as kept (its minimum and the picture's edges may have changed it).
     storeBox();
+}
+
+QSizeF WatermarkPanel::keptShape(const kestrel::model::WaterParam& mark) const {
+    if (!mark.keepaspectRatio || !watermarkView_) return {};
+    const QSizeF picture = watermarkView_->waterMark().size();
+    if (!picture.isEmpty()) return picture;
+    return mark.waterRect.size();
 }
 
 void WatermarkPanel::stepHeight(int delta) {
@@ -575,6 +585,8 @@ void WatermarkPanel::stepHeight(int delta) {
     const int value = std::clamp(wmHeightField_->text().toInt() + delta, 1, limit);
     QRectF box = mark->waterRect;
     box.setHeight(value);
+    const QSizeF shape = keptShape(*mark);
+    if (!shape.isEmpty()) box.setWidth(std::clamp(value * shape.width() / shape.height(), 1.0, videoSize().width()));
     watermarkView_->setClipRect(box);
     storeBox();
 }

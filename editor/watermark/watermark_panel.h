@@ -67,6 +67,8 @@ public:
 
     // Steps the edited field of a time group, the size or the transparency by delta (+1 or -1).
     void stepTimeGroup(TimeGroupIndex group, int delta);
+    // The shape the box keeps while "Keep aspect ratio" is ticked (the picture's); empty when not ticked.
+    QSizeF keptShape(const kestrel::model::WaterParam& mark) const;
     void stepWidth(int delta);
     void stepHeight(int delta);
     void stepAlpha(int delta);

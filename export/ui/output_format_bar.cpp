@@ -42,6 +42,21 @@ void rememberCategory(const ChoiceKeys& keys, const QStringList& categories, con
     defaults().setString(categoryNameKey(keys), category);
 }
 
+// The chosen profile's name, beside its position: a custom profile saved before it in its
+// category moves the position, never the name.
+QString profileNameKey(const ChoiceKeys& keys) { return keys.selectItemIndex + QStringLiteral("Name"); }
+
+// The remembered profile's position (1-based) in its category's list: found by its name where
+// one was stored (0 when that profile is gone), else the position stored by earlier versions.
+qint64 rememberedProfilePosition(const ChoiceKeys& keys, const QStringList& profiles) {
+    const QString name = defaults().stringForKey(profileNameKey(keys));
+    if (name.isEmpty()) return defaults().integerForKey(keys.selectItemIndex);
+    const qsizetype at = profiles.indexOf(name);
+    if (at < 0) return 0;
+    defaults().setInteger(keys.selectItemIndex, at + 1);
+    return at + 1;
+}
+
 }  // namespace
 
 FormatBarConfig FormatBarConfig::editor() {
@@ -221,9 +236,11 @@ void OutputFormatBar::initFunctionItemView(int category) {
     const auto& keys = *config_.keys;
     functionItemTitle_ = functionList_.value(std::max(category - 1, 0));
     selectFunctionOfsetIndex_ = defaults().integerForKey(pageKeyForCategory(functionItemTitle_));
-    selectItemIndex_ = defaults().integerForKey(keys.selectItemIndex);
     selectFunListItemIndex_ = defaults().integerForKey(keys.selectFunListItemIndex);
     functionItemChilds_ = config_.tree.getFunctionItemChildList(functionItemTitle_);
+    const QString rememberedCategory = functionList_.value(std::max<qint64>(selectFunListItemIndex_ - 1, 0));
+    selectItemIndex_ = rememberedProfilePosition(
+        keys, rememberedCategory == functionItemTitle_ ? functionItemChilds_ : config_.tree.getFunctionItemChildList(rememberedCategory));
 
     if (functionItemScrollview_) {
         functionItemScrollview_->hide();
@@ -355,6 +372,7 @@ void OutputFormatBar::actionFunctionItemScrollChild(kestrel::widgets::ZorButton*
     const int tag = static_cast<int>(profileButton->tag());
     selectItemIndex_ = tag;
     defaults().setInteger(keys.selectItemIndex, tag);
+    defaults().setString(profileNameKey(keys), functionItemChilds_.value(tag - 1));
     selectFunListItemIndex_ = functionList_.indexOf(functionItemTitle_) + 1;
     rememberCategory(keys, functionList_, functionItemTitle_);
     chosenCategory_ = functionItemTitle_;
@@ -423,6 +441,14 @@ void OutputFormatBar::setChoicesEnabled(bool enabled) {
         if (auto* settingsButton = button->findChild<QPushButton*>(QStringLiteral("settingsButton"))) settingsButton->setEnabled(enabled);
     }
 }
+
+bool OutputFormatBar::fold() {
+    if (!collapsible() || !showFunctionBtn_) return false;
+    if (!folded()) toggleCollapsed();
+    return true;
+}
+
+bool OutputFormatBar::folded() const { return showFunctionBtn_ && collapsible() && showFunctionBtn_->selected(); }
 
 void OutputFormatBar::toggleCollapsed() {
     if (!collapsible()) return;

@@ -121,6 +121,9 @@ public:
     QScrollArea* functionItemScrollview() const { return functionItemScrollview_; }
     // Enables or disables every tab, profile button and settings button (a reference clip).
     void setChoicesEnabled(bool enabled);
+    // Folds the bar as its header does (only where the header offers it); false when it cannot.
+    bool fold();
+    bool folded() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

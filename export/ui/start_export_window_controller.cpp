@@ -171,6 +171,7 @@ QMenu* StartExportWindowController::buildMenu(MenuType type, const QStringList& 
         paintRow(row, i == chosen);
         auto* action = new QWidgetAction(menu);
         action->setDefaultWidget(row);
+        action->setText(rows[i].trimmed());  // the item's name, for assistive tools
         menu->addAction(action);
     }
     style::applyTextDirection(menu);

@@ -56,9 +56,10 @@ void applyToPreview(kestrel::player::DIVuverIzizud* player, const EditState& sta
         if (frame.isEmpty()) frame = QSizeF(player->frameWidth(), player->frameHeight());  // a record not probed
         refreshPlayerWaterMark(player, state.watermarks, context.skipWatermarkIndex, frame);
     }
-    // The music sits on the preview's time line, which the speed stretches.
+    // The music sits on the output's time line: the trim and the speed place it on the player's.
     if ((parts & kPreviewMusic) || ((parts & kPreviewSpeed) && state.hasCheckedMusic()))
-        addDubbingWithPlayer(player, state.music, state.removeOriginalSound, state.speed);
+        addDubbingWithPlayer(player, state.music, state.removeOriginalSound,
+                             outputSpans(state, player->duration().seconds()));
     if (player->playerStatus() != 1) player->Refresh();
 }
 
@@ -101,8 +102,9 @@ ConvertSetup configureConvert(void* job, const EditState& state, const kestrel::
             return ConvertSetup{false, 0, QStringLiteral("WatermarkRefusedMessage")};
     }
     // The music of the source range this convert writes, on its own output's time line.
-    const OutputSpan span{cut ? cut->first / 1e6 : 0.0, cut ? cut->second / 1e6 : double(source.sourceData.duration),
-                          state.speed > 0 ? state.speed : 1.0};
+    const double sourceSeconds = double(source.sourceData.duration);
+    const OutputSpan span = cut ? outputSpanOfCut(state, sourceSeconds, cut->first, cut->second)
+                                : OutputSpan{0.0, sourceSeconds, state.speed > 0 ? state.speed : 1.0, 0.0};
     if (!accepted(addDubbingMusic(job, state.music, state.removeOriginalSound, span)))
         return ConvertSetup{false, 0, QStringLiteral("showmessageTime7")};
     return ConvertSetup{};

@@ -16,22 +16,25 @@ platform::MediaTime mediaTime(double seconds) {
 }  // namespace
 
 int addDubbingWithPlayer(kestrel::player::DIVuverIzizud* player, const QList<kestrel::model::MusicInfo>& musicList,
-                         bool removeOriginal, double speed) {
+                         bool removeOriginal, const QList<OutputSpan>& spans) {
     if (!player) return 0;
     const bool wasPlaying = player->playerStatus() == 1;
     if (wasPlaying) player->pause();
     player->ClearDubbingMusic();
-    // The preview plays the whole file, on the source's time line, at the chosen speed.
-    const OutputSpan whole{0.0, player->duration().seconds(), speed > 0 ? speed : 1.0};
     int added = 0;
     for (const kestrel::model::MusicInfo& info : musicList) {
         if (!info.isCheck) continue;
-        for (const DubbingTrack& t : dubbingTracksInOutput(info, whole)) {
-            const int32_t result = player->AddDubbingMusic(info.path.toUtf8().constData(), mediaTime(t.sourceStart),
-                                                           mediaTime(t.sourceEnd), mediaTime(t.timelineStart),
-                                                           mediaTime(t.timelineEnd), mediaTime(t.fadeIn),
-                                                           mediaTime(t.fadeOut), t.volume);
-            if (result >= 1) ++added;
+        for (const OutputSpan& span : spans) {
+            // The player plays the whole file at the speed: a span starts at its source start
+            // over the speed on the player's time line.
+            const double shift = span.fromSeconds / (span.speed > 0 ? span.speed : 1.0);
+            for (const DubbingTrack& t : dubbingTracksInOutput(info, span)) {
+                const int32_t result = player->AddDubbingMusic(
+                    info.path.toUtf8().constData(), mediaTime(t.sourceStart), mediaTime(t.sourceEnd),
+                    mediaTime(shift + t.timelineStart), mediaTime(shift + t.timelineEnd), mediaTime(t.fadeIn),
+                    mediaTime(t.fadeOut), t.volume);
+                if (result >= 1) ++added;
+            }
         }
     }
     if (wasPlaying) {

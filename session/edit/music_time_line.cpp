@@ -1,5 +1,7 @@
 #include "session/edit/music_time_line.h"
 
+#include "session/edit/edit_state.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,8 +30,8 @@ QList<DubbingTrack> dubbingTracksInOutput(const kestrel::model::MusicInfo& info,
     if (usedLength < kLeastSeconds || playedLength < kLeastSeconds) return tracks;
 
     // Where the item sounds in the output, before the output's own ends cut it.
-    const double itemStart = span.outputTime(info.positionStart);
-    const double itemEnd = span.outputTime(info.positionEnd);
+    const double itemStart = double(info.positionStart) - span.outputStartSeconds;
+    const double itemEnd = double(info.positionEnd) - span.outputStartSeconds;
     const double soundEnd = info.repeat ? itemEnd : std::min(itemEnd, itemStart + playedLength);
     const double length = span.lengthSeconds();
     const double from = std::max(itemStart, 0.0);
@@ -68,6 +70,27 @@ QList<DubbingTrack> dubbingTracksInOutput(const kestrel::model::MusicInfo& info,
     if (info.fadeIn && itemStart >= -kLeastSeconds) tracks.first().fadeIn = 1.0;
     if (info.fadeOut && soundEnd <= length + kLeastSeconds) tracks.last().fadeOut = 1.0;
     return tracks;
+}
+
+QList<OutputSpan> outputSpans(const EditState& state, double sourceSeconds) {
+    const double speed = state.speed > 0 ? state.speed : 1.0;
+    const double from = double(state.trimStart_us) / 1e6, to = double(state.trimStop_us) / 1e6;
+    if (!state.hasTrimRange()) return {OutputSpan{0.0, sourceSeconds, speed, 0.0}};
+    if (!state.removeSelectedPart) return {OutputSpan{from, std::min(to, sourceSeconds), speed, 0.0}};
+    QList<OutputSpan> spans;
+    if (from > 0) spans.append(OutputSpan{0.0, std::min(from, sourceSeconds), speed, 0.0});
+    if (to < sourceSeconds) {
+        const double before = spans.isEmpty() ? 0.0 : spans.first().lengthSeconds();
+        spans.append(OutputSpan{to, sourceSeconds, speed, before});
+    }
+    return spans;
+}
+
+OutputSpan outputSpanOfCut(const EditState& state, double sourceSeconds, int64_t cutFrom_us, int64_t cutTo_us) {
+    const double from = double(cutFrom_us) / 1e6, to = double(cutTo_us) / 1e6;
+    for (const OutputSpan& span : outputSpans(state, sourceSeconds))
+        if (std::abs(span.fromSeconds - from) < kLeastSeconds) return OutputSpan{from, to, span.speed, span.outputStartSeconds};
+    return OutputSpan{from, to, state.speed > 0 ? state.speed : 1.0, 0.0};
 }
 
 }  // namespace kestrel::session

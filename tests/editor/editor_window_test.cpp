@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
+#include <QScreen>
+#include <QSet>
 #include <QTest>
 
 #include "editor/edit_video_window_controller.h"
@@ -23,6 +25,8 @@
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
+#include "widgets/dialogs/open_panel.h"
+#include "widgets/dialogs/file_kinds.h"
 #include "widgets/zor_button.h"
 
 using namespace kestrel::test;
@@ -233,8 +237,13 @@ TEST_F(EditorFixture, CropRotationAndMirrorFromTheControlsLandInTheJob) {
     click(v().cropWidthStepperUpBtn);
     EXPECT_EQ(v().cropWidthField->text(), QStringLiteral("240"));
 
-    click(v().horizontal_mirrorBtn);  // at 90 degrees the picture's vertical flip
+    // Turned, then mirrored: each button flips the axis it names on the turned picture.
+    click(v().horizontal_mirrorBtn);
+    EXPECT_EQ(editor->hFlip(), 0);
+    EXPECT_EQ(editor->vFlip(), 0);
+    click(v().vertical_mirrorBtn);
     EXPECT_EQ(editor->vFlip(), 1);
+    click(v().horizontal_mirrorBtn);
     const kestrel::session::EditState state = editor->editState();
     EXPECT_EQ(state.userAngleDegrees(), 90);
     EXPECT_TRUE(state.hFlip);
@@ -245,6 +254,86 @@ TEST_F(EditorFixture, CropRotationAndMirrorFromTheControlsLandInTheJob) {
     EXPECT_EQ(editor->playerRotateAngle(), 0);
     click(v().left_ratioBtn);
     EXPECT_EQ(editor->playerRotateAngle(), 270);
+}
+
+// Every transport button draws a picture: what the window shows inside the button is not one
+// flat colour (a button whose pictures were not found is there, but cannot be seen).
+TEST_F(EditorFixture, TransportButtonsDrawTheirPictures) {
+    open(4);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v().window));
+    const struct {
+        const char* name;
+        QWidget* button;
+    } buttons[] = {{"play", v().b_playPauseBtn}, {"stop", v().b_stopBtn},       {"camera", v().b_cameraBtn},
+                   {"snapshot format", v().b_picStyleBtn}, {"volume", v().b_volumeBtn}};
+    for (const auto& b : buttons) {
+        ASSERT_TRUE(b.button->isVisible()) << b.name;
+        const QRect onWindow(b.button->mapTo(v().window, QPoint(0, 0)), b.button->size());
+        const QImage drawn = v().window->grab(onWindow).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) colours.insert(drawn.pixel(x, y));
+        EXPECT_GT(colours.size(), 2) << "the " << b.name << " button draws nothing";
+    }
+}
+
+// The range bar's knob stands where the picture and the time label are: after a typed end, after
+// "Reset end" and after the preview played to the end of a range.
+TEST_F(EditorFixture, ThePlayheadKnobFollowsThePictureAfterTrimChanges) {
+    open(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v().window));
+    auto* bar = v().cutProgressView;
+    auto* player = editor->rdPlayer();
+    const double duration = player->duration().seconds();
+    ASSERT_GT(duration, 1.5);
+    const auto knobSeconds = [&] { return kestrel::test::drawnValue(bar, kestrel::test::TrimPart::Tick) * duration; };
+    const double tolerance = duration * 0.03;  // a few pixels of the bar
+
+    kestrel::test::typeInto(v().stopSecondsField, QStringLiteral("01"), kestrel::test::Commit::Tab);
+    kestrel::test::typeInto(v().stopMioSecondsField, QStringLiteral("500"), kestrel::test::Commit::Tab);
+    EXPECT_NEAR(knobSeconds(), player->currentTime().seconds(), tolerance) << "after a typed end";
+    EXPECT_LT(player->currentTime().seconds(), 0.2);
+
+    kestrel::test::click(v().resetStopTrimBtn);
+    EXPECT_NEAR(knobSeconds(), player->currentTime().seconds(), tolerance) << "after Reset end";
+
+    kestrel::test::typeInto(v().stopSecondsField, QStringLiteral("01"), kestrel::test::Commit::Tab);
+    kestrel::test::typeInto(v().stopMioSecondsField, QStringLiteral("000"), kestrel::test::Commit::Tab);
+    kestrel::test::typeInto(v().startMioSecondsField, QStringLiteral("500"), kestrel::test::Commit::Tab);
+    kestrel::test::click(v().b_playPauseBtn);
+    ASSERT_TRUE(kestrel::test::waitUntil([&] { return editor->isPlaying(); }, 10000));
+    ASSERT_TRUE(kestrel::test::waitUntil([&] { return !editor->isPlaying(); }, 20000));
+    QTest::qWait(100);
+    EXPECT_NEAR(player->currentTime().seconds(), 0.5, 0.1) << "the picture goes back to the range's start";
+    EXPECT_NEAR(knobSeconds(), player->currentTime().seconds(), tolerance) << "at the end of the range";
+}
+
+// The editor's Add File panel offers the video kinds the tile's panel offers, webm and vob among
+// them, and a file picked there is opened.
+TEST_F(EditorFixture, AddFileOffersTheKindsOfEveryOpenPanel) {
+    open(4);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v().window));
+    TempDir dir;
+    const std::string webm = dir.file("clip.webm");
+    FixtureSpec spec;
+    spec.duration_s = 0.5;
+    spec.video_codec = "libvpx-vp9";
+    spec.audio_codec = "libopus";
+    spec.sample_rate = 48000;
+    makeMedia(webm, spec);
+    QStringList offered;
+    kestrel::widgets::setOpenPanelRunner([&](const kestrel::widgets::OpenPanelRequest& request) {
+        offered = request.allowedFileTypes;
+        return QStringList{QString::fromStdString(webm)};
+    });
+    kestrel::test::click(v().addfileButton);
+    kestrel::widgets::setOpenPanelRunner({});
+    EXPECT_EQ(offered, kestrel::widgets::openPanelFileTypes(false, false));
+    for (const char* kind : {"webm", "vob", "asf", "ogv", "f4v", "m2t", "dv", "rmvb", "mpeg", "mxf"})
+        EXPECT_TRUE(offered.contains(kind)) << kind;
+    ASSERT_NE(editor->fileData(), nullptr);
+    EXPECT_EQ(editor->fileData()->path, QString::fromStdString(webm));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(", ").toStdString();
 }
 
 TEST_F(EditorFixture, KeepAspectAndRangeBarFollowTheirRules) {

@@ -15,10 +15,13 @@
 #include "session/edit/edit_bindings.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/user_input.h"
 #include "widgets/zor_button.h"
 
 using namespace kestrel::test;
+using kestrel::test::click;
 
 namespace {
 
@@ -32,12 +35,25 @@ std::vector<unsigned char> rgbOf(const QImage& image) {
 
 }  // namespace
 
-TEST(WhatYouSeeIsExported, CropTurnAndMirrorMatchThePreview) {
+// The picture is turned first, then mirrored: after a quarter turn "horizontal mirror" still
+// swaps the picture's left and right as the user sees it, "vertical mirror" its top and bottom.
+struct TurnAndMirror {
+    const char* name;
+    int source_rotation_deg;  // the tag: the player shows the source turned by it
+    bool turn_right;          // the user's quarter turn
+    bool horizontal;          // which mirror button
+    const char* reference;    // the same picture by the ffmpeg command line, which applies the tag itself
+};
+
+class WhatYouSeeIsExported : public ::testing::TestWithParam<TurnAndMirror> {};
+
+TEST_P(WhatYouSeeIsExported, CropTurnAndMirrorMatchThePreview) {
+    const TurnAndMirror& c = GetParam();
     TempDir dir;
     const std::string input = dir.file("phone.mp4");
     FixtureSpec spec;
-    spec.rotation_deg = 90;
-    spec.duration_s = 1.0;
+    spec.rotation_deg = c.source_rotation_deg;
+    spec.duration_s = 0.4;
     spec.width = 320;
     spec.height = 240;
     spec.audio_streams = 0;
@@ -48,8 +64,8 @@ TEST(WhatYouSeeIsExported, CropTurnAndMirrorMatchThePreview) {
     editor->setAlertPresenter([](const QString&) { ADD_FAILURE() << "no alert expected"; });
     editor->showWindow();
     auto& v = editor->views();
-    QTest::mouseClick(v.right_ratioBtn, Qt::LeftButton, {}, v.right_ratioBtn->rect().center());
-    QTest::mouseClick(v.horizontal_mirrorBtn, Qt::LeftButton, {}, v.horizontal_mirrorBtn->rect().center());
+    click(c.turn_right ? v.right_ratioBtn : v.left_ratioBtn);
+    click(c.horizontal ? v.horizontal_mirrorBtn : v.vertical_mirrorBtn);
     // A box off the centre, dragged on the overlay.
     auto* cliper = v.cliper.data();
     ASSERT_NE(cliper, nullptr);
@@ -67,7 +83,8 @@ TEST(WhatYouSeeIsExported, CropTurnAndMirrorMatchThePreview) {
     player->seekTime(platform::MediaTime::zero());
     player->Refresh();
     int32_t w = player->frameWidth(), h = player->frameHeight();
-    ASSERT_EQ(QSize(w, h), QSize(320, 240));
+    const QSize shownSize = (c.source_rotation_deg % 180 == 0) ? QSize(240, 320) : QSize(320, 240);
+    ASSERT_EQ(QSize(w, h), shownSize);
     std::vector<uint8_t> frame(size_t(w) * h * 4);
     ASSERT_EQ(player->Snapshot(&w, &h, frame.data()), 1);
     const QImage shown(frame.data(), w, h, w * 4, QImage::Format_ARGB32_Premultiplied);
@@ -91,9 +108,23 @@ TEST(WhatYouSeeIsExported, CropTurnAndMirrorMatchThePreview) {
     ASSERT_NE(probed.firstOf("video"), nullptr);
     EXPECT_EQ(probed.firstOf("video")->width, box.width());
     EXPECT_EQ(probed.firstOf("video")->height, box.height());
+    // Every frame against ffmpeg turning, mirroring and cropping the source itself.
+    const std::string filter = std::string(c.reference) + ",crop=" + std::to_string(box.width()) + ":" +
+                               std::to_string(box.height()) + ":" + std::to_string(box.x()) + ":" + std::to_string(box.y());
+    const std::string reference = makeReference(dir, "reference", {"-i", input, "-an", "-vf", filter});
+    EXPECT_TRUE(decodesCleanly(output));
+    EXPECT_TRUE(framesMatch(output, reference, {.min_psnr_db = 30, .min_ssim = 0.9}));
+    // And the preview showed that picture.
     const auto exported = decodeFrameRGB(output, 0.0, box.width(), box.height());
     EXPECT_LT(meanAbsDiff(exported, rgbOf(expected)), 12.0);
 
     editor->closeAction();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+INSTANTIATE_TEST_SUITE_P(QuarterTurns, WhatYouSeeIsExported,
+                         ::testing::Values(TurnAndMirror{"RightThenHorizontal", 0, true, true, "transpose=clock,hflip"},
+                                           TurnAndMirror{"LeftThenVertical", 0, false, false, "transpose=cclock,vflip"},
+                                           TurnAndMirror{"TaggedRightThenHorizontal", 90, true, true, "transpose=clock,hflip"},
+                                           TurnAndMirror{"TaggedLeftThenVertical", 270, false, false, "transpose=cclock,vflip"}),
+                         [](const ::testing::TestParamInfo<TurnAndMirror>& info) { return std::string(info.param.name); });

@@ -1,6 +1,7 @@
 // Music timing: the time rows, the bar and prune rules, and the tracks each item becomes in an output.
 #include <gtest/gtest.h>
 
+#include "session/edit/edit_state.h"
 #include "session/edit/music_time_line.h"
 #include "session/edit/music_timing.h"
 
@@ -70,9 +71,9 @@ TEST(MusicTiming, SettingThePruneStartAndEndAtThePreviewPosition) {
     EXPECT_EQ(tight.positionEnd, 40);
 }
 
-// One item placed at 5..50 s of the video (its own time line), a 30 s used part starting 12 s
-// into a 60 s file, in outputs of the whole file, of a trim, at double speed and of the part
-// after a removed range.
+// One item placed at 5..50 s of the output's time line, a 30 s used part starting 12 s into a
+// 60 s file, in outputs of the whole file, of a trim, at double speed and in the parts kept
+// around a removed range.
 TEST(MusicTimeLine, TracksInEachOutput) {
     kestrel::model::MusicInfo info;
     info.duration = 60;
@@ -97,14 +98,18 @@ TEST(MusicTimeLine, TracksInEachOutput) {
         {"whole file, repeated", false, true, {0, 100, 1}, {{0, 60, 5, 50, true}}},
         {"whole file, pruned", true, false, {0, 100, 1}, {{12, 42, 5, 35, true}}},
         {"whole file, pruned and repeated", true, true, {0, 100, 1}, {{12, 42, 5, 50, true}}},
-        // The trim starts 15 s into the item: the music is 15 s in there, as the preview has it.
-        {"trim 20..40, pruned", true, false, {20, 40, 1}, {{27, 42, 0, 15, false}}},
-        {"trim 20..40, pruned and repeated", true, true, {20, 40, 1}, {{27, 42, 0, 15, false}, {12, 42, 15, 20, false}}},
-        {"trim 2..10", true, false, {2, 10, 1}, {{12, 17, 3, 8, true}}},
-        // Twice as fast: the video's 5..50 s last 2.5..25 s; the music keeps its own pace.
-        {"double speed", true, false, {0, 100, 2}, {{12, 34.5, 2.5, 25, true}}},
-        {"part after a removed range", true, false, {60, 100, 1}, {}},
-        {"part before a removed range", true, false, {0, 20, 1}, {{12, 27, 5, 20, true}}},
+        // Items sit on the output's time line: a trimmed output starts them where they say.
+        {"trim 20..40, pruned", true, false, {20, 40, 1}, {{12, 27, 5, 20, true}}},
+        {"trim 20..40, pruned and repeated", true, true, {20, 40, 1}, {{12, 42, 5, 20, true}}},
+        {"trim 2..10", true, false, {2, 10, 1}, {{12, 15, 5, 8, true}}},
+        // Twice as fast: the output lasts 50 s; the music keeps its own pace and its place.
+        {"double speed", true, false, {0, 100, 2}, {{12, 42, 5, 35, true}}},
+        {"double speed, trimmed", true, false, {30, 60, 2}, {{12, 22, 5, 15, true}}},
+        // Around a removed range 20..60: the part after it begins 20 s into the output and
+        // carries the music on from there.
+        {"part before a removed range", true, false, {0, 20, 1, 0}, {{12, 27, 5, 20, true}}},
+        {"part after a removed range", true, false, {60, 100, 1, 20}, {{27, 42, 0, 15, false}}},
+        {"part after a removed range, repeated", true, true, {60, 100, 1, 20}, {{27, 42, 0, 15, false}, {12, 42, 15, 30, false}}},
     };
     for (const Case& c : cases) {
         info.prune = c.prune;
@@ -124,3 +129,35 @@ TEST(MusicTimeLine, TracksInEachOutput) {
         }
     }
 }
+
+// The spans an edit's export writes, where each begins on the output's time line.
+TEST(MusicTimeLine, OutputSpansOfAnEdit) {
+    EditState state;
+    state.speed = 1.5;
+    auto expectSpans = [](const QList<OutputSpan>& spans, std::vector<OutputSpan> want, const char* name) {
+        ASSERT_EQ(size_t(spans.size()), want.size()) << name;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_DOUBLE_EQ(spans[qsizetype(i)].fromSeconds, want[i].fromSeconds) << name << ", span " << i;
+            EXPECT_DOUBLE_EQ(spans[qsizetype(i)].toSeconds, want[i].toSeconds) << name << ", span " << i;
+            EXPECT_DOUBLE_EQ(spans[qsizetype(i)].speed, want[i].speed) << name << ", span " << i;
+            EXPECT_DOUBLE_EQ(spans[qsizetype(i)].outputStartSeconds, want[i].outputStartSeconds) << name << ", span " << i;
+        }
+    };
+    expectSpans(outputSpans(state, 30), {{0, 30, 1.5, 0}}, "whole file");
+    state.trimStart_us = 4000000;
+    state.trimStop_us = 20000000;
+    expectSpans(outputSpans(state, 30), {{4, 20, 1.5, 0}}, "trim 4..20");
+    // A music start of 3 s lies 3 s into that output, not where 3 s of the source lands.
+    kestrel::model::MusicInfo info = newMusicInfo("m.wav", 10, 30, 3);
+    const QList<DubbingTrack> tracks = dubbingTracksInOutput(info, outputSpans(state, 30).first());
+    ASSERT_EQ(tracks.size(), 1);
+    EXPECT_DOUBLE_EQ(tracks[0].timelineStart, 3);
+    EXPECT_NEAR(tracks[0].timelineEnd, 16.0 / 1.5, 1e-6);  // the output ends before the music
+    state.removeSelectedPart = true;
+    expectSpans(outputSpans(state, 30), {{0, 4, 1.5, 0}, {20, 30, 1.5, 4 / 1.5}}, "removed 4..20");
+    const OutputSpan after = outputSpanOfCut(state, 30, 20000000, 30000000);
+    EXPECT_DOUBLE_EQ(after.outputStartSeconds, 4 / 1.5);
+    state.trimStart_us = 0;
+    expectSpans(outputSpans(state, 30), {{20, 30, 1.5, 0}}, "removed from the start");
+}
+

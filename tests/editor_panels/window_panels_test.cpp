@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QFontMetrics>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -17,10 +19,14 @@
 #include "editor/editor_export_attachment.h"
 #include "editor/editor_views.h"
 #include "editor/effects/kxfx_view.h"
+#include "editor/music/music_collection_view_item.h"
 #include "editor/music/music_panel.h"
 #include "editor/subtitle/subtitle_panel.h"
 #include "editor/watermark/editor_side_panels.h"
 #include "editor/watermark/watermark_panel.h"
+#include "editor/watermark/rd_water_view.h"
+#include "editor/watermark/water_mark_collection_view_item.h"
+#include "widgets/qy_text_filed_center.h"
 #include "editor/window_edit_state.h"
 #include "export/ui/export_session.h"
 #include "export/ui/export_window_controller.h"
@@ -29,6 +35,9 @@
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/user_input.h"
+#include "widgets/dialogs/open_panel.h"
+#include "widgets/rd_text_field.h"
 #include "widgets/volume_progress_slider.h"
 #include "widgets/zor_button.h"
 
@@ -195,6 +204,129 @@ TEST_F(WindowPanels, WatermarksSubtitleAndMusicSetInTheWindowAreExportedByItsBut
     EXPECT_LT(meanInside(late, textBox), 4);
     EXPECT_GT(meanInside(late, pictureBox), 40);
     EXPECT_LT(meanInside(late, captionBand), 4);
+}
+
+// The row the watermark panel edits shows it: a click on a row gives it the selected background,
+// and the other row the list's own.
+TEST_F(WindowPanels, TheSelectedWatermarkRowShowsItsSelection) {
+    open(16, blackVideo());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->views().window));
+    kt::click(watermarks().textButton());
+    kt::click(watermarks().textButton());
+    const QList<kestrel::editor::WaterMarkCollectionViewItem*> rows = watermarks().listItems();
+    ASSERT_EQ(rows.size(), 2);
+    // The row's own margin, right of its name: what is drawn there is the row's background.
+    const auto background = [](QWidget* row) {
+        return row->grab(QRect(row->width() - 3, row->height() / 2, 1, 1)).toImage().pixelColor(0, 0);
+    };
+    const QColor selected(68, 67, 68), unselected(26, 30, 37);
+    for (int chosen : {0, 1}) {
+        SCOPED_TRACE(chosen);
+        kt::clickAt(rows[chosen], QPoint(rows[chosen]->width() / 2, rows[chosen]->height() / 2));
+        QCoreApplication::processEvents();
+        const QList<kestrel::editor::WaterMarkCollectionViewItem*> now = watermarks().listItems();
+        ASSERT_EQ(now.size(), 2);
+        EXPECT_EQ(background(now[chosen]), selected);
+        EXPECT_EQ(background(now[1 - chosen]), unselected);
+    }
+    // The overlay shows the edited text watermark's text in its text label, inside the overlay.
+    kestrel::editor::RDWaterView* overlay = watermarks().watermarkView();
+    ASSERT_NE(overlay, nullptr);
+    const kestrel::widgets::QYTextFiledCenter* label = overlay->textLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), overlay->waterMarkString());
+    EXPECT_FALSE(label->text().trimmed().isEmpty());
+    EXPECT_TRUE(overlay->rect().intersects(label->geometry()));
+}
+
+// While "Keep aspect ratio" is ticked a typed width brings the picture's height with it (and a
+// typed height its width); unticked, each side is set alone.
+TEST_F(WindowPanels, KeepAspectRatioHoldsThePicturesShapeForTypedSizes) {
+    open(16, blackVideo());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->views().window));
+    const std::string logo = dir.file("logo.png");
+    kt::makePicture(logo, 200, 100, "testsrc2");
+    kestrel::widgets::setOpenPanelRunner(
+        [&](const kestrel::widgets::OpenPanelRequest&) { return QStringList{QString::fromStdString(logo)}; });
+    kt::click(watermarks().pictureButton());
+    kestrel::widgets::setOpenPanelRunner({});
+    ASSERT_EQ(watermarks().listItems().size(), 1) << alerts.join("; ").toStdString();
+    ASSERT_TRUE(watermarks().keepAspectButton()->selected());
+
+    kt::typeInto(watermarks().widthField(), QStringLiteral("150"), kt::Commit::Tab);
+    EXPECT_EQ(watermarks().widthField()->text(), "150");
+    EXPECT_NEAR(watermarks().heightField()->text().toInt(), 75, 1);
+    kt::typeInto(watermarks().heightField(), QStringLiteral("40"), kt::Commit::Tab);
+    EXPECT_NEAR(watermarks().widthField()->text().toInt(), 80, 1);
+    EXPECT_EQ(watermarks().heightField()->text(), "40");
+    EXPECT_TRUE(watermarks().keepAspectButton()->selected());
+
+    kt::click(watermarks().keepAspectButton());
+    ASSERT_FALSE(watermarks().keepAspectButton()->selected());
+    kt::typeInto(watermarks().widthField(), QStringLiteral("120"), kt::Commit::Tab);
+    EXPECT_EQ(watermarks().widthField()->text(), "120");
+    EXPECT_EQ(watermarks().heightField()->text(), "40");
+}
+
+// With Track Trimming ticked the used part's rows and buttons keep their height: each field and
+// button is as tall as it needs and can be scrolled to, none is cut to a few pixels.
+TEST_F(WindowPanels, TrackTrimmingRowsKeepTheirHeight) {
+    open(64, blackVideo());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->views().window));
+    const std::string music = tone("audio-music.m4a");
+    kestrel::widgets::setOpenPanelRunner(
+        [&](const kestrel::widgets::OpenPanelRequest&) { return QStringList{QString::fromStdString(music)}; });
+    kt::click(this->music().addButton());
+    kestrel::widgets::setOpenPanelRunner({});
+    ASSERT_EQ(this->music().musicList().size(), 1) << alerts.join("; ").toStdString();
+    // A short name that fits its row is shown whole.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(this->music().listItems().size(), 1);
+    EXPECT_EQ(this->music().listItems()[0]->nameLabel()->text(), "audio-music.m4a");
+    kt::click(this->music().pruneButton());
+    ASSERT_TRUE(this->music().musicList()[0].prune);
+    QCoreApplication::processEvents();
+    for (auto row : {kestrel::editor::MusicPanel::kPruneStart, kestrel::editor::MusicPanel::kPruneLength}) {
+        for (kestrel::widgets::RDTextField* field : this->music().timeRow(row).fields) {
+            ASSERT_TRUE(field->isVisible());
+            EXPECT_GE(field->height(), field->minimumSizeHint().height()) << "row " << row;
+            EXPECT_GE(field->height(), QFontMetrics(field->font()).height()) << "row " << row;
+        }
+    }
+    // The length's seconds, scrolled to as a person does, take typing where they are drawn.
+    kestrel::widgets::RDTextField* seconds = this->music().timeRow(kestrel::editor::MusicPanel::kPruneLength).fields[2];
+    if (auto* scroll = this->music().findChild<QScrollArea*>(QStringLiteral("musicPanelScroll"))) scroll->ensureWidgetVisible(seconds);
+    kt::typeInto(seconds, QStringLiteral("01"), kt::Commit::Tab);
+    EXPECT_FLOAT_EQ(this->music().musicList()[0].pruneDuration, 1.0f);
+}
+
+// Top, Center and Bottom show which of them the subtitle stands at; a position typed elsewhere
+// marks none.
+TEST_F(WindowPanels, SubtitlePlaceButtonsShowTheChosenPlace) {
+    open(32, blackVideo());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->views().window));
+    kt::writeBytes(dir.file("cues.srt"), "1\r\n00:00:00,000 --> 00:00:01,000\r\nHello\r\n\r\n");
+    ASSERT_TRUE(subtitles().loadSubtitleFile(QString::fromStdString(dir.file("cues.srt"))).ok);
+    const auto chosen = [&] {
+        std::vector<int> marked;
+        for (int place = 0; place < 3; ++place)
+            if (subtitles().placeButton(place)->selected()) marked.push_back(place);
+        return marked;
+    };
+    EXPECT_TRUE(chosen().empty());
+    for (int place : {2, 0, 1}) {
+        kt::click(subtitles().placeButton(place));
+        EXPECT_EQ(chosen(), std::vector<int>{place});
+    }
+    // The button draws its mark: the chosen one looks unlike the others.
+    const QImage centre = subtitles().placeButton(1)->grab().toImage();
+    const QImage top = subtitles().placeButton(0)->grab().toImage();
+    EXPECT_NE(centre.pixel(3, centre.height() / 2), top.pixel(3, top.height() / 2));
+    const int centred = subtitles().subtitleParam().positon;
+    kt::typeInto(subtitles().positionField(), QString::number(centred + 7), kt::Commit::Tab);
+    ASSERT_EQ(subtitles().subtitleParam().positon, centred + 7);
+    EXPECT_TRUE(chosen().empty());
 }
 
 TEST_F(WindowPanels, MusicPreviewAndVideoPreviewTakeTurnsThroughTheWindow) {

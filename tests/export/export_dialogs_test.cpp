@@ -11,6 +11,7 @@
 #include "tests/export/qt_print.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/user_input.h"
 
 #include <QApplication>
 #include <QDir>
@@ -243,6 +244,49 @@ TEST_F(ExportDialogs, ReverseNamesAfterTheInputWithTheChosenFormat) {
     audio.setIsAudioInput(true);
     audio.loadWindow();
     EXPECT_EQ(audio.allowedOutputTypes().size(), 11);
+}
+
+// Both drop-downs open where a person clicks them and take the row picked in them; the next click
+// in the dialog then reaches its control (a menu with no area stays logically open and eats it).
+TEST_F(ExportDialogs, ReverseFormatAndQualityMenusOpenAndTakeThePickedRow) {
+    platform::UserDefaults::standard().setString("kOutputDir", folder_);
+    struct Pick {
+        const char* format;
+        int quality;
+    };
+    const Pick picks[] = {{"mp3", 2}, {"mov", 0}, {"Original", 1}};
+    StartExportWindowController dialog;
+    prepare(dialog);
+    dialog.setIsReverse(true);
+    dialog.setInputFileName("a.mkv");
+    ExportSession session(&dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList qualityRows = {services::localized(QStringLiteral("High(Lager file size)")),
+                                     services::localized(QStringLiteral("Normal")),
+                                     services::localized(QStringLiteral("Low(Smaller file size)"))};
+    for (const Pick& pick : picks) {
+        SCOPED_TRACE(pick.format);
+        auto formatChosen = kestrel::test::chooseInNextMenu(QString::fromLatin1(pick.format));
+        kestrel::test::click(dialog.outputFormatBtn);
+        ASSERT_TRUE(kestrel::test::waitUntil([&] { return *formatChosen && !QApplication::activePopupWidget(); }, 10000));
+        EXPECT_EQ(dialog.allowedOutputTypes().value(dialog.mainMenuIndex()), QString::fromLatin1(pick.format));
+
+        auto qualityChosen = kestrel::test::chooseInNextMenu(qualityRows.at(pick.quality));
+        kestrel::test::click(dialog.qualityBtn);
+        ASSERT_TRUE(kestrel::test::waitUntil([&] { return *qualityChosen && !QApplication::activePopupWidget(); }, 10000));
+        EXPECT_EQ(dialog.qualityMenuIndex(), pick.quality);
+
+        const int before = calls_.size();
+        kestrel::test::click(dialog.startBtn);
+        QApplication::processEvents();
+        ASSERT_EQ(calls_.size(), before + 1) << "the click after the menus did not reach Start";
+        const QString extension = QString::fromLatin1(pick.format) == "Original" ? QStringLiteral("mkv") : QString::fromLatin1(pick.format);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("/a_\\d{14}\\.%1$").arg(extension)).match(calls_.last()).hasMatch())
+            << calls_.last().toStdString();
+        session.begin();
+        session.finishStopped();
+    }
 }
 
 TEST_F(ExportDialogs, GifMakerNamesByDateWithoutFormatRow) {

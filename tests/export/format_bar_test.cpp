@@ -159,6 +159,57 @@ TEST_F(FormatBar, TheRememberedCategoryIsFoundByNameWhenCustomComesFirst) {
     }
 }
 
+// A custom profile saved after the choice (in the other window) sorts before the chosen one:
+// the bar shows and marks the chosen profile, found by its name, and its values stay in force.
+// A position stored by an earlier version, without a name, is still read.
+TEST_F(FormatBar, TheRememberedProfileIsFoundByNameWhenAnotherSortsBeforeIt) {
+    makeTree({"Video", "Audio"}, 3);
+    for (const ChoiceKeys* keys : {&ChoiceKeys::editor(), &ChoiceKeys::joiner()}) {
+        SCOPED_TRACE(keys->joinner ? "joiner" : "editor");
+        clearDefaults();
+        QDir(custom_).removeRecursively();
+        ASSERT_TRUE(CustomProfileStore(custom_).saveSettingForpf({"[Main]", "ExtName=mkv"}, "Quadrat"));
+        {
+            auto bar = makeBar(*keys, 1);
+            bar->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+            ASSERT_EQ(bar->functionList().value(0), "Custom");
+            kestrel::test::click(bar->functionItems()[0]);  // the Custom tab
+            ASSERT_EQ(bar->functionItemButtons().size(), 1u);
+            kestrel::test::click(bar->functionItemButtons()[0]);
+            ASSERT_EQ(bar->choice().extName, "mkv");
+        }
+        ASSERT_TRUE(CustomProfileStore(custom_).saveSettingForpf({"[Main]", "ExtName=avi"}, "Alpha"));
+        recorder_ = Recorder();
+        auto bar = makeBar(*keys, 1);
+        EXPECT_EQ(bar->functionItemTitle(), "Custom");
+        EXPECT_EQ(bar->selectItemIndex(), 2);
+        EXPECT_EQ(bar->showFunctionBtn()->contentTitle(), "Target Format: Quadrat");
+        EXPECT_EQ(bar->itemSelectView()->geometry(), bar->functionItemButtons()[1]->geometry());
+        EXPECT_TRUE(bar->chosenProfilePath().endsWith("Quadrat.pf")) << bar->chosenProfilePath().toStdString();
+        EXPECT_EQ(bar->choice().extName, "mkv");
+        EXPECT_EQ(platform::UserDefaults::standard().integerForKey(keys->selectItemIndex), 2);
+
+        // The chosen profile removed: a profile is applied afresh, and the one shown is the one
+        // whose values are in force.
+        ASSERT_TRUE(QFile::remove(bar->chosenProfilePath()));
+        bar.reset();
+        auto without = makeBar(*keys, 1);
+        EXPECT_EQ(without->showFunctionBtn()->contentTitle(), "Target Format: Alpha");
+        EXPECT_EQ(without->choice().extName, "avi");
+
+        // What an earlier version stored: positions only.
+        clearDefaults();
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setInteger(keys->selectFunListItemIndex, 3);  // Custom, Video, Audio
+        defaults.setInteger(keys->selectItemIndex, 2);
+        auto earlier = makeBar(*keys, 1);
+        EXPECT_EQ(earlier->functionItemTitle(), "Audio");
+        EXPECT_EQ(earlier->selectItemIndex(), 2);
+        EXPECT_EQ(earlier->showFunctionBtn()->contentTitle(), "Target Format: P02");
+    }
+}
+
 TEST_F(FormatBar, PagesOfEight) {
     makeTree({"Video", "Audio"}, 17);
     auto bar = makeBar(ChoiceKeys::editor(), 1);

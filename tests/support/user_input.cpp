@@ -248,7 +248,14 @@ void pollForMenu(const std::shared_ptr<MenuChoice>& choice) {
     }
     for (QAction* action : menu->actions()) {
         if (action->text().trimmed() != choice->itemText.trimmed()) continue;
-        const QPoint at = menu->actionGeometry(action).center();
+        const QRect drawn = menu->actionGeometry(action);
+        // A menu or row with no area is never drawn by a window system: nobody can click it.
+        if (drawn.isEmpty() || menu->width() <= 0 || menu->height() <= 0) {
+            ADD_FAILURE() << "the menu item " << choice->itemText.toStdString() << " has no area on screen";
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return;
+        }
+        const QPoint at = drawn.center();
         // Through the menu's window, as a mouse does: an item drawn by a widget of its own
         // (a custom row) gets the click, not the menu under it.
         if (QWindow* window = menu->windowHandle()) {

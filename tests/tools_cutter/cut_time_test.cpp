@@ -1,6 +1,7 @@
 // The cutters' time arithmetic: time fields both ways and a range carried to other files.
 #include <gtest/gtest.h>
 
+#include "services/help_class.h"
 #include "tools/cutter/cut_time.h"
 
 using namespace kestrel::tools::cutter;
@@ -19,6 +20,19 @@ TEST(CutTime, FieldsSplitAndReadBack) {
     EXPECT_EQ(fieldsToUs(g, 3), 3'725'500'000);
     // Fields are never wrapped when read: 60 seconds is a minute.
     EXPECT_EQ(fieldsToUs({0, 0, 60, 0}, 2), 60'000'000);
+}
+
+// The End field, the clip row and the clip's file name show one time the same way.
+TEST(CutTime, FieldsRoundAsTheClipRowAndItsFileName) {
+    for (const double seconds : {452.7607, 452.7604, 452.76049, 12.9996, 0.0005, 59.9999, 3599.9995}) {
+        const TimeFields f = splitTime(seconds, 3);
+        const QString field = services::HelpClass::retrnTimeToStr(f.hours, f.minutes, f.seconds, f.fraction);
+        EXPECT_EQ(field, services::HelpClass::returnTimeToStr(seconds)) << seconds;
+        const QString name = services::HelpClass::returnTimeToCutFileName(seconds);
+        EXPECT_EQ(QString(field).remove(':'), name) << seconds;
+        EXPECT_LT(f.fraction, 1000) << seconds;
+        EXPECT_LT(f.seconds, 60) << seconds;
+    }
 }
 
 TEST(CutTime, RangeAppliedToOtherFiles) {

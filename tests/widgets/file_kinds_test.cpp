@@ -7,12 +7,12 @@ namespace {
 
 TEST(FileKinds, ListsAreSplitFromTheirDottedForm) {
     const QStringList video = kestrel::widgets::videoFileTypes();
-    EXPECT_EQ(video.size(), 50);
+    EXPECT_EQ(video.size(), 52);
     EXPECT_EQ(video.first(), "dts");
-    EXPECT_EQ(video.last(), "divx");
+    EXPECT_EQ(video.last(), "mxf");
     EXPECT_EQ(kestrel::widgets::audioFileTypes(), (QStringList{"mp3", "mp2", "wma", "m4a", "aac", "wav", "ogg", "m4r", "ac3", "flac"}));
     EXPECT_EQ(kestrel::widgets::pictureFileTypes(), (QStringList{"jpg", "jpeg", "bmp", "png", "gif", "tiff"}));
-    EXPECT_EQ(kestrel::widgets::openPanelFileTypes(true, true).size(), 66);
+    EXPECT_EQ(kestrel::widgets::openPanelFileTypes(true, true).size(), 68);
     EXPECT_TRUE(kestrel::widgets::splitExtensionList("").isEmpty());
 }
 

@@ -124,7 +124,12 @@ TEST_F(OpenPanel, OpensTitledWithNoFileNameFilledIn) {
                 EXPECT_EQ(QDir(panel->directory()).absolutePath(), QDir(c.expectedFolder).absolutePath()) << where;
                 for (const QLineEdit* field : panel->findChildren<QLineEdit*>())
                     if (field->isVisible()) EXPECT_TRUE(field->text().isEmpty()) << where << ": \"" << field->text().toStdString() << "\"";
-                EXPECT_EQ(panel->nameFilters(), kestrel::widgets::openPanelNameFilters(request.allowedFileTypes)) << where;
+                // The named kinds, then any file.
+                EXPECT_EQ(panel->nameFilters(),
+                          kestrel::widgets::openPanelNameFilters(request.allowedFileTypes) << kestrel::widgets::anyFileNameFilter())
+                    << where;
+                EXPECT_NE(localized("OpenPanelAnyFileFilter"), "OpenPanelAnyFileFilter") << where;
+                EXPECT_TRUE(panel->nameFilters().last().endsWith("(*)")) << where;
                 panel->reject();
             });
             EXPECT_TRUE(kestrel::widgets::runOpenPanel(request).isEmpty()) << where;

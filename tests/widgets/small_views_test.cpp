@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include "tests/support/user_input.h"
@@ -212,4 +213,36 @@ TEST(MenuItemView, ClickPerformsTheItemThenReportsItsIndex) {
     EXPECT_FALSE(menu.isVisible());
     EXPECT_EQ(recorder.clicked, std::vector<qint64>{1});
     EXPECT_EQ(recorder.entered, std::vector<qint64>{1});
+}
+
+// Rows made with a frame only (no layout, no fixed size), as the export dialog and the joiner
+// make them: the menu opens with room for every row and its whole title, and a row picked where
+// it is drawn is performed.
+TEST(MenuItemView, RowsWithOnlyAFrameOpenAMenuThatShowsTheirWholeTitles) {
+    QMenu menu;
+    const QStringList titles = {"None", "Slide left", "Fade out", "Fade in and out of black"};
+    for (const QString& title : titles) {
+        auto* row = new MenuItemView(QRectF(0, 0, 60, 30));
+        row->titleLabel()->setText(QStringLiteral(" ") + title);
+        auto* item = new QWidgetAction(&menu);
+        item->setDefaultWidget(row);
+        item->setText(title);
+        menu.addAction(item);
+    }
+    std::vector<int> labelRoom, titleWidth;
+    QTimer::singleShot(0, [&] {
+        for (QAction* action : menu.actions()) {
+            auto* row = static_cast<MenuItemView*>(static_cast<QWidgetAction*>(action)->defaultWidget());
+            labelRoom.push_back(row->titleLabel()->contentsRect().width());
+            titleWidth.push_back(row->titleLabel()->fontMetrics().horizontalAdvance(row->titleLabel()->text()));
+        }
+    });
+    QStringList performed;
+    QObject::connect(&menu, &QMenu::triggered, [&](QAction* action) { performed << action->text(); });
+    const auto chosen = kestrel::test::chooseInNextMenu("Fade out");
+    menu.exec(QPoint(20, 20));
+    EXPECT_TRUE(*chosen);
+    EXPECT_EQ(performed, QStringList{"Fade out"});
+    ASSERT_EQ(labelRoom.size(), size_t(titles.size()));
+    for (size_t i = 0; i < labelRoom.size(); ++i) EXPECT_GE(labelRoom[i], titleWidth[i]) << titles[qsizetype(i)].toStdString();
 }

@@ -12,13 +12,17 @@ int fractionScale(int digits) { return digits == 3 ? 1000 : 100; }
 
 TimeFields splitTime(double seconds, int fractionDigits) {
     if (!(seconds > 0)) return {};
+    // Milliseconds are rounded to the nearest, as the clip rows and file names round them: the End
+    // field and its clip never disagree on the last digit. Hundredths are cut, a small epsilon
+    // keeping 12.34 from reading back as 12.33.
+    const int scale = fractionScale(fractionDigits);
+    const int64_t units = fractionDigits == 3 ? std::llround(seconds * scale) : int64_t(std::floor(seconds * scale + 1e-6));
+    const int64_t whole = units / scale;
     TimeFields f;
-    const int64_t whole = int64_t(std::floor(seconds));
     f.hours = int(whole / 3600);
     f.minutes = int((whole - int64_t(f.hours) * 3600) / 60);
     f.seconds = int(whole - int64_t(f.hours) * 3600 - int64_t(f.minutes) * 60);
-    // A small epsilon keeps 12.34 from reading back as 12.33.
-    f.fraction = int((seconds - double(whole)) * fractionScale(fractionDigits) + 1e-6);
+    f.fraction = int(units - whole * scale);
     return f;
 }
 

@@ -11,6 +11,7 @@ struct TimeFields {
     int hours = 0, minutes = 0, seconds = 0, fraction = 0;
 };
 
+// Milliseconds rounded to the nearest (the rule of the clip rows and names), hundredths cut.
 TimeFields splitTime(double seconds, int fractionDigits);
 // Seconds * 1,000,000 of the fields, truncated toward zero.
 int64_t fieldsToUs(const TimeFields& fields, int fractionDigits);

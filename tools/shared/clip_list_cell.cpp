@@ -223,7 +223,7 @@ void ClipListCell::showTransitionMenu() {
         auto* row = new kestrel::widgets::MenuItemView(QRectF(0, 0, width, 30), &menu);
         row->setMdelegate(this);
         row->setType(2);
-        row->setFixedSize(width, 30);
+        row->setMinimumSize(width, 30);  // wider when its title needs it
         row->titleLabel()->setText(QStringLiteral(" ") + effectTitles_.at(i));
         row->titleLabel()->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 5px; color: white; padding-left: 2px; }")
                                              .arg(i == menuIndex_ ? QStringLiteral("rgb(38,110,214)") : QStringLiteral("rgb(22,22,22)")));

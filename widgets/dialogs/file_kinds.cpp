@@ -8,7 +8,7 @@ namespace {
 const QString kVideoList = QStringLiteral(
     ".dts,.webm,.m1v,.m2t,.mp2v,.mpe,.mpv2,.ogm,.ogv,.vp6,.wm,.webp,.mtv,.mkv,.avi,.flv,.f4v,.mp4,.m4v,.wmv,"
     ".3gp,.3g2,.3gp2,.asf,.mov,.vob,.mpg,.rmvb,.ivr,.nut,.h261,.h264,.ram,.dat,.dv,.dif,.yuv,.qt,.mod,.tod,"
-    ".mts,.ts,.m2ts,.tp,.trp,.m2p,.m2v,.mpv,.nsv,.divx");
+    ".mts,.ts,.m2ts,.tp,.trp,.m2p,.m2v,.mpv,.nsv,.divx,.mpeg,.mxf");
 const QString kAudioList = QStringLiteral(".mp3,.mp2,.wma,.m4a,.aac,.wav,.ogg,.m4r,.ac3,.flac");
 const QString kPictureList = QStringLiteral(".jpg,.jpeg,.bmp,.png,.gif,.tiff");
 }  // namespace

@@ -149,6 +149,8 @@ QStringList runOpenPanel(const OpenPanelRequest& request) {
 
 QStringList openPanelNameFilters(const QStringList& allowedFileTypes) { return nameFilters(filterGroups(allowedFileTypes)); }
 
+QString anyFileNameFilter() { return services::localized(QStringLiteral("OpenPanelAnyFileFilter")) + QStringLiteral(" (*)"); }
+
 QString existingStartFolder(const QString& folder) {
     if (folder.isEmpty()) return {};
     QString path = QDir::cleanPath(QDir(folder).absolutePath());
@@ -180,7 +182,9 @@ std::unique_ptr<QFileDialog> makeFileDialog(const OpenPanelRequest& request) {
     if (!groups.isEmpty()) {
         // The user reads the plain extensions; the letter-case patterns that match them stay hidden.
         panel->setOption(QFileDialog::HideNameFilterDetails, true);
-        panel->setNameFilters(nameFilters(groups));
+        // A file of a kind the list does not name (a renamed or unusual extension) can still be
+        // picked: the tool says clearly when it cannot read it.
+        panel->setNameFilters(nameFilters(groups) << anyFileNameFilter());
     }
     const QString folder = existingStartFolder(request.directory);
     if (!folder.isEmpty()) panel->setDirectory(folder);

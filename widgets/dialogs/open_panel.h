@@ -35,6 +35,8 @@ OpenPanelRequest standardOpenPanelRequest();
 // and then, in a second pair of parentheses the panel keeps hidden, the patterns that match them
 // in any letter case. Several kinds start with one filter for all of them.
 QStringList openPanelNameFilters(const QStringList& allowedFileTypes);
+// The last filter of every file panel: any file, whatever its name ("All files (*)").
+QString anyFileNameFilter();
 
 // Where a panel opens: the folder asked for, or the nearest folder above it that exists (a
 // missing folder would otherwise be offered as a file name to open).

@@ -1,0 +1,64 @@
+// The editor on a screen lower than the window (1280 x 720): it opens whole on the screen, its
+// format bar folded, and keeps its title bar on the screen when the bar unfolds.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+
+#include "editor/edit_video_window_controller.h"
+#include "editor/editor_views.h"
+#include "export/ui/output_format_bar.h"
+#include "tests/support/media_fixtures.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/user_input.h"
+#include "widgets/zor_button.h"
+
+namespace {
+
+TEST(EditorOnASmallScreen, OpensWholeOnTheScreenAndKeepsItsTitleThereWhenTheFormatBarUnfolds) {
+    kestrel::test::TempDir dir;
+    const std::string clip = dir.file("clip.mp4");
+    kestrel::test::FixtureSpec spec;
+    spec.duration_s = 1.0;
+    kestrel::test::makeMedia(clip, spec);
+
+    QPointer<EditVideoWindowController> editor = new EditVideoWindowController(4);
+    editor->setFilePath(QString::fromStdString(clip));
+    editor->showWindow(QStringLiteral("Editor"));
+    QWidget* window = editor->views().window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QCoreApplication::processEvents();
+    const QRect area = window->screen()->availableGeometry();
+    ASSERT_EQ(area.height(), 720) << "the screen of this program";
+    const auto whollyOnScreen = [&](const char* when) {
+        const QRect frame = window->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << when << ": frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                                          << "x" << frame.height();
+    };
+    const auto titleOnScreen = [&](const char* when) {
+        const QRect frame = window->frameGeometry();
+        EXPECT_GE(frame.top(), area.top()) << when;
+        EXPECT_GE(frame.left(), area.left()) << when;
+    };
+    exportkit::OutputFormatBar* bar = editor->views().formatBar;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->folded());
+    whollyOnScreen("opened");
+
+    const int folded = window->height();
+    EXPECT_LE(folded, area.height());
+    kestrel::test::click(bar->showFunctionBtn());  // unfold: taller than the screen
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->folded());
+    EXPECT_GT(window->height(), folded);
+    titleOnScreen("unfolded");
+
+    editor->closeAction();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull());
+}
+
+}  // namespace

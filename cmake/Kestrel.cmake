@@ -53,6 +53,10 @@ function(kestrel_folder_library target)
   target_link_libraries(${target} PUBLIC kestrel_options ${ARG_DEPS})
 endfunction()
 
+# No test may take longer than this on a busy two-core machine: a longer one is split into
+# parameterised cases or given smaller media, never given more time.
+set(KESTREL_TEST_TIMEOUT 120)
+
 # kestrel_test(<name> [DEPS <targets>...])
 # One GoogleTest executable from every *_test.cpp in the current folder.
 # Tests run with Qt's offscreen platform and a private settings and data folder.
@@ -67,5 +71,5 @@ function(kestrel_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${KESTREL_TEST_TIMEOUT})
 endfunction()

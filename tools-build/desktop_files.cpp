@@ -2,19 +2,15 @@
 //   kestrel_desktop_files <template> <output> <Resources folder>
 // "{{key}}" stands for the English text of a strings-table key. A line holding one is followed
 // by the same line in each other language of the program: "Name=..." gives "Name[de]=...", an
-// element "<name>...</name>" gives "<name xml:lang="de">...</name>". "{{mime-types}}" stands for
-// the MIME types of the video and audio files the open panels accept, as the desktop's MIME
-// database names them. An output ending in ".desktop" gets desktop-entry escapes, any other XML
+// element "<name>...</name>" gives "<name xml:lang="de">...</name>". An output ending in ".desktop" gets desktop-entry escapes, any other XML
 // escapes. A missing key fails the build ("file: error: ...").
 #include "services/strings_file.h"
-#include "widgets/dialogs/file_kinds.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <cstdio>
@@ -40,26 +36,6 @@ QString escapedForDesktopEntry(const QString& text) {
     QString out = text;
     out.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
     return out.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
-}
-
-// The desktop's MIME type names of the files with these extensions that are of the given kind
-// ("video" for ".ts", not the translation files that share the extension): named under it, or
-// shown with its generic icon (ASF and RealMedia are "application/" types).
-QStringList mimeTypesOf(const QStringList& extensions, const QString& kind) {
-    const QMimeDatabase database;
-    QStringList names;
-    for (const QString& extension : extensions)
-        for (const QMimeType& type : database.mimeTypesForFileName("file." + extension))
-            if (type.name().startsWith(kind + "/") || type.genericIconName() == kind + "-x-generic") names << type.name();
-    return names;
-}
-
-QString openPanelMimeTypes() {
-    QStringList names = mimeTypesOf(kestrel::widgets::videoFileTypes(), QStringLiteral("video")) +
-                        mimeTypesOf(kestrel::widgets::audioFileTypes(), QStringLiteral("audio"));
-    names.sort();
-    names.removeDuplicates();
-    return names.join(QLatin1Char(';')) + QLatin1Char(';');
 }
 
 class Filler {
@@ -141,10 +117,8 @@ int main(int argc, char** argv) {
     Filler filler(templatePath, output.endsWith(QLatin1String(".desktop")));
     if (!filler.loadTables(args.at(2))) return 1;
 
-    const QString mimeTypes = openPanelMimeTypes();
     QString result;
     for (QString line : QString::fromUtf8(templateFile.readAll()).split(QLatin1Char('\n'))) {
-        line.replace(QStringLiteral("{{mime-types}}"), mimeTypes);
         const std::optional<QString> english = filler.fill(line, QStringLiteral("en"));
         if (!english) return 1;
         result += *english + QLatin1Char('\n');

@@ -141,7 +141,11 @@ int exportGif(const std::string& source, const std::string& out, int w, int h, f
     return rc;
 }
 
-TEST(GifExport, ClipOfManyColoursBecomesAFaithfulPaletteGif) {
+// Ramps of five colours drawn from fixed seeds, so every run judges the same pictures: 20 (a
+// failure once reported for it), 23 (the lowest of seeds 0-47) and three more.
+class GifExport : public ::testing::TestWithParam<int> {};
+
+TEST_P(GifExport, ClipOfManyColoursBecomesAFaithfulPaletteGif) {
     TempDir dir;
     std::string source = dir.file("ramps.mp4");
     FixtureSpec spec;
@@ -150,7 +154,7 @@ TEST(GifExport, ClipOfManyColoursBecomesAFaithfulPaletteGif) {
     spec.height = 360;
     spec.frame_rate = "30";
     spec.audio_streams = 0;
-    spec.video_source = "gradients=s=640x360:r=30:n=5:speed=0.03";
+    spec.video_source = "gradients=s=640x360:r=30:n=5:speed=0.03:seed=" + std::to_string(GetParam());
     spec.extra_args = {"-crf", "16"};
     makeMedia(source, spec);
 
@@ -173,6 +177,9 @@ TEST(GifExport, ClipOfManyColoursBecomesAFaithfulPaletteGif) {
     double ssim = ssimAgainst(gif, cut, 10, 320, 180);
     EXPECT_GE(ssim, 0.95) << "a fixed 256-colour palette scores far lower here";
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GifExport, ::testing::Values(1, 7, 20, 23, 42),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Seed" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace kestrel::test

@@ -52,7 +52,13 @@ RgbDifference differenceOf(const std::vector<unsigned char>& a, const std::vecto
     return d;
 }
 
-class EnhanceColour : public ::testing::TestWithParam<Source> {};
+// Starts from no stored output choice (Keep Original) and leaves none: an earlier test's choice
+// in the same process would pick another container and codec.
+class EnhanceColour : public ::testing::TestWithParam<Source> {
+protected:
+    void SetUp() override { setEditorChoice({}); }
+    void TearDown() override { setEditorChoice({}); }
+};
 
 TEST_P(EnhanceColour, ContrastIsEqAtTheSliderValueAndThePreviewShowsTheExportsColours) {
     const Source& source = GetParam();

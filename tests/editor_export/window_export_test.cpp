@@ -41,11 +41,14 @@ struct WindowExport : ::testing::Test {
         exportkit::ExportSession::setFailureAlert([this](QWidget*, const QString& text) { alerts << text; });
     }
     EditVideoWindowController::Views& v() { return window->views(); }
+    // The profile a test picks in the format bar is stored: each starts from none and leaves none.
+    void SetUp() override { setEditorChoice({}); }
     void TearDown() override {
         waitUntil([this] { return !run || run->pendingJobs() == 0; });
         exportkit::ExportSession::setFailureAlert(nullptr);
         if (window) window->closeAction();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setEditorChoice({});
     }
     static void typeInto(kestrel::widgets::RDTextField* field, const QString& text) {
         field->setText(text);

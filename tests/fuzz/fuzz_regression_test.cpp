@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -50,31 +51,61 @@ TEST(FuzzRegressions, KeptInputsReplayWithoutCrashOrHang) {
     }
 }
 
-TEST(FuzzRegressions, InputsThatOnceStalledTheReaders) {
-    kestrel::test::TempDir dir;
-    kestrel::test::FixtureSpec spec;
-    spec.duration_s = 0.5;
-    kestrel::test::makeMedia(dir.file("clip.mp4"), spec);
-    const QByteArray clip = fileBytes(dir.file("clip.mp4"));
-    ASSERT_FALSE(clip.isEmpty());
-    kestrel::test::makePicture(dir.file("photo.jpg"), 64, 48);
-
-    const struct { const char* what; Entry entry; QByteArray bytes; } cases[] = {
-        {"a subtitle line of 6 MB", kestrel::fuzz::readSubtitle,
-         "1\n00:00:00,000 --> 00:00:01,000\n" + QByteArray(6 * 1024 * 1024, 'x') + "\n"},
-        {"200,000 subtitle cues", kestrel::fuzz::readSubtitle, manyCues(200000)},
-        {"a profile of two million lines", kestrel::fuzz::readProfile, QByteArray("[Main]\n") + QByteArray("k=v\n").repeated(2000000)},
-        {"a one-packet photo", kestrel::fuzz::probeAndDecode, fileBytes(dir.file("photo.jpg"))},
-        {"a media file cut after its header", kestrel::fuzz::probeAndDecode, clip.left(700)},
-        {"a media file with its middle zeroed", kestrel::fuzz::probeAndDecode,
-         clip.left(clip.size() / 3) + QByteArray(clip.size() / 3, '\0') + clip.mid(2 * clip.size() / 3)},
-        {"an empty file", kestrel::fuzz::probeAndDecode, QByteArray()},
-        {"strings without a closing quote", kestrel::fuzz::readStrings, QByteArray("\"key\" = \"value;\n\"k")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(replay(c.entry, c.bytes), 0);
-    }
+// A clip of half a second, made once a process, and what a case makes of it.
+const QByteArray& smallClip() {
+    static kestrel::test::TempDir dir;
+    static const QByteArray bytes = [] {
+        kestrel::test::FixtureSpec spec;
+        spec.duration_s = 0.5;
+        kestrel::test::makeMedia(dir.file("clip.mp4"), spec);
+        return fileBytes(dir.file("clip.mp4"));
+    }();
+    return bytes;
 }
+
+QByteArray smallPhoto() {
+    kestrel::test::TempDir dir;
+    kestrel::test::makePicture(dir.file("photo.jpg"), 64, 48);
+    return fileBytes(dir.file("photo.jpg"));
+}
+
+struct StalledInput {
+    const char* name;
+    Entry entry;
+    std::function<QByteArray()> bytes;
+};
+
+// The case's name where gtest names its parameter.
+void PrintTo(const StalledInput& input, std::ostream* os) { *os << input.name; }
+
+const StalledInput kStalledInputs[] = {
+    {"SubtitleLineOf6MB", kestrel::fuzz::readSubtitle,
+     [] { return "1\n00:00:00,000 --> 00:00:01,000\n" + QByteArray(6 * 1024 * 1024, 'x') + "\n"; }},
+    {"SubtitleOf200000Cues", kestrel::fuzz::readSubtitle, [] { return manyCues(200000); }},
+    {"ProfileOfTwoMillionLines", kestrel::fuzz::readProfile,
+     [] { return QByteArray("[Main]\n") + QByteArray("k=v\n").repeated(2000000); }},
+    {"OnePacketPhoto", kestrel::fuzz::probeAndDecode, smallPhoto},
+    {"MediaFileCutAfterItsHeader", kestrel::fuzz::probeAndDecode, [] { return smallClip().left(700); }},
+    {"MediaFileWithItsMiddleZeroed", kestrel::fuzz::probeAndDecode,
+     [] {
+         const QByteArray& clip = smallClip();
+         return clip.left(clip.size() / 3) + QByteArray(clip.size() / 3, '\0') + clip.mid(2 * clip.size() / 3);
+     }},
+    {"EmptyFile", kestrel::fuzz::probeAndDecode, [] { return QByteArray(); }},
+    {"StringsWithoutAClosingQuote", kestrel::fuzz::readStrings, [] { return QByteArray("\"key\" = \"value;\n\"k"); }},
+};
+
+// Inputs that once stalled the readers: each its own case, so each runs short on its own.
+class InputsThatOnceStalled : public ::testing::TestWithParam<StalledInput> {};
+
+TEST_P(InputsThatOnceStalled, TheReadersReplayThemWithoutCrashOrHang) {
+    const StalledInput& c = GetParam();
+    const QByteArray bytes = c.bytes();
+    if (std::string(c.name) != "EmptyFile") ASSERT_FALSE(bytes.isEmpty()) << "the input was not made";
+    EXPECT_EQ(replay(c.entry, bytes), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FuzzRegressions, InputsThatOnceStalled, ::testing::ValuesIn(kStalledInputs),
+                         [](const ::testing::TestParamInfo<StalledInput>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The program installed as a user installs it: `cmake --install` of this build into a temporary
 // DESTDIR under the default prefix. The desktop entry and the AppStream metadata pass their
-// validators and say what the strings tables and the open panels say; the icon comes in every
+// validators and say what the strings tables say, claiming no file types; the icon comes in every
 // size; the user guide has a page per tool; the installed program, started from a folder
 // outside the build with nothing pointing at the build, comes up to its home screen quietly.
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
-#include <QMimeDatabase>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -19,7 +18,6 @@
 
 #include "app/home_tiles.h"
 #include "services/strings_file.h"
-#include "widgets/dialogs/file_kinds.h"
 
 namespace {
 
@@ -122,7 +120,7 @@ TEST_F(InstalledProgram, PutsEveryFileInItsPlaceAndTheValidatorsAcceptTheDesktop
     EXPECT_EQ(metainfo.exitCode, 0) << metainfo.output.toStdString();
 }
 
-TEST_F(InstalledProgram, DesktopEntryNamesItInEveryLanguageAndTakesTheFilesTheOpenPanelsTake) {
+TEST_F(InstalledProgram, DesktopEntryNamesItInEveryLanguageAndClaimsNoFileTypes) {
     const QHash<QString, QString> entry = desktopEntry(installed("share/applications/" + kAppId + ".desktop"));
     ASSERT_FALSE(entry.isEmpty());
     EXPECT_EQ(entry.value("Exec"), "kestrel");
@@ -143,23 +141,9 @@ TEST_F(InstalledProgram, DesktopEntryNamesItInEveryLanguageAndTakesTheFilesTheOp
         }
     }
 
-    // Every video and audio file the open panels take is one the entry says it takes, by the
-    // type the desktop gives that file.
-    const QStringList listedTypes = entry.value("MimeType").split(';', Qt::SkipEmptyParts);
-    const QSet<QString> listed(listedTypes.begin(), listedTypes.end());
-    const QMimeDatabase database;
-    int known = 0;
-    for (const auto& [extensions, kind] : {std::pair{kestrel::widgets::videoFileTypes(), QStringLiteral("video")},
-                                           std::pair{kestrel::widgets::audioFileTypes(), QStringLiteral("audio")}}) {
-        for (const QString& extension : extensions) {
-            const QMimeType type = database.mimeTypeForFile("clip." + extension, QMimeDatabase::MatchExtension);
-            if (!type.name().startsWith(kind + "/") && type.genericIconName() != kind + "-x-generic") continue;
-            ++known;
-            EXPECT_TRUE(listed.contains(type.name())) << extension.toStdString() << " is " << type.name().toStdString();
-        }
-    }
-    EXPECT_GT(known, 20);  // the desktop knows most of them
-    for (const QString& type : listed) EXPECT_TRUE(database.mimeTypeForName(type).isValid()) << type.toStdString();
+    // No window opens a file the desktop hands over: the entry claims no file types, so a file
+    // manager offers no "Open with" that would start the home screen and drop the file.
+    EXPECT_FALSE(entry.contains("MimeType")) << entry.value("MimeType").toStdString();
 
     // The metadata speaks of the same program.
     QFile metainfo(installed("share/metainfo/" + kAppId + ".metainfo.xml"));
@@ -168,6 +152,29 @@ TEST_F(InstalledProgram, DesktopEntryNamesItInEveryLanguageAndTakesTheFilesTheOp
     EXPECT_TRUE(xml.contains("<id>" + kAppId + "</id>"));
     EXPECT_TRUE(xml.contains("<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>"));
     EXPECT_TRUE(xml.contains("<name>" + english.value("Title").toHtmlEscaped() + "</name>"));
+}
+
+// Installed as the Debian package stages it (prefix <folder>/usr, no DESTDIR), no link leads out
+// of the staged tree to a file that is there: the package's installed size is counted through
+// its links, and the face model link once counted the build machine's 97 MB model as its own.
+TEST(PackagedProgram, NoLinkLeadsOutOfTheStagedTree) {
+    QTemporaryDir stage;
+    ASSERT_TRUE(stage.isValid());
+    const ProcessRun install = run(QStringLiteral(KESTREL_CMAKE_COMMAND),
+                                   {"--install", QStringLiteral(KESTREL_BUILD_DIR), "--prefix", stage.path() + "/usr"},
+                                   QProcessEnvironment::systemEnvironment());
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+    const QString root = QFileInfo(stage.path()).canonicalFilePath() + "/";
+    int links = 0;
+    for (QDirIterator it(stage.path(), QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QFileInfo entry(it.next());
+        if (!entry.isSymLink()) continue;
+        ++links;
+        const QString target = entry.canonicalFilePath();  // empty where the link leads nowhere yet
+        EXPECT_TRUE(target.isEmpty() || target.startsWith(root))
+            << entry.filePath().mid(root.size()).toStdString() << " leads to " << target.toStdString();
+    }
+    EXPECT_GE(links, 1);  // the face model link
 }
 
 TEST_F(InstalledProgram, GuideHasAPageForEveryToolTitledAsItsTile) {

@@ -2,10 +2,13 @@
 // every outcome, and that a removed range stays removed whatever the codec choice.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
 #include <QThread>
 #include <functional>
 #include <map>
@@ -75,69 +78,83 @@ kestrel::model::SimpleData sourceRecord(const std::string& path) {
     return record ? *record : kestrel::model::SimpleData{};
 }
 
-// Frames of the output that are mostly blue (the removed third).
-int blueFrames(const std::string& path, double duration_s) {
+// Frames of the output that are mostly blue (the removed third), of every frame decoded in one
+// ffmpeg run; -1 when nothing could be decoded.
+int blueFrames(const std::string& path) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-i", QString::fromStdString(path), "-an", "-vf",
+                            "scale=16:12:flags=bilinear", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    if (!ffmpeg.waitForStarted(10000) || !ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) return -1;
+    const QByteArray rgb = ffmpeg.readAllStandardOutput();
+    constexpr qsizetype kFrameBytes = 16 * 12 * 3;
+    if (rgb.isEmpty() || rgb.size() % kFrameBytes != 0) return -1;
     int count = 0;
-    for (double t = 0.02; t < duration_s; t += 0.04) {
-        const std::vector<unsigned char> rgb = kestrel::test::decodeFrameRGB(path, t, 16, 12);
-        if (rgb.empty()) continue;
+    for (qsizetype frame = 0; frame < rgb.size(); frame += kFrameBytes) {
         long r = 0, b = 0;
-        for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-            r += rgb[i];
-            b += rgb[i + 2];
+        for (qsizetype i = frame; i < frame + kFrameBytes; i += 3) {
+            r += uint8_t(rgb[i]);
+            b += uint8_t(rgb[i + 2]);
         }
-        if (b > r + long(rgb.size() / 3) * 60) ++count;
+        if (b > r + long(kFrameBytes / 3) * 60) ++count;
     }
     return count;
 }
 
-TEST(ExportJob, RemovedPartStaysRemovedWhateverTheCodec) {
-    struct Case {
-        const char* name;
-        const char* vcodec;  // empty: the source's kept
-        int gop;             // 10: the blue third starts and ends on key frames
-        int64_t start_us, stop_us;
-        int phases;
-        double seconds;
-    };
-    const Case cases[] = {
-        {"keep original, cut on key frames", "", 10, 800000, 1600000, 3, 1.6},
-        {"keep original, cut between key frames", "", 12, 800000, 1600000, 3, 1.6},
-        {"re-encoded", "mpeg4", 12, 800000, 1600000, 3, 1.6},
-        {"nothing after the range", "", 12, 800000, 2400000, 1, 0.8},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir out;
-        EditState edits;
-        edits.trimStart_us = c.start_us;
-        edits.trimStop_us = c.stop_us;
-        edits.removeSelectedPart = true;
-        OutputChoice choice;
-        choice.vcodec = QString::fromLatin1(c.vcodec);
-        const QString output = QString::fromStdString(out.file("out.mp4"));
-        Finished seen;
-        {
-            ExportJob job(edits, sourceRecord(threeColourClip(c.gop)), choice, output);
-            watch(job, seen);
-            job.start();
-            ASSERT_TRUE(waitFor([&] { return seen.count > 0; }));
-            EXPECT_EQ(job.phaseCount(), c.phases);
-            for (const QString& part : job.partFiles()) EXPECT_FALSE(QFileInfo::exists(part)) << part.toStdString();
-        }
-        EXPECT_EQ(seen.count, 1);
-        ASSERT_TRUE(seen.result.done()) << seen.result.code;
-        EXPECT_EQ(seen.result.outputs, QStringList{output});
-        EXPECT_EQ(int(seen.phases.size()), c.phases);
-        EXPECT_TRUE(std::is_sorted(seen.progress.begin(), seen.progress.end()));
-        for (double f : seen.progress) EXPECT_TRUE(f >= 0 && f <= 1) << f;
-        EXPECT_EQ(QDir(QString::fromStdString(out.path())).entryList(QDir::Files), QStringList{"out.mp4"});
-        const kestrel::test::ProbedMedia probed = kestrel::test::ffprobe(output.toStdString());
-        ASSERT_TRUE(probed.ok) << probed.error;
-        EXPECT_NEAR(probed.duration_s, c.seconds, 0.1);
-        EXPECT_EQ(blueFrames(output.toStdString(), c.seconds), 0);
+struct RemovalCase {
+    const char* name;
+    const char* vcodec;  // empty: the source's kept
+    int gop;             // 10: the blue third starts and ends on key frames
+    int64_t start_us, stop_us;
+    int phases;
+    double seconds;
+};
+
+// The case's name where gtest names its parameter.
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
+
+const RemovalCase kRemovalCases[] = {
+    {"KeepOriginalCutOnKeyFrames", "", 10, 800000, 1600000, 3, 1.6},
+    {"KeepOriginalCutBetweenKeyFrames", "", 12, 800000, 1600000, 3, 1.6},
+    {"ReEncoded", "mpeg4", 12, 800000, 1600000, 3, 1.6},
+    {"NothingAfterTheRange", "", 12, 800000, 2400000, 1, 0.8},
+};
+
+class RemovedPart : public ::testing::TestWithParam<RemovalCase> {};
+
+TEST_P(RemovedPart, StaysRemovedWhateverTheCodec) {
+    const RemovalCase& c = GetParam();
+    TempDir out;
+    EditState edits;
+    edits.trimStart_us = c.start_us;
+    edits.trimStop_us = c.stop_us;
+    edits.removeSelectedPart = true;
+    OutputChoice choice;
+    choice.vcodec = QString::fromLatin1(c.vcodec);
+    const QString output = QString::fromStdString(out.file("out.mp4"));
+    Finished seen;
+    {
+        ExportJob job(edits, sourceRecord(threeColourClip(c.gop)), choice, output);
+        watch(job, seen);
+        job.start();
+        ASSERT_TRUE(waitFor([&] { return seen.count > 0; }));
+        EXPECT_EQ(job.phaseCount(), c.phases);
+        for (const QString& part : job.partFiles()) EXPECT_FALSE(QFileInfo::exists(part)) << part.toStdString();
     }
+    EXPECT_EQ(seen.count, 1);
+    ASSERT_TRUE(seen.result.done()) << seen.result.code;
+    EXPECT_EQ(seen.result.outputs, QStringList{output});
+    EXPECT_EQ(int(seen.phases.size()), c.phases);
+    EXPECT_TRUE(std::is_sorted(seen.progress.begin(), seen.progress.end()));
+    for (double f : seen.progress) EXPECT_TRUE(f >= 0 && f <= 1) << f;
+    EXPECT_EQ(QDir(QString::fromStdString(out.path())).entryList(QDir::Files), QStringList{"out.mp4"});
+    const kestrel::test::ProbedMedia probed = kestrel::test::ffprobe(output.toStdString());
+    ASSERT_TRUE(probed.ok) << probed.error;
+    EXPECT_NEAR(probed.duration_s, c.seconds, 0.1);
+    EXPECT_EQ(blueFrames(output.toStdString()), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ExportJob, RemovedPart, ::testing::ValuesIn(kRemovalCases),
+                         [](const ::testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
 
 // A stop in any phase ends the job stopped, once, with neither output nor part left.
 TEST(ExportJob, StopInAnyPhaseLeavesNothing) {

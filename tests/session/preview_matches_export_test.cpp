@@ -2,6 +2,10 @@
 // session's two bindings: the preview snapshot and the exported frame at the matching time agree.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include <cctype>
+
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -185,6 +189,9 @@ struct MatchCase {
     double min_change = kLargeChange;
 };
 
+// The case's name where gtest names its parameter.
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
 int32_t exportWith(const model::SimpleData& source, const EditState& state, const std::string& output) {
     session::ConvertHandle job = session::ConvertHandle::create();
     if (!job) return 0;
@@ -236,59 +243,78 @@ void expectPreviewMatchesExport(const MatchCase& c) {
     EXPECT_GT(meanAbsDiff(preview, neighbour), diff + 1.0);
 }
 
-TEST(PreviewMatchesExport, OneEditStateGivesTheSameFrame) {
+// One case an edit state, so each runs in its own process and short.
+const MatchCase kMatchCases[] = {
+    {"plain", quadrantClip, 1.2, nullptr, 0.0},
+    {"crop", quadrantClip, 0.8, [](EditState& s) { s.cropMargins = {100, 10, 0, 60}; }},
+    {"quarter turn, mirrored, cropped", quadrantClip, 0.4,
+     [](EditState& s) {
+         s.quarterTurns = 1;
+         s.hFlip = true;
+         s.cropMargins = {20, 80, 40, 0};
+     }},
+    {"turned twice, flipped upside down", quadrantClip, 0.6,
+     [](EditState& s) {
+         s.quarterTurns = 2;
+         s.vFlip = true;
+     }},
+    {"colour", quadrantClip, 1.0,
+     [](EditState& s) {
+         s.brightness = 40;
+         s.contrast = 30;
+         s.saturation = -60;
+     }},
+    {"an effect and magic enhance", quadrantClip, 1.6,
+     [](EditState& s) {
+         s.effectIds = {kSepia};
+         s.magicEnhance = true;
+     }},
+    {"picture watermark in its time", quadrantClip, 1.2, [](EditState& s) { s.watermarks = {pictureMark()}; }},
+    {"picture watermark before its time", quadrantClip, 0.4, [](EditState& s) { s.watermarks = {pictureMark()}; },
+     0.0},
+    {"video watermark of unmeasured length", quadrantClip, 1.0,
+     [](EditState& s) { s.watermarks = {videoMarkOfUnknownLength()}; }},
+    {"text watermark", quadrantClip, 1.0, [](EditState& s) { s.watermarks = {textMark()}; }, 1.0},
+    {"text watermark on a turned picture", quadrantClip, 1.0,
+     [](EditState& s) {
+         s.quarterTurns = 3;
+         s.watermarks = {textMark()};
+     }},
+    {"subtitle", quadrantClip, 1.0,
+     [](EditState& s) {
+         s.subtitle.subtitlePath = subtitleFile();
+         s.subtitle.fontColor = QColor(Qt::white);
+     },
+     1.0},
+    // Only the moving pattern tells the source time apart.
+    {"speed 2x", quadrantClip, 1.2, [](EditState& s) { s.speed = 2.0; }, 1.5},
+    // The player shows a tagged source upright; the export gets the user's turn plus the tag.
+    {"rotated source", turnedQuadrantClip, 0.6, nullptr, 0.0},
+    {"rotated source and a user quarter turn", turnedQuadrantClip, 0.6,
+     [](EditState& s) { s.quarterTurns = 1; }},
+};
+
+class PreviewMatchesExport : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(PreviewMatchesExport, OneEditStateGivesTheSameFrame) {
     session::registerEditorEffects();  // the effect list's ids, as the editor has them
-    const MatchCase cases[] = {
-        {"plain", quadrantClip, 1.2, nullptr, 0.0},
-        {"crop", quadrantClip, 0.8, [](EditState& s) { s.cropMargins = {100, 10, 0, 60}; }},
-        {"quarter turn, mirrored, cropped", quadrantClip, 0.4,
-         [](EditState& s) {
-             s.quarterTurns = 1;
-             s.hFlip = true;
-             s.cropMargins = {20, 80, 40, 0};
-         }},
-        {"turned twice, flipped upside down", quadrantClip, 0.6,
-         [](EditState& s) {
-             s.quarterTurns = 2;
-             s.vFlip = true;
-         }},
-        {"colour", quadrantClip, 1.0,
-         [](EditState& s) {
-             s.brightness = 40;
-             s.contrast = 30;
-             s.saturation = -60;
-         }},
-        {"an effect and magic enhance", quadrantClip, 1.6,
-         [](EditState& s) {
-             s.effectIds = {kSepia};
-             s.magicEnhance = true;
-         }},
-        {"picture watermark in its time", quadrantClip, 1.2, [](EditState& s) { s.watermarks = {pictureMark()}; }},
-        {"picture watermark before its time", quadrantClip, 0.4, [](EditState& s) { s.watermarks = {pictureMark()}; },
-         0.0},
-        {"video watermark of unmeasured length", quadrantClip, 1.0,
-         [](EditState& s) { s.watermarks = {videoMarkOfUnknownLength()}; }},
-        {"text watermark", quadrantClip, 1.0, [](EditState& s) { s.watermarks = {textMark()}; }, 1.0},
-        {"text watermark on a turned picture", quadrantClip, 1.0,
-         [](EditState& s) {
-             s.quarterTurns = 3;
-             s.watermarks = {textMark()};
-         }},
-        {"subtitle", quadrantClip, 1.0,
-         [](EditState& s) {
-             s.subtitle.subtitlePath = subtitleFile();
-             s.subtitle.fontColor = QColor(Qt::white);
-         },
-         1.0},
-        // Only the moving pattern tells the source time apart.
-        {"speed 2x", quadrantClip, 1.2, [](EditState& s) { s.speed = 2.0; }, 1.5},
-        // The player shows a tagged source upright; the export gets the user's turn plus the tag.
-        {"rotated source", turnedQuadrantClip, 0.6, nullptr, 0.0},
-        {"rotated source and a user quarter turn", turnedQuadrantClip, 0.6,
-         [](EditState& s) { s.quarterTurns = 1; }},
-    };
-    for (const MatchCase& c : cases) expectPreviewMatchesExport(c);
+    expectPreviewMatchesExport(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(EditStates, PreviewMatchesExport, ::testing::ValuesIn(kMatchCases),
+                         [](const ::testing::TestParamInfo<MatchCase>& info) {
+                             std::string name;
+                             bool upper = true;
+                             for (const char* p = info.param.name; *p; ++p) {
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) {
+                                     name += upper ? char(std::toupper(static_cast<unsigned char>(*p))) : *p;
+                                     upper = false;
+                                 } else {
+                                     upper = true;
+                                 }
+                             }
+                             return name;
+                         });
 
 // The rotation rule in numbers: the preview takes the user's turn only, the export adds the tag.
 TEST(PreviewMatchesExport, RotationRule) {

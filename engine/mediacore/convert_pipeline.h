@@ -54,6 +54,8 @@ private:
     Lane* laneOf(int stream_index);
     engine::ResultCode renderTextWatermarks(engine::VideoSettings& video, int source_w, int source_h);
     KeptCut keptCut(int stream_index);
+    // The turn coded pictures get: the angle asked, plus the source's own when it is kept as shown.
+    int codedTurn() const;
     engine::ResultCode mainLoop();
     bool capReached();
     bool pastTheCap(const Lane& lane, int64_t at_us) const;

@@ -17,10 +17,8 @@ namespace {
 
 bool isCopyName(const std::string& name) { return name.empty() || name == "copy"; }
 
-// The angle asked is the whole turn of the stored pictures: the source's own display rotation
-// is what a copy keeps with its tag, so asking for it changes nothing.
-bool pictureChanges(const ConvertSettings& s, const AVCodecParameters* par, int source_rotation_deg) {
-    return normalizedAngle(s.rotation_deg) != normalizedAngle(source_rotation_deg) || s.hflip || s.vflip || !s.crop.isZero() ||
+bool pictureChanges(const ConvertSettings& s, const AVCodecParameters* par) {
+    return normalizedAngle(s.rotation_deg) != 0 || s.hflip || s.vflip || !s.crop.isZero() ||
            (s.width > 0 && s.width != par->width) || (s.height > 0 && s.height != par->height) ||
            s.frame_rate.num > 0 || s.brightness != 0 || s.contrast != 0 || s.saturation != 0 ||
            !s.effect_chains.empty() || !s.watermarks.empty() || s.subtitle.has_value() || s.speed != 1.0 ||
@@ -120,6 +118,12 @@ KeptCut ConvertPipeline::keptCut(int stream_index) {
     return kept;
 }
 
+int ConvertPipeline::codedTurn() const {
+    const int index = input_->bestVideoStream();
+    const int source = settings_.source_turn && index >= 0 ? describeSource(*input_, index).rotation_deg : 0;
+    return normalizedAngle(settings_.rotation_deg + source);
+}
+
 ResultCode ConvertPipeline::setupVideo() {
     int index = input_->bestVideoStream();
     // Sound file types may allow a cover picture or even video (m4a), but a video source's
@@ -132,7 +136,7 @@ ResultCode ConvertPipeline::setupVideo() {
     // Pictures timed by count are placed by decoding them: their packets carry no time to cut
     // at, nor one a container could store.
     const bool timed = input_->countedPictureLength(index) == 0;
-    const bool keepPicture = !settings_.force_encode && isCopyName(settings_.video_codec) && !pictureChanges(settings_, st->codecpar, describeSource(*input_, index).rotation_deg) &&
+    const bool keepPicture = !settings_.force_encode && isCopyName(settings_.video_codec) && !pictureChanges(settings_, st->codecpar) &&
                              output_->accepts(st->codecpar->codec_id) && timed;
     if (keepPicture) {
         const KeptCut kept = keptCut(index);
@@ -157,7 +161,7 @@ ResultCode ConvertPipeline::setupVideo() {
     VideoSettings video;
     // Coded again: written as a player shows it, in square pixels, turned by the angle asked.
     video.square_pixels = true;
-    video.rotation_deg = settings_.rotation_deg;
+    video.rotation_deg = codedTurn();
     video.hflip = settings_.hflip;
     video.vflip = settings_.vflip;
     video.crop = settings_.crop;
@@ -225,7 +229,7 @@ ResultCode ConvertPipeline::setupVideo() {
 }
 
 ResultCode ConvertPipeline::renderTextWatermarks(VideoSettings& video, int source_w, int source_h) {
-    int angle = normalizedAngle(settings_.rotation_deg);
+    int angle = codedTurn();
     bool swap = angle == 90 || angle == 270;
     int frame_w = swap ? source_h : source_w;
     int frame_h = swap ? source_w : source_h;

@@ -40,6 +40,9 @@ struct ConvertSettings {
     int audio_index = -1;
     engine::CropMargins crop;
     int rotation_deg = 0;
+    // The source as a player shows it (cuts, split pieces): copied pictures keep its rotation
+    // tag, pictures coded again are turned by it on top of rotation_deg.
+    bool source_turn = false;
     bool hflip = false;
     bool vflip = false;
     double speed = 1.0;

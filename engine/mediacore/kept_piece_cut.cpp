@@ -1,7 +1,5 @@
 #include "engine/mediacore/kept_piece_cut.h"
 
-#include "engine/core/media_input.h"
-#include "engine/core/source_shape.h"
 #include "engine/mediacore/convert_pipeline.h"
 
 namespace kestrel::mediacore {
@@ -9,10 +7,8 @@ namespace kestrel::mediacore {
 engine::ResultCode cutKeptPiece(const engine::KeptPiece& piece, const std::function<bool()>& stopped,
                                 const std::function<void(double)>& progress) {
     ConvertSettings settings;
-    // Shown as its source: copied packets keep the rotation tag, coded ends stay as stored.
-    if (const std::unique_ptr<engine::MediaInput> input = engine::MediaInput::open(piece.source_path);
-        input && input->bestVideoStream() >= 0)
-        settings.rotation_deg = engine::describeSource(*input, input->bestVideoStream()).rotation_deg;
+    // Shown as its source: copied packets keep the rotation tag, coded ones are turned upright.
+    settings.source_turn = true;
     settings.output_path = piece.container_path;
     settings.cut_set = piece.start_us != 0 || piece.end_us != 0;
     settings.cut_start_us = piece.start_us;

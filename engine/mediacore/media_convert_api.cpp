@@ -196,6 +196,10 @@ int32_t apiMediaConvertGetEvenSizeRule(void* handle, const char* output_name) {
     return rule < 0 ? kFailed : rule;
 }
 
+int32_t apiMediaConvertSetSourceTurn(void* handle, int32_t on) {
+    return withSettings(handle, [&](ConvertSettings& s) { return s.source_turn = on != 0, true; });
+}
+
 int32_t apiMediaConvertSetRotateAngle(void* handle, int32_t degrees) {
     return withSettings(handle, [&](ConvertSettings& s) { return s.rotation_deg = engine::normalizedAngle(degrees), true; });
 }

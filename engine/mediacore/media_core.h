@@ -45,6 +45,9 @@ int32_t apiMediaConvertSetCropSize(void* job, MediaRect margins);
 // file's name (its extension picks the container).
 int32_t apiMediaConvertGetEvenSizeRule(void* job, const char* output_name);
 int32_t apiMediaConvertSetRotateAngle(void* job, int32_t degrees);
+// on: the output shows the source as a player does: copied pictures keep the source's rotation
+// tag, pictures coded again are turned by it (on top of the angle set) and scaled to square pixels.
+int32_t apiMediaConvertSetSourceTurn(void* job, int32_t on);
 int32_t apiMediaConvertHFlipStatus(void* job, int32_t on);
 int32_t apiMediaConvertVFlipStatus(void* job, int32_t on);
 int32_t apiMediaConvertSetSpeed(void* job, double factor);

@@ -1,8 +1,6 @@
 #pragma once
-// A convert turns exactly by the angle it is given (a copy keeps the rotation tag when that
-// angle is the source's own). Cuts and split pieces show the source as a player shows it, so
-// they ask for the source's display rotation: a copied piece keeps the tag, a coded one is
-// turned upright.
+// Cuts and split pieces show the source as a player shows it: a copied piece keeps the rotation
+// tag, a coded one is turned upright (a convert otherwise turns by exactly the angle it is given).
 
 namespace kestrel::session {
 

@@ -32,6 +32,10 @@ namespace {
 using kestrel::tools::splitter::SplitMode;
 using kestrel::tools::splitter::SplitWindowController;
 
+// A full kept piece holds at least this share of its cap: it may end short of a copied key frame
+// (a fifth of a cap in the large clip) that would take it over.
+constexpr double kKeptPieceFloor = 0.8;
+
 class SplitWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -139,7 +143,8 @@ TEST_F(SplitWindowTest, BySizeHoldsTheCap) {
     for (size_t i = 0; i < pieces.size(); ++i) {
         const double bytes = double(ffprobe(pieces[i]).size_bytes);
         EXPECT_LE(bytes, cap) << i;
-        if (i + 1 < pieces.size()) EXPECT_GE(bytes, cap * 0.95) << i;
+        // Kept pieces end before a copied key frame that would cross the cap.
+        if (i + 1 < pieces.size()) EXPECT_GE(bytes, cap * kKeptPieceFloor) << i;
     }
     expectPiecesCoverSource(largeClip(), pieces);
 }
@@ -164,7 +169,7 @@ TEST_F(SplitWindowTest, BySizeWithATypedFractionalSize) {
     for (size_t i = 0; i < pieces.size(); ++i) {
         const double bytes = double(ffprobe(pieces[i]).size_bytes);
         EXPECT_LE(bytes, cap) << i;
-        if (i + 1 < pieces.size()) EXPECT_GE(bytes, cap * 0.95) << i;
+        if (i + 1 < pieces.size()) EXPECT_GE(bytes, cap * kKeptPieceFloor) << i;
     }
     expectPiecesCoverSource(largeClip(), pieces);
     // Kept pieces copy the source's packets between their coded-again edges (the last one may

@@ -14,6 +14,17 @@ constexpr int kHevcBlaWithLeading = 16;
 constexpr int kHevcCra = 21;
 constexpr int kHevcLastIrap = 23;   // the last type reserved for random access points
 
+constexpr uint8_t kMpegSequenceHeader = 0xb3;
+constexpr uint8_t kMpegGroupHeader = 0xb8;
+constexpr uint8_t kMpegClosedGroupBit = 0x40;  // in the fourth byte after the group start code
+
+// Where the first MPEG start code of `code` begins in data (the byte after 00 00 01); -1: none.
+int findStartCode(const uint8_t* data, int size, uint8_t code) {
+    for (int i = 0; i + 3 < size; ++i)
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == code) return i + 4;
+    return -1;
+}
+
 void appendPrefixed(std::vector<uint8_t>* out, const uint8_t* nal, int length, int length_size) {
     for (int b = length_size - 1; b >= 0; --b) out->push_back(uint8_t((length >> (8 * b)) & 0xff));
     out->insert(out->end(), nal, nal + length);
@@ -76,12 +87,18 @@ std::optional<NalStream> NalStream::of(const AVCodecParameters* par) {
         read = readAvcC(par->extradata, par->extradata_size, &stream.length_size_, &stream.parameter_sets_);
     else if (par->codec_id == AV_CODEC_ID_HEVC)
         read = readHvcC(par->extradata, par->extradata_size, &stream.length_size_, &stream.parameter_sets_);
+    else if (par->codec_id == AV_CODEC_ID_MPEG2VIDEO)
+        read = true;  // start codes in every packet; each group may carry its own sequence header
     if (!read) return std::nullopt;
     return stream;
 }
 
 bool NalStream::startsAfresh(const AVPacket* packet) const {
     const uint8_t* data = packet->data;
+    // MPEG-2: an intra picture that brings its sequence header (size, aspect, quantiser
+    // matrices), so nothing of what was coded before it is needed.
+    if (codec_ == AV_CODEC_ID_MPEG2VIDEO)
+        return (packet->flags & AV_PKT_FLAG_KEY) && findStartCode(data, packet->size, kMpegSequenceHeader) >= 0;
     int at = 0;
     while (at + length_size_ < packet->size) {
         int64_t length = 0;
@@ -103,6 +120,13 @@ bool NalStream::startsAfresh(const AVPacket* packet) const {
 }
 
 void NalStream::markBrokenLink(uint8_t* data, int size) const {
+    if (codec_ == AV_CODEC_ID_MPEG2VIDEO) {
+        // The pictures that referred to the group before were coded again with it: what is
+        // copied from here refers to nothing before its intra picture.
+        const int group = findStartCode(data, size, kMpegGroupHeader);
+        if (group >= 0 && group + 3 < size) data[group + 3] |= kMpegClosedGroupBit;
+        return;
+    }
     if (codec_ != AV_CODEC_ID_HEVC) return;
     int at = 0;
     while (at + length_size_ < size) {
@@ -116,6 +140,7 @@ void NalStream::markBrokenLink(uint8_t* data, int size) const {
 }
 
 std::vector<uint8_t> NalStream::lengthPrefixed(const uint8_t* data, int size) const {
+    if (codec_ == AV_CODEC_ID_MPEG2VIDEO) return std::vector<uint8_t>(data, data + size);
     std::vector<uint8_t> out;
     std::vector<std::pair<int, int>> units;  // begin, end
     int i = 0, begin = -1;

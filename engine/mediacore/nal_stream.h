@@ -1,7 +1,8 @@
 #pragma once
 // The NAL framing of an H.264 or HEVC stream stored as MP4 and Matroska store it (NAL units
-// prefixed by their length, parameter sets in the avcC or hvcC record): what a cut needs to
-// splice pictures it coded again between the source's own packets.
+// prefixed by their length, parameter sets in the avcC or hvcC record), or the start codes of
+// an MPEG-2 stream: what a cut needs to splice pictures it coded again between the source's own
+// packets.
 #include "engine/core/ff_handles.h"
 
 #include <cstdint>
@@ -12,25 +13,28 @@ namespace kestrel::mediacore {
 
 class NalStream {
 public:
-    // The framing of the stream, or nothing for another codec or a stream without a length-
-    // prefixed configuration record (Annex B streams in MPEG-TS).
+    // The framing of the stream, or nothing for another codec or an H.264/HEVC stream without a
+    // length-prefixed configuration record (Annex B streams in MPEG-TS).
     static std::optional<NalStream> of(const AVCodecParameters* par);
 
     AVCodecID codec() const { return codec_; }
     // Whether copying may start at the packet after pictures coded again: the decoder takes new
     // parameter sets there and no picture shown after it refers to anything before it. H.264: an
     // IDR picture, or a key frame of I slices that H264Restart makes one. HEVC: any random access
-    // point (IDR, CRA, BLA). The pictures that lead it in decoding order but are shown before it
-    // are then coded again with those before it.
+    // point (IDR, CRA, BLA). MPEG-2: an intra picture with its sequence header. The pictures
+    // that lead it in decoding order but are shown before it are then coded again with those
+    // before it.
     bool startsAfresh(const AVPacket* packet) const;
     // Marks an HEVC clean random access picture in length-prefixed data as a broken link: it
     // then starts a new coded video sequence where it follows pictures coded again (the source's
-    // parameter sets hold again, its leading pictures are not shown). Other units stay as they are.
+    // parameter sets hold again, its leading pictures are not shown). An MPEG-2 group is marked
+    // closed (its leading pictures were coded again). Other units stay as they are.
     void markBrokenLink(uint8_t* data, int size) const;
     int lengthSize() const { return length_size_; }
     // The source's parameter sets, each NAL unit prefixed by its length.
     const std::vector<uint8_t>& parameterSets() const { return parameter_sets_; }
-    // Start-code separated NAL units (an encoder's output) in the stream's length-prefixed form.
+    // Start-code separated NAL units (an encoder's output) in the stream's length-prefixed form
+    // (MPEG-2: as they are).
     std::vector<uint8_t> lengthPrefixed(const uint8_t* data, int size) const;
 
 private:

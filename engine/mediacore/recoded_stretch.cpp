@@ -21,9 +21,45 @@ namespace {
 constexpr int64_t kEdgeUs = 500;
 
 const AVCodec* encoderFor(AVCodecID codec) {
+    if (codec == AV_CODEC_ID_MPEG2VIDEO) return avcodec_find_encoder(codec);
     const char* name = codec == AV_CODEC_ID_HEVC ? "libx265" : "libx264";
     if (const AVCodec* found = avcodec_find_encoder_by_name(name)) return found;
     return avcodec_find_encoder(codec);
+}
+
+// MPEG-2 at the source's rate (its sequence header's, else what its buffer states), with the
+// source's interlacing and field order; a stream that states no rate is coded close to its
+// own quality.
+void setMpeg2Options(AVCodecContext* ctx, const AVFormatContext* file, const AVStream* stream, const AVFrame* frame) {
+    const AVCodecParameters* par = stream->codecpar;
+    int64_t rate = par->bit_rate;
+    const AVPacketSideData* side = nullptr;
+    for (int i = 0; i < stream->nb_side_data; ++i)
+        if (stream->side_data[i].type == AV_PKT_DATA_CPB_PROPERTIES) side = &stream->side_data[i];
+    const auto* cpb = side ? reinterpret_cast<const AVCPBProperties*>(side->data) : nullptr;
+    if (rate <= 0 && cpb) rate = cpb->max_bitrate > 0 ? cpb->max_bitrate : cpb->avg_bitrate;
+    if (rate <= 0 && file && file->bit_rate > 0) {
+        // A variable-rate stream states none: the file's rate less its sound's.
+        rate = file->bit_rate;
+        for (unsigned i = 0; i < file->nb_streams; ++i)
+            if (file->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) rate -= file->streams[i]->codecpar->bit_rate;
+    }
+    if (rate > 0) {
+        ctx->bit_rate = rate;
+        ctx->rc_max_rate = cpb && cpb->max_bitrate > rate ? cpb->max_bitrate : rate;
+        ctx->rc_buffer_size = cpb && cpb->buffer_size > 0 ? int(cpb->buffer_size) : int(std::min<int64_t>(rate / 2, 1835008 * 8));
+    } else {
+        ctx->flags |= AV_CODEC_FLAG_QSCALE;
+        ctx->global_quality = FF_QP2LAMBDA * 2;
+    }
+    if (frame->interlaced_frame) {
+        ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        ctx->field_order = frame->top_field_first ? AV_FIELD_TT : AV_FIELD_BB;
+    }
+    // A closed group: the stretch refers to nothing before it (the encoder then takes no
+    // scene changes of its own).
+    ctx->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+    av_opt_set_int(ctx, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
 }
 
 // x265's name for the profile of a picture format (Main, Main 10, Main 12, or a range
@@ -103,6 +139,8 @@ ResultCode RecodedStretch::openEncoder(const AVFrame* frame) {
         ctx->pix_fmt = static_cast<AVPixelFormat>(frame->format);
         ctx->time_base = stream_->time_base;
         ctx->framerate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream_), nullptr);
+        // MPEG-2 counts time in pictures.
+        if (nal_.codec() == AV_CODEC_ID_MPEG2VIDEO) ctx->time_base = av_inv_q(ctx->framerate);
         ctx->sample_aspect_ratio = frame->sample_aspect_ratio;
         ctx->color_range = frame->color_range;
         ctx->colorspace = frame->colorspace;
@@ -112,6 +150,11 @@ ResultCode RecodedStretch::openEncoder(const AVFrame* frame) {
         // No reordering: the stretch's time stamps then fit between the copied packets.
         ctx->max_b_frames = 0;
         ctx->gop_size = 1 << 20;
+        if (nal_.codec() == AV_CODEC_ID_MPEG2VIDEO) {
+            setMpeg2Options(ctx, input_.format(), stream_, frame);
+            if (avcodec_open2(ctx, codec, nullptr) >= 0) return ResultCode::Ok;
+            continue;
+        }
         av_opt_set(ctx->priv_data, "crf", "16", 0);
         // Stretches are short and waited for: x265's fast preset took twice superfast's time on a
         // 1080p stretch, x264's fast half again veryfast's; at CRF 16 both stay above 45 dB.
@@ -136,7 +179,16 @@ ResultCode RecodedStretch::encode(AVFrame* frame, const Writer& write) {
     }
     if (!encoder_) return ResultCode::Ok;
     AVCodecContext* ctx = encoder_.get();
-    if (frame) frame->pict_type = AV_PICTURE_TYPE_NONE;
+    const bool counted = av_cmp_q(ctx->time_base, stream_->time_base) != 0;
+    if (frame) {
+        frame->pict_type = AV_PICTURE_TYPE_NONE;
+        // An encoder that counts time in pictures gets them counted; its packets, in the order
+        // the pictures came (no reordering), get their own times back.
+        if (counted) {
+            shown_.push_back(frame->pts);
+            if (frame->pts != AV_NOPTS_VALUE) frame->pts = av_rescale_q(frame->pts, stream_->time_base, ctx->time_base);
+        }
+    }
     int rc = avcodec_send_frame(ctx, frame);
     if (rc < 0 && rc != AVERROR_EOF) return ResultCode::EncodeFailed;
     PacketPtr encoded = makePacket();
@@ -149,11 +201,15 @@ ResultCode RecodedStretch::encode(AVFrame* frame, const Writer& write) {
         if (av_new_packet(out.get(), int(data.size())) < 0) return ResultCode::EncodeFailed;
         std::memcpy(out->data, data.data(), data.size());
         av_packet_copy_props(out.get(), encoded.get());
-        out->pts = encoded->pts;
-        out->dts = encoded->dts - span_.dts_shift;
-        reached_us_ = std::max(reached_us_, av_rescale_q(out->pts, ctx->time_base, AV_TIME_BASE_Q));
+        if (counted && !shown_.empty()) {
+            out->pts = out->dts = shown_.front();
+            out->duration = av_rescale_q(out->duration, ctx->time_base, stream_->time_base);
+            shown_.pop_front();
+        }
+        if (out->dts != AV_NOPTS_VALUE) out->dts -= span_.dts_shift;
+        reached_us_ = std::max(reached_us_, av_rescale_q(out->pts, stream_->time_base, AV_TIME_BASE_Q));
         av_packet_unref(encoded.get());
-        if (write(out.get(), ctx->time_base) < 0) return ResultCode::WriteFailed;
+        if (write(out.get(), stream_->time_base) < 0) return ResultCode::WriteFailed;
         wrote_ = true;
     }
     return ResultCode::Ok;

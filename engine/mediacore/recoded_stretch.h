@@ -1,9 +1,11 @@
 #pragma once
-// Pictures of a kept H.264 or HEVC stream decoded and coded again in the same codec, picture
-// size, format (bit depth, chroma), profile, level and colour tags, for a stretch of a cut whose
-// packets cannot be copied. The stretch starts with an IDR picture that carries its own
-// parameter sets and has no reordering, so it can sit between the source's own packets.
+// Pictures of a kept H.264, HEVC or MPEG-2 stream decoded and coded again in the same codec,
+// picture size, format (bit depth, chroma), profile, level and colour tags (MPEG-2: its rate,
+// interlacing and field order), for a stretch of a cut whose packets cannot be copied. The
+// stretch starts with an IDR picture (MPEG-2: a closed group) that carries its own parameter
+// sets and has no reordering, so it can sit between the source's own packets.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -54,6 +56,7 @@ private:
     Span span_;
     std::unique_ptr<engine::StreamDecoder> decoder_;
     engine::CodecContextPtr encoder_;
+    std::deque<int64_t> shown_;  // times of the pictures sent to an encoder that counts pictures
     int64_t reached_us_ = 0;
     bool wrote_ = false;
 };

@@ -34,11 +34,11 @@ JobResult runToEnd(SplitJob& job) {
     return job.result();
 }
 
-// Every piece within 5 % over its cap, and every piece but the last within 5 % under it.
+// No piece over its cap, and every piece but the last within 5 % under it.
 void expectPiecesHoldTheCap(const QStringList& pieces, int64_t cap) {
     for (int i = 0; i < pieces.size(); ++i) {
         const double bytes = double(QFileInfo(pieces.at(i)).size());
-        EXPECT_LE(bytes, double(cap) * 1.05) << i;
+        EXPECT_LE(bytes, double(cap)) << i;
         if (i + 1 < pieces.size()) EXPECT_GE(bytes, double(cap) * 0.95) << i;
     }
 }
@@ -63,6 +63,8 @@ TEST(SplitJob, SizeCapHeldAndEachPieceStartsWhereThePreviousEnded) {
     SplitPlan plan = planFor(largeClip(), out);
     const int64_t cap = 1024 * 1024;
     plan.pieceLimitBytes = cap;
+    // Coded-again pieces can end on any picture; kept ones end where a copied key frame fits.
+    plan.forceEncode = true;
     SplitJob job(plan);
     const JobResult result = runToEnd(job);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
@@ -88,6 +90,7 @@ TEST(SplitJob, SizeCapHeldWherePicturesGrowCostlier) {
     SplitPlan plan = planFor(source, out);
     const int64_t cap = 400 * 1024;
     plan.pieceLimitBytes = cap;
+    plan.forceEncode = true;
     SplitJob job(plan);
     const JobResult result = runToEnd(job);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();

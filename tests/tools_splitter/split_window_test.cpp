@@ -32,6 +32,10 @@ namespace {
 using kestrel::tools::splitter::SplitMode;
 using kestrel::tools::splitter::SplitWindowController;
 
+// A full kept piece holds at least this share of its cap: it may end short of a copied key frame
+// (a fifth of a cap in the large clip) that would take it over.
+constexpr double kKeptPieceFloor = 0.8;
+
 class SplitWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -135,13 +139,43 @@ TEST_F(SplitWindowTest, BySizeHoldsTheCap) {
     auto pieces = exportPieces(*window);
     for (auto& piece : pieces) piece.replace(piece.find("clip-split"), 10, "large-split");
     ASSERT_GE(pieces.size(), 2u);
-    const double cap = 1024.0 * 1024.0;
+    const double cap = 1'000'000;  // the list's megabytes, as the source's size shows them
     for (size_t i = 0; i < pieces.size(); ++i) {
         const double bytes = double(ffprobe(pieces[i]).size_bytes);
-        EXPECT_LE(bytes, cap * 1.05) << i;
-        if (i + 1 < pieces.size()) EXPECT_GE(bytes, cap * 0.95) << i;
+        EXPECT_LE(bytes, cap) << i;
+        // Kept pieces end before a copied key frame that would cross the cap.
+        if (i + 1 < pieces.size()) EXPECT_GE(bytes, cap * kKeptPieceFloor) << i;
     }
     expectPiecesCoverSource(largeClip(), pieces);
+}
+
+// A typed fractional size is the cap: no piece over it, every full piece close to it, as many
+// pieces as the bar showed, and the pieces are the source's own packets where they can be.
+TEST_F(SplitWindowTest, BySizeWithATypedFractionalSize) {
+    auto window = openWindow(largeClip());
+    SplitWindowController::setNumberPrompt([](int type, double) {
+        EXPECT_EQ(type, 2);
+        return QStringLiteral("1.5");
+    });
+    click(window->split_sizeBtn);
+    ASSERT_TRUE(chooseInPopup(window->split_sizepopBtn, services::localized(QStringLiteral("SplitCustomValue"))));
+    EXPECT_TRUE(window->split_sizepopBtn->currentText().startsWith("1.5 ")) << window->split_sizepopBtn->currentText().toStdString();
+    const int shown = window->playerSlider->count() + 1;
+    auto pieces = exportPieces(*window);
+    for (auto& piece : pieces) piece.replace(piece.find("clip-split"), 10, "large-split");
+    EXPECT_EQ(int(pieces.size()), shown);
+    ASSERT_GE(pieces.size(), 3u);
+    const double cap = 1'500'000;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const double bytes = double(ffprobe(pieces[i]).size_bytes);
+        EXPECT_LE(bytes, cap) << i;
+        if (i + 1 < pieces.size()) EXPECT_GE(bytes, cap * kKeptPieceFloor) << i;
+    }
+    expectPiecesCoverSource(largeClip(), pieces);
+    // Kept pieces copy the source's packets between their coded-again edges (the last one may
+    // lie inside a single group).
+    const QSet<QString> source = videoPacketHashes(largeClip());
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_TRUE(videoPacketHashes(pieces[i]).intersects(source)) << i;
 }
 
 // Stop in the dialog once the first piece is written: that piece stays, the one being written

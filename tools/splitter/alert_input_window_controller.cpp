@@ -18,10 +18,10 @@ namespace kestrel::tools::splitter {
 
 namespace kit = kestrel::tools::shared;
 
-long leadingInteger(const QString& text) {
-    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?\\d+)"));
+double leadingNumber(const QString& text) {
+    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?\\d+(?:[.,]\\d+)?)"));
     const QRegularExpressionMatch match = leading.match(text);
-    return match.hasMatch() ? match.captured(1).toLong() : 0;
+    return match.hasMatch() ? match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() : 0;
 }
 
 AlertInputWindowController::AlertInputWindowController(QWidget* parent) : QDialog(parent) {
@@ -93,12 +93,12 @@ void AlertInputWindowController::setValueText(const QString& text) { customValue
 QString AlertInputWindowController::valueText() const { return customValueTextField->text(); }
 
 void AlertInputWindowController::capValue() {
-    if (double(leadingInteger(valueText())) > maxNumber_)
+    if (leadingNumber(valueText()) > maxNumber_)
         customValueTextField->setText(QString::number(long(std::trunc(maxNumber_))));
 }
 
 QString AlertInputWindowController::answer() const {
-    if (result() != QDialog::Accepted || leadingInteger(valueText()) <= 0) return QString();
+    if (result() != QDialog::Accepted || leadingNumber(valueText()) <= 0) return QString();
     return valueText();
 }
 

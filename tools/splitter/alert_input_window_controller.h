@@ -41,7 +41,8 @@ private:
     double maxNumber_ = 0;
 };
 
-// The leading whole number of a text (after blanks and an optional sign); 0 when there is none.
-long leadingInteger(const QString& text);
+// The leading number of a text (after blanks and an optional sign, "1.5" or "1,5"); 0 when there
+// is none.
+double leadingNumber(const QString& text);
 
 }  // namespace kestrel::tools::splitter

@@ -233,7 +233,7 @@ void SplitWindowController::popupChosen(QComboBox* popup, int type) {
             prompt.exec();
             typed = prompt.answer();
         }
-        const double value = leadingInteger(typed);
+        const double value = leadingNumber(typed);
         QSignalBlocker block(popup);
         if (value > 0) {
             int index = popup->findData(value);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <cmath>
 
 #include "export/ui/export_session.h"
 #include "export/ui/export_window_controller.h"
@@ -59,8 +60,9 @@ void SplitWindowController::startExportCallback(const QString& path) {
     plan.baseName = QFileInfo(fileData_->name).completeBaseName() + QStringLiteral("-split");
     plan.extension = fileData_->targetData.extension;
     plan.forceEncode = exportDialog_ && exportDialog_->reEncoding();
+    // The size list counts megabytes of 1,000,000 bytes, as the bar and the source's size do.
     if (mode() == SplitMode::Size)
-        plan.pieceLimitBytes = int64_t(firstNumber(split_sizepopBtn->currentText()) * 1024.0 * 1024.0);
+        plan.pieceLimitBytes = int64_t(std::llround(firstNumber(split_sizepopBtn->currentText()) * 1e6));
     else
         for (float p : playerSlider->getTimeProgresses()) plan.endFractions.append(double(p));
 

@@ -5,10 +5,10 @@
 
 namespace kestrel::session {
 
-// Where a size-capped piece that is written again should end. A coded piece overruns its cap
-// by the pictures still inside the encoder when the cap is reached, and pictures do not all
-// cost the same, so the end is searched: between the longest try under the cap and the
-// shortest try over it, at the length their sizes put the aim at.
+// Where a size-capped piece should end. Each try is a piece written to end at a time asked;
+// pictures do not all cost the same, so the end is searched: between the longest try under the
+// cap and the shortest try over it, at the length their sizes put the aim at. A try over the cap
+// is never kept: when the search runs out, the longest try under it is written again.
 class PieceCapSearch {
 public:
     explicit PieceCapSearch(int64_t cap_bytes) : cap_bytes_(cap_bytes) {}
@@ -20,6 +20,8 @@ public:
     bool keep(int64_t length_us, int64_t bytes, bool more_after);
     // The length the next try asks for (after keep() said no).
     int64_t nextLengthUs() const;
+    // The first try's length: the cap's share of the source, a little under it.
+    int64_t firstLengthUs(int64_t source_bytes, int64_t source_length_us) const;
 
     static constexpr int kMaxTries = 6;
 
@@ -30,7 +32,7 @@ private:
     };
 
     const int64_t cap_bytes_;
-    std::optional<Try> first_;  // the try only the cap ended
+    std::optional<Try> last_;   // the try just made
     std::optional<Try> under_;  // the longest try under the cap
     std::optional<Try> over_;   // the shortest try over it
     int tries_ = 0;

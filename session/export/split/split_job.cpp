@@ -94,11 +94,12 @@ void SplitJob::startPieceUntil(int64_t sizeModeEnd_us) {
             return;
         }
         to = end_us == kToTheEndUs ? 1.0 : double(end_us) / double(sourceEnd_us_);
-    } else if (sizeModeEnd_us > start_us) {
-        end_us = sizeModeEnd_us;
-        to = double(end_us) / double(sourceEnd_us_);
-    } else if (sourceBytes_ > 0) {
-        to = std::min(1.0, from + double(plan_.pieceLimitBytes) / double(sourceBytes_));
+    } else {
+        // Each try is a cut asked to end somewhere, as in time mode: its packets are kept
+        // where they can be, and its size decides where the next try ends.
+        end_us = sizeModeEnd_us > start_us ? sizeModeEnd_us : start_us + capSearch_.firstLengthUs(sourceBytes_, sourceEnd_us_);
+        to = std::min(1.0, double(end_us) / double(sourceEnd_us_));
+        if (end_us >= sourceEnd_us_) end_us = kToTheEndUs;
     }
 
     ConvertHandle handle = ConvertHandle::create();
@@ -106,8 +107,6 @@ void SplitJob::startPieceUntil(int64_t sizeModeEnd_us) {
     int32_t rc = apiMediaConvertSetInputMedia(handle.get(), plan_.sourcePath.toUtf8().constData());
     if (!accepted(rc)) return failWith(rc);
     if (!accepted(rc = keepSourceUpright(handle.get()))) return failWith(rc);
-    if (plan_.pieceLimitBytes > 0 && !accepted(rc = apiMediaConvertSetLimitFileSize(handle.get(), plan_.pieceLimitBytes)))
-        return failWith(rc);
     if (!accepted(rc = apiMediaConvertSetCutTime(handle.get(), start_us, end_us))) return failWith(rc);
     if (plan_.forceEncode && !accepted(rc = apiMediaConvertSetForceEncode(handle.get(), 1))) return failWith(rc);
     const QString path = nextPiecePath();
@@ -115,18 +114,18 @@ void SplitJob::startPieceUntil(int64_t sizeModeEnd_us) {
     ownOutput(path);
     ++nextNumber_;
     runEngine(std::make_shared<ConvertRun>(std::move(handle)), from, to,
-              [this, path, start_us](int32_t result) { pieceEnded(path, start_us, result); });
+              [this, path, start_us, end_us](int32_t result) { pieceEnded(path, start_us, end_us, result); });
 }
 
-void SplitJob::pieceEnded(const QString& path, int64_t start_us, int32_t result) {
+void SplitJob::pieceEnded(const QString& path, int64_t start_us, int64_t end_us, int32_t result) {
     if (runOutcome(result) != Outcome::Done) return failWith(result);
     const int64_t length_us = mediaEndUs(path);
     // A piece that holds nothing would never get the run to the end.
     if (length_us <= 0) return failWith(0, unreadableSourceMessage());
+    const bool to_the_end = end_us >= sourceEnd_us_;
     const int64_t bytes = QFileInfo(path).size();
-    // A piece far over or (written again) far under its cap is written again.
-    const bool more_after = start_us + length_us < sourceEnd_us_ - kLeftoverUs;
-    if (plan_.pieceLimitBytes > 0 && !capSearch_.keep(length_us, bytes, more_after)) {
+    // A piece over its cap, or far under it with more of the source after it, is written again.
+    if (plan_.pieceLimitBytes > 0 && !capSearch_.keep(to_the_end ? length_us : end_us - start_us, bytes, !to_the_end)) {
         QFile::remove(path);
         --nextNumber_;
         return startPieceUntil(start_us + capSearch_.nextLengthUs());
@@ -135,18 +134,11 @@ void SplitJob::pieceEnded(const QString& path, int64_t start_us, int32_t result)
     // A finished piece stays, also when the run is stopped or fails later.
     keepOutput(path);
     pieces_.append(path);
-    nextStart_us_ = plan_.pieceLimitBytes > 0 ? sizePieceEndUs(path, start_us, length_us) : start_us + length_us;
+    // The engine takes the pictures shown from a range's start up to its end: the next piece
+    // starts at this one's end, so each picture is in exactly one piece.
+    nextStart_us_ = to_the_end ? sourceEnd_us_ : end_us;
     if (plan_.pieceLimitBytes <= 0) ++fractionIndex_;
     startPiece();
-}
-
-// A piece the cap ended shows its last picture until the source's next one: the next piece
-// starts there, also where pictures are held for different lengths.
-int64_t SplitJob::sizePieceEndUs(const QString& path, int64_t start_us, int64_t length_us) const {
-    const int64_t last_us = lastPictureShownUs(path);
-    if (last_us < 0) return start_us + length_us;
-    const int64_t next_us = firstPictureAfterUs(plan_.sourcePath, start_us + last_us);
-    return next_us >= 0 ? next_us : sourceEnd_us_;
 }
 
 }  // namespace kestrel::session

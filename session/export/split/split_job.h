@@ -1,10 +1,11 @@
 #pragma once
 // The splitter's run: one source cut into consecutive pieces, one convert per piece, written
-// into a run folder as "<base><n>.<ext>". Each piece starts where the previous one actually
-// ended (read back from the written piece), so no frame is lost or shown twice, also when a
-// size cap ended a piece one packet late. Progress covers the whole run; a stopped or failed
-// run keeps the pieces it finished and removes the one it was writing (and the run folder when
-// it made it and left it empty).
+// into a run folder as "<base><n>.<ext>". Each piece is the range from the previous one's end
+// to its own, and the engine takes a range's pictures by one rule, so no frame is lost or shown
+// twice. In size mode
+// each piece is a cut whose end is searched until the piece fits its cap. Progress covers the
+// whole run; a stopped or failed run keeps the pieces it finished and removes the one it was
+// writing (and the run folder when it made it and left it empty).
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,7 @@ struct SplitPlan {
     // Ends of the pieces as fractions of the source's length, ascending; the last is 1.0.
     // Ignored when pieceLimitBytes is set.
     QList<double> endFractions;
-    // Size mode: every piece holds at most this many bytes (the last one holds the rest).
+    // Size mode: no piece holds more than this many bytes.
     int64_t pieceLimitBytes = 0;
     QString folder;     // the run folder; made when missing
     QString baseName;   // "<source name>-split"
@@ -52,8 +53,7 @@ private:
     void startPiece();
     // Size mode: a piece written again, asked to end at end_us (0: only the cap ends it).
     void startPieceUntil(int64_t sizeModeEnd_us);
-    void pieceEnded(const QString& path, int64_t start_us, int32_t result);
-    int64_t sizePieceEndUs(const QString& path, int64_t start_us, int64_t length_us) const;
+    void pieceEnded(const QString& path, int64_t start_us, int64_t end_us, int32_t result);
     QString nextPiecePath();
     void failWith(int32_t code, const QString& message = QString());
 

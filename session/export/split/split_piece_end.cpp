@@ -81,45 +81,4 @@ int64_t mediaEndUs(const QString& path) {
     return av_rescale_q(last - fileStart(input.get(), st), timeBase, AV_TIME_BASE_Q);
 }
 
-int64_t lastPictureShownUs(const QString& path) {
-    Input input = openInput(path);
-    if (!input) return -1;
-    const int stream = mainStream(input.get(), true);
-    if (stream < 0) return -1;
-    int64_t last = AV_NOPTS_VALUE;
-    readPackets(input.get(), stream, [&](const AVPacket& packet) {
-        if (packet.pts != AV_NOPTS_VALUE) last = last == AV_NOPTS_VALUE ? packet.pts : std::max(last, packet.pts);
-        return true;
-    });
-    if (last == AV_NOPTS_VALUE) return -1;
-    const AVStream* st = input->streams[stream];
-    return av_rescale_q(last - fileStart(input.get(), st), st->time_base, AV_TIME_BASE_Q);
-}
-
-int64_t firstPictureAfterUs(const QString& path, int64_t time_us) {
-    Input input = openInput(path);
-    if (!input) return -1;
-    const int stream = mainStream(input.get(), true);
-    if (stream < 0) return -1;
-    const AVStream* st = input->streams[stream];
-    const int64_t start = fileStart(input.get(), st);
-    const int64_t after = av_rescale_q(time_us, AV_TIME_BASE_Q, st->time_base) + start;
-    // From well before the time: a picture shown just after it may be decoded a few pictures
-    // earlier, and some demuxers seek by decoding time.
-    const int64_t from = av_rescale_q(std::max<int64_t>(0, time_us - 2000000), AV_TIME_BASE_Q, st->time_base) + start;
-    if (av_seek_frame(input.get(), stream, from, AVSEEK_FLAG_BACKWARD) < 0) av_seek_frame(input.get(), stream, start, AVSEEK_FLAG_BACKWARD);
-    // A millisecond of slack for time stamps the container rounded.
-    const int64_t slack = std::max<int64_t>(1, av_rescale_q(1000, AV_TIME_BASE_Q, st->time_base));
-    int64_t first = AV_NOPTS_VALUE;
-    readPackets(input.get(), stream, [&](const AVPacket& packet) {
-        if (packet.pts != AV_NOPTS_VALUE && packet.pts > after + slack / 2 && (first == AV_NOPTS_VALUE || packet.pts < first))
-            first = packet.pts;
-        // Nothing decoded after the earliest picture found can be shown before it.
-        const int64_t decoded = packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts;
-        return first == AV_NOPTS_VALUE || decoded == AV_NOPTS_VALUE || decoded < first;
-    });
-    if (first == AV_NOPTS_VALUE) return -1;
-    return av_rescale_q(first - start, st->time_base, AV_TIME_BASE_Q);
-}
-
 }  // namespace kestrel::session

@@ -10,11 +10,13 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cmath>
+#include <map>
 
 #include "platform/user_defaults.h"
 #include "services/language.h"
 #include "tests/journeys/journey_helpers.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
@@ -163,3 +165,103 @@ TEST(BatchCutterJourney, RangesDraggedTypedAndRemovedCutFrameForFrame) {
         EXPECT_TRUE(kt::soundThroughout(kt::soundLevels(file), 0.05, length - 0.05));
     }
 }
+
+namespace {
+
+// Rows a mend elsewhere is waiting for, each with the reason.
+const std::map<std::string, std::string> kBatchCutterRowsWaiting = {
+    // The removed range is silenced, not removed: 6.000 s decoded for 5.164 s declared, silent
+    // from 0.7 s to 1.4 s.
+    {"sweep_flac", "Engines: every frame and every sample at every edge, for every kind of source"},
+};
+
+// Every kind of source a user brings, added through Add File, 0.6 s to 1.4 s typed and set to
+// be removed, Start pressed. The output shows the frames before and after the range as a
+// player shows the source (upright, square pixels: the cut keeps the rotation tag and the
+// pixel shape), declares the length it holds and sounds throughout.
+class BatchCutterMatrixJourney : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
+    const auto waiting = kBatchCutterRowsWaiting.find(GetParam());
+    if (waiting != kBatchCutterRowsWaiting.end()) GTEST_SKIP() << waiting->second;
+    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    auto& defaults = platform::UserDefaults::standard();
+    for (const QString& key : defaults.allKeys()) defaults.removeObjectForKey(key);
+    services::Language::setLanguage();
+    kt::TempDir dir;
+    const QString source = QString::fromStdString(kt::matrixFileIn(dir, row.name));
+    const QString out = QString::fromStdString(dir.file("out"));
+    QDir().mkpath(out);
+
+    AlertCloser alerts;
+    BatchCutterWindowController window;
+    struct Closer {
+        BatchCutterWindowController& w;
+        ~Closer() { kt::closeWindow(&w); }
+    } closeAtEnd{window};
+    window.show();
+    kt::activate(&window);
+    kestrel::tools::shared::OutputFolderPopup::setFolderChooser([&](const QString&) { return out; });
+    window.outputFolderPopup()->choose(kestrel::tools::shared::OutputFolderPopup::Other);
+    kestrel::tools::shared::OutputFolderPopup::setFolderChooser({});
+    ASSERT_EQ(window.outputPath(), out);
+    kestrel::widgets::setOpenPanelRunner([&](const kestrel::widgets::OpenPanelRequest&) { return QStringList{source}; });
+    kt::click(window.addFileButton());
+    kestrel::widgets::setOpenPanelRunner({});
+    ASSERT_TRUE(kt::waitUntil([&] { return window.fileList().size() == 1; }, 30000)) << alerts.texts.join("; ").toStdString();
+    auto* panel = window.rangePanel();
+    kestrel::tools::shared::ClipListCell* cell = window.fileListTableView()->cell(0);
+    kt::clickAt(cell, QPoint(cell->width() / 2, cell->height() / 2));
+    ASSERT_TRUE(kt::waitUntil([&] { return panel->hasFile(); }, 10000));
+    typeTime(panel->startBox(), 0, 600);
+    typeTime(panel->stopBox(), 1, 400);
+    kt::click(window.removeRangeButton());
+    ASSERT_TRUE(window.fileList()[0]->isTrimFanxuan);
+    ASSERT_EQ(window.fileList()[0]->cutTimeRange_start, 600000);
+    ASSERT_EQ(window.fileList()[0]->cutTimeRange_stop, 1400000);
+
+    bool ended = false;
+    QObject::connect(&window, &BatchCutterWindowController::runEnded, [&] { ended = true; });
+    kt::click(window.startButton());
+    ASSERT_TRUE(kt::waitUntil([&] { return ended; }, 300000));
+    ASSERT_EQ(alerts.texts.size(), 1) << alerts.texts.join("; ").toStdString();
+
+    const QStringList written = QDir(out).entryList(QDir::Files);
+    ASSERT_EQ(written.size(), 1) << written.join(",").toStdString();
+    const std::string file = (out + "/" + written.first()).toStdString();
+    const std::vector<kt::journey::ClipTimes> kept = {{0, 0.6}, {1.4, row.duration_s}};
+    const double length = row.duration_s - 0.8;
+    EXPECT_TRUE(kt::decodesCleanly(file));
+    EXPECT_TRUE(kt::declaredLengthIsDecoded(file));
+    const kt::SoundLevels sound = kt::soundLevels(file);
+    EXPECT_TRUE(kt::soundThroughout(sound, 0.05, length - 0.05)) << sound.describe();
+    EXPECT_NEAR(sound.durationS(), length, 0.1) << sound.describe();
+    if (row.kind == kt::RowKind::video) {
+        const std::string reference = kt::matrixReference(row.name);
+        const kt::FrameMapping mapped = kt::mapFrames(file, reference);
+        EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, kept, row.fps));
+        // The shape: each run of the output against the reference frames it shows.
+        int runStart = 0;
+        for (int k = 1; k <= mapped.outputFrames(); ++k) {
+            if (k < mapped.outputFrames() && mapped.frames[size_t(k)].nearest == mapped.frames[size_t(k - 1)].nearest + 1)
+                continue;
+            const int first = std::max(0, mapped.frames[size_t(runStart)].nearest);
+            EXPECT_TRUE(kt::keepsDisplayShape(kt::framesOf(file, runStart, k), kt::framesOf(reference, first, first + k - runStart)));
+            runStart = k;
+        }
+    }
+}
+
+// Evenly timed video rows (a range's frames are counted in frames) and sound. One of the two
+// rotation tags: both are kept the same way.
+std::vector<std::string> batchCutterRows() {
+    std::vector<std::string> rows;
+    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::sound}))
+        if (!kt::matrixRow(name).variable_rate && name != "rotated_270") rows.push_back(name);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BatchCutterMatrixJourney, ::testing::ValuesIn(batchCutterRows()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace

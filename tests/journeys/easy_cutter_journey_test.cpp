@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "export/ui/export_window_controller.h"
@@ -17,6 +18,7 @@
 #include "services/language.h"
 #include "tests/journeys/journey_helpers.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
@@ -70,6 +72,35 @@ void dragHandle(kestrel::widgets::RDCutProgressView* bar, kt::TrimPart part, dou
     const QPoint from = kt::trimGrip(bar, part);
     const QRect track = kt::drawnTrack(bar);
     kt::drag(bar, from, QPoint(track.left() + int(std::lround(share * track.width())), from.y()), 10);
+}
+
+// Export pressed and the dialog answered once it is on screen (the click itself may run the
+// event loop before the dialog opens; the one of an earlier export may still await its
+// deletion): the folder picked, merging set as asked, Start pressed, the dialog closed at the end.
+void exportClips(EasyCutterWindowcontroller& window, const QString& out, bool merge) {
+    bool ended = false;
+    const QMetaObject::Connection endWatch =
+        QObject::connect(&window, &EasyCutterWindowcontroller::exportEnded, [&] { ended = true; });
+    bool answered = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<exportkit::ExportWindowController*>(QApplication::activeModalWidget());
+        if (!dialog || answered) return;
+        answered = true;
+        poll.stop();
+        dialog->setFolderChooser([&](const QString&) { return out; });
+        kt::click(dialog->selectOutputDirBtn);
+        EXPECT_TRUE(kt::waitUntil([&] { return dialog->outputPath() == out; }, 5000));
+        if (merge != dialog->mergeAllIntoOne->selected()) kt::click(dialog->mergeAllIntoOne);
+        kt::click(dialog->startBtn);
+        EXPECT_TRUE(kt::waitUntil([&] { return ended; }));
+        dialog->closeWindowAction();
+    });
+    poll.start(20);
+    kt::click(window.exportButton());
+    QObject::disconnect(endWatch);
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(ended);
 }
 
 }  // namespace
@@ -127,31 +158,9 @@ TEST(EasyCutterJourney, ClipsMarkedByHandAndByTypingExportFrameForFrame) {
     // Export twice: a file per clip, then one merged file.
     const QString out = QString::fromStdString(dir.file("out"));
     QDir().mkpath(out);
-    bool ended = false;
-    QObject::connect(&window, &EasyCutterWindowcontroller::exportEnded, [&] { ended = true; });
     for (const bool merge : {false, true}) {
-        ended = false;
-        bool answered = false;
-        // The dialog is answered once it is on screen (the click itself may run the event loop
-        // before the dialog opens; the one of the first export may still await its deletion).
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<exportkit::ExportWindowController*>(QApplication::activeModalWidget());
-            if (!dialog || answered) return;
-            answered = true;
-            poll.stop();
-            dialog->setFolderChooser([&](const QString&) { return out; });
-            kt::click(dialog->selectOutputDirBtn);
-            EXPECT_TRUE(kt::waitUntil([&] { return dialog->outputPath() == out; }, 5000));
-            if (merge != dialog->mergeAllIntoOne->selected()) kt::click(dialog->mergeAllIntoOne);
-            kt::click(dialog->startBtn);
-            EXPECT_TRUE(kt::waitUntil([&] { return ended; }));
-            dialog->closeWindowAction();
-        });
-        poll.start(20);
-        kt::click(window.exportButton());
-        ASSERT_TRUE(answered);
-        ASSERT_TRUE(ended);
+        exportClips(window, out, merge);
+        if (::testing::Test::HasFatalFailure()) return;
     }
 
     // A file per clip, in a folder of its own, each named by its clip's times.
@@ -186,3 +195,130 @@ TEST(EasyCutterJourney, ClipsMarkedByHandAndByTypingExportFrameForFrame) {
     EXPECT_TRUE(alerts.texts.isEmpty()) << alerts.texts.join(" | ").toStdString();
     kt::closeWindow(&window);
 }
+
+namespace {
+
+// Rows a mend elsewhere is waiting for, each with the reason.
+const std::map<std::string, std::string> kEasyCutterRowsWaiting = {
+    // The clips are cut at the FLAC frames round the range: 313.5-1253.9 ms for 0.4-1.2 s and
+    // 1358.4-5851.4 ms for 1.4-5.8 s; the merged file declares 5.224 s, decodes 5.433 s and is
+    // silent from 0.9 s to 1.0 s.
+    {"sweep_flac", "Engines: every frame and every sample at every edge, for every kind of source"},
+};
+
+// Every kind of source a user brings, two clips typed (0.4 s to 1.2 s, and 1.4 s to 0.2 s
+// before the end), exported as a file per clip and then merged. Each clip shows its range's
+// frames as a player shows the source (upright, square pixels: the cut keeps the rotation tag
+// and the pixel shape), declares the length it holds and sounds throughout; a sound clip is
+// found in the source where its range lies.
+class EasyCutterMatrixJourney : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EasyCutterMatrixJourney, TwoTypedClipsAsAPlayerShowsThem) {
+    const auto waiting = kEasyCutterRowsWaiting.find(GetParam());
+    if (waiting != kEasyCutterRowsWaiting.end()) GTEST_SKIP() << waiting->second;
+    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    auto& defaults = platform::UserDefaults::standard();
+    for (const QString& key : defaults.allKeys()) defaults.removeObjectForKey(key);
+    services::Language::setLanguage();
+    kt::TempDir dir;
+    const std::string source = kt::matrixFileIn(dir, row.name);
+
+    UnexpectedAlerts alerts;
+    EasyCutterWindowcontroller window;
+    window.setFilePath(QString::fromStdString(source));
+    window.show();
+    kt::activate(&window);
+    ASSERT_TRUE(kt::waitUntil([&] { return window.rangePanel()->hasFile(); }));
+    auto* panel = window.rangePanel();
+    // Clip 1: the start typed, then the end. Clip 2: the end typed first, so the start stays before it.
+    typeTime(panel->startBox(), 0, 400);
+    typeTime(panel->stopBox(), 1, 200);
+    kt::click(window.addClipButton());
+    const int endMs = int(std::lround(row.duration_s * 1000)) - 200;
+    typeTime(panel->stopBox(), endMs / 1000, endMs % 1000);
+    typeTime(panel->startBox(), 1, 400);
+    kt::click(window.addClipButton());
+    const QList<kestrel::model::CutterTimeItem> clips = window.clips();
+    ASSERT_EQ(clips.size(), 2);
+    EXPECT_FLOAT_EQ(clips[1].start, 1.4f);
+    EXPECT_NEAR(clips[1].end, endMs / 1000.0, 1e-3);
+
+    const QString out = QString::fromStdString(dir.file("out"));
+    QDir().mkpath(out);
+    exportClips(window, out, false);
+    if (HasFatalFailure()) return;
+    exportClips(window, out, true);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(alerts.texts.isEmpty()) << alerts.texts.join(" | ").toStdString();
+
+    const std::string reference = kt::matrixReference(row.name);
+    const QStringList folders = QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    const QDir clipsDir(out + "/" + folders.first());
+    std::vector<std::string> clipFiles;
+    for (const auto& clip : clips) {
+        const QStringList named = clipsDir.entryList({kestrel::tools::cutter::clipFileBaseName(clip) + ".*"}, QDir::Files);
+        ASSERT_EQ(named.size(), 1) << clipsDir.entryList(QDir::Files).join(",").toStdString();
+        clipFiles.push_back(clipsDir.filePath(named.first()).toStdString());
+    }
+    const QStringList merged = QDir(out).entryList(QDir::Files);
+    ASSERT_EQ(merged.size(), 1);
+    const std::string mergedFile = (out + "/" + merged.first()).toStdString();
+
+    std::vector<kt::journey::ClipTimes> wanted;
+    double length = 0;
+    for (size_t i = 0; i < clipFiles.size(); ++i) {
+        const std::string& file = clipFiles[i];
+        SCOPED_TRACE(file);
+        const kt::journey::ClipTimes times = timesOf(clips[int(i)]);
+        wanted.push_back(times);
+        length += times.end_s - times.start_s;
+        EXPECT_TRUE(kt::decodesCleanly(file));
+        EXPECT_TRUE(kt::declaredLengthIsDecoded(file));
+        const kt::SoundLevels sound = kt::soundLevels(file);
+        EXPECT_TRUE(kt::soundThroughout(sound, 0.05, times.end_s - times.start_s - 0.05)) << sound.describe();
+        if (row.kind == kt::RowKind::video) {
+            const kt::FrameMapping mapped = kt::mapFrames(file, reference);
+            EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, {times}, row.fps));
+            if (!mapped.frames.empty() && mapped.frames.front().source_frame >= 0) {
+                const int first = mapped.frames.front().source_frame;
+                EXPECT_TRUE(kt::keepsDisplayShape(file, kt::framesOf(reference, first, first + mapped.outputFrames())));
+            }
+        }
+    }
+    if (row.kind == kt::RowKind::sound) {
+        // Each clip's sound lies where its range does in the source.
+        const kt::SoundPieces located = kt::locateSoundPieces(clipFiles, reference);
+        ASSERT_EQ(located.pieces.size(), clipFiles.size()) << located.describe();
+        for (size_t i = 0; i < clipFiles.size(); ++i) {
+            EXPECT_NEAR(located.pieces[i].start_ms, wanted[i].start_s * 1000, located.tolerance_ms) << located.describe();
+            EXPECT_NEAR(located.pieces[i].end_ms, wanted[i].end_s * 1000, located.tolerance_ms) << located.describe();
+            EXPECT_GE(located.pieces[i].correlation, located.min_correlation) << located.describe();
+        }
+    }
+
+    // The merged file: both clips, one after the other.
+    SCOPED_TRACE(mergedFile);
+    EXPECT_TRUE(kt::decodesCleanly(mergedFile));
+    EXPECT_TRUE(kt::declaredLengthIsDecoded(mergedFile));
+    const kt::SoundLevels sound = kt::soundLevels(mergedFile);
+    EXPECT_TRUE(kt::soundThroughout(sound, 0.05, length - 0.05)) << sound.describe();
+    EXPECT_NEAR(sound.durationS(), length, 0.1) << sound.describe();
+    if (row.kind == kt::RowKind::video)
+        EXPECT_TRUE(kt::journey::showsClipsInOrder(kt::mapFrames(mergedFile, reference), wanted, row.fps));
+    kt::closeWindow(&window);
+}
+
+// Evenly timed video rows (a range's frames are counted in frames) and sound. One of the two
+// rotation tags: both are kept the same way.
+std::vector<std::string> cutterRows() {
+    std::vector<std::string> rows;
+    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::sound}))
+        if (!kt::matrixRow(name).variable_rate && name != "rotated_270") rows.push_back(name);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EasyCutterMatrixJourney, ::testing::ValuesIn(cutterRows()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace

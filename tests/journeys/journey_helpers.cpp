@@ -10,7 +10,7 @@ namespace {
 
 // The frames a range edge may fall on: the one it lies inside and the next, or just the one
 // it meets exactly.
-std::vector<int> edgeFrames(double seconds, int fps) {
+std::vector<int> edgeFrames(double seconds, double fps) {
     const double at = seconds * fps;
     const int below = int(std::floor(at + 1e-6)), above = int(std::ceil(at - 1e-6));
     if (below == above) return {below};
@@ -19,7 +19,7 @@ std::vector<int> edgeFrames(double seconds, int fps) {
 
 // Whether output frames from `at` on show the clips from `clip` on, trying each allowed edge.
 bool matchFrom(const std::vector<FrameMapping>& mappings, const std::vector<ClipTimes>& clips, size_t clip, int at,
-               int fps) {
+               double fps) {
     if (clip == clips.size()) return at == mappings.front().outputFrames();
     const FrameMapping& mapping = mappings.at(size_t(clips[clip].source));
     for (const int first : edgeFrames(clips[clip].start_s, fps)) {
@@ -37,7 +37,7 @@ bool matchFrom(const std::vector<FrameMapping>& mappings, const std::vector<Clip
 }  // namespace
 
 ::testing::AssertionResult showsClipsInOrder(const std::vector<FrameMapping>& mappings,
-                                             const std::vector<ClipTimes>& clips, int fps) {
+                                             const std::vector<ClipTimes>& clips, double fps) {
     for (const FrameMapping& mapping : mappings)
         if (!mapping.error.empty()) return ::testing::AssertionFailure() << mapping.error;
     if (mappings.empty()) return ::testing::AssertionFailure() << "no source";
@@ -51,7 +51,7 @@ bool matchFrom(const std::vector<FrameMapping>& mappings, const std::vector<Clip
 }
 
 ::testing::AssertionResult showsClipsInOrder(const FrameMapping& mapping, const std::vector<ClipTimes>& clips,
-                                             int fps) {
+                                             double fps) {
     return showsClipsInOrder(std::vector<FrameMapping>{mapping}, clips, fps);
 }
 

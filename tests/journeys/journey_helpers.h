@@ -18,9 +18,9 @@ struct ClipTimes {
 // begins and ends within one frame of its times (a frame the range edge falls inside may be
 // kept or left out), nothing lost, doubled or foreign in between.
 ::testing::AssertionResult showsClipsInOrder(const FrameMapping& mapping, const std::vector<ClipTimes>& clips,
-                                             int fps);
+                                             double fps);
 // The same for clips of several sources: mappings[i] maps the output against source i.
 ::testing::AssertionResult showsClipsInOrder(const std::vector<FrameMapping>& mappings,
-                                             const std::vector<ClipTimes>& clips, int fps);
+                                             const std::vector<ClipTimes>& clips, double fps);
 
 }  // namespace kestrel::test::journey

@@ -291,4 +291,44 @@ std::vector<std::string> gifPhotoRows() {
 INSTANTIATE_TEST_SUITE_P(Rows, GifPhotoMatrixJourney, ::testing::ValuesIn(gifPhotoRows()),
                          [](const auto& info) { return info.param; });
 
+// A video row of another shape or coding turned into pictures, five a second over the whole
+// clip: each picture shows the reference frame at the time its name gives, upright and of the
+// source's shape.
+class PicturesMatrixJourney : public GifJourney, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(PicturesMatrixJourney, EveryPictureAsAPlayerShowsItsTime) {
+    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    open(-1, kt::matrixFileIn(dir, row.name));
+    ASSERT_EQ(view->mode(), GIFViewController::Mode::VideoToPictures);
+    kt::typeInto(view->outputFrameRateField, QStringLiteral("5"), kt::Commit::Tab);
+    const QStringList written = exportAndList();
+    ASSERT_EQ(written.size(), 1) << written.join(",").toStdString();
+    const QDir folder(QDir(outFolder).filePath(written.first()));
+    const QStringList pictures = folder.entryList(QDir::Files, QDir::Name);
+    EXPECT_NEAR(pictures.size(), row.duration_s * 5, 1) << pictures.join(",").toStdString();
+    const std::string reference = kt::matrixReference(row.name);
+    for (int i = 0; i < pictures.size(); ++i) {
+        const QString& name = pictures[i];
+        const std::string path = folder.filePath(name).toStdString();
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(kt::decodesCleanly(path));
+        bool isNumber = false;
+        const int ms = name.section('.', 0, 0).toInt(&isNumber);
+        ASSERT_TRUE(isNumber);
+        const kt::FrameMapping mapped = kt::mapFrames(path, reference);
+        ASSERT_EQ(mapped.outputFrames(), 1);
+        EXPECT_NEAR(mapped.frames[0].source_frame, ms * row.fps / 1000.0, 1.01) << mapped.describe();
+        // The shape of one picture a second: each is made the same way.
+        if (i % 5 != 0) continue;
+        const int shown = std::max(0, mapped.frames[0].nearest);
+        EXPECT_TRUE(kt::keepsDisplayShape(path, kt::framesOf(reference, shown, shown + 1)));
+    }
+}
+
+// The rows whose picture differs in shape: a rotation tag, pixels not square, interlaced
+// MPEG-2 of 16:15 (the other codings are read as the GIF journey reads them).
+INSTANTIATE_TEST_SUITE_P(Rows, PicturesMatrixJourney,
+                         ::testing::Values("rotated_90", "anamorphic_pal", "mpeg2_program_stream"),
+                         [](const auto& info) { return std::string(info.param); });
+
 }  // namespace

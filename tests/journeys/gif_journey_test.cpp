@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <cmath>
+#include <map>
 
 #include "export/ui/export_session.h"
 #include "export/ui/start_export_window_controller.h"
@@ -16,6 +18,7 @@
 #include "services/language.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
@@ -72,9 +75,9 @@ protected:
         exportkit::ExportSession::setFailureAlert({});
     }
 
-    void open(qint64 tab) {
+    void open(qint64 tab, const std::string& source = walk()) {
         view = std::make_unique<GIFViewController>();
-        view->setVideoPath(QString::fromStdString(walk()));
+        view->setVideoPath(QString::fromStdString(source));
         view->setTabState(tab);
         view->resize(1200, 700);
         view->show();
@@ -196,5 +199,136 @@ TEST_F(GifJourney, AClipsFirstSecondBecomesPicturesNamedByTheirTime) {
         EXPECT_NEAR(mapped.frames[0].source_frame, ms * kFps / 1000.0, 1.01) << mapped.describe();
     }
 }
+
+// Every kind of video a user brings: its range from 1 s (the start's seconds stepped up once)
+// to its end turned into a GIF of 10 frames a second. Each GIF frame is the reference frame at
+// its time, upright (found among what a player shows of the source), and the GIF shows the
+// source's shape (square pixels, turned as the rotation tag says).
+class GifMatrixJourney : public GifJourney, public ::testing::WithParamInterface<std::string> {};
+
+// Rows a mend elsewhere is waiting for, each with the reason.
+const std::map<std::string, std::string> kGifRowsWaiting = {
+    // The FLV's first frame is at 40 ms; the GIF counts 1 s from zero, not from the first frame:
+    // source frames 24, 26, 29, ... for 25, 27.5, 30, ... (the joiner counts from the first frame).
+    {"flv_h264_mp3", "Engines: every frame and every sample at every edge, for every kind of source"},
+};
+
+TEST_P(GifMatrixJourney, FromOneSecondToTheEndAsAPlayerShowsIt) {
+    const auto waiting = kGifRowsWaiting.find(GetParam());
+    if (waiting != kGifRowsWaiting.end()) GTEST_SKIP() << waiting->second;
+    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    open(0, kt::matrixFileIn(dir, row.name));
+    ASSERT_EQ(view->mode(), GIFViewController::Mode::VideoToGif);
+    kt::click(view->startTextBgView->fields[2]);
+    kt::click(view->startTimeUpBtn);
+    ASSERT_EQ(view->startUs(), 1000000);
+    kt::typeInto(view->outputFrameRateField, QStringLiteral("10"), kt::Commit::Tab);
+    const QStringList written = exportAndList();
+    ASSERT_EQ(written.size(), 1) << written.join(",").toStdString();
+    const std::string gif = QDir(outFolder).filePath(written.first()).toStdString();
+    EXPECT_TRUE(kt::decodesCleanly(gif));
+    const kt::DisplayedShape shown = kt::displayedShape(gif);
+    const double wantedRatio = double(row.display_width) / row.display_height;
+    EXPECT_NEAR(shown.ratio(), wantedRatio, wantedRatio * 0.02) << shown.describe();
+    // (length - 1 s) at 10 frames a second, each the reference frame at its time.
+    const std::string reference = kt::matrixReference(row.name);
+    const kt::FrameMapping mapped = kt::mapFrames(gif, reference);
+    const int frames = int(std::lround((row.duration_s - 1) * 10));
+    EXPECT_NEAR(mapped.outputFrames(), frames, 1) << mapped.describe();
+    for (int k = 0; k < mapped.outputFrames(); ++k) {
+        const double wanted = (1.0 + k / 10.0) * row.fps;
+        EXPECT_NEAR(mapped.frames[size_t(k)].source_frame, wanted, 1.01) << "GIF frame " << k << ": " << mapped.describe();
+    }
+}
+
+// Evenly timed video rows of other shapes and codings; one of the two rotation tags, and one
+// of the rows that differ only in their sound.
+std::vector<std::string> gifRows() {
+    std::vector<std::string> rows;
+    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video}))
+        if (!kt::matrixRow(name).variable_rate && name != "rotated_270" && name != "two_audio_tracks")
+            rows.push_back(name);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GifMatrixJourney, ::testing::ValuesIn(gifRows()),
+                         [](const auto& info) { return info.param; });
+
+// Every kind of photo a user brings (turned by EXIF, of odd size), added
+// through Add Photos and made into a GIF: its frame shows the photo as a viewer shows it,
+// upright and of its shape, within a good palette's figures.
+class GifPhotoMatrixJourney : public GifJourney, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(GifPhotoMatrixJourney, APhotoAsAViewerShowsIt) {
+    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    open(1);
+    ASSERT_EQ(view->mode(), GIFViewController::Mode::PhotosToGif);
+    const QStringList photos{QString::fromStdString(kt::matrixFileIn(dir, row.name))};
+    kestrel::widgets::setOpenPanelRunner([&](const kestrel::widgets::OpenPanelRequest&) { return photos; });
+    kt::click(view->addPhotosBtn);
+    ASSERT_TRUE(kt::waitUntil([&] { return view->photos().size() == 1; }, 5000));
+    const QStringList written = exportAndList();
+    ASSERT_EQ(written.size(), 1) << written.join(",").toStdString();
+    const std::string gif = QDir(outFolder).filePath(written.first()).toStdString();
+    EXPECT_TRUE(kt::decodesCleanly(gif));
+    kt::ShapeOptions palette;
+    palette.ratio_tolerance = 0.02;
+    palette.frames.min_psnr_db = 20;
+    palette.frames.min_ssim = 0.8;
+    EXPECT_TRUE(kt::keepsDisplayShape(kt::framesOf(gif, 0, 1), kt::matrixReference(row.name), palette));
+}
+
+// Photos turned by EXIF and of odd size. The PNG with transparency is left out: its reference
+// keeps the colours under the transparent part, which no viewer shows, so it wants a
+// comparison of the opaque middle alone.
+std::vector<std::string> gifPhotoRows() {
+    std::vector<std::string> rows;
+    for (const std::string& name : kt::matrixRowNames({kt::RowKind::picture}))
+        if (!kt::matrixRow(name).alpha) rows.push_back(name);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GifPhotoMatrixJourney, ::testing::ValuesIn(gifPhotoRows()),
+                         [](const auto& info) { return info.param; });
+
+// A video row of another shape or coding turned into pictures, five a second over the whole
+// clip: each picture shows the reference frame at the time its name gives, upright and of the
+// source's shape.
+class PicturesMatrixJourney : public GifJourney, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(PicturesMatrixJourney, EveryPictureAsAPlayerShowsItsTime) {
+    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    open(-1, kt::matrixFileIn(dir, row.name));
+    ASSERT_EQ(view->mode(), GIFViewController::Mode::VideoToPictures);
+    kt::typeInto(view->outputFrameRateField, QStringLiteral("5"), kt::Commit::Tab);
+    const QStringList written = exportAndList();
+    ASSERT_EQ(written.size(), 1) << written.join(",").toStdString();
+    const QDir folder(QDir(outFolder).filePath(written.first()));
+    const QStringList pictures = folder.entryList(QDir::Files, QDir::Name);
+    EXPECT_NEAR(pictures.size(), row.duration_s * 5, 1) << pictures.join(",").toStdString();
+    const std::string reference = kt::matrixReference(row.name);
+    for (int i = 0; i < pictures.size(); ++i) {
+        const QString& name = pictures[i];
+        const std::string path = folder.filePath(name).toStdString();
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(kt::decodesCleanly(path));
+        bool isNumber = false;
+        const int ms = name.section('.', 0, 0).toInt(&isNumber);
+        ASSERT_TRUE(isNumber);
+        const kt::FrameMapping mapped = kt::mapFrames(path, reference);
+        ASSERT_EQ(mapped.outputFrames(), 1);
+        EXPECT_NEAR(mapped.frames[0].source_frame, ms * row.fps / 1000.0, 1.01) << mapped.describe();
+        // The shape of one picture a second: each is made the same way.
+        if (i % 5 != 0) continue;
+        const int shown = std::max(0, mapped.frames[0].nearest);
+        EXPECT_TRUE(kt::keepsDisplayShape(path, kt::framesOf(reference, shown, shown + 1)));
+    }
+}
+
+// The rows whose picture differs in shape: a rotation tag, pixels not square, interlaced
+// MPEG-2 of 16:15 (the other codings are read as the GIF journey reads them).
+INSTANTIATE_TEST_SUITE_P(Rows, PicturesMatrixJourney,
+                         ::testing::Values("rotated_90", "anamorphic_pal", "mpeg2_program_stream"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QScrollArea>
 #include <QStringList>
+#include <map>
 
 #include "export/ui/output_format_bar.h"
 #include "platform/user_defaults.h"
 #include "services/language.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
@@ -141,3 +143,100 @@ TEST(JoinerJourney, ThreeClipsWithAFadeJoinFrameForFrame) {
     }
     EXPECT_TRUE(kt::soundThroughout(kt::soundLevels(out), 0.0, 7.0));
 }
+
+namespace {
+
+// Rows a mend elsewhere is waiting for, each with the reason.
+const std::map<std::string, std::string> kJoinerRowsWaiting = {
+};
+
+// Every kind of video a user brings, added twice through Add File, the second one's start
+// typed at 1 s, the MP4 profile clicked, Start pressed. The joined file shows both, fitted
+// into the profile's 1280x720 as a player shows the source (upright, square pixels, bars
+// round a picture of another shape), and sounds throughout.
+class JoinerMatrixJourney : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(JoinerMatrixJourney, TwiceOverIntoTheProfileAsAPlayerShowsIt) {
+    const auto waiting = kJoinerRowsWaiting.find(GetParam());
+    if (waiting != kJoinerRowsWaiting.end()) GTEST_SKIP() << waiting->second;
+    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    auto& defaults = platform::UserDefaults::standard();
+    for (const QString& key : defaults.allKeys()) defaults.removeObjectForKey(key);
+    services::Language::setLanguage();
+    kt::TempDir dir;
+    const QString source = QString::fromStdString(kt::matrixFileIn(dir, row.name));
+    const QString outFolder = QString::fromStdString(dir.file("out"));
+    QDir().mkpath(outFolder);
+
+    JoinnerWindowController window;
+    struct Closer {
+        JoinnerWindowController& w;
+        ~Closer() { kt::closeWindow(&w); }
+    } closeAtEnd{window};
+    window.show();
+    kt::activate(&window);
+    QStringList alerts;
+    window.setAlertPresenter([&](int, const QString& message) {
+        alerts << message;
+        return false;
+    });
+    kestrel::tools::shared::OutputFolderPopup::setFolderChooser([&](const QString&) { return outFolder; });
+    window.outputFolderBtn()->choose(kestrel::tools::shared::OutputFolderPopup::Other);
+    kestrel::tools::shared::OutputFolderPopup::setFolderChooser({});
+    kestrel::widgets::setOpenPanelRunner([&](const kestrel::widgets::OpenPanelRequest&) { return QStringList{source}; });
+    kt::click(window.addfileBtn());
+    ASSERT_TRUE(kt::waitUntil([&] { return window.fileList().size() == 1; }, 30000)) << alerts.join("; ").toStdString();
+    kt::click(window.addfileBtn());
+    kestrel::widgets::setOpenPanelRunner({});
+    ASSERT_TRUE(kt::waitUntil([&] { return window.fileList().size() == 2; }, 30000)) << alerts.join("; ").toStdString();
+
+    kestrel::tools::shared::ClipListCell* second = window.fileListTableView()->cell(1);
+    kt::clickAt(second, QPoint(second->width() / 2, second->height() / 2));
+    kt::typeInto(window.startFields()[2], QStringLiteral("01"), kt::Commit::Tab);
+    ASSERT_EQ(window.fileList()[1]->cutTimeRange_start, 1000000);
+
+    exportkit::OutputFormatBar* bar = window.formatBar();
+    const int mp4 = bar->functionItemChilds().indexOf(QStringLiteral("MP4"));
+    ASSERT_GE(mp4, 0);
+    kestrel::widgets::ZorButton* profile = bar->functionItemButtons()[size_t(mp4)];
+    bar->functionItemScrollview()->ensureWidgetVisible(profile);
+    kt::click(profile);
+
+    kt::click(window.startJoinnerBtn());
+    ASSERT_TRUE(kt::waitUntil([&] { return !window.joining(); }, 300000));
+    ASSERT_EQ(alerts.size(), 1) << alerts.join("; ").toStdString();
+    const std::string out = window.outputFilePath().toStdString();
+    ASSERT_FALSE(out.empty());
+
+    // The same join by the command line from what a player shows of the row, each part fitted
+    // into the profile's 1280x720 at 25 frames a second, times counted from the first frame.
+    const std::string reference = kt::matrixReference(row.name);
+    const std::string fit = "scale=1280:720:force_original_aspect_ratio=decrease,pad=1280:720:-1:-1,setsar=1,fps=25,format=yuv420p";
+    const std::vector<std::string> args = {
+        "-i", reference, "-i", reference, "-filter_complex",
+        "[0:v]setpts=PTS-STARTPTS," + fit + "[a];[1:v]setpts=PTS-STARTPTS,trim=start=1,setpts=PTS-STARTPTS," + fit + "[b];[a][b]concat=n=2:v=1:a=0[v]",
+        "-map", "[v]"};
+    const std::string joinedReference = kt::makeReference(dir, "reference", args);
+
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
+    EXPECT_TRUE(kt::keepsDisplayShape(out, joinedReference));
+    const double length = 2 * row.duration_s - 1;
+    const kt::SoundLevels sound = kt::soundLevels(out);
+    EXPECT_TRUE(kt::soundThroughout(sound, 0.05, length - 0.05)) << sound.describe();
+}
+
+// Evenly timed video rows. One of the two rotation tags, and one of the
+// rows that differ only in their sound: the joiner turns and fits both the same way.
+std::vector<std::string> joinerRows() {
+    std::vector<std::string> rows;
+    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video}))
+        if (!kt::matrixRow(name).variable_rate && name != "rotated_270" && name != "two_audio_tracks")
+            rows.push_back(name);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, JoinerMatrixJourney, ::testing::ValuesIn(joinerRows()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace

@@ -11,9 +11,12 @@
 #include "editor/editor_window.h"
 #include "editor/editor_export_attachment.h"
 #include "editor/output_folder_menu.h"
+#include "editor/music/music_panel.h"
+#include "engine/player/DIVuverIzizud.h"
 #include "editor/watermark/editor_side_panels.h"
 #include "export/ui/output_format_bar.h"
 #include "services/language.h"
+#include "session/edit/music_time_line.h"
 #include "widgets/eliding_combo_box.h"
 #include "widgets/rd_cut_progress_view.h"
 #include "widgets/volume_progress_slider.h"
@@ -213,6 +216,10 @@ void EditVideoWindowController::buildEmptyPanels() {
         if (isPlaying()) pause();
     });
     sidePanels_->setUserTurn([this] { return edits_.userAngleDegrees(); });
+    sidePanels_->musicPanel()->setOutputTimeOf([this](double sourceSeconds) {
+        const double length = rdPlayer_ ? rdPlayer_->duration().seconds() : sourceSeconds;
+        return kestrel::session::outputSecondsOfSource(editState(), sourceSeconds, length);
+    });
     sidePanels_->setAlertPresenter([this](const QString& message) { showAlert(message); });
     // Every panel's change reaches the preview as the window's one edit state.
     sidePanels_->setPreviewApplier(

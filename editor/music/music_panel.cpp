@@ -307,7 +307,8 @@ void MusicPanel::loadMusicAction() {
 QStringList MusicPanel::addMusicFiles(const QStringList& paths) {
     QStringList refused;
     const double V = videoDuration();
-    const double now = player_ ? player_->currentTime().seconds() : 0;
+    const double playhead = player_ ? player_->currentTime().seconds() : 0;
+    const double now = outputTimeOf_ ? outputTimeOf_(playhead) : playhead;
     bool added = false;
     for (const QString& path : paths) {
         const double length = soundLengthSeconds(path);

@@ -43,6 +43,9 @@ public:
 
     // The video preview (not owned) and its file; the list is kept.
     void setPlayer(kestrel::player::DIVuverIzizud* player, kestrel::model::SimpleDataPtr fileData);
+    // Music is placed on the output's time line: this gives the output moment of the player's
+    // source time (after the trim and the speed); unset, the two are taken as one.
+    void setOutputTimeOf(std::function<double(double)> outputTimeOf) { outputTimeOf_ = std::move(outputTimeOf); }
     // The mix and the levels go to the preview through this (the panel applies its own share when unset).
     void setPreviewApplier(PreviewApplier apply) { previewApplier_ = std::move(apply); }
     // How the music preview pauses a playing video preview (the window's own pause, so its
@@ -142,6 +145,7 @@ private:
     bool storeRow(TimeRow row);
 
     kestrel::player::DIVuverIzizud* player_ = nullptr;
+    std::function<double(double)> outputTimeOf_;
     PreviewApplier previewApplier_;
     void applyPreview(unsigned parts);
     kestrel::model::SimpleDataPtr fileData_;

@@ -86,6 +86,16 @@ QList<OutputSpan> outputSpans(const EditState& state, double sourceSeconds) {
     return spans;
 }
 
+double outputSecondsOfSource(const EditState& state, double sourceSeconds, double sourceLength) {
+    double reached = 0;
+    for (const OutputSpan& span : outputSpans(state, sourceLength)) {
+        if (sourceSeconds < span.fromSeconds) return span.outputStartSeconds;
+        if (sourceSeconds < span.toSeconds) return span.outputStartSeconds + span.outputTime(sourceSeconds);
+        reached = span.outputStartSeconds + span.lengthSeconds();
+    }
+    return reached;
+}
+
 OutputSpan outputSpanOfCut(const EditState& state, double sourceSeconds, int64_t cutFrom_us, int64_t cutTo_us) {
     const double from = double(cutFrom_us) / 1e6, to = double(cutTo_us) / 1e6;
     for (const OutputSpan& span : outputSpans(state, sourceSeconds))

@@ -42,6 +42,9 @@ QList<DubbingTrack> dubbingTracksInOutput(const kestrel::model::MusicInfo& info,
 // The source ranges an export of the edit writes, in output order: the trim range (the whole
 // file without one), or the parts kept around a removed range.
 QList<OutputSpan> outputSpans(const EditState& state, double sourceSeconds);
+// Where a moment of the source plays in the output: inside a written span, its place there; in a
+// part the export leaves out, the output moment that part falls at.
+double outputSecondsOfSource(const EditState& state, double sourceSeconds, double sourceLength);
 // The span a convert of the source range [cutFrom_us, cutTo_us) writes within that output.
 OutputSpan outputSpanOfCut(const EditState& state, double sourceSeconds, int64_t cutFrom_us, int64_t cutTo_us);
 

@@ -99,14 +99,16 @@ TEST_P(SubtitlePanelTextFit, MusicVolumeValueStaysInsideThePanel) {
     int checked = 0;
     for (editor::MusicPanel* panel : panelsIn<editor::MusicPanel>(window)) {
         if (!panel->isVisible()) continue;
-        for (QLabel* label : panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        // The panel's rows may lie in a scrolled area inside it: the value is placed in the panel's own pixels.
+        for (QLabel* label : panel->findChildren<QLabel*>()) {
             if (!label->text().endsWith('%') || !label->isVisible()) continue;
             ++checked;
             // The widest value it shows.
             const int needed = int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(QStringLiteral("100%"))));
             EXPECT_LE(needed, label->contentsRect().width()) << language;
-            EXPECT_TRUE(panel->rect().contains(label->geometry())) << language << ", value at " << label->x() << "+"
-                                                                   << label->width() << " in " << panel->width();
+            const QRect placed(label->mapTo(panel, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(panel->rect().contains(placed)) << language << ", value at " << placed.x() << "+"
+                                                        << placed.width() << " in " << panel->width();
         }
     }
     EXPECT_GE(checked, 1) << language;

@@ -56,10 +56,10 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The picture the user sees before any crop: the shown picture with the user's turn and
-    // mirror. The mirror buttons mirror the picture as it was before the user's turns.
+    // mirror: turned first, then mirrored left and right as the user sees it.
     QImage seen() const {
         if (!GetParam().turn_and_mirror) return shown;
-        return shown.mirrored(true, false).transformed(QTransform().rotate(90));
+        return shown.transformed(QTransform().rotate(90)).mirrored(true, false);
     }
 };
 
@@ -118,7 +118,7 @@ TEST_P(EditorCropExport, CropsThePixelsTheOverlayShows) {
     apiMediaConvertClose(job);
 
     std::string filters = "scale=iw*sar:ih,setsar=1";
-    if (GetParam().turn_and_mirror) filters += ",hflip,transpose=clock";
+    if (GetParam().turn_and_mirror) filters += ",transpose=clock,hflip";
     filters += ",crop=" + std::to_string(box.width()) + ":" + std::to_string(box.height()) + ":" +
                std::to_string(box.x()) + ":" + std::to_string(box.y());
     const std::string reference = makeReference(dir, "reference", {"-i", input, "-vf", filters});

@@ -33,14 +33,19 @@ TEST(EditorJourney, MusicAddedAtThePlayheadSoundsWhereItWasPlacedInATrimmedExpor
     auto& v = journey.views();
     kestrel::editor::MusicPanel& music = *journey.controller()->sidePanels()->musicPanel();
 
-    // The playhead set by a click in the middle of the range bar, near 5 s.
+    // The range 4 s to 8 s typed in.
     kt::click(v.cutButton);
+    kt::typeInto(v.stopSecondsField, QStringLiteral("08"), kt::Commit::Tab);
+    kt::typeInto(v.startSecondsField, QStringLiteral("04"), kt::Commit::Tab);
+
+    // The playhead set by a click in the middle of the range bar, near 5 s of the source.
     const QRect track = kt::drawnTrack(v.cutProgressView);
     kt::clickAt(v.cutProgressView, QPoint(track.left() + track.width() / 2, track.center().y()));
     ASSERT_TRUE(kt::waitUntil(
         [&] { return std::abs(journey.controller()->rdPlayer()->currentTime().seconds() - 5.0) < 0.3; }, 5000))
         << journey.controller()->rdPlayer()->currentTime().seconds();
 
+    // Music is placed on the output's time line: 5 s of the source is 1 s into the trimmed export.
     kt::click(v.addmusicButton);
     kestrel::widgets::setOpenPanelRunner(
         [&](const kestrel::widgets::OpenPanelRequest&) { return QStringList{QString::fromStdString(tone)}; });
@@ -48,12 +53,7 @@ TEST(EditorJourney, MusicAddedAtThePlayheadSoundsWhereItWasPlacedInATrimmedExpor
     kestrel::widgets::setOpenPanelRunner({});
     ASSERT_EQ(music.musicList().size(), 1) << journey.alerts().join("; ").toStdString();
     const double placed = music.musicList()[0].positionStart;
-    ASSERT_NEAR(placed, 5.0, 0.3);
-
-    // The range 4 s to 8 s typed in.
-    kt::click(v.cutButton);
-    kt::typeInto(v.stopSecondsField, QStringLiteral("08"), kt::Commit::Tab);
-    kt::typeInto(v.startSecondsField, QStringLiteral("04"), kt::Commit::Tab);
+    ASSERT_NEAR(placed, 1.0, 0.3);
 
     ASSERT_TRUE(journey.clickProfile(QStringLiteral("MP4")));
     const std::string out = journey.exportWithButton(dir);
@@ -66,8 +66,8 @@ TEST(EditorJourney, MusicAddedAtThePlayheadSoundsWhereItWasPlacedInATrimmedExpor
     EXPECT_TRUE(kt::framesMatch(out, reference, kt::journeyTolerance()));
     // Per 100 ms: silence before the music, the tone where it was placed, silence after it.
     const kt::SoundLevels sound = kt::soundLevels(out);
-    // Whole 100 ms windows clear of the music's edges (at placed - 4 s and 1.5 s later).
-    const double from = std::ceil((placed - 4.0) * 10) / 10, to = std::floor((placed - 2.5) * 10) / 10;
+    // Whole 100 ms windows clear of the music's edges (at placed and 1.5 s later).
+    const double from = std::ceil(placed * 10) / 10, to = std::floor((placed + 1.5) * 10) / 10;
     EXPECT_TRUE(kt::silenceThroughout(sound, 0.0, from - 0.1)) << sound.describe();
     EXPECT_TRUE(kt::soundThroughout(sound, from + 0.1, to - 0.1)) << sound.describe();
     EXPECT_TRUE(kt::toneThroughout(sound, from + 0.1, to - 0.1, 440)) << sound.describe();

@@ -214,17 +214,11 @@ protected:
 
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kSplitterRowsWaiting = {
-    // Source frame 50, the open group's key frame where the pieces meet, is in neither piece.
-    {"h264_open_gop", "Engines: every frame and every sample at every edge, for every kind of source"},
-    // 51 frames in the pieces for 50 in the source.
-    {"mpeg2_program_stream", "Engines: every frame and every sample at every edge, for every kind of source"},
-    // Each piece declares the source's 6.000 s and decodes 3.03 s and 2.97 s.
+    // The pieces declare their own lengths now, but are cut at whole FLAC frames: the second
+    // piece begins 104.5 ms before the first one ends.
     {"sweep_flac", "Engines: every frame and every sample at every edge, for every kind of source"},
     // A gap of 92.8 ms between the pieces; the second declares 3.004 s and decodes 2.902 s.
     {"sweep_mp3", "Engines: every frame and every sample at every edge, for every kind of source"},
-    // Both pieces are written 320x240 without the rotation tag: shown on their side.
-    {"rotated_90", "waiting for the source-shape mend: the pieces lose the rotation tag and show on their side"},
-    {"rotated_270", "waiting for the source-shape mend: the pieces lose the rotation tag and show on their side"},
 };
 
 TEST_P(SplitterMatrixJourney, IntoTwoEqualPartsAsAPlayerShowsIt) {

@@ -12,6 +12,7 @@
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
+#include "tests/support/oracle/shown_shape.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
 
@@ -79,6 +80,8 @@ const std::vector<SourceKind>& sourceKinds() {
         {"mov", "mov", "libx264", "aac", "mov"},
         {"vob", "vob", "mpeg2video", "ac3", "vob"},
         {"mpg", "mpeg", "mpeg1video", "mp2", "mpg"},
+        {"mpeg", "mpeg", "mpeg1video", "mp2", "mpeg"},
+        {"mxf", "mxf", "mpeg2video", "pcm_s16le", "mxf"},
         {"rmvb", "rm", "rv20", "ac3", "mkv"},
         {"ivr", "rm", "rv20", "ac3", "mkv"},
         {"nut", "nut", "mpeg4", "libmp3lame", "nut"},
@@ -234,6 +237,10 @@ TEST_P(CutOfEveryAcceptedSource, ACutIsWrittenInAContainerThatHoldsIt) {
         kt::CompareOptions options;
         options.min_psnr_db = 30;
         options.min_ssim = 0.9;
+        // A coded cut of non-square pixels (DV) is written in square ones: the same shown shape,
+        // its pictures compared with the source's scaled to that size.
+        EXPECT_TRUE(kt::sameShownShape(kt::shownShapeOf(written), kt::shownShapeOf(source)));
+        options.scale_reference = true;
         EXPECT_TRUE(kt::framesMatch(written, still ? kt::FrameSource(source) : cutFrom(source, kind), options));
     }
     if (*kind.audioCodec) {

@@ -21,7 +21,10 @@ int onPlayFinished(void* context) {
 }
 }  // namespace
 
-SingleClipPreview::SingleClipPreview(QObject* parent) : QObject(parent) {}
+SingleClipPreview::SingleClipPreview(QObject* parent) : QObject(parent) {
+    // Once for the preview's life: every file it opens ends the same way.
+    connect(this, &SingleClipPreview::playFinished, this, [this] { ended_ = true; });
+}
 
 SingleClipPreview::~SingleClipPreview() { close(); }
 
@@ -73,7 +76,6 @@ bool SingleClipPreview::open(const QString& path, bool picture, int view_width, 
     view_ = view;
     info_ = SingleClipInfo{duration_us, width, height, picture};
     ended_ = false;
-    connect(this, &SingleClipPreview::playFinished, this, [this] { ended_ = true; }, Qt::UniqueConnection);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "export/ui/export_session.h"
 #include "export/ui/export_window_controller.h"
 #include "services/language.h"
+#include "tests/support/resources_override.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -43,22 +44,7 @@ QString resourcesWithoutRedBlue(const TempDir& dir) {
     return mirror;
 }
 
-// Points $KESTREL_RESOURCES at path while it lives, then gives back what the test main set, so
-// the window tests after it in the same process still find the build's resources.
-struct ResourcesOverride {
-    explicit ResourcesOverride(const QString& path)
-        : previous(qgetenv("KESTREL_RESOURCES")), hadPrevious(qEnvironmentVariableIsSet("KESTREL_RESOURCES")) {
-        qputenv("KESTREL_RESOURCES", path.toLocal8Bit());
-    }
-    ~ResourcesOverride() {
-        if (hadPrevious) qputenv("KESTREL_RESOURCES", previous);
-        else qunsetenv("KESTREL_RESOURCES");
-    }
-    ResourcesOverride(const ResourcesOverride&) = delete;
-    ResourcesOverride& operator=(const ResourcesOverride&) = delete;
-    const QByteArray previous;
-    const bool hadPrevious;
-};
+using kestrel::test::ResourcesOverride;
 
 // The export button, then the folder and Start in its dialog; returns what the failure alert
 // said ("" when none) once the export ended.

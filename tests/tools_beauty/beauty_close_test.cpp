@@ -4,6 +4,7 @@
 // the test feeds it, so a window that waited for the read would still be there when the pipe is
 // fed; the feeding waits for the window to go, and only a hang guard feeds it before that.
 #include "services/language.h"
+#include "tests/support/resources_override.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
@@ -45,22 +46,7 @@ QString resourcesWithModelPipe(const TempDir& dir, std::string* pipe) {
     return mirror;
 }
 
-// Points $KESTREL_RESOURCES at path while it lives, then gives back what the test main set, so
-// the window tests after it in the same process still find the build's resources.
-struct ResourcesOverride {
-    explicit ResourcesOverride(const QString& path)
-        : previous(qgetenv("KESTREL_RESOURCES")), hadPrevious(qEnvironmentVariableIsSet("KESTREL_RESOURCES")) {
-        qputenv("KESTREL_RESOURCES", path.toLocal8Bit());
-    }
-    ~ResourcesOverride() {
-        if (hadPrevious) qputenv("KESTREL_RESOURCES", previous);
-        else qunsetenv("KESTREL_RESOURCES");
-    }
-    ResourcesOverride(const ResourcesOverride&) = delete;
-    ResourcesOverride& operator=(const ResourcesOverride&) = delete;
-    const QByteArray previous;
-    const bool hadPrevious;
-};
+using kestrel::test::ResourcesOverride;
 
 TEST(BeautyClose, DoesNotWaitForTheFaceModel) {
     TempDir dir;

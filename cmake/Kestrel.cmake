@@ -17,6 +17,13 @@ endif()
 
 if(KESTREL_SHARED_LIBRARIES)
   set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib/kestrel;$ORIGIN")
+  # The test build links some seventy programs and libraries: gold (binutils, beside the compiler)
+  # links them in about half the processor time of the default linker.
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=gold" KESTREL_LINKER_GOLD)
+  if(KESTREL_LINKER_GOLD)
+    target_link_options(kestrel_options INTERFACE -fuse-ld=gold)
+  endif()
 endif()
 
 # kestrel_folder_library(<target> [EXCLUDE <regex>] [DEPS <targets>...])
@@ -69,8 +76,46 @@ function(kestrel_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE kestrel_test_support ${ARG_DEPS})
+  if(DEFINED KESTREL_TEST_GROUPS_${name})
+    kestrel_test_in_groups(${name} ${KESTREL_TEST_GROUPS_${name}})
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${KESTREL_TEST_TIMEOUT})
+endfunction()
+
+# Programs whose tests are light run as a few ctest entries (gtest's shards) instead of one
+# process per test: starting a test process costs 0.3-0.7 s of processor time, more than most of
+# their tests. Each entry stays well under the per-test guard on a busy two-core machine; the
+# programs pass whole and shuffled (scripts/test-whole.sh). Heavy programs keep a process per test.
+set(KESTREL_TEST_GROUPS_fuzz_regression_tests 1)
+set(KESTREL_TEST_GROUPS_model_tests 1)
+set(KESTREL_TEST_GROUPS_guide_tests 1)
+set(KESTREL_TEST_GROUPS_platform_tests 1)
+set(KESTREL_TEST_GROUPS_layers_tests 1)
+set(KESTREL_TEST_GROUPS_tools_shared_tests 1)
+set(KESTREL_TEST_GROUPS_services_tests 1)
+set(KESTREL_TEST_GROUPS_widgets_tests 2)
+set(KESTREL_TEST_GROUPS_session_tests 4)
+set(KESTREL_TEST_GROUPS_player_tests 2)
+set(KESTREL_TEST_GROUPS_tools_3d_tests 2)
+set(KESTREL_TEST_GROUPS_tools_beauty_tests 2)
+set(KESTREL_TEST_GROUPS_export_tests 5)
+set(KESTREL_TEST_GROUPS_oracle_tests 5)
+
+# kestrel_test_in_groups(<program> <count>)
+# <count> ctest entries <program>.<index>, each running its share of the program's tests in one
+# process; an entry that runs no test fails, so a renamed or emptied program is noticed.
+function(kestrel_test_in_groups name count)
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE ${last})
+    add_test(NAME ${name}.${index} COMMAND ${name})
+    set_tests_properties(${name}.${index} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${index}"
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      FAIL_REGULAR_EXPRESSION "Running 0 tests from"
+      TIMEOUT ${KESTREL_TEST_TIMEOUT})
+  endforeach()
 endfunction()

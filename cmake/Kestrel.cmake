@@ -90,7 +90,7 @@ endfunction()
 # process per test: starting a test process costs 0.3-0.7 s of processor time, more than most of
 # their tests. Each entry stays well under the per-test guard on a busy two-core machine; the
 # programs pass whole and shuffled (scripts/test-whole.sh). Heavy programs keep a process per test.
-set(KESTREL_TEST_GROUPS_fuzz_regression_tests 1)
+set(KESTREL_TEST_GROUPS_fuzz_regression_tests 2)
 set(KESTREL_TEST_GROUPS_model_tests 1)
 set(KESTREL_TEST_GROUPS_guide_tests 1)
 set(KESTREL_TEST_GROUPS_platform_tests 1)
@@ -98,12 +98,9 @@ set(KESTREL_TEST_GROUPS_layers_tests 1)
 set(KESTREL_TEST_GROUPS_tools_shared_tests 1)
 set(KESTREL_TEST_GROUPS_services_tests 1)
 set(KESTREL_TEST_GROUPS_widgets_tests 2)
-set(KESTREL_TEST_GROUPS_session_tests 4)
-set(KESTREL_TEST_GROUPS_player_tests 2)
-set(KESTREL_TEST_GROUPS_tools_3d_tests 2)
-set(KESTREL_TEST_GROUPS_tools_beauty_tests 2)
-set(KESTREL_TEST_GROUPS_export_tests 5)
-set(KESTREL_TEST_GROUPS_oracle_tests 5)
+set(KESTREL_TEST_GROUPS_player_tests 3)
+set(KESTREL_TEST_GROUPS_tools_3d_tests 3)
+set(KESTREL_TEST_GROUPS_export_tests 8)
 
 # kestrel_test_in_groups(<program> <count>)
 # <count> ctest entries <program>.<index>, each running its share of the program's tests in one

@@ -222,6 +222,9 @@ TEST(MaterialCollectionItem, PassesGesturesAndDeleteToDelegate) {
     item.setIsShowDeleted(true);
     QTest::mouseClick(item.deleteBtn(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(recorder.removed, 1);
+    // QTest remembers a held button for the rest of the process: later clicks would carry it.
+    item.setMDelegate(nullptr);
+    QTest::mouseRelease(&item, Qt::RightButton, {}, QPoint(10, 40));
 }
 
 TEST(XJButton, StatesFollowPointerAndKeepSelected) {

@@ -241,13 +241,34 @@ TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
         const kt::FrameMapping mapped = kt::mapFrames(file, reference);
         EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, kept, row.fps));
         // The shape: each run of the output against the reference frames it shows.
+        struct Run {
+            int start, end, first;
+        };
+        std::vector<Run> runs;
         int runStart = 0;
         for (int k = 1; k <= mapped.outputFrames(); ++k) {
             if (k < mapped.outputFrames() && mapped.frames[size_t(k)].nearest == mapped.frames[size_t(k - 1)].nearest + 1)
                 continue;
-            const int first = std::max(0, mapped.frames[size_t(runStart)].nearest);
-            EXPECT_TRUE(kt::keepsDisplayShape(kt::framesOf(file, runStart, k), kt::framesOf(reference, first, first + k - runStart)));
+            runs.push_back({runStart, k, std::max(0, mapped.frames[size_t(runStart)].nearest)});
             runStart = k;
+        }
+        // Runs that follow each other in the reference are checked at once: the whole output
+        // against the reference frames of every run, picked in one decode.
+        bool ascending = !runs.empty();
+        std::string picked;
+        for (size_t r = 0; r < runs.size(); ++r) {
+            if (r > 0 && runs[r].first < runs[r - 1].first + (runs[r - 1].end - runs[r - 1].start)) ascending = false;
+            picked += (r ? "+" : "") + std::string("between(n\\,") + std::to_string(runs[r].first) + "\\," +
+                      std::to_string(runs[r].first + runs[r].end - runs[r].start - 1) + ")";
+        }
+        if (ascending) {
+            kt::FrameSource shown(reference);
+            shown.filter = "select=" + picked;
+            EXPECT_TRUE(kt::keepsDisplayShape(file, shown));
+        } else {
+            for (const Run& run : runs)
+                EXPECT_TRUE(kt::keepsDisplayShape(kt::framesOf(file, run.start, run.end),
+                                                  kt::framesOf(reference, run.first, run.first + run.end - run.start)));
         }
     }
 }

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace kt = kestrel::test;
 using converter3d::UI3DConverterWindowController;
 
@@ -38,9 +40,12 @@ std::string firstView(const kt::TempDir& dir, const std::string& source, const s
     return kt::makeReference(dir, name, {"-i", source, "-vf", "format=gbrp,scale=" + halve + ":flags=area"});
 }
 
-// A part of the output cut out by ffmpeg (a crop, or every second frame).
-std::string partOf(const kt::TempDir& dir, const std::string& output, const std::string& name, const std::string& filter) {
-    return kt::makeReference(dir, name, {"-i", output, "-vf", filter});
+// A part of the output cut out by ffmpeg (a crop, or every second frame) as it is decoded for
+// the comparison, without a file of its own in between.
+kt::FrameSource partOf(const std::string& output, const std::string& filter) {
+    kt::FrameSource part(output);
+    part.filter = filter;
+    return part;
 }
 
 struct ModeCase {
@@ -88,6 +93,7 @@ TEST(Converter3DJourney, EveryModeExportsItsSizeRateAndBothViews) {
     kt::CompareOptions close;
     close.min_psnr_db = 30;
     close.min_ssim = 0.93;
+    std::map<std::string, std::string> wantedFirst, wantedSecond;
     for (int i = 0; i < 6; ++i) {
         const ModeCase& mode = kModes[i];
         SCOPED_TRACE(mode.name);
@@ -111,11 +117,12 @@ TEST(Converter3DJourney, EveryModeExportsItsSizeRateAndBothViews) {
             EXPECT_TRUE(kt::framesMatch(out, anaglyph, colours));
             continue;
         }
-        const std::string name = mode.name;
-        const std::string shownFirst = partOf(dir, out, name + "_first", mode.firstPart);
-        const std::string shownSecond = partOf(dir, out, name + "_second", mode.secondPart);
-        EXPECT_TRUE(kt::framesMatch(shownFirst, firstView(dir, clip, name + "_want_first", mode.halve), close));
-        EXPECT_TRUE(kt::framesMatch(shownSecond, secondView(dir, clip, name + "_want_second", mode.halve), close));
+        // The views wanted depend only on the halving: each is made once, for the modes sharing it.
+        const std::string halve = mode.halve;
+        if (!wantedFirst.count(halve)) wantedFirst[halve] = firstView(dir, clip, "want_first_" + std::to_string(i), halve);
+        if (!wantedSecond.count(halve)) wantedSecond[halve] = secondView(dir, clip, "want_second_" + std::to_string(i), halve);
+        EXPECT_TRUE(kt::framesMatch(partOf(out, mode.firstPart), wantedFirst[halve], close));
+        EXPECT_TRUE(kt::framesMatch(partOf(out, mode.secondPart), wantedSecond[halve], close));
     }
     EXPECT_TRUE(kt::closeWindow(&w));
 }

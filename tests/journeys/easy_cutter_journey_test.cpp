@@ -168,21 +168,27 @@ TEST(EasyCutterJourney, ClipsMarkedByHandAndByTypingExportFrameForFrame) {
     ASSERT_EQ(folders.size(), 1);
     const QDir clipsDir(out + "/" + folders.first());
     ASSERT_EQ(clipsDir.entryList(QDir::Files).size(), 3);
-    for (const auto& clip : clips) {
-        const std::string file =
-            clipsDir.filePath(kestrel::tools::cutter::clipFileBaseName(clip) + ".mp4").toStdString();
+    // The merged file is found first, so that every output is mapped against one decode of the source.
+    const QStringList merged = QDir(out).entryList({"walk_*.mp4"}, QDir::Files);
+    ASSERT_EQ(merged.size(), 1);
+    const std::string mergedFile = (out + "/" + merged.first()).toStdString();
+    std::vector<kt::FrameSource> outputs;
+    for (const auto& clip : clips)
+        outputs.emplace_back(clipsDir.filePath(kestrel::tools::cutter::clipFileBaseName(clip) + ".mp4").toStdString());
+    outputs.emplace_back(mergedFile);
+    const std::vector<kt::FrameMapping> mappings = kt::mapPieces(outputs, source);
+    for (int i = 0; i < clips.size(); ++i) {
+        const auto& clip = clips[i];
+        const std::string& file = outputs[size_t(i)].path;
         SCOPED_TRACE(file);
         EXPECT_TRUE(kt::decodesCleanly(file));
-        EXPECT_TRUE(kt::journey::showsClipsInOrder(kt::mapFrames(file, source), {timesOf(clip)}, kFps));
+        EXPECT_TRUE(kt::journey::showsClipsInOrder(mappings[size_t(i)], {timesOf(clip)}, kFps));
         const double length = double(clip.end - clip.start);
         const kt::SoundLevels sound = kt::soundLevels(file);
         EXPECT_TRUE(kt::soundThroughout(sound, 0.05, length - 0.05));
     }
 
     // The merged file: the clips one after another, in the list's order.
-    const QStringList merged = QDir(out).entryList({"walk_*.mp4"}, QDir::Files);
-    ASSERT_EQ(merged.size(), 1);
-    const std::string mergedFile = (out + "/" + merged.first()).toStdString();
     std::vector<kt::journey::ClipTimes> wanted;
     double length = 0;
     for (const auto& clip : clips) {
@@ -190,7 +196,7 @@ TEST(EasyCutterJourney, ClipsMarkedByHandAndByTypingExportFrameForFrame) {
         length += double(clip.end - clip.start);
     }
     EXPECT_TRUE(kt::decodesCleanly(mergedFile));
-    EXPECT_TRUE(kt::journey::showsClipsInOrder(kt::mapFrames(mergedFile, source), wanted, kFps));
+    EXPECT_TRUE(kt::journey::showsClipsInOrder(mappings.back(), wanted, kFps));
     EXPECT_TRUE(kt::soundThroughout(kt::soundLevels(mergedFile), 0.05, length - 0.05));
     EXPECT_TRUE(alerts.texts.isEmpty()) << alerts.texts.join(" | ").toStdString();
     kt::closeWindow(&window);
@@ -265,6 +271,14 @@ TEST_P(EasyCutterMatrixJourney, TwoTypedClipsAsAPlayerShowsThem) {
     ASSERT_EQ(merged.size(), 1);
     const std::string mergedFile = (out + "/" + merged.first()).toStdString();
 
+    // The clips and the merged file mapped against one decode of the reference.
+    std::vector<kt::FrameMapping> mappings;
+    if (row.kind == kt::RowKind::video) {
+        std::vector<kt::FrameSource> outputs(clipFiles.begin(), clipFiles.end());
+        outputs.emplace_back(mergedFile);
+        mappings = kt::mapPieces(outputs, reference);
+    }
+
     std::vector<kt::journey::ClipTimes> wanted;
     double length = 0;
     for (size_t i = 0; i < clipFiles.size(); ++i) {
@@ -278,7 +292,7 @@ TEST_P(EasyCutterMatrixJourney, TwoTypedClipsAsAPlayerShowsThem) {
         const kt::SoundLevels sound = kt::soundLevels(file);
         EXPECT_TRUE(kt::soundThroughout(sound, 0.05, times.end_s - times.start_s - 0.05)) << sound.describe();
         if (row.kind == kt::RowKind::video) {
-            const kt::FrameMapping mapped = kt::mapFrames(file, reference);
+            const kt::FrameMapping& mapped = mappings[i];
             EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, {times}, row.fps));
             if (!mapped.frames.empty() && mapped.frames.front().source_frame >= 0) {
                 const int first = mapped.frames.front().source_frame;
@@ -305,7 +319,7 @@ TEST_P(EasyCutterMatrixJourney, TwoTypedClipsAsAPlayerShowsThem) {
     EXPECT_TRUE(kt::soundThroughout(sound, 0.05, length - 0.05)) << sound.describe();
     EXPECT_NEAR(sound.durationS(), length, 0.1) << sound.describe();
     if (row.kind == kt::RowKind::video)
-        EXPECT_TRUE(kt::journey::showsClipsInOrder(kt::mapFrames(mergedFile, reference), wanted, row.fps));
+        EXPECT_TRUE(kt::journey::showsClipsInOrder(mappings.back(), wanted, row.fps));
     kt::closeWindow(&window);
 }
 

@@ -48,6 +48,15 @@ inline constexpr const char* kFitInProfile = "scale=1280:720:force_original_aspe
 // What an encoded export keeps of a lossless reference, frame by frame.
 CompareOptions journeyTolerance();
 
+// What ffmpeg shows of the clip through these filters (from start_s for duration_s, -1: all),
+// filtered as it is decoded for the comparison: the reference with no file of its own.
+inline FrameSource filteredClip(const std::string& clip, const std::string& filters, double start_s = -1,
+                                double duration_s = -1) {
+    FrameSource shown = timeRangeOf(clip, start_s, duration_s);
+    shown.filter = filters;
+    return shown;
+}
+
 // A clip of testsrc2 pictures and a 440 Hz tone (or none), 25 fps.
 std::string makeJourneyClip(const TempDir& dir, const std::string& name, double seconds, int width, int height,
                             bool withSound = true);

@@ -38,8 +38,7 @@ TEST(EditorJourney, CutKeepsTheTypedRangeWithItsSound) {
     EXPECT_TRUE(journey.alerts().isEmpty()) << journey.alerts().join("; ").toStdString();
 
     EXPECT_TRUE(kt::decodesCleanly(out));
-    const std::string reference =
-        kt::makeReference(dir, "reference", {"-ss", "1", "-t", "2", "-i", clip, "-vf", kFitInProfile});
+    const kt::FrameSource reference = kt::filteredClip(clip, kFitInProfile, 1, 2);
     EXPECT_TRUE(kt::framesMatch(out, reference, loose()));
     const kt::SoundLevels sound = kt::soundLevels(out);
     EXPECT_TRUE(kt::soundThroughout(sound, 0.1, 1.9));
@@ -68,8 +67,7 @@ TEST(EditorJourney, CropKeepsTheShapeOfTheTypedPart) {
     ASSERT_FALSE(out.empty()) << journey.alerts().join("; ").toStdString();
 
     EXPECT_TRUE(kt::decodesCleanly(out));
-    const std::string reference = kt::makeReference(
-        dir, "reference", {"-i", clip, "-vf", std::string("crop=120:200:100:20,") + kFitInProfile});
+    const kt::FrameSource reference = kt::filteredClip(clip, std::string("crop=120:200:100:20,") + kFitInProfile);
     EXPECT_TRUE(kt::framesMatch(out, reference, loose()));
     EXPECT_TRUE(kt::soundThroughout(kt::soundLevels(out), 0.1, 1.9));
 }
@@ -85,8 +83,7 @@ TEST(EditorJourney, RotateTurnsThePictureAndKeepsItsShape) {
     ASSERT_FALSE(out.empty()) << journey.alerts().join("; ").toStdString();
 
     EXPECT_TRUE(kt::decodesCleanly(out));
-    const std::string reference =
-        kt::makeReference(dir, "reference", {"-i", clip, "-vf", std::string("transpose=clock,") + kFitInProfile});
+    const kt::FrameSource reference = kt::filteredClip(clip, std::string("transpose=clock,") + kFitInProfile);
     EXPECT_TRUE(kt::framesMatch(out, reference, loose()));
     EXPECT_TRUE(kt::soundThroughout(kt::soundLevels(out), 0.1, 1.9));
 }

@@ -61,8 +61,7 @@ TEST(EditorJourney, MusicAddedAtThePlayheadSoundsWhereItWasPlacedInATrimmedExpor
     EXPECT_TRUE(journey.alerts().isEmpty()) << journey.alerts().join("; ").toStdString();
 
     EXPECT_TRUE(kt::decodesCleanly(out));
-    const std::string reference =
-        kt::makeReference(dir, "reference", {"-ss", "4", "-t", "4", "-i", clip, "-vf", kt::kFitInProfile});
+    const kt::FrameSource reference = kt::filteredClip(clip, kt::kFitInProfile, 4, 4);
     EXPECT_TRUE(kt::framesMatch(out, reference, kt::journeyTolerance()));
     // Per 100 ms: silence before the music, the tone where it was placed, silence after it.
     const kt::SoundLevels sound = kt::soundLevels(out);
@@ -111,7 +110,7 @@ TEST(EditorJourney, OriginalSoundMutedAndTheMusicsPartTypedShorter) {
     const std::string out = journey.exportWithButton(dir);
     ASSERT_FALSE(out.empty()) << journey.alerts().join("; ").toStdString();
     EXPECT_TRUE(kt::decodesCleanly(out));
-    EXPECT_TRUE(kt::framesMatch(out, kt::makeReference(dir, "reference", {"-i", clip, "-vf", kt::kFitInProfile}),
+    EXPECT_TRUE(kt::framesMatch(out, kt::filteredClip(clip, kt::kFitInProfile),
                                 kt::journeyTolerance()));
     const kt::SoundLevels sound = kt::soundLevels(out);
     EXPECT_TRUE(kt::soundThroughout(sound, 0.1, 0.9)) << sound.describe();

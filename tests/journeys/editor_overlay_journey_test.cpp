@@ -191,8 +191,8 @@ TEST(EditorJourney, StyledSubtitleFileKeepsItsOwnStyles) {
         {"-i", clip, "-vf", std::string(kt::kFitToProfile) + ",subtitles=filename=" + captions + "," + kt::kPadToProfile});
     EXPECT_TRUE(kt::framesMatch(out, reference, kt::journeyTolerance()));
     // The caption is there at all: the reference differs from the plain clip while it shows.
-    const std::string plain = kt::makeReference(dir, "plain", {"-i", clip, "-vf", kt::kFitInProfile});
-    EXPECT_FALSE(kt::compareFrames(kt::timeRangeOf(reference, 0.4, 0.4), kt::timeRangeOf(plain, 0.4, 0.4),
+    const kt::FrameSource plain = kt::filteredClip(clip, kt::kFitInProfile, 0.4, 0.4);
+    EXPECT_FALSE(kt::compareFrames(kt::timeRangeOf(reference, 0.4, 0.4), plain,
                                    kt::journeyTolerance()).ok());
     expectClipSound(out);
 }

@@ -20,8 +20,8 @@ namespace kt = kestrel::test;
 namespace {
 
 // The look drawn on the fitted picture, then the profile's padding (a 16:9 clip needs none).
-std::vector<std::string> referenceWithLook(const std::string& clip, const std::string& look) {
-    return {"-i", clip, "-vf", std::string(kt::kFitToProfile) + "," + look + "," + kt::kPadToProfile};
+kt::FrameSource referenceWithLook(const std::string& clip, const std::string& look) {
+    return kt::filteredClip(clip, std::string(kt::kFitToProfile) + "," + look + "," + kt::kPadToProfile);
 }
 
 // The export with the MP4 profile, judged against the reference; the clip's 440 Hz tone kept.
@@ -33,7 +33,7 @@ void expectExportShows(kt::EditorJourney& journey, const kt::TempDir& dir, const
     EXPECT_TRUE(journey.alerts().isEmpty()) << journey.alerts().join("; ").toStdString();
 
     EXPECT_TRUE(kt::decodesCleanly(out));
-    const std::string reference = kt::makeReference(dir, "reference", referenceWithLook(clip, look));
+    const kt::FrameSource reference = referenceWithLook(clip, look);
     EXPECT_TRUE(kt::framesMatch(out, reference, kt::journeyTolerance()));
     const kt::SoundLevels sound = kt::soundLevels(out);
     EXPECT_TRUE(kt::soundThroughout(sound, 0.1, 1.9));

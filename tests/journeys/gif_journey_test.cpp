@@ -181,8 +181,13 @@ TEST_F(GifJourney, AClipsFirstSecondBecomesPicturesNamedByTheirTime) {
     const QDir folder(QDir(outFolder).filePath(written.first()));
     const QStringList pictures = folder.entryList(QDir::Files, QDir::Name);
     ASSERT_EQ(pictures.size(), 6) << pictures.join(",").toStdString();  // 0, 200 … 1000 ms
-    for (const QString& name : pictures) {
-        const std::string path = folder.filePath(name).toStdString();
+    // Every picture mapped against one decode of the source.
+    std::vector<kt::FrameSource> files;
+    for (const QString& name : pictures) files.emplace_back(folder.filePath(name).toStdString());
+    const std::vector<kt::FrameMapping> mappings = kt::mapPieces(files, walk());
+    for (int i = 0; i < pictures.size(); ++i) {
+        const QString& name = pictures[i];
+        const std::string& path = files[size_t(i)].path;
         SCOPED_TRACE(path);
         // It decodes as its extension says.
         ASSERT_TRUE(name.endsWith(QStringLiteral(".jpg")));
@@ -194,7 +199,7 @@ TEST_F(GifJourney, AClipsFirstSecondBecomesPicturesNamedByTheirTime) {
         bool isNumber = false;
         const int ms = name.chopped(4).toInt(&isNumber);
         ASSERT_TRUE(isNumber);
-        const kt::FrameMapping mapped = kt::mapFrames(path, walk());
+        const kt::FrameMapping& mapped = mappings[size_t(i)];
         ASSERT_EQ(mapped.outputFrames(), 1);
         EXPECT_NEAR(mapped.frames[0].source_frame, ms * kFps / 1000.0, 1.01) << mapped.describe();
     }
@@ -307,15 +312,19 @@ TEST_P(PicturesMatrixJourney, EveryPictureAsAPlayerShowsItsTime) {
     const QStringList pictures = folder.entryList(QDir::Files, QDir::Name);
     EXPECT_NEAR(pictures.size(), row.duration_s * 5, 1) << pictures.join(",").toStdString();
     const std::string reference = kt::matrixReference(row.name);
+    // Every picture mapped against one decode of the reference.
+    std::vector<kt::FrameSource> files;
+    for (const QString& name : pictures) files.emplace_back(folder.filePath(name).toStdString());
+    const std::vector<kt::FrameMapping> mappings = kt::mapPieces(files, reference);
     for (int i = 0; i < pictures.size(); ++i) {
         const QString& name = pictures[i];
-        const std::string path = folder.filePath(name).toStdString();
+        const std::string& path = files[size_t(i)].path;
         SCOPED_TRACE(path);
         EXPECT_TRUE(kt::decodesCleanly(path));
         bool isNumber = false;
         const int ms = name.section('.', 0, 0).toInt(&isNumber);
         ASSERT_TRUE(isNumber);
-        const kt::FrameMapping mapped = kt::mapFrames(path, reference);
+        const kt::FrameMapping& mapped = mappings[size_t(i)];
         ASSERT_EQ(mapped.outputFrames(), 1);
         EXPECT_NEAR(mapped.frames[0].source_frame, ms * row.fps / 1000.0, 1.01) << mapped.describe();
         // The shape of one picture a second: each is made the same way.

@@ -119,6 +119,14 @@ public:
         : graph_(graph), asm_(graph.graph_.get()), source_(source), settings_(settings) {}
 
     void build() {
+        if (packedRgbOutput()) {
+            // Packed RGB from YUV takes libswscale's table path unless chroma is interpolated at
+            // full width; that path is off by a few levels, so a near-black channel of a flat
+            // colour comes out black (a picture or GIF then differs from what the source holds).
+            av_freep(&graph_.graph_->scale_sws_opts);
+            graph_.graph_->scale_sws_opts = av_strdup(kRgbScaleFlags);
+            if (!graph_.graph_->scale_sws_opts) throw GraphError("out of memory");
+        }
         if (!computeGeometry(source_.width, source_.height, settings_, &geometry_, source_.sample_aspect))
             throw GraphError("the crop leaves no picture");
         makeCoordinateMap();
@@ -189,7 +197,7 @@ private:
     AVFilterContext* addSquarePixels(AVFilterContext* cur) {
         const AVRational sar = source_.sample_aspect;
         if (!settings_.square_pixels || sar.num <= 0 || sar.den <= 0 || sar.num == sar.den) return cur;
-        cur = asm_.chain(cur, "scale", {{"w", std::to_string(squarePixelWidth(source_.width, sar))},
+        cur = chainScale(cur, {{"w", std::to_string(squarePixelWidth(source_.width, sar))},
                                         {"h", std::to_string(source_.height)}});
         return asm_.chain(cur, "setsar", {{"sar", "1"}});
     }
@@ -222,7 +230,7 @@ private:
         bool resized = settings_.out_width > 0 || settings_.out_height > 0;
         if (resized) {
             if (g.picture_width != cropped_w || g.picture_height != cropped_h)
-                cur = asm_.chain(cur, "scale", {{"w", std::to_string(g.picture_width)}, {"h", std::to_string(g.picture_height)}});
+                cur = chainScale(cur, {{"w", std::to_string(g.picture_width)}, {"h", std::to_string(g.picture_height)}});
             cur = asm_.chain(cur, "setsar", {{"sar", "1"}});
         } else if (g.output_width != cropped_w || g.output_height != cropped_h) {
             cur = asm_.chain(cur, "crop", {{"w", std::to_string(g.output_width)}, {"h", std::to_string(g.output_height)},
@@ -293,7 +301,7 @@ private:
                 layer = asm_.chain(layer, "setpts", {{"expr", "PTS-STARTPTS+" + number(mark.start_us / 1e6) + "/TB"}});
             }
             if (const std::string upright = uprightFilterChain(shape); !upright.empty()) layer = asm_.chainText(layer, upright);
-            layer = asm_.chain(layer, "scale", {{"w", std::to_string(width)}, {"h", std::to_string(height)}});
+            layer = chainScale(layer, {{"w", std::to_string(width)}, {"h", std::to_string(height)}});
             layer = asm_.chain(layer, "setsar", {{"sar", "1"}});
             layer = asm_.chain(layer, "format", {{"pix_fmts", "rgba"}});
             if (mark.transparency_pct > 0) {
@@ -336,6 +344,21 @@ private:
         const int cropped_h = geometry_.turned_height - c.top - c.bottom;
         return {int(std::lround(c.left * sx)), int(std::lround(c.top * sy)), int(std::lround(cropped_w * sx)),
                 int(std::lround(cropped_h * sy))};
+    }
+
+    static constexpr const char* kRgbScaleFlags = "flags=bicubic+accurate_rnd+full_chroma_int";
+
+    bool packedRgbOutput() const {
+        const AVPixFmtDescriptor* d = settings_.output_pixel_format >= 0
+                                          ? av_pix_fmt_desc_get(static_cast<AVPixelFormat>(settings_.output_pixel_format))
+                                          : nullptr;
+        return d && (d->flags & AV_PIX_FMT_FLAG_RGB) && !(d->flags & AV_PIX_FMT_FLAG_PLANAR);
+    }
+
+    // A size change that also converts to the output's format, converted exactly for RGB.
+    AVFilterContext* chainScale(AVFilterContext* from, FilterOptions options) {
+        if (packedRgbOutput()) options.push_back({"flags", "bicubic+accurate_rnd+full_chroma_int"});
+        return asm_.chain(from, "scale", options);
     }
 
     // A layer in RGB with alpha goes to the main picture's YUV with alpha, with the source's

@@ -16,13 +16,15 @@
 namespace kestrel::test {
 namespace {
 
-// 24 s at 25 fps, three B-frames, key frames every 3.6 s: most piece edges fall inside a group.
+// 24 s at 25 fps (160x120), three B-frames, key frames every 3.6 s: most piece edges fall inside a group.
 const std::string& bFrameClip() {
     static TempDir dir;
     static const std::string path = [] {
         const std::string p = dir.file("bframes.mp4");
         FixtureSpec spec;
         spec.duration_s = 24;
+        spec.width = 160;
+        spec.height = 120;
         spec.extra_args = {"-preset", "veryfast", "-x264-params", "bframes=3:keyint=90:min-keyint=10"};
         makeMedia(p, spec);
         return p;

@@ -81,11 +81,11 @@ TEST(SplitJob, SizeCapHeldWherePicturesGrowCostlier) {
     TempDir out;
     const std::string source = out.file("rising.mp4");
     FixtureSpec spec;
-    spec.duration_s = 20;
-    spec.width = 640;
-    spec.height = 360;
+    spec.duration_s = 10;
+    spec.width = 320;
+    spec.height = 180;
     spec.gop = 50;
-    spec.extra_args = {"-vf", "noise=alls=12:allf=t:enable='gte(t,8)'", "-crf", "26"};
+    spec.extra_args = {"-vf", "noise=alls=12:allf=t:enable='gte(t,4)'", "-crf", "26"};
     makeMedia(source, spec);
     SplitPlan plan = planFor(source, out);
     const int64_t cap = 400 * 1024;

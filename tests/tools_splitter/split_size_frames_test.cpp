@@ -34,7 +34,10 @@ TEST(SplitBySize, EverySourceFrameLandsInExactlyOnePiece) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         FixtureSpec spec;
-        spec.duration_s = 20;
+        // Small and short: at this rate the cap still ends three pieces, each after a B-frame group.
+        spec.duration_s = 10;
+        spec.width = 160;
+        spec.height = 120;
         spec.extra_args = c.video_args;
         const std::string source = dir.file("source.mp4");
         makeMedia(source, spec);
@@ -44,7 +47,7 @@ TEST(SplitBySize, EverySourceFrameLandsInExactlyOnePiece) {
         plan.folder = QString::fromStdString(dir.file("run"));
         plan.baseName = QStringLiteral("source-split");
         plan.extension = QStringLiteral("mp4");
-        plan.pieceLimitBytes = 400 * 1024;
+        plan.pieceLimitBytes = 300 * 1024;
         session::SplitJob job(plan);
         job.start();
         ASSERT_TRUE(waitUntil([&] { return job.isFinished(); }));

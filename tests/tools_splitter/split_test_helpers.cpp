@@ -21,6 +21,8 @@ const std::string& twentySecondClip() {
         const std::string p = dir.file("clip.mp4");
         FixtureSpec spec;
         spec.duration_s = 20;
+        spec.width = 160;  // frame checks need no more
+        spec.height = 120;
         spec.gop = 50;
         makeMedia(p, spec);
         return p;

@@ -10,7 +10,7 @@ class QComboBox;
 
 namespace kestrel::test {
 
-// A 20 s, 25 fps clip with sound whose key frames are 2 s apart (pieces rarely start on one).
+// A 20 s, 25 fps, 160x120 clip with sound whose key frames are 2 s apart (pieces rarely start on one).
 const std::string& twentySecondClip();
 // The same length at a high bit rate (about 5 MB), for size mode.
 const std::string& largeClip();

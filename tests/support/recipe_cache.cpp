@@ -1,10 +1,15 @@
 #include "tests/support/recipe_cache.h"
 
+#include "tests/support/media_fixtures.h"
+#include "tests/support/oracle/command_line.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -65,6 +70,49 @@ void copyCachedFixture(const std::string& cached, const std::string& path) {
         throw std::runtime_error("cannot copy the fixture " + cached + " to " + path);
     // A copy of a cached file keeps its read-only mode if it had one; tests may rewrite theirs.
     QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+}
+
+namespace {
+
+// The file's content as a key, or empty when it cannot be read.
+QByteArray contentKey(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&file)) return {};
+    return hash.result().toHex() + " " + QByteArray::number(file.size());
+}
+
+// An exit code carried out of cachedFixture's make, so that a failure is not stored.
+struct CommandFailed {
+    int exit_code;
+    std::string output;
+};
+
+}  // namespace
+
+int cachedAnswer(const std::string& command, const std::string& path, std::string* output) {
+    std::string line = command;
+    const size_t at = line.find("{}");
+    if (at != std::string::npos) line.replace(at, 2, shellQuoted(path));
+    const QByteArray key = contentKey(path);
+    if (key.isEmpty()) return runCommand(line, output);
+    try {
+        const std::string answer = cachedFixture("answer\n" + command + "\n" + key.toStdString(), "txt",
+                                                 [&](const std::string& into) {
+                                                     std::string printed;
+                                                     const int code = runCommand(line, &printed);
+                                                     if (code != 0) throw CommandFailed{code, printed};
+                                                     std::ofstream(into, std::ios::binary) << printed;
+                                                 });
+        std::ifstream in(answer, std::ios::binary);
+        const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (output) *output = printed;
+        return 0;
+    } catch (const CommandFailed& failed) {
+        if (output) *output = failed.output;
+        return failed.exit_code;
+    }
 }
 
 }  // namespace kestrel::test

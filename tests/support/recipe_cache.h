@@ -21,4 +21,10 @@ std::string cachedFixture(const std::string& recipe, const std::string& extensio
 // rename or delete its copy without touching what other tests share.
 void copyCachedFixture(const std::string& cached, const std::string& path);
 
+// What a command prints (stdout and stderr) about a file, cached by the command and the file's
+// content: ffmpeg and ffprobe answer alike for the same bytes, so a source that many tests and
+// processes probe or hash is read once per run. In command, "{}" stands for the file's quoted
+// path. Returns the command's exit code; a failure is not cached, so it is seen afresh.
+int cachedAnswer(const std::string& command, const std::string& path, std::string* output);
+
 }  // namespace kestrel::test

@@ -32,15 +32,28 @@ std::string fixtureCacheFolder() {
     return chosen && *chosen ? chosen : KESTREL_FIXTURE_CACHE_DIR;
 }
 
+namespace {
+
+QByteArray recipeKey(const std::string& recipe) {
+    return QCryptographicHash::hash(QByteArray(kCacheVersion) + '\n' + QByteArray::fromStdString(recipe),
+                                    QCryptographicHash::Sha1)
+        .toHex()
+        .left(24);
+}
+
+}  // namespace
+
+std::string madeFixture(const std::string& recipe, const std::string& extension) {
+    const QString path = QString::fromStdString(fixtureCacheFolder()) + "/" + QString::fromLatin1(recipeKey(recipe)) +
+                         "." + QString::fromStdString(extension);
+    return QFileInfo(path).isFile() ? path.toStdString() : std::string();
+}
+
 std::string cachedFixture(const std::string& recipe, const std::string& extension,
                           const std::function<void(const std::string& path)>& make) {
     const QString folder = QString::fromStdString(fixtureCacheFolder());
     if (!QDir().mkpath(folder)) throw std::runtime_error("cannot create the fixture cache " + folder.toStdString());
-    const QByteArray key =
-        QCryptographicHash::hash(QByteArray(kCacheVersion) + '\n' + QByteArray::fromStdString(recipe),
-                                 QCryptographicHash::Sha1)
-            .toHex()
-            .left(24);
+    const QByteArray key = recipeKey(recipe);
     const QString ext = QString::fromStdString(extension);
     const QString final_path = folder + "/" + QString::fromLatin1(key) + "." + ext;
     if (QFileInfo(final_path).isFile()) return final_path.toStdString();
@@ -72,16 +85,15 @@ void copyCachedFixture(const std::string& cached, const std::string& path) {
     QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
 }
 
-namespace {
-
-// The file's content as a key, or empty when it cannot be read.
-QByteArray contentKey(const std::string& path) {
+std::string fileContentKey(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
     if (!hash.addData(&file)) return {};
-    return hash.result().toHex() + " " + QByteArray::number(file.size());
+    return (hash.result().toHex() + " " + QByteArray::number(file.size())).toStdString();
 }
+
+namespace {
 
 // An exit code carried out of cachedFixture's make, so that a failure is not stored.
 struct CommandFailed {
@@ -95,10 +107,10 @@ int cachedAnswer(const std::string& command, const std::string& path, std::strin
     std::string line = command;
     const size_t at = line.find("{}");
     if (at != std::string::npos) line.replace(at, 2, shellQuoted(path));
-    const QByteArray key = contentKey(path);
-    if (key.isEmpty()) return runCommand(line, output);
+    const std::string key = fileContentKey(path);
+    if (key.empty()) return runCommand(line, output);
     try {
-        const std::string answer = cachedFixture("answer\n" + command + "\n" + key.toStdString(), "txt",
+        const std::string answer = cachedFixture("answer\n" + command + "\n" + key, "txt",
                                                  [&](const std::string& into) {
                                                      std::string printed;
                                                      const int code = runCommand(line, &printed);

@@ -17,6 +17,12 @@ std::string fixtureCacheFolder();
 std::string cachedFixture(const std::string& recipe, const std::string& extension,
                           const std::function<void(const std::string& path)>& make);
 
+// The cached file for this recipe when it was made before, else empty.
+std::string madeFixture(const std::string& recipe, const std::string& extension);
+
+// The file's content as a key for a recipe (its hash and size), or empty when it cannot be read.
+std::string fileContentKey(const std::string& path);
+
 // The cached file copied to path (an existing file there is replaced): a test may then change,
 // rename or delete its copy without touching what other tests share.
 void copyCachedFixture(const std::string& cached, const std::string& path);

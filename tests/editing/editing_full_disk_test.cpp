@@ -26,13 +26,19 @@ std::string outFolder(const TempDir& dir, const std::string& name) {
 TEST(EditingFullDisk, ExportFailsWithoutLeavingFiles) {
     TempDir dir;
     const std::string clip = dir.file("clip.mp4");
-    makeMedia(clip, FixtureSpec{});
+    // Each writer runs four times (once with room, three times on a full disk): a small picture
+    // and one second, the length of a scene, are enough to fill any disk given.
+    FixtureSpec spec;
+    spec.duration_s = 1.0;
+    spec.width = 160;
+    spec.height = 120;
+    makeMedia(clip, spec);
     for (const char* name : {"movie.mp4", "movie.mkv", "moving.gif", "still.png"}) {
         SCOPED_TRACE(name);
         const std::string folder = outFolder(dir, std::string("out-") + name);
         const std::string output = folder + "/" + name;
         expectCleanFailureOnFullDisk(folder, output, [&] {
-            void* video = quadVideo({clip, clip, clip, clip});
+            void* video = quadVideo({clip, clip, clip, clip}, 160, 120);
             rdVESetOutPath(video, output.c_str());
             rdVEEditMediaInit(video);
             const int result = rdVEEditMedia(video);

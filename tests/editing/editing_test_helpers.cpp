@@ -20,9 +20,9 @@ std::string solidClip(const TempDir& dir, const std::string& name, const std::st
     return path;
 }
 
-void* quadVideo(const std::vector<std::string>& files) {
+void* quadVideo(const std::vector<std::string>& files, int width, int height) {
     void* video = rdVEVirtualVideoCreate();
-    EXPECT_EQ(rdVESetFrameSize(video, 320, 240), 1);
+    EXPECT_EQ(rdVESetFrameSize(video, width, height), 1);
     const SLIDE_RECT cells[4] = {{0, 0, 0.5f, 0.5f}, {0.5f, 0, 1, 0.5f}, {0, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 1, 1}};
     for (int i = 0; i < 4; ++i) {
         void* scene = rdVECreateScene(0, 1000000);

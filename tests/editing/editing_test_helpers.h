@@ -11,9 +11,9 @@ namespace kestrel::test {
 std::string solidClip(const TempDir& dir, const std::string& name, const std::string& colour,
                       double duration_s = 1.0);
 
-// A 320x240 virtual video of four 1 s scenes, each showing one file in a quarter of the frame:
-// top-left, top-right, bottom-left, bottom-right.
-void* quadVideo(const std::vector<std::string>& files);
+// A virtual video of four 1 s scenes (320x240 unless asked smaller), each showing one file in a
+// quarter of the frame: top-left, top-right, bottom-left, bottom-right.
+void* quadVideo(const std::vector<std::string>& files, int width = 320, int height = 240);
 
 // Expects the RGB24 pixel at (x, y) of a picture w pixels wide near (r, g, b).
 void expectColour(const std::vector<unsigned char>& rgb, int w, int x, int y, int r, int g, int b);

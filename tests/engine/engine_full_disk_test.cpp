@@ -32,8 +32,12 @@ int joinTwice(const std::string& input, const std::string& output, const char* v
 
 TEST(EngineFullDisk, ConvertAndJoinFailWithoutLeavingFiles) {
     TempDir dir;
+    // Each job runs four times (once with room, three times on a full disk): a small picture
+    // and one second are enough to fill any disk given.
     FixtureSpec spec;
-    spec.duration_s = 2.0;
+    spec.duration_s = 1.0;
+    spec.width = 160;
+    spec.height = 120;
     makeMedia(dir.file("in.mp4"), spec);
     makeMedia(dir.file("in.mkv"), spec);
 

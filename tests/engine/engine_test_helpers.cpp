@@ -1,6 +1,7 @@
 #include "tests/engine/engine_test_helpers.h"
 
 #include "tests/support/media_fixtures.h"
+#include "tests/support/recipe_cache.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,8 +51,8 @@ int32_t runConvert(const std::string& input, const std::string& output, const st
 
 std::vector<double> videoFrameTimes(const std::string& path) {
     std::string start_text, times_text;
-    runCommand("ffprobe -v error -show_entries format=start_time -of csv=p=0 '" + path + "'", &start_text);
-    runCommand("ffprobe -v error -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 '" + path + "'", &times_text);
+    cachedAnswer("ffprobe -v error -show_entries format=start_time -of csv=p=0 {}", path, &start_text);
+    cachedAnswer("ffprobe -v error -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 {}", path, &times_text);
     const double start_s = std::atof(start_text.c_str());
     std::vector<double> times;
     std::istringstream lines(times_text);

@@ -1,5 +1,7 @@
 #include "tests/support/ffprobe.h"
 
+#include "tests/support/recipe_cache.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,14 +27,19 @@ ProbedMedia ffprobe(const std::string& path, bool count_frames) {
     ProbedMedia m;
     QStringList args{"-v", "error", "-print_format", "json", "-show_format", "-show_streams"};
     if (count_frames) args << "-count_frames";
-    args << QString::fromStdString(path);
-    QProcess p;
-    p.start("ffprobe", args);
-    if (!p.waitForStarted(10000) || !p.waitForFinished(600000) || p.exitCode() != 0) {
-        m.error = p.readAllStandardError().toStdString();
-        return m;
+    // A file probed before, by this or another test, is answered from the cache.
+    std::string answer;
+    if (cachedAnswer("ffprobe " + args.join(' ').toStdString() + " {} 2>/dev/null", path, &answer) != 0) {
+        args << QString::fromStdString(path);
+        QProcess p;
+        p.start("ffprobe", args);
+        if (!p.waitForStarted(10000) || !p.waitForFinished(600000) || p.exitCode() != 0) {
+            m.error = p.readAllStandardError().toStdString();
+            return m;
+        }
+        answer = p.readAllStandardOutput().toStdString();
     }
-    const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(answer)).object();
     const QJsonObject fmt = root["format"].toObject();
     m.format = fmt["format_name"].toString().toStdString();
     m.duration_s = fmt.contains("duration") ? fmt["duration"].toString().toDouble() : -1;

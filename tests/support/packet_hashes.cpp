@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "tests/support/media_fixtures.h"
+#include "tests/support/recipe_cache.h"
 
 namespace kestrel::test {
 
@@ -12,7 +13,7 @@ namespace {
 
 QSet<QString> hashesOf(const std::string& path, const std::string& how) {
     std::string listing;
-    EXPECT_EQ(runCommand("ffmpeg -v error -i '" + path + "' -map 0:v:0 " + how + " -f framemd5 -", &listing), 0) << listing;
+    EXPECT_EQ(cachedAnswer("ffmpeg -v error -i {} -map 0:v:0 " + how + " -f framemd5 -", path, &listing), 0) << listing;
     QSet<QString> hashes;
     for (const QString& line : QString::fromStdString(listing).split('\n')) {
         if (line.startsWith('#') || line.trimmed().isEmpty()) continue;

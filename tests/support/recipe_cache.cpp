@@ -1,10 +1,15 @@
 #include "tests/support/recipe_cache.h"
 
+#include "tests/support/media_fixtures.h"
+#include "tests/support/oracle/command_line.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -27,15 +32,28 @@ std::string fixtureCacheFolder() {
     return chosen && *chosen ? chosen : KESTREL_FIXTURE_CACHE_DIR;
 }
 
+namespace {
+
+QByteArray recipeKey(const std::string& recipe) {
+    return QCryptographicHash::hash(QByteArray(kCacheVersion) + '\n' + QByteArray::fromStdString(recipe),
+                                    QCryptographicHash::Sha1)
+        .toHex()
+        .left(24);
+}
+
+}  // namespace
+
+std::string madeFixture(const std::string& recipe, const std::string& extension) {
+    const QString path = QString::fromStdString(fixtureCacheFolder()) + "/" + QString::fromLatin1(recipeKey(recipe)) +
+                         "." + QString::fromStdString(extension);
+    return QFileInfo(path).isFile() ? path.toStdString() : std::string();
+}
+
 std::string cachedFixture(const std::string& recipe, const std::string& extension,
                           const std::function<void(const std::string& path)>& make) {
     const QString folder = QString::fromStdString(fixtureCacheFolder());
     if (!QDir().mkpath(folder)) throw std::runtime_error("cannot create the fixture cache " + folder.toStdString());
-    const QByteArray key =
-        QCryptographicHash::hash(QByteArray(kCacheVersion) + '\n' + QByteArray::fromStdString(recipe),
-                                 QCryptographicHash::Sha1)
-            .toHex()
-            .left(24);
+    const QByteArray key = recipeKey(recipe);
     const QString ext = QString::fromStdString(extension);
     const QString final_path = folder + "/" + QString::fromLatin1(key) + "." + ext;
     if (QFileInfo(final_path).isFile()) return final_path.toStdString();
@@ -65,6 +83,48 @@ void copyCachedFixture(const std::string& cached, const std::string& path) {
         throw std::runtime_error("cannot copy the fixture " + cached + " to " + path);
     // A copy of a cached file keeps its read-only mode if it had one; tests may rewrite theirs.
     QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+}
+
+std::string fileContentKey(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&file)) return {};
+    return (hash.result().toHex() + " " + QByteArray::number(file.size())).toStdString();
+}
+
+namespace {
+
+// An exit code carried out of cachedFixture's make, so that a failure is not stored.
+struct CommandFailed {
+    int exit_code;
+    std::string output;
+};
+
+}  // namespace
+
+int cachedAnswer(const std::string& command, const std::string& path, std::string* output) {
+    std::string line = command;
+    const size_t at = line.find("{}");
+    if (at != std::string::npos) line.replace(at, 2, shellQuoted(path));
+    const std::string key = fileContentKey(path);
+    if (key.empty()) return runCommand(line, output);
+    try {
+        const std::string answer = cachedFixture("answer\n" + command + "\n" + key, "txt",
+                                                 [&](const std::string& into) {
+                                                     std::string printed;
+                                                     const int code = runCommand(line, &printed);
+                                                     if (code != 0) throw CommandFailed{code, printed};
+                                                     std::ofstream(into, std::ios::binary) << printed;
+                                                 });
+        std::ifstream in(answer, std::ios::binary);
+        const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (output) *output = printed;
+        return 0;
+    } catch (const CommandFailed& failed) {
+        if (output) *output = failed.output;
+        return failed.exit_code;
+    }
 }
 
 }  // namespace kestrel::test

@@ -17,8 +17,20 @@ std::string fixtureCacheFolder();
 std::string cachedFixture(const std::string& recipe, const std::string& extension,
                           const std::function<void(const std::string& path)>& make);
 
+// The cached file for this recipe when it was made before, else empty.
+std::string madeFixture(const std::string& recipe, const std::string& extension);
+
+// The file's content as a key for a recipe (its hash and size), or empty when it cannot be read.
+std::string fileContentKey(const std::string& path);
+
 // The cached file copied to path (an existing file there is replaced): a test may then change,
 // rename or delete its copy without touching what other tests share.
 void copyCachedFixture(const std::string& cached, const std::string& path);
+
+// What a command prints (stdout and stderr) about a file, cached by the command and the file's
+// content: ffmpeg and ffprobe answer alike for the same bytes, so a source that many tests and
+// processes probe or hash is read once per run. In command, "{}" stands for the file's quoted
+// path. Returns the command's exit code; a failure is not cached, so it is seen afresh.
+int cachedAnswer(const std::string& command, const std::string& path, std::string* output);
 
 }  // namespace kestrel::test

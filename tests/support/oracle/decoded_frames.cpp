@@ -1,15 +1,22 @@
 #include "tests/support/oracle/decoded_frames.h"
 
 #include "tests/support/oracle/decoder_notes.h"
+#include "tests/support/recipe_cache.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <cstdio>
+#include <stdexcept>
 
 namespace kestrel::test {
 namespace {
 
 constexpr int kWaitMs = 120000;
+
+// Streams of frames scaled to at most this many pixels (the thumbnails that map frames to
+// source frames) are small enough to keep: the same source is mapped by many tests.
+constexpr int kLargestCachedPicture = 128 * 96;
 
 std::string seconds(double s) {
     char text[32];
@@ -76,6 +83,22 @@ DecodedFrames::DecodedFrames(const FrameSource& source, const std::string& pixel
         args << "-frames:v" << QString::number(std::max(0, source.end_frame - source.first_frame));
     // Every decoded frame once, whatever its time stamp: no frame is dropped or repeated.
     args << "-fps_mode" << "passthrough" << "-strict" << "-1" << "-f" << "yuv4mpegpipe" << "-";
+    if (width > 0 && height > 0 && width * height <= kLargestCachedPicture) {
+        const std::string content = fileContentKey(source.path);
+        if (!content.empty()) {
+            QStringList shown = args;
+            shown.replaceInStrings(QString::fromStdString(source.path), "{}");
+            cache_recipe_ = "frames\n" + shown.join('\n').toStdString() + "\n" + content;
+            const std::string made = madeFixture(cache_recipe_, "y4m");
+            auto file = std::make_unique<QFile>(QString::fromStdString(made));
+            if (!made.empty() && file->open(QIODevice::ReadOnly)) {
+                cached_ = std::move(file);
+                process_.reset();
+                cache_recipe_.clear();
+                return;
+            }
+        }
+    }
     process_->start("ffmpeg", args);
     if (!process_->waitForStarted(kWaitMs)) {
         problem_ = "cannot start ffmpeg to decode " + what_;
@@ -84,19 +107,21 @@ DecodedFrames::DecodedFrames(const FrameSource& source, const std::string& pixel
 }
 
 DecodedFrames::~DecodedFrames() {
-    if (process_->state() != QProcess::NotRunning) {
+    if (process_ && process_->state() != QProcess::NotRunning) {
         process_->kill();
         process_->waitForFinished(kWaitMs);
     }
 }
 
 bool DecodedFrames::readBytes(uint8_t* into, int64_t n) {
+    QIODevice* stream = cached_ ? cached_.get() : static_cast<QIODevice*>(process_.get());
     int64_t got = 0;
     while (got < n) {
-        const qint64 read = process_->read(reinterpret_cast<char*>(into) + got, n - got);
+        const qint64 read = stream->read(reinterpret_cast<char*>(into) + got, n - got);
         if (read < 0) return false;
+        if (!cache_recipe_.empty()) recorded_.append(reinterpret_cast<const char*>(into) + got, size_t(read));
         got += read;
-        if (got < n && !process_->waitForReadyRead(kWaitMs) && process_->bytesAvailable() == 0) return false;
+        if (got < n && !stream->waitForReadyRead(kWaitMs) && stream->bytesAvailable() == 0) return false;
     }
     return true;
 }
@@ -135,6 +160,7 @@ bool DecodedFrames::readHeader() {
 void DecodedFrames::finish() {
     if (finished_) return;
     finished_ = true;
+    if (!process_) return;  // a cached stream: its decode was clean
     process_->closeReadChannel(QProcess::StandardOutput);
     process_->waitForFinished(kWaitMs);
     const std::string printed = withoutDecoderNotes(process_->readAllStandardError().toStdString());
@@ -142,6 +168,19 @@ void DecodedFrames::finish() {
     if (failed || !printed.empty())
         problem_ += (problem_.empty() ? "" : "; ") + std::string("ffmpeg decoding ") + what_ +
                     (failed ? " failed" : " printed") + (printed.empty() ? std::string() : ": " + printed);
+    // Kept only when ffmpeg ended cleanly and the whole stream was read.
+    if (!cache_recipe_.empty() && problem_.empty() && ended_between_frames_ && count_ > 0) {
+        try {
+            cachedFixture(cache_recipe_, "y4m", [this](const std::string& into) {
+                QFile file(QString::fromStdString(into));
+                if (!file.open(QIODevice::WriteOnly) || file.write(recorded_.data(), qint64(recorded_.size())) != qint64(recorded_.size()))
+                    throw std::runtime_error("cannot keep decoded frames in " + into);
+            });
+        } catch (const std::exception&) {
+            // Not kept: the next decode of the file runs ffmpeg again.
+        }
+    }
+    recorded_.clear();
 }
 
 bool DecodedFrames::next(Picture& picture) {
@@ -152,6 +191,7 @@ bool DecodedFrames::next(Picture& picture) {
     }
     std::string line;
     if (!readLine(line) || line.rfind("FRAME", 0) != 0) {
+        ended_between_frames_ = line.empty();
         finish();
         return false;
     }

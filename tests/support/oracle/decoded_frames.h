@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class QIODevice;
 class QProcess;
 
 namespace kestrel::test {
@@ -71,7 +72,11 @@ private:
     bool readBytes(uint8_t* into, int64_t n);
     void finish();
 
-    std::unique_ptr<QProcess> process_;
+    std::unique_ptr<QProcess> process_;   // null when the frames come from the cache
+    std::unique_ptr<QIODevice> cached_;   // the stream a clean decode of the same file gave before
+    std::string cache_recipe_;            // non-empty: a clean decode's stream is kept under it
+    std::string recorded_;                // the stream read so far, for the cache
+    bool ended_between_frames_ = false;   // the stream ended where a frame would start
     std::string what_;
     bool header_read_ = false, finished_ = false;
     int width_ = 0, height_ = 0, plane_count_ = 0;

@@ -6,10 +6,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTest>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -24,11 +21,8 @@ QWidget* shownTip() {
 }
 
 TEST(DarkToolTips, ATipOverATransparentFieldIsDark) {
-    const QPalette palette = QApplication::palette();
-    const QPalette tipPalette = QToolTip::palette();
-    const QString styleName = QApplication::style()->name();
-    const bool nativeDialogsOff = QApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
-    kestrel::widgets::applyDarkLook();
+    // Only the tips' part of the dark look: the rest would change other tests' styles.
+    kestrel::widgets::applyDarkToolTips();
     {
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
@@ -50,10 +44,6 @@ TEST(DarkToolTips, ATipOverATransparentFieldIsDark) {
         EXPECT_LT(qGray(middle.rgb()), 80) << "a light tip: " << middle.name().toStdString();
         tip->hide();
     }
-    QApplication::setPalette(palette);
-    QToolTip::setPalette(tipPalette);
-    QApplication::setStyle(QStyleFactory::create(styleName));
-    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, nativeDialogsOff);
 }
 
 }  // namespace

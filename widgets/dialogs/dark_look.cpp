@@ -169,13 +169,20 @@ void keepInside(QWidget* popUp, const QWidget* window) {
     if (shown.topLeft() != popUp->pos()) popUp->move(shown.topLeft());
 }
 
+void applyDarkToolTips() {
+    static DarkToolTips* tips = nullptr;
+    if (tips) return;
+    tips = new DarkToolTips(qApp);
+    qApp->installEventFilter(tips);
+}
+
 void applyDarkLook() {
     static PopUpPlacement* placement = nullptr;
     if (!placement) {
         placement = new PopUpPlacement(qApp);
         qApp->installEventFilter(placement);
-        qApp->installEventFilter(new DarkToolTips(qApp));
     }
+    applyDarkToolTips();
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(new DarkIndicatorStyle(fusion));
     const QPalette palette = darkPalette();

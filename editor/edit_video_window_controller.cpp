@@ -334,8 +334,11 @@ void EditVideoWindowController::outputBarCollapseToggled(exportkit::OutputFormat
     if (QWidget* win = v_->window) {
         // The window gives up or takes back the height of the profile rows.
         const int delta = collapsed ? -140 : 140;
+        // Read before the minimum changes: a larger minimum already makes the window taller,
+        // and the rows' height would be added twice.
+        const int height = win->height();
         win->setMinimumHeight(std::max(0, win->minimumHeight() + delta));
-        win->resize(win->width(), win->height() + delta);
+        win->resize(win->width(), height + delta);
     }
     changesize(LayoutReason::Request);
     keepWindowOnScreen();

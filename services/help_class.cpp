@@ -8,8 +8,10 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace services {
 
@@ -188,26 +190,39 @@ QImage HelpClass::screenImage(const QList<QRectF>& cells, const QSizeF& size, co
                               float borderWidth) {
     const double W = size.width(), H = size.height();
     if (!(W > 0) || !(H > 0)) return {};
-    QImage lines(QSize(int(std::ceil(W)), int(std::ceil(H))), QImage::Format_ARGB32_Premultiplied);
+    const int width = int(std::ceil(W)), height = int(std::ceil(H));
+    QImage lines(QSize(width, height), QImage::Format_ARGB32_Premultiplied);
     lines.fill(Qt::transparent);
     QPainter painter(&lines);
-    painter.setRenderHint(QPainter::Antialiasing);
+    // Shared edges are drawn by both cells: the colour replaces, so a translucent line is not
+    // darker where it is drawn twice.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
 
-    const auto same = [](double a, double b, double scale) { return std::abs(a - b) <= 1e-6 * scale; };
-    const auto onBorder = [&](QPointF a, QPointF b) {
-        return (same(a.x(), 0, W) && same(b.x(), 0, W)) || (same(a.x(), W, W) && same(b.x(), W, W)) ||
-               (same(a.y(), 0, H) && same(b.y(), 0, H)) || (same(a.y(), H, H) && same(b.y(), H, H));
+    // Every line shows half the width: an outer line inside the frame, an inner one centred on
+    // the edge. Lines are whole pixels that begin on an even pixel, so that a video's colour,
+    // sampled once per two pixels, does not soften one side of a line and not the other.
+    const int shown = std::max(borderWidth > 0 ? 1 : 0, int(std::lround(borderWidth / 2.0)));
+    if (shown == 0) return lines;
+    const auto band = [shown](double at, int limit) {
+        if (at <= 0.5) return std::pair<int, int>(0, shown);
+        if (at >= limit - 0.5) return std::pair<int, int>(limit - shown, limit);
+        const int begin = 2 * int(std::lround((at - shown / 2.0) / 2.0));
+        return std::pair<int, int>(begin, begin + shown);
     };
     for (const QRectF& cell : cells) {
         const double x0 = cell.x() * W, y0 = cell.y() * H;
         const double x1 = cell.width() * W, y1 = cell.height() * H;
-        const QPointF corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-        for (int i = 0; i < 4; ++i) {
-            const QPointF a = corners[i], b = corners[(i + 1) % 4];
-            const float lineWidth = onBorder(a, b) ? borderWidth : borderWidth / 2.0f;
-            painter.setPen(QPen(borderColor, lineWidth, Qt::SolidLine, Qt::FlatCap));
-            painter.drawLine(a, b);
-        }
+        const auto [left0, left1] = band(x0, width);
+        const auto [right0, right1] = band(x1, width);
+        const auto [top0, top1] = band(y0, height);
+        const auto [bottom0, bottom1] = band(y1, height);
+        // Each line runs the cell's whole side, over the corners it shares with its neighbours.
+        const int across0 = std::min(left0, right0), across1 = std::max(left1, right1);
+        const int down0 = std::min(top0, bottom0), down1 = std::max(top1, bottom1);
+        painter.fillRect(QRect(QPoint(left0, down0), QPoint(left1 - 1, down1 - 1)), borderColor);
+        painter.fillRect(QRect(QPoint(right0, down0), QPoint(right1 - 1, down1 - 1)), borderColor);
+        painter.fillRect(QRect(QPoint(across0, top0), QPoint(across1 - 1, top1 - 1)), borderColor);
+        painter.fillRect(QRect(QPoint(across0, bottom0), QPoint(across1 - 1, bottom1 - 1)), borderColor);
     }
     // Drawn straight in top-left coordinates, which is where the original's final flip of its
     // bottom-left drawing lands.

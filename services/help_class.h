@@ -83,9 +83,9 @@ public:
 
     // Transparent picture of the frame size with every cell's four edges stroked. Each cell is
     // given as corners: (x(), y()) one corner, (width(), height()) the opposite one, as
-    // fractions of the frame counted from its top-left corner. Edges on the frame's border get
-    // the full width, inner edges half of it so that two neighbours add up to the full width.
-    // A frame with no area gives a null picture.
+    // fractions of the frame counted from its top-left corner. Every line shows half the width:
+    // on the frame's border inside the frame, between cells centred on the edge, in whole pixels
+    // that begin on an even pixel. A frame with no area gives a null picture.
     static QImage screenImage(const QList<QRectF>& cells, const QSizeF& size, const QColor& borderColor,
                               float borderWidth = 10.0f);
 

@@ -17,6 +17,9 @@ MenuItemView::MenuItemView(const QRectF& frame, QWidget* parent) : QWidget(paren
     setMouseTracking(true);
     titleLabel_ = makeTextLabel(this, 13, Qt::AlignLeft | Qt::AlignVCenter);
     titleLabel_->setAttribute(Qt::WA_TranslucentBackground, false);
+    // A translucent label also stops painting its background; the row's is its look.
+    titleLabel_->setAttribute(Qt::WA_NoSystemBackground, false);
+    titleLabel_->setAttribute(Qt::WA_StyledBackground, true);
     titleLabel_->setAutoFillBackground(false);
     titleLabel_->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(22, 22, 22); border-radius: 5px; "
                                               "color: white; padding-left: 2px; }"));

@@ -262,8 +262,10 @@ void MusicPanel::setPlayer(kestrel::player::DIVuverIzizud* player, kestrel::mode
 }
 
 double MusicPanel::videoDuration() const {
-    if (player_) return player_->duration().seconds();
-    return fileData_ ? fileData_->sourceData.duration : 0;
+    const double source = player_ ? player_->duration().seconds() : fileData_ ? fileData_->sourceData.duration : 0;
+    // Music is placed on the output's time line: the length that counts is the output's, after
+    // the trim and the speed.
+    return outputTimeOf_ && source > 0 ? outputTimeOf_(source) : source;
 }
 
 double MusicPanel::musicDuration() const {

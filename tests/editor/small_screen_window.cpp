@@ -1,5 +1,6 @@
 // The editor on a screen lower than the window (1280 x 720): it opens whole on the screen, its
-// format bar folded, and keeps its title bar on the screen when the bar unfolds.
+// format bar folded, keeps its title bar on the screen when the bar unfolds, and comes back to
+// its folded height when the bar folds again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -55,6 +56,13 @@ TEST(EditorOnASmallScreen, OpensWholeOnTheScreenAndKeepsItsTitleThereWhenTheForm
     EXPECT_FALSE(bar->folded());
     EXPECT_GT(window->height(), folded);
     titleOnScreen("unfolded");
+
+    kestrel::test::click(bar->showFunctionBtn());  // folded again: the folded height, whole on screen
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->folded());
+    EXPECT_TRUE(kestrel::test::waitUntil([&] { return window->height() == folded; }, 5000))
+        << "folded again at " << window->height() << ", first folded at " << folded;
+    whollyOnScreen("folded again");
 
     editor->closeAction();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

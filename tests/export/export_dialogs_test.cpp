@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
@@ -286,6 +288,53 @@ TEST_F(ExportDialogs, ReverseFormatAndQualityMenusOpenAndTakeThePickedRow) {
             << calls_.last().toStdString();
         session.begin();
         session.finishStopped();
+    }
+}
+
+// The opened menus show their rows: each row's dark background and light title are painted,
+// not a blank box.
+TEST_F(ExportDialogs, ReverseMenusPaintTheirRows) {
+    StartExportWindowController dialog;
+    prepare(dialog);
+    dialog.setIsReverse(true);
+    dialog.setInputFileName("a.mkv");
+    ExportSession session(&dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (kestrel::widgets::ZorButton* button : {dialog.outputFormatBtn, dialog.qualityBtn}) {
+        QImage shown;
+        int rows = 0;
+        QList<QRect> rowRects;
+        // The menu runs its own loop: looked at from there once it is up and laid out.
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible() || menu->width() <= 0) return;
+            look.stop();
+            rows = int(menu->actions().size());
+            for (QAction* action : menu->actions()) rowRects.append(menu->actionGeometry(action));
+            shown = menu->grab().toImage();
+            kestrel::test::pressEscape(menu);
+        });
+        look.start();
+        kestrel::test::click(button);
+        ASSERT_TRUE(kestrel::test::waitUntil([] { return !QApplication::activePopupWidget(); }, 10000));
+        ASSERT_FALSE(shown.isNull()) << "no menu opened";
+        ASSERT_GT(rows, 1);
+        // Each row: its dark (or chosen blue) background over most of it, its light title in it.
+        for (const QRect& rect : rowRects) {
+            int dark = 0, light = 0, all = 0;
+            for (int y = rect.top() + 6; y <= rect.bottom() - 6; ++y)
+                for (int x = rect.left() + 6; x <= rect.right() - 6; ++x) {
+                    const int grey = qGray(shown.pixel(x, y));
+                    dark += grey < 130;
+                    light += grey > 200;
+                    ++all;
+                }
+            EXPECT_GT(dark, all / 2) << "row at y " << rect.y() << ": its background is not painted";
+            EXPECT_GT(light, 10) << "row at y " << rect.y() << ": its title is not painted";
+        }
     }
 }
 

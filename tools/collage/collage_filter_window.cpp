@@ -38,6 +38,19 @@ bool copyWhole(const QString& from, const QString& to) {
 
 }  // namespace
 
+namespace {
+
+// A filter's cover as it is, also when chosen: the style would tint a selected icon with the
+// selection colour, and a cover shows what the filter does to colours.
+QIcon coverIcon(const QPixmap& cover) {
+    const QPixmap shown = cover.scaled(100, 56, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QIcon icon;
+    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Selected, QIcon::Active}) icon.addPixmap(shown, mode);
+    return icon;
+}
+
+}  // namespace
+
 CollageFilterWindow::CollageFilterWindow(const session::CollageSpec& spec, int previewWidth, int previewHeight,
                                          Result result, QWidget* parent)
     : QWidget(parent, Qt::Window), chosenTable_(spec.lookupPath), result_(std::move(result)) {
@@ -60,7 +73,7 @@ CollageFilterWindow::CollageFilterWindow(const session::CollageSpec& spec, int p
     list->setWordWrap(true);
     list->setStyleSheet(QStringLiteral(
         "QListWidget { background: rgb(26, 30, 37); border: 1px solid rgb(58, 65, 77); border-radius: 3px; color: rgb(205, 214, 221); }"
-        "QListWidget::item:selected { background: rgb(44, 50, 61); border: 2px solid rgb(96, 222, 208); }"));
+        "QListWidget::item:selected { background: rgb(44, 50, 61); border: 2px solid rgb(96, 222, 208); color: white; }"));
     connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { chooseEntry(list->row(item)); });
     v->addWidget(list, 1);
     statusLabel = new QLabel(this);
@@ -103,7 +116,7 @@ void CollageFilterWindow::showEntries() {
             cover = QPixmap(100, 56);
             cover.fill(QColor(34, 39, 48));
         }
-        auto* item = new QListWidgetItem(QIcon(cover.scaled(100, 56, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+        auto* item = new QListWidgetItem(coverIcon(cover),
                                          entry.name, list);
         item->setToolTip(entry.name);
         if (!entry.tablePath.isEmpty() && entry.tablePath == chosenTable_) {
@@ -158,7 +171,7 @@ void CollageFilterWindow::fetchCover(const FilterEntry& entry) {
         entries_[i].coverPath = target;
         if (QListWidgetItem* item = list->item(i)) {
             QPixmap cover(target);
-            if (!cover.isNull()) item->setIcon(QIcon(cover.scaled(100, 56, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+            if (!cover.isNull()) item->setIcon(coverIcon(cover));
         }
     });
     manager->download(entry.coverAddress);

@@ -268,6 +268,12 @@ void CollageMusicWindow::typedTime(bool start) {
         setRange(std::min(typed_us, end_us_ - kShortestUs), end_us_);
     else
         setRange(start_us_, std::max(typed_us, start_us_ + kShortestUs));
+    if (!start) return;
+    // The play head goes to the typed start, as after a drag of it, and its label with it.
+    const int64_t at_us = start_us_;
+    player_->seekUs(at_us);
+    if (length_us_ > 0) rangeBar->setProgress(float(double(at_us) / double(length_us_)));
+    startTimeLabel->setText(timeText(at_us));
 }
 
 void CollageMusicWindow::setRange(int64_t start_us, int64_t end_us) {

@@ -108,7 +108,7 @@ void CollageWindowController::redrawBorder() {
                                                    .arg(aspectIndex_)
                                                    .arg(layoutIndex_)
                                                    .arg(borderWidth_, 0, 'f', 0)
-                                                   .arg(borderColor_.name(QColor::HexRgb).mid(1)));
+                                                   .arg(borderColor_.name(QColor::HexArgb).mid(1)));
     const QString previous = borderPath_;
     if (borderWidth_ <= 0 || picture.isNull()) {
         borderPath_.clear();
@@ -134,7 +134,11 @@ void CollageWindowController::setBorderWidth(float width) {
 
 void CollageWindowController::setBorderColor(const QColor& color) {
     borderColor_ = color;
-    borderColorBtn->setStyleSheet(QStringLiteral("QPushButton { background: %1; }").arg(color.name()));
+    borderColorBtn->setStyleSheet(QStringLiteral("QPushButton { background: rgba(%1, %2, %3, %4); }")
+                                      .arg(color.red())
+                                      .arg(color.green())
+                                      .arg(color.blue())
+                                      .arg(color.alpha()));
     redrawBorder();
     scheduleRebuild();
 }

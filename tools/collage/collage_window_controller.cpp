@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -57,6 +59,7 @@ QListWidget::item:selected { background: rgb(44, 50, 61); border: 1px solid rgb(
 QSlider::groove:horizontal { height: 4px; background: rgb(58, 65, 77); border-radius: 2px; }
 QSlider::sub-page:horizontal { background: rgb(96, 222, 208); border-radius: 2px; }
 QSlider::handle:horizontal { width: 12px; margin: -5px 0; border-radius: 6px; background: rgb(205, 214, 221); }
+QLabel#collageTitle { color: rgb(170, 177, 185); font-size: 16px; }
 QSlider::sub-page:horizontal:disabled { background: rgb(58, 65, 77); }
 )";
 
@@ -83,7 +86,10 @@ CollageWindowController::CollageWindowController(QWidget* parent) : widgets::Too
     resize(1370, 770);
     setMinimumSize(1100, 640);
     setLayoutDirection(Qt::LeftToRight);  // Arabic reads right to left inside the controls only
-    colorChooser_ = [this](const QColor& current) { return QColorDialog::getColor(current, this); };
+    colorChooser_ = [this](const QColor& current) { 
+        // The border may be translucent: the chooser offers the colour's opacity too.
+        return QColorDialog::getColor(current, this, QString(), QColorDialog::ShowAlphaChannel);
+    };
     alert_ = [](QWidget* parent, const QString& text) {
         QMessageBox::warning(parent, localized(QStringLiteral("Collage_Title")), text);
     };
@@ -219,6 +225,10 @@ QWidget* CollageWindowController::buildCentre() {
     v->setContentsMargins(14, 14, 14, 14);
     v->setSpacing(10);
 
+    titleLabel = new QLabel(centre);
+    titleLabel->setObjectName(QStringLiteral("collageTitle"));
+    v->addWidget(titleLabel);
+
     auto* tools = new QHBoxLayout();
     tools->setSpacing(8);
     rotateBtn = button(centre, "collageRotate");
@@ -284,7 +294,6 @@ QWidget* CollageWindowController::buildCentre() {
         setVolume(v / 100.0f);
     });
     zoomBtn = button(centre, "collageZoom");
-    zoomBtn->setText(QStringLiteral("\u26F6"));
     connect(zoomBtn, &QPushButton::clicked, this, [this] { toggleFullScreen(); });
     exportBtn = button(centre, "collageExport");
     exportBtn->setMinimumWidth(110);
@@ -337,7 +346,10 @@ void CollageWindowController::changeLanguage() {
     nextCellBtn->setToolTip(localized(QStringLiteral("Collage_NextCell")));
     stopBtn->setToolTip(localized(QStringLiteral("Stop")));
     volumeBtn->setToolTip(localized(QStringLiteral("Collage_Mute")));
-    zoomBtn->setToolTip(localized(QStringLiteral("Collage_FullScreen")));
+    showZoomPicture();
+    titleLabel->setText(QStringLiteral("%1 %2 %3 ").arg(localized(QStringLiteral("VelmoraLabelTitle")),
+                                                        localized(QStringLiteral("Collage_Title")),
+                                                        services::Language::getCurrentVersion()));
     simultaneousBtn->setText(localized(QStringLiteral("Collage_Simultaneous")));
     sequentialBtn->setText(localized(QStringLiteral("Collage_Sequential")));
     for (int i = 0; i < kAspectCount; ++i) aspectBox->setItemText(i, localized(aspectText(i)));
@@ -366,6 +378,7 @@ void CollageWindowController::toggleFullScreen() {
         showNormal();
         return;
     }
+    normalGeometry_ = geometry();
     // The home screen shows the collage at a fixed size: full screen lifts the limits, and
     // leaving it puts them back (changeEvent).
     normalMinimum_ = minimumSize();
@@ -377,10 +390,45 @@ void CollageWindowController::toggleFullScreen() {
 
 void CollageWindowController::changeEvent(QEvent* event) {
     widgets::ToolWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || isFullScreen() || !normalMaximum_.isValid()) return;
+    if (event->type() != QEvent::WindowStateChange) return;
+    showZoomPicture();
+    if (isFullScreen() || !normalMaximum_.isValid()) return;
     setMinimumSize(normalMinimum_);
     setMaximumSize(normalMaximum_);
     normalMinimum_ = normalMaximum_ = QSize();
+    // Back where it was before full screen, once the window system has let go of it.
+    const QRect before = normalGeometry_;
+    normalGeometry_ = QRect();
+    if (before.isValid()) {
+        setGeometry(before);
+        QTimer::singleShot(0, this, [this, before] {
+            if (!isFullScreen()) setGeometry(before);
+        });
+    }
+}
+
+void CollageWindowController::showZoomPicture() {
+    // Four corners pointing out to enter full screen, pointing in to leave it.
+    const bool leave = isFullScreen();
+    const int side = 16;
+    QPixmap picture(side * 2, side * 2);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(205, 214, 221), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const double a = 2.5, b = 6.5, e = side - 2.5, f = side - 6.5;
+    const QPointF out[4][3] = {
+        {{a, b}, {a, a}, {b, a}}, {{f, a}, {e, a}, {e, b}}, {{e, f}, {e, e}, {f, e}}, {{b, e}, {a, e}, {a, f}}};
+    const QPointF in[4][3] = {
+        {{a, b}, {b, b}, {b, a}}, {{f, a}, {f, b}, {e, b}}, {{e, f}, {f, f}, {f, e}}, {{b, e}, {b, f}, {a, f}}};
+    for (int i = 0; i < 4; ++i) painter.drawPolyline(leave ? in[i] : out[i], 3);
+    painter.end();
+    zoomBtn->setText(QString());
+    zoomBtn->setIcon(QIcon(picture));
+    zoomBtn->setIconSize(QSize(side, side));
+    zoomBtn->setProperty("fullScreen", leave);
+    zoomBtn->setToolTip(localized(QStringLiteral("Collage_FullScreen")));
 }
 
 }  // namespace kestrel::tools::collage

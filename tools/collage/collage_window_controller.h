@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <functional>
 #include <memory>
 
@@ -100,6 +101,7 @@ public:
     QPushButton* nextCellBtn = nullptr;
     widgets::VolumeProgressSlider* positionSlider = nullptr;
     QLabel* timeLabel = nullptr;
+    QLabel* titleLabel = nullptr;  // the product, the tool and the version
     QPushButton* volumeBtn = nullptr;
     QSlider* volumeSlider = nullptr;
     QPushButton* zoomBtn = nullptr;
@@ -160,8 +162,10 @@ private:
     void showPosition(int64_t position_us);
     void showTime(int64_t position_us);
     void toggleFullScreen();
+    void showZoomPicture();
     // A sub-window opened while the preview played: it plays on when the window goes.
     void pauseForSubWindow(QWidget* window);
+    void showCentred(QWidget* window);
     void stepCell(int step);
     void setVolume(float volume);
 
@@ -177,6 +181,8 @@ private:
     void exportAction();
     void startExport(const QString& proposedPath);
     void exportFinished(const session::JobResult& result);
+    // What a failed export tells the user: the file at fault and why.
+    QString failureText(const session::JobResult& result) const;
 
     QList<Layout> layouts_;
     QList<CollageCellView*> cells_;
@@ -202,8 +208,10 @@ private:
     QTimer* playTimer_ = nullptr;
     QTimer* rebuildTimer_ = nullptr;
     bool draggingPosition_ = false;
+    bool playedSinceStop_ = false;  // play began and Stop was not pressed since
     bool playAfterDrag_ = false;
-    QSize normalMinimum_, normalMaximum_;   // the window's size limits outside full screen
+    QSize normalMinimum_, normalMaximum_;
+    QRect normalGeometry_;                  // where the window was before full screen   // the window's size limits outside full screen
     bool updatingControls_ = false;
     QList<QLabel*> captions_;
 
@@ -211,6 +219,7 @@ private:
     std::unique_ptr<exportkit::ExportSession> session_;
     QPointer<session::CollageExportJob> job_;
     QString lastWritten_;
+    QString lastOutput_;  // the file the running or last export writes
     QPointer<QWidget> subWindow_;
 
     ColorChooser colorChooser_;

@@ -4,6 +4,7 @@
 #include "services/language.h"
 #include "services/output_name.h"
 #include "session/export/collage/collage_export_job.h"
+#include "session/jobs/failure_reasons.h"
 #include "session/media/sound_probe.h"
 #include "session/preview/collage_preview.h"
 #include "tools/collage/collage_aspects.h"
@@ -106,7 +107,8 @@ void CollageWindowController::updateEnabling() {
     musicBox->setEnabled(any);
     cutMusicBtn->setEnabled(any && music_.has_value() && musicOn_);
     playBtn->setEnabled(any);
-    stopBtn->setEnabled(any);
+    // Stop has something to do only once play started and until it is stopped.
+    stopBtn->setEnabled(any && playedSinceStop_);
     volumeBtn->setEnabled(any);
     volumeSlider->setEnabled(any);
     positionSlider->setDisable(!any);
@@ -133,7 +135,9 @@ void CollageWindowController::togglePlay() {
     if (preview_->positionUs() >= preview_->totalUs()) preview_->seek(0);
     preview_->play();
     playTimer_->start();
+    playedSinceStop_ = preview_->playing();
     setPlaying(preview_->playing());
+    updateEnabling();
 }
 
 void CollageWindowController::stopPlay() {
@@ -143,6 +147,8 @@ void CollageWindowController::stopPlay() {
     preview_->seek(0);
     showPosition(0);
     setPlaying(false);
+    playedSinceStop_ = false;
+    updateEnabling();
 }
 
 void CollageWindowController::tick() {
@@ -297,6 +303,7 @@ void CollageWindowController::startExport(const QString& proposedPath) {
         return;
     }
     const QString output = services::uniqueOutputPath(folder, proposed.completeBaseName(), QStringLiteral("mp4"));
+    lastOutput_ = output;
     auto* job = new session::CollageExportJob(spec(), session::collageExportSize(aspectIndex_), output, this);
     job_ = job;
     connect(job, &session::Job::progressChanged, this, [this](double f) {
@@ -311,6 +318,22 @@ void CollageWindowController::startExport(const QString& proposedPath) {
     job->start();
 }
 
+QString CollageWindowController::failureText(const session::JobResult& result) const {
+    // A collage reads many files: the one that is gone or unreadable is named, else the output.
+    const session::CollageSpec used = spec();
+    QStringList sources;
+    for (const session::CollageCell& cell : used.cells)
+        if (cell.holdsMedia()) sources << cell.path;
+    if (used.music) sources << used.music->path;
+    const QString folder = QFileInfo(lastOutput_).path();
+    for (const QString& source : sources) {
+        const QFileInfo info(source);
+        if (!info.exists() || !info.isReadable())
+            return session::failureLine(info.fileName(), session::failureReason(result, {source, folder, 0}));
+    }
+    return session::failureLine(QFileInfo(lastOutput_).fileName(), session::failureReason(result, {{}, folder, 0}));
+}
+
 void CollageWindowController::exportFinished(const session::JobResult& result) {
     if (session_) {
         if (result.done()) {
@@ -318,10 +341,8 @@ void CollageWindowController::exportFinished(const session::JobResult& result) {
             session_->finishSucceeded(lastWritten_);
         } else if (result.stopped()) {
             session_->finishStopped();
-        } else if (!result.message.isEmpty()) {
-            session_->finishFailed(result.message);
         } else {
-            session_->finishFailed(result.code);
+            session_->finishFailed(failureText(result));
         }
     }
     updateEnabling();

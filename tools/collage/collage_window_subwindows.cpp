@@ -10,7 +10,11 @@
 #include "tools/collage/collage_trim_window.h"
 #include "tools/collage/collage_window_controller.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace kestrel::tools::collage {
 
@@ -28,7 +32,7 @@ void CollageWindowController::openTrimWindow() {
                                          },
                                          this);
     pauseForSubWindow(window);
-    window->show();
+    showCentred(window);
 }
 
 void CollageWindowController::openMusicTrimWindow() {
@@ -43,7 +47,7 @@ void CollageWindowController::openMusicTrimWindow() {
                                           },
                                           this);
     pauseForSubWindow(window);
-    window->show();
+    showCentred(window);
 }
 
 void CollageWindowController::openFilterWindow() {
@@ -62,6 +66,26 @@ void CollageWindowController::openFilterWindow() {
         rebuildPreview();
     });
     pauseForSubWindow(window);
+    showCentred(window);
+}
+
+void CollageWindowController::showCentred(QWidget* window) {
+    // Centred on the screen the collage is on, and wholly inside its free area (title bar too).
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
+    if (screen) {
+        const QRect free = screen->availableGeometry();
+        QRect frame(QPoint(0, 0), window->size());
+        const QRect decorated = window->frameGeometry();
+        const QMargins decoration(window->geometry().left() - decorated.left(), window->geometry().top() - decorated.top(),
+                                  decorated.right() - window->geometry().right(),
+                                  decorated.bottom() - window->geometry().bottom());
+        frame = frame.marginsAdded(decoration);
+        frame.moveCenter(free.center());
+        frame.moveLeft(std::max(free.left(), std::min(frame.left(), free.right() - frame.width() + 1)));
+        frame.moveTop(std::max(free.top(), std::min(frame.top(), free.bottom() - frame.height() + 1)));
+        window->move(frame.topLeft());
+    }
     window->show();
 }
 

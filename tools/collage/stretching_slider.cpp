@@ -4,6 +4,10 @@
 
 namespace kestrel::tools::collage {
 
+StretchingSlider::StretchingSlider(const QRectF& frame, QWidget* parent) : VolumeProgressSlider(frame, parent) {
+    progressBackView()->setImageNamed(QStringLiteral("ZantImage/Reverse/imgBack.bmp"));
+}
+
 void StretchingSlider::resizeParts(const QSizeF& oldSize, const QSizeF& newSize) {
     VolumeProgressSlider::resizeParts(oldSize, newSize);
     // Track and fill stay 4 points thick across the middle; the fill's length follows the value.

@@ -135,6 +135,27 @@ public:
         return false;
     }
 };
+
+// Tool tips in the dark look everywhere: a tip takes the style sheets of the control it is shown
+// for, and a control styled without a selector ("background: transparent") would hand the tip a
+// see-through or light background. The tip's own sheet comes first.
+class DarkToolTips : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() != QEvent::Polish && event->type() != QEvent::Show) || !watched->inherits("QTipLabel"))
+            return false;
+        auto* tip = static_cast<QWidget*>(watched);
+        // Qt gives the tip an empty sheet of its own ("/* */") each time it shows one.
+        // Without a selector, as the control's own: a selector would lose to the control's sheet.
+        const QString dark = QStringLiteral("background: %1; color: %2; border: 1px solid %3; padding: 2px;")
+                                 .arg(kPanelColor.name(), kTextColor.name(), kOutlineColor.name());
+        if (tip->styleSheet() == dark) return false;
+        tip->setStyleSheet(dark);
+        tip->adjustSize();
+        return false;
+    }
+};
 }  // namespace
 
 void keepInside(QWidget* popUp, const QWidget* window) {
@@ -148,12 +169,20 @@ void keepInside(QWidget* popUp, const QWidget* window) {
     if (shown.topLeft() != popUp->pos()) popUp->move(shown.topLeft());
 }
 
+void applyDarkToolTips() {
+    static DarkToolTips* tips = nullptr;
+    if (tips) return;
+    tips = new DarkToolTips(qApp);
+    qApp->installEventFilter(tips);
+}
+
 void applyDarkLook() {
     static PopUpPlacement* placement = nullptr;
     if (!placement) {
         placement = new PopUpPlacement(qApp);
         qApp->installEventFilter(placement);
     }
+    applyDarkToolTips();
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(new DarkIndicatorStyle(fusion));
     const QPalette palette = darkPalette();

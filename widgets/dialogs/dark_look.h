@@ -32,6 +32,9 @@ QPalette darkPalette();
 // with the palette alone, unlike the desktop styles) with check and radio indicators in the
 // guide's colours, and the dark palette. Pop-ups (menus,
 // pop-up button lists) are kept inside the window they open from (see keepInside).
+// Tool tips with the dark panel, text and outline colours, whatever the control's sheet; part of
+// applyDarkLook.
+void applyDarkToolTips();
 void applyDarkLook();
 
 // Moves popUp (a shown top-level pop-up) so that it lies inside window where it can.

@@ -4,7 +4,7 @@
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
-#include "tests/support/oracle/shown_shape.h"
+#include "tests/support/oracle/display_shape.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -104,10 +104,10 @@ TEST(EditingReverse, NonSquarePixelsKeepTheirShape) {
         makeMedia(input, spec);
         std::string out = dir.file("rev_" + name + ".mp4");
         ASSERT_EQ(reverseFile(input, out), 1);
-        const ShownShape shape = shownShapeOf(out);
-        EXPECT_EQ(shape.sar, "1:1");
-        EXPECT_EQ(shape.rotation, 0);
-        EXPECT_TRUE(sameShownShape(shape, shownShapeOf(input)));
+        const DisplayedShape shape = displayedShape(out);
+        EXPECT_EQ(shape.sar(), "1:1");
+        EXPECT_EQ(shape.rotation_deg, 0);
+        EXPECT_TRUE(sameShownShape(shape, displayedShape(input)));
         const std::string reference = makeReference(
             dir, "reference_" + name, {"-i", input, "-map", "0:v:0", "-vf", "reverse,scale=w=iw*sar:h=ih,setsar=sar=1"});
         CompareOptions options;

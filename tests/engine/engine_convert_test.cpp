@@ -3,7 +3,7 @@
 #include "tests/engine/engine_test_helpers.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
-#include "tests/support/oracle/shown_shape.h"
+#include "tests/support/oracle/display_shape.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +183,7 @@ TEST(EngineConvert, OddSizesAndNonSquarePixels) {
     ASSERT_NE(sar_in.firstOf("video")->sar, "1:1");
     // Coded again, the picture is written as a player shows it: square pixels, the same shape.
     EXPECT_EQ(v->sar, "1:1");
-    EXPECT_TRUE(sameShownShape(shownShapeOf(dir.file("sar.mkv")), shownShapeOf(dir.file("sar.mp4"))));
+    EXPECT_TRUE(sameShownShape(displayedShape(dir.file("sar.mkv")), displayedShape(dir.file("sar.mp4"))));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
-#include "tests/support/oracle/shown_shape.h"
+#include "tests/support/oracle/display_shape.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
 
@@ -239,7 +239,7 @@ TEST_P(CutOfEveryAcceptedSource, ACutIsWrittenInAContainerThatHoldsIt) {
         options.min_ssim = 0.9;
         // A coded cut of non-square pixels (DV) is written in square ones: the same shown shape,
         // its pictures compared with the source's scaled to that size.
-        EXPECT_TRUE(kt::sameShownShape(kt::shownShapeOf(written), kt::shownShapeOf(source)));
+        EXPECT_TRUE(kt::sameShownShape(kt::displayedShape(written), kt::displayedShape(source)));
         options.scale_reference = true;
         EXPECT_TRUE(kt::framesMatch(written, still ? kt::FrameSource(source) : cutFrom(source, kind), options));
     }

@@ -7,6 +7,7 @@
 //   showsSourceFrames(mapFrames(out, src), 25, 50)       no frame lost, doubled or foreign
 //   soundThroughout(soundLevels(out), 0.0, 1.0)          sound and silence per 100 ms window
 //   keepsDisplayShape(out, matrixReference(row))         the shown shape and the upright frames
+//   sameShownShape(displayedShape(out), displayedShape(src))  the shown shape alone
 //   declaredLengthIsDecoded(out)                         the length it declares is the one it holds
 //   piecesFollowEachOther(locateSoundPieces(...))        sound pieces found in the source, no gap
 // Each check is also a plain result (DecodeCheck, FrameComparison, FrameMapping, SoundLevels,

@@ -6,7 +6,7 @@
 #include "session/export/cut/cut_jobs.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
-#include "tests/support/oracle/shown_shape.h"
+#include "tests/support/oracle/display_shape.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools_cutter/cut_test_helpers.h"
 
@@ -55,21 +55,21 @@ std::string makeSource(const TempDir& dir, const ShapeCase& c) {
 
 // The shape and the tags a kept or coded output must have against its source.
 void expectShapeOf(const std::string& out, const std::string& source, bool coded) {
-    const ShownShape source_shape = shownShapeOf(source);
-    const ShownShape shape = shownShapeOf(out);
+    const DisplayedShape source_shape = displayedShape(source);
+    const DisplayedShape shape = displayedShape(out);
     EXPECT_TRUE(sameShownShape(shape, source_shape));
     if (coded) {
-        EXPECT_EQ(shape.rotation, 0) << "coded pictures are turned, not tagged";
-        EXPECT_EQ(shape.sar, "1:1") << "coded pictures have square pixels";
+        EXPECT_EQ(shape.rotation_deg, 0) << "coded pictures are turned, not tagged";
+        EXPECT_EQ(shape.sar(), "1:1") << "coded pictures have square pixels";
     } else {
-        EXPECT_EQ(shape.rotation, source_shape.rotation) << "a kept cut keeps the rotation tag";
-        EXPECT_EQ(shape.sar, source_shape.sar) << "a kept cut keeps the pixel shape";
+        EXPECT_EQ(shape.rotation_deg, source_shape.rotation_deg) << "a kept cut keeps the rotation tag";
+        EXPECT_EQ(shape.sar(), source_shape.sar()) << "a kept cut keeps the pixel shape";
     }
 }
 
 // Every picture of out against the reference, both as a player shows them.
 void expectPicturesOf(const TempDir& dir, const std::string& out, const std::string& reference) {
-    const std::string shown_out = shownShapeOf(out).sar == "1:1" ? out : shownPictures(dir, "shown_out", out);
+    const std::string shown_out = displayedShape(out).hasSquarePixels() ? out : shownPictures(dir, "shown_out", out);
     CompareOptions options;
     options.scale_reference = true;  // a coded output is rounded to even sides
     options.min_psnr_db = 30;

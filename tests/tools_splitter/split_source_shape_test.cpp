@@ -6,7 +6,7 @@
 #include "session/export/split/split_job.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
-#include "tests/support/oracle/shown_shape.h"
+#include "tests/support/oracle/display_shape.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools_splitter/split_test_helpers.h"
 
@@ -52,17 +52,17 @@ TEST_P(SplitSourceShape, EveryPieceShowsWhatThePlayerShowsOfTheSource) {
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     ASSERT_EQ(result.outputs.size(), 2);
 
-    const ShownShape source_shape = shownShapeOf(source);
+    const DisplayedShape source_shape = displayedShape(source);
     const double starts[] = {0, 1.04}, lengths[] = {1.04, 0.96};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE("piece " + std::to_string(i + 1));
         const std::string piece = result.outputs.at(i).toStdString();
         EXPECT_TRUE(decodesCleanly(piece));
-        const ShownShape shape = shownShapeOf(piece);
+        const DisplayedShape shape = displayedShape(piece);
         EXPECT_TRUE(sameShownShape(shape, source_shape));
-        EXPECT_EQ(shape.rotation, c.force_encode ? 0 : source_shape.rotation);
-        EXPECT_EQ(shape.sar, c.force_encode ? "1:1" : source_shape.sar);
-        const std::string shown = shape.sar == "1:1" ? piece : shownPictures(dir, "shown" + std::to_string(i), piece);
+        EXPECT_EQ(shape.rotation_deg, c.force_encode ? 0 : source_shape.rotation_deg);
+        EXPECT_EQ(shape.sar(), c.force_encode ? "1:1" : source_shape.sar());
+        const std::string shown = shape.hasSquarePixels() ? piece : shownPictures(dir, "shown" + std::to_string(i), piece);
         CompareOptions options;
         options.scale_reference = true;  // coded pieces are rounded to even sides
         options.min_psnr_db = 30;

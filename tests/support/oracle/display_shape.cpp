@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace kestrel::test {
 namespace {
@@ -46,6 +47,27 @@ DisplayedShape displayedShape(const std::string& path) {
     const bool exif_quarter = s.exif_orientation >= 5 && s.exif_orientation <= 8;
     if (quarter != exif_quarter) std::swap(s.width, s.height);
     return s;
+}
+
+::testing::AssertionResult sameShownShape(const DisplayedShape& output, const DisplayedShape& reference,
+                                          double tolerance) {
+    if (!output.error.empty() || !reference.error.empty() || output.ratio() <= 0 || reference.ratio() <= 0)
+        return ::testing::AssertionFailure() << "no picture to measure: " << output.describe() << "; "
+                                             << reference.describe();
+    const double off = std::fabs(output.ratio() / reference.ratio() - 1.0);
+    if (off <= tolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << output.describe() << ", a player shows the reference "
+                                         << reference.describe() << ": shape off by " << figure(off * 100) << " %";
+}
+
+std::string shownPictures(const TempDir& dir, const std::string& name, const std::string& path, double start_s,
+                          double duration_s) {
+    std::vector<std::string> args;
+    if (start_s >= 0) args.insert(args.end(), {"-ss", std::to_string(start_s)});
+    if (duration_s >= 0) args.insert(args.end(), {"-t", std::to_string(duration_s)});
+    // ffmpeg turns the pictures by the rotation tag before the filters run.
+    args.insert(args.end(), {"-i", path, "-map", "0:v:0", "-vf", "scale=w=iw*sar:h=ih,setsar=sar=1"});
+    return makeReference(dir, name, args);
 }
 
 double ShapeCheck::ratioError() const {

@@ -1,0 +1,83 @@
+// The collage over the media matrix: the smallest frame (540x1080) chosen in its box, the first
+// layout clicked, the row put into the first cell through the panel a click on the empty cell
+// opens, exported. The cell shows what a player shows of the row, filling the cell and cut to
+// its shape about the middle: its middle half is judged frame by frame against the same part
+// of the row's reference (upright, square pixels), so a turned or squeezed source shows.
+#include "tests/support/ffprobe.h"
+#include "tests/support/media_matrix.h"
+#include "tests/support/media_oracle.h"
+#include "tests/tools_collage/collage_test_helpers.h"
+#include "tools/collage/collage_cell_view.h"
+
+#include <QComboBox>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace kt = kestrel::test;
+using namespace kestrel::tools::collage;
+
+namespace {
+
+constexpr int kSmallestFrame = 6;  // 1:2, 540x1080
+constexpr int kW = 540, kH = 1080;
+// The collage is written at 30 frames a second, the rows at 25: at 0.4 s and 0.8 s both have a
+// frame (output frames 12 and 24 show source frames 10 and 20).
+constexpr int kOutputFrames[] = {12, 24}, kSourceFrames[] = {10, 20};
+
+std::string number(double v) { return std::to_string(int(std::lround(v))); }
+
+// Rows a mend elsewhere is waiting for, each with the reason.
+const std::map<std::string, std::string> kCollageRowsWaiting = {};
+
+class CollageMatrixJourney : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CollageMatrixJourney, ACellShowsTheRowAsAPlayerShowsIt) {
+    const auto waiting = kCollageRowsWaiting.find(GetParam());
+    if (waiting != kCollageRowsWaiting.end()) GTEST_SKIP() << waiting->second;
+    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    kt::TempDir media, out;
+    kt::CollageHarness h;
+    h.choose(h.w().aspectBox, kSmallestFrame);
+    ASSERT_EQ(h.w().aspectIndex(), kSmallestFrame);
+    h.chooseLayout(0);
+    h.fillCell(0, kt::matrixFileIn(media, row.name));
+    ASSERT_TRUE(h.alerts.isEmpty()) << h.alerts.join(", ").toStdString();
+    const std::string written = h.exportTo(out.path());
+    ASSERT_FALSE(written.empty()) << h.alerts.join(", ").toStdString();
+    EXPECT_TRUE(kt::decodesCleanly(written));
+    const kt::ProbedMedia probed = kt::ffprobe(written);
+    ASSERT_NE(probed.firstOf("video"), nullptr);
+    ASSERT_EQ(probed.firstOf("video")->width, kW);
+    ASSERT_EQ(probed.firstOf("video")->height, kH);
+
+    // Where the layout puts the cell in the frame; its middle half lies clear of the border.
+    const auto& show = h.w().cellViews()[0]->cell.show;
+    const double cellW = (show.right - show.left) * kW, cellH = (show.bottom - show.top) * kH;
+    const double partW = std::floor(cellW / 4) * 2, partH = std::floor(cellH / 4) * 2;
+    const std::string cellPart = "crop=" + number(partW) + ":" + number(partH) + ":" +
+                                 number(show.left * kW + (cellW - partW) / 2) + ":" +
+                                 number(show.top * kH + (cellH - partH) / 2);
+    // The row as shown fills the cell: scaled by the larger of the two ratios, the middle kept.
+    const double scale = std::max(cellW / row.display_width, cellH / row.display_height);
+    const double fromW = partW / scale, fromH = partH / scale;
+    const std::string rowPart = "crop=" + number(fromW) + ":" + number(fromH) + ":" +
+                                number((row.display_width - fromW) / 2) + ":" + number((row.display_height - fromH) / 2) +
+                                ",scale=" + number(partW) + ":" + number(partH);
+    for (int i = 0; i < 2; ++i) {
+        kt::FrameSource cell = kt::framesOf(written, kOutputFrames[i], kOutputFrames[i] + 1);
+        const int source = row.kind == kt::RowKind::picture ? 0 : kSourceFrames[i];
+        kt::FrameSource wanted = kt::framesOf(kt::matrixReference(row.name), source, source + 1);
+        cell.filter = cellPart;
+        wanted.filter = rowPart;
+        EXPECT_TRUE(kt::framesMatch(cell, wanted, kt::CompareOptions{25, 0.85, false}));
+    }
+}
+
+// A turn, a pixel shape, an EXIF photo and an odd-sized picture: the cell's fill is worked out
+// from the shown size, which only these change. One EXIF orientation (both take one turn).
+INSTANTIATE_TEST_SUITE_P(Rows, CollageMatrixJourney,
+                         ::testing::Values("rotated_90", "anamorphic_pal", "jpeg_exif_6", "odd_size_picture"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace

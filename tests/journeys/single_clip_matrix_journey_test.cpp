@@ -1,0 +1,180 @@
+// Face beauty and the 3D converter over the media matrix: a row opened in the window, the range
+// 1 s to 2 s typed into its time fields (a picture has none), exported through the dialog, and
+// the output judged against what a player shows of the row: the range's frames upright and of
+// square pixels (a circle stays round), the length it declares, the sound; a picture upright,
+// at the size a viewer shows it, its transparency kept.
+#include "tests/journeys/journey_helpers.h"
+#include "tests/journeys/single_clip_journey_helpers.h"
+#include "tests/support/ffprobe.h"
+#include "tests/support/media_fixtures.h"
+#include "tests/support/media_matrix.h"
+#include "tests/support/media_oracle.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/user_input.h"
+#include "tools/beauty/beauty_window_controller.h"
+#include "tools/converter3d/ui3d_converter_window_controller.h"
+#include "tools/shared/clip_time_fields.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace kt = kestrel::test;
+using kestrel::tools::shared::SingleClipFrame;
+
+namespace {
+
+constexpr double kStartS = 1.0, kEndS = 2.0;
+
+// The range typed as a person types it: the end's seconds first (so the start stays before
+// it), then the start's, each committed with Return.
+void typeRange(SingleClipFrame& w) {
+    kt::typeInto(w.endTime->fields[2], QStringLiteral("02"), kt::Commit::Return);
+    kt::typeInto(w.endTime->fields[3], QStringLiteral("000"), kt::Commit::Return);
+    kt::typeInto(w.startTime->fields[2], QStringLiteral("01"), kt::Commit::Return);
+    ASSERT_EQ(w.startUs(), int64_t(kStartS * 1e6));
+    ASSERT_EQ(w.endUs(), int64_t(kEndS * 1e6));
+}
+
+std::string exportRow(SingleClipFrame& w, const kt::TempDir& dir) {
+    const std::string folder = dir.file("out");
+    QDir().mkpath(QString::fromStdString(folder));
+    return kt::journey::exportThroughDialog(w, folder);
+}
+
+// The first output frame's source frame in the reference, -1 when it shows none.
+int firstShown(const kt::FrameMapping& mapped) {
+    return mapped.frames.empty() ? -1 : mapped.frames.front().source_frame;
+}
+
+// A clip exported from 1 s to 2 s: the range's frames as a player shows them, its length, its sound.
+void expectRangeAsShown(const std::string& out, const kt::FrameSource& shown, const kt::MatrixRow& row) {
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
+    if (row.audio_streams > 0) {
+        const kt::SoundLevels levels = kt::soundLevels(out);
+        EXPECT_TRUE(kt::soundThroughout(levels, 0.05, kEndS - kStartS - 0.05)) << levels.describe();
+    }
+    const std::string reference = kt::matrixReference(row.name);
+    const kt::FrameMapping mapped = kt::mapFrames(shown, reference);
+    EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, {{kStartS, kEndS}}, row.fps));
+    const int first = firstShown(mapped);
+    if (first < 0) return;
+    const kt::FrameSource wanted = kt::framesOf(reference, first, first + mapped.outputFrames());
+    // A part cut out of the output (one view) is measured by its caller; its frames as the shape
+    // check judges them, the reference scaled to it (its sides rounded to even).
+    if (shown.filter.empty()) EXPECT_TRUE(kt::keepsDisplayShape(shown, wanted));
+    else EXPECT_TRUE(kt::framesMatch(shown, wanted, kt::CompareOptions{25, 0.85, true}));
+}
+
+// ---- Face beauty --------------------------------------------------------------------------
+
+// Rows a mend elsewhere is waiting for, each with the reason.
+const std::map<std::string, std::string> kBeautyRowsWaiting = {
+    // The range starts a frame early (source frame 24 for 1 s) in sources whose first frame
+    // is not at 0 (the program stream's starts at 0.54 s, the FLV's at 0.08 s).
+    {"mpeg2_program_stream", "Engines: every frame and every sample at every edge, for every kind of source"},
+    {"flv_h264_mp3", "Engines: every frame and every sample at every edge, for every kind of source"},
+};
+
+// The pattern shows no face, so the window's retouch would leave it as it is: the export is
+// judged against the row's reference unretouched.
+class BeautyMatrixJourney : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BeautyMatrixJourney, ARangeOrAPictureAsAPlayerShowsIt) {
+    const auto waiting = kBeautyRowsWaiting.find(GetParam());
+    if (waiting != kBeautyRowsWaiting.end()) GTEST_SKIP() << waiting->second;
+    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    kt::TempDir dir;
+    beauty::BeautyWindowController w;
+    w.setVideoPath(QString::fromStdString(kt::matrixFileIn(dir, row.name)));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY_WITH_TIMEOUT(w.faceModelSettled(), 60000);
+    if (row.kind == kt::RowKind::video) typeRange(w);
+    if (HasFatalFailure()) return;
+    const std::string out = exportRow(w, dir);
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(kt::closeWindow(&w));
+    if (row.kind == kt::RowKind::video) return expectRangeAsShown(out, out, row);
+
+    // A picture: written upright without needing a tag, at the size a viewer shows it.
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    const kt::ProbedMedia probed = kt::ffprobe(out);
+    ASSERT_NE(probed.firstOf("video"), nullptr);
+    EXPECT_EQ(probed.firstOf("video")->width, row.display_width);
+    EXPECT_EQ(probed.firstOf("video")->height, row.display_height);
+    kt::FrameSource shown(out), reference(kt::matrixReference(row.name));
+    if (row.alpha) {
+        // Transparent where the source is, and half so where it is half; the colours as a
+        // viewer shows them over black (what lies under a fully transparent pixel shows nowhere).
+        kt::FrameSource outAlpha = shown, refAlpha = reference;
+        outAlpha.filter = refAlpha.filter = "format=rgba,alphaextract";
+        EXPECT_TRUE(kt::framesMatch(outAlpha, refAlpha));
+        shown.filter = reference.filter = "format=rgba,premultiply=inplace=1";
+    }
+    EXPECT_TRUE(kt::keepsDisplayShape(shown, reference));
+}
+
+// Every video row but one of the two rotation tags (both take the one turn of the shape) and
+// the variable rate (the range is counted in frames); the pictures but EXIF orientation 8
+// (read and turned as 6 is).
+std::vector<std::string> beautyRows() {
+    std::vector<std::string> rows;
+    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::picture}))
+        if (!kt::matrixRow(name).variable_rate && name != "rotated_270" && name != "jpeg_exif_8") rows.push_back(name);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BeautyMatrixJourney, ::testing::ValuesIn(beautyRows()),
+                         [](const auto& info) { return info.param; });
+
+// ---- 3D converter -------------------------------------------------------------------------
+
+const std::map<std::string, std::string> kConverter3DRowsWaiting = {
+    // As in face beauty: the range starts a frame early.
+    {"mpeg2_program_stream", "Engines: every frame and every sample at every edge, for every kind of source"},
+};
+
+// Left and right views side by side at full size, each of the row's shown shape; the left view
+// is the row as a player shows it.
+class Converter3DMatrixJourney : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Converter3DMatrixJourney, SideBySideViewsOfARangeAsAPlayerShowsIt) {
+    const auto waiting = kConverter3DRowsWaiting.find(GetParam());
+    if (waiting != kConverter3DRowsWaiting.end()) GTEST_SKIP() << waiting->second;
+    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    kt::TempDir dir;
+    converter3d::UI3DConverterWindowController w;
+    w.setVideoPath(QString::fromStdString(kt::matrixFileIn(dir, row.name)));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    kt::click(w.modeButtons[1]);
+    ASSERT_TRUE(w.modeButtons[1]->isChecked());
+    typeRange(w);
+    if (HasFatalFailure()) return;
+    const std::string out = exportRow(w, dir);
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(kt::closeWindow(&w));
+    const kt::ProbedMedia probed = kt::ffprobe(out);
+    ASSERT_NE(probed.firstOf("video"), nullptr);
+    const kt::ProbedStream& video = *probed.firstOf("video");
+    // Each view has the shape a player shows (sides rounded to even).
+    EXPECT_NEAR(double(video.width) / 2 / video.height, double(row.display_width) / row.display_height, 0.01)
+        << video.width << "x" << video.height << " for two views of " << row.display_width << "x" << row.display_height;
+    EXPECT_EQ(video.rotation, 0);
+    kt::FrameSource left(out);
+    left.filter = "crop=iw/2:ih:0:0";
+    expectRangeAsShown(out, left, row);
+}
+
+// The views share the single-clip export with face beauty, whose table runs the rows of timing
+// and containers: here the rows whose shape the views must keep (a turn, two pixel shapes).
+INSTANTIATE_TEST_SUITE_P(Rows, Converter3DMatrixJourney,
+                         ::testing::Values("rotated_90", "anamorphic_pal", "mpeg2_program_stream"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace

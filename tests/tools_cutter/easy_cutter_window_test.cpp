@@ -632,4 +632,35 @@ TEST_F(EasyWindowTest, TheRangeBarStaysUnderThePreviewAcrossResizes) {
     }
 }
 
+
+// The keys the hints name work as soon as the window opens, and again after a time was typed
+// and the preview clicked: no time field keeps the focus and eats them.
+TEST_F(EasyWindowTest, TheHintedKeysWorkWhenTheWindowOpensAndAfterAClickOnThePreview) {
+    source = dir.file("keys_at_open.mp4");
+    kestrel::test::FixtureSpec spec;
+    spec.duration_s = 4;
+    spec.width = 160;
+    spec.height = 120;
+    spec.audio_streams = 0;
+    kestrel::test::makeMedia(source, spec);
+    open(source);
+    kestrel::test::activate(window.get());
+    auto* panel = window->rangePanel();
+    ASSERT_EQ(panel->positionUs(), 0);
+    for (int i = 0; i < 12; ++i) kestrel::test::pressKey(window.get(), Qt::Key_Right);
+    EXPECT_NEAR(double(panel->positionUs()) / 1e6, 1.2, 0.045);
+    kestrel::test::pressKey(window.get(), Qt::Key_I);
+    EXPECT_EQ(panel->startUs(), panel->positionUs());
+    EXPECT_NEAR(double(panel->startUs()) / 1e6, 1.2, 0.045);
+
+    // A typed end, then a click on the preview: the keys go on working.
+    typeTime(panel->stopBox(), 3, 0);
+    ASSERT_EQ(panel->stopUs(), 3'000'000);
+    kestrel::test::click(panel->playerArea());
+    kestrel::test::pressKey(window.get(), Qt::Key_Left);
+    EXPECT_NEAR(double(panel->positionUs()) / 1e6, 2.9, 0.045);
+    kestrel::test::pressKey(window.get(), Qt::Key_O);
+    EXPECT_EQ(panel->stopUs(), panel->positionUs());
+}
+
 }  // namespace

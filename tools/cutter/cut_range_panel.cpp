@@ -67,6 +67,9 @@ void CutRangePanel::build() {
     dark.setColor(QPalette::Window, QColor(23, 23, 23));
     playerArea_->setPalette(dark);
     playerArea_->setMinimumSize(480, 270);
+    // The preview takes the focus when clicked, so the keys the hints name reach the panel and
+    // not a time field, which would eat them.
+    playerArea_->setFocusPolicy(Qt::ClickFocus);
     playerArea_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     audioPicture_ = new QLabel(playerArea_);
     audioPicture_->setAlignment(Qt::AlignCenter);
@@ -234,6 +237,8 @@ void CutRangePanel::loadFile(const QString& path, double duration_s, bool hasPic
     showRange();
     seekUs(start_us_);
     totalLabel_->setText(services::HelpClass::returnTimeToStr(double(duration_us_) / 1e6));
+    // A file opens with the focus on its preview, where the keys work.
+    playerArea_->setFocus(Qt::OtherFocusReason);
 }
 
 void CutRangePanel::unload() {
@@ -489,8 +494,10 @@ void CutRangePanel::setStartAtPosition() {
         else commitRange(std::min(at, duration_us_ - unitUs()), duration_us_);
         return;
     }
-    // A start after the end moves the end to the end of the file.
-    commitRange(at, at >= stop_us_ ? duration_us_ : stop_us_);
+    // A start after the end moves the end to the end of the file; a start at the very end stays
+    // one unit before it, so the range never holds nothing ((0, 0) would mean the whole file).
+    if (at < stop_us_) commitRange(at, stop_us_);
+    else commitRange(std::max<int64_t>(std::min(at, duration_us_ - unitUs()), 0), duration_us_);
 }
 
 void CutRangePanel::setStopAtPosition() {
@@ -504,8 +511,10 @@ void CutRangePanel::setStopAtPosition() {
         else commitRange(0, std::max(at, unitUs()));
         return;
     }
-    // An end before the start moves the start to the beginning.
-    commitRange(start_us_ >= at ? 0 : start_us_, at);
+    // An end before the start moves the start to the beginning; an end at the very beginning
+    // stays one unit after it.
+    if (at > start_us_) commitRange(start_us_, at);
+    else commitRange(0, std::min(std::max(at, unitUs()), duration_us_));
 }
 
 void CutRangePanel::resetRange() {

@@ -539,6 +539,28 @@ TEST_F(BatchWindowTest, NoPathMakesARangeOfNothing) {
     EXPECT_EQ(record->cutTimeRange_stop - record->cutTimeRange_start, unit);
 }
 
+// Start keeps its place and size through a run (titled Cancel meanwhile), so a click aimed at
+// it afterwards still finds it; the progress bar beside it does not take its room.
+TEST_F(BatchWindowTest, StartKeepsItsSizeThroughARun) {
+    kt::FixtureSpec spec;
+    spec.duration_s = 1;
+    spec.width = 64;
+    spec.height = 48;
+    spec.audio_streams = 0;
+    const std::string source = dir.file("tiny.mp4");
+    kt::makeMedia(source, spec);
+    panelAnswer = {QString::fromStdString(source)};
+    kt::click(window->addFileButton());
+    ASSERT_EQ(window->fileList().size(), 1);
+    QApplication::processEvents();
+    const QRect before = window->startButton()->geometry();
+    ModalCloser closer;
+    runAndWait();
+    QApplication::processEvents();
+    EXPECT_EQ(window->startButton()->geometry(), before);
+    EXPECT_TRUE(kt::framesMatch((outputFolder + "/tiny.mp4").toStdString(), source));
+}
+
 }  // namespace
 
 #include "batch_cutter_window_test.moc"

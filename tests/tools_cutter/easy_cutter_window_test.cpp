@@ -14,6 +14,7 @@
 
 #include "export/ui/export_session.h"
 #include "platform/user_defaults.h"
+#include "services/help_class.h"
 #include "services/language.h"
 #include "export/ui/export_window_controller.h"
 #include "tests/support/ffprobe.h"
@@ -661,6 +662,42 @@ TEST_F(EasyWindowTest, TheHintedKeysWorkWhenTheWindowOpensAndAfterAClickOnThePre
     EXPECT_NEAR(double(panel->positionUs()) / 1e6, 2.9, 0.045);
     kestrel::test::pressKey(window.get(), Qt::Key_O);
     EXPECT_EQ(panel->stopUs(), panel->positionUs());
+}
+
+
+// A half-typed start that is valid on the way ("0" of "05") moves the preview; when the whole
+// value is refused, the range and the preview both go back to where they were.
+TEST_F(EasyWindowTest, ARefusedTypedTimeTakesThePreviewBackToo) {
+    source = dir.file("half_typed.mp4");
+    kestrel::test::FixtureSpec spec;
+    spec.duration_s = 4;
+    spec.width = 160;
+    spec.height = 120;
+    spec.audio_streams = 0;
+    kestrel::test::makeMedia(source, spec);
+    open(source);
+    kestrel::test::activate(window.get());
+    auto* panel = window->rangePanel();
+    typeTime(panel->stopBox(), 3, 0);
+    typeTime(panel->startBox(), 1, 0);
+    ASSERT_EQ(panel->startUs(), 1'000'000);
+    ASSERT_NEAR(double(panel->positionUs()) / 1e6, 1.0, 0.045);
+
+    ModalCloser closer;
+    QWidget* seconds = panel->startBox()->field(2);
+    kestrel::test::clickAt(seconds, seconds->rect().center());
+    QTest::keyClicks(seconds, "0");
+    ASSERT_EQ(panel->startUs(), 0) << "a valid time applies while typed";
+    ASSERT_NEAR(double(panel->positionUs()) / 1e6, 0.0, 0.045);
+    QTest::keyClicks(seconds, "5");
+    QTest::keyClick(seconds, Qt::Key_Tab);
+    EXPECT_EQ(closer.closed(), 1);
+    EXPECT_EQ(window->lastAlertText(), services::localized("showmessageTime1"));
+    EXPECT_EQ(panel->startUs(), 1'000'000);
+    EXPECT_EQ(panel->stopUs(), 3'000'000);
+    EXPECT_NEAR(double(panel->positionUs()) / 1e6, 1.0, 0.045) << "the preview stayed at the half-typed time";
+    EXPECT_EQ(panel->elapsedLabel()->text(), services::HelpClass::returnTimeToStr(double(panel->positionUs()) / 1e6));
+    kestrel::test::typeInto(seconds, "01", kestrel::test::Commit::Return);
 }
 
 }  // namespace

@@ -321,6 +321,7 @@ void CutRangePanel::boxTyped(bool startBox) {
         typing_ = true;
         typedFromStart_us_ = start_us_;
         typedFromStop_us_ = stop_us_;
+        typedFromPosition_us_ = positionUs();
     }
     const int64_t start = startBox_->timeUs(), stop = stopBox_->timeUs();
     const bool valid = startBox ? start >= 0 && start < stop : start < stop && stop <= duration_us_;
@@ -362,6 +363,8 @@ bool CutRangePanel::boxCommitted(bool startBox) {
             const double d = double(std::max<int64_t>(duration_us_, 1));
             cutBar_->setLowerValue(float(start_us_ / d), float(stop_us_ / d));
             durationValue_->setText(services::HelpClass::returnTimeToStr(double(stop_us_ - start_us_) / 1e6));
+            // The preview goes back with it, to where it was before the typing.
+            seekUs(typedFromPosition_us_);
             Q_EMIT rangeEdited(start_us_, stop_us_);
         }
         committing_ = true;

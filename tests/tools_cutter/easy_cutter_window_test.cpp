@@ -700,4 +700,44 @@ TEST_F(EasyWindowTest, ARefusedTypedTimeTakesThePreviewBackToo) {
     kestrel::test::typeInto(seconds, "01", kestrel::test::Commit::Return);
 }
 
+
+// A selected clip's row in the window at its opening size: its last (paste) button is drawn
+// whole inside the list, and the thumbnail of a portrait clip keeps its shape.
+TEST_F(EasyWindowTest, ASelectedRowIsDrawnWholeAndItsThumbnailKeepsItsShape) {
+    source = dir.file("portrait.mp4");
+    kestrel::test::FixtureSpec spec;
+    spec.duration_s = 2;
+    spec.width = 90;
+    spec.height = 160;
+    spec.audio_streams = 0;
+    spec.video_source = "color=c=white";
+    kestrel::test::makeMedia(source, spec);
+    open(source);
+    addClip(0, 500, 1, 500);
+    ASSERT_EQ(window->clips().size(), 1);
+    pressRow(0);
+    ASSERT_EQ(window->selectedClip(), 0);
+    QApplication::processEvents();
+    auto* row = window->clipList()->row(0);
+    QWidget* paste = row->pasteButton();
+    ASSERT_TRUE(paste->isVisible());
+    QWidget* viewport = paste->parentWidget();
+    while (viewport && viewport->objectName() != QLatin1String("qt_scrollarea_viewport")) viewport = viewport->parentWidget();
+    ASSERT_NE(viewport, nullptr);
+    const QRect drawn(paste->mapTo(viewport, QPoint(0, 0)), paste->size());
+    EXPECT_TRUE(viewport->rect().contains(drawn)) << "paste button at " << drawn.x() << "+" << drawn.width() << " in a list "
+                                                  << viewport->width() << " wide";
+
+    // The white picture inside the cover's black box: as tall as the box, 90:160 wide.
+    auto* cover = row->findChild<QLabel*>(QStringLiteral("clipCover"));
+    ASSERT_NE(cover, nullptr);
+    const QImage shown = cover->grab().toImage();
+    QRect white;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (qGray(shown.pixel(x, y)) > 200) white |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(white.isEmpty());
+    EXPECT_NEAR(double(white.width()) / white.height(), 90.0 / 160.0, 0.06) << white.width() << "x" << white.height();
+}
+
 }  // namespace

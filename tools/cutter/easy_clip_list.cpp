@@ -1,10 +1,13 @@
 #include "tools/cutter/easy_clip_list.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -27,10 +30,13 @@ EasyClipRow::EasyClipRow(const kestrel::model::CutterTimeItem& clip, int index, 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     auto* cover = new QLabel(this);
+    cover->setObjectName(QStringLiteral("clipCover"));
     cover->setFixedSize(170, 96);
-    cover->setScaledContents(true);
+    cover->setAlignment(Qt::AlignCenter);
     cover->setStyleSheet(QStringLiteral("background: black;"));
-    if (!clip.thumb.isNull()) cover->setPixmap(QPixmap::fromImage(clip.thumb));
+    // The picture keeps its shape inside the box (a portrait clip is not flattened).
+    if (!clip.thumb.isNull())
+        cover->setPixmap(QPixmap::fromImage(clip.thumb.scaled(cover->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     row->addWidget(cover);
     auto* texts = new QVBoxLayout;
     rangeLabel_ = dimLabel(this, 13, QStringLiteral("%1 - %2").arg(services::HelpClass::returnTimeToStr(clip.start),
@@ -60,6 +66,10 @@ EasyClipRow::EasyClipRow(const kestrel::model::CutterTimeItem& clip, int index, 
         button->setMouseDownAction([this, signal](ZorButton*) {
             QTimer::singleShot(0, this, [this, signal] { Q_EMIT(this->*signal)(index_); });
         });
+        // Every row keeps the buttons' room: the texts do not jump when a row is selected.
+        QSizePolicy policy = button->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        button->setSizePolicy(policy);
         button->setVisible(selected_);
         *spec.button = button;
         buttons->addWidget(button);
@@ -118,6 +128,10 @@ void EasyClipList::reload(const QList<kestrel::model::CutterTimeItem>& clips) {
         column_->insertWidget(i, row);
         rows_.append(row);
     }
+    // The list is never narrower than a row, so a selected row's last button is drawn whole.
+    int widest = 0;
+    for (EasyClipRow* row : rows_) widest = std::max(widest, row->minimumSizeHint().width());
+    scroll_->setMinimumWidth(widest + scroll_->verticalScrollBar()->sizeHint().width());
 }
 
 void EasyClipList::setRowsEnabled(bool enabled) { content_->setEnabled(enabled); }

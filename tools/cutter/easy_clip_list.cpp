@@ -130,8 +130,11 @@ void EasyClipList::reload(const QList<kestrel::model::CutterTimeItem>& clips) {
     }
     // The list is never narrower than a row, so a selected row's last button is drawn whole.
     int widest = 0;
-    for (EasyClipRow* row : rows_) widest = std::max(widest, row->minimumSizeHint().width());
-    scroll_->setMinimumWidth(widest + scroll_->verticalScrollBar()->sizeHint().width());
+    for (EasyClipRow* row : rows_) {
+        row->ensurePolished();  // its texts measured in the fonts they are drawn with
+        widest = std::max(widest, row->minimumSizeHint().width());
+    }
+    setMinimumWidth(std::max(minimumWidth(), widest + scroll_->verticalScrollBar()->sizeHint().width()));
 }
 
 void EasyClipList::setRowsEnabled(bool enabled) { content_->setEnabled(enabled); }

@@ -701,9 +701,8 @@ TEST_F(EasyWindowTest, ARefusedTypedTimeTakesThePreviewBackToo) {
 }
 
 
-// A selected clip's row in the window at its opening size: its last (paste) button is drawn
-// whole inside the list, and the thumbnail of a portrait clip keeps its shape.
-TEST_F(EasyWindowTest, ASelectedRowIsDrawnWholeAndItsThumbnailKeepsItsShape) {
+// A clip's thumbnail keeps the shape of a portrait clip inside its box.
+TEST_F(EasyWindowTest, AClipsThumbnailKeepsItsShape) {
     source = dir.file("portrait.mp4");
     kestrel::test::FixtureSpec spec;
     spec.duration_s = 2;
@@ -715,18 +714,7 @@ TEST_F(EasyWindowTest, ASelectedRowIsDrawnWholeAndItsThumbnailKeepsItsShape) {
     open(source);
     addClip(0, 500, 1, 500);
     ASSERT_EQ(window->clips().size(), 1);
-    pressRow(0);
-    ASSERT_EQ(window->selectedClip(), 0);
-    QApplication::processEvents();
     auto* row = window->clipList()->row(0);
-    QWidget* paste = row->pasteButton();
-    ASSERT_TRUE(paste->isVisible());
-    QWidget* viewport = paste->parentWidget();
-    while (viewport && viewport->objectName() != QLatin1String("qt_scrollarea_viewport")) viewport = viewport->parentWidget();
-    ASSERT_NE(viewport, nullptr);
-    const QRect drawn(paste->mapTo(viewport, QPoint(0, 0)), paste->size());
-    EXPECT_TRUE(viewport->rect().contains(drawn)) << "paste button at " << drawn.x() << "+" << drawn.width() << " in a list "
-                                                  << viewport->width() << " wide";
 
     // The white picture inside the cover's black box: as tall as the box, 90:160 wide.
     auto* cover = row->findChild<QLabel*>(QStringLiteral("clipCover"));

@@ -259,9 +259,29 @@ void ExportDialogBase::setExporting(bool exporting) {
     if (!exporting_ && stopAlert_) stopAlert_->dissmiss();
 }
 
+namespace {
+
+// Centred over the dialog, but with its answers above the dialog's own buttons: the job may end
+// and close the question just before a click meant for OK, which must then find no Open or Close
+// beneath it.
+QPoint stopQuestionPlace(const QWidget* dialog, std::initializer_list<const QWidget*> dialogButtons, const QWidget* question) {
+    QPoint place = dialog->mapToGlobal(QPoint((dialog->width() - question->width()) / 2, (dialog->height() - question->height()) / 2));
+    QRect below;
+    for (const QWidget* button : dialogButtons) below |= QRect(dialog->mapToGlobal(button->geometry().topLeft()), button->size());
+    QRect answers;
+    for (const auto* answer : question->findChildren<kestrel::widgets::ZorButton*>()) answers |= answer->geometry();
+    answers.translate(place);
+    constexpr int kClearance = 48;  // more than a title bar that may put the content lower
+    if (answers.isValid() && answers.bottom() + kClearance >= below.top() && answers.top() <= below.bottom() + kClearance)
+        place.ry() -= answers.bottom() + kClearance - below.top() + 1;
+    return place;
+}
+
+}  // namespace
+
 bool ExportDialogBase::askStop(const QString& messageKey) {
     auto* alert = new kestrel::widgets::AlertWindowController(this);
-    alert->move(mapToGlobal(QPoint((width() - alert->width()) / 2, (height() - alert->height()) / 2)));
+    alert->move(stopQuestionPlace(this, {startBtn, openBtn, closeBtn}, alert));
     alert->setTitle(services::localized(QStringLiteral("Ixy-de-Rz5.title")) + QLatin1Char(' ') +
                     services::Language::getCurrentVersion() + QLatin1Char(' '));
     alert->setMessage(messageKey);

@@ -495,6 +495,72 @@ TEST_F(BatchWindowTest, AOneFrameVideoIsListedOneFrameLong) {
     EXPECT_NEAR(window->fileList().front()->sourceData.duration, 1.0 / 25, 0.005);
 }
 
+
+// A range of nothing is never made: Set end with the play head at the start, an end typed at
+// 0 and the end handle dragged onto the start each leave one unit, and the run cuts exactly
+// the first frame rather than the whole file.
+TEST_F(BatchWindowTest, NoPathMakesARangeOfNothing) {
+    kt::FixtureSpec spec;
+    spec.duration_s = 2;
+    spec.width = 160;
+    spec.height = 120;
+    spec.audio_streams = 0;
+    const std::string source = dir.file("short.mp4");
+    kt::makeMedia(source, spec);
+    panelAnswer = {QString::fromStdString(source)};
+    kt::click(window->addFileButton());
+    ASSERT_EQ(window->fileList().size(), 1);
+    selectRow(0);
+    auto* panel = window->rangePanel();
+    const auto& record = window->fileList().front();
+    const int64_t unit = panel->unitUs();
+
+    // Set end with the play head at the very start, where a loaded file shows it.
+    ASSERT_EQ(panel->positionUs(), 0);
+    click(panel->setStopButton());
+    EXPECT_EQ(record->cutTimeRange_start, 0);
+    EXPECT_EQ(record->cutTimeRange_stop, unit);
+    EXPECT_EQ(panel->stopBox()->timeUs(), unit);
+
+    ModalCloser closer;
+    runAndWait();
+    const std::string out = (outputFolder + "/short.mp4").toStdString();
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    EXPECT_TRUE(kt::showsSourceFrames(kt::mapFrames(out, source), 0, 1));
+
+    // The bar and the fields keep one unit too.
+    kt::dragTrimPart(panel->cutBar(), kt::TrimPart::End, 1.0);
+    kt::dragTrimPart(panel->cutBar(), kt::TrimPart::Start, 0.5);
+    ASSERT_GT(record->cutTimeRange_start, 0);
+    kt::dragTrimPart(panel->cutBar(), kt::TrimPart::End, 0.0);
+    EXPECT_EQ(record->cutTimeRange_stop - record->cutTimeRange_start, unit);
+    kt::typeInto(panel->stopBox()->field(2), QStringLiteral("00"));
+    kt::typeInto(panel->stopBox()->field(3), QStringLiteral("00"));
+    EXPECT_EQ(record->cutTimeRange_stop - record->cutTimeRange_start, unit);
+}
+
+// Start keeps its place and size through a run (titled Cancel meanwhile), so a click aimed at
+// it afterwards still finds it; the progress bar beside it does not take its room.
+TEST_F(BatchWindowTest, StartKeepsItsSizeThroughARun) {
+    kt::FixtureSpec spec;
+    spec.duration_s = 1;
+    spec.width = 64;
+    spec.height = 48;
+    spec.audio_streams = 0;
+    const std::string source = dir.file("tiny.mp4");
+    kt::makeMedia(source, spec);
+    panelAnswer = {QString::fromStdString(source)};
+    kt::click(window->addFileButton());
+    ASSERT_EQ(window->fileList().size(), 1);
+    QApplication::processEvents();
+    const QRect before = window->startButton()->geometry();
+    ModalCloser closer;
+    runAndWait();
+    QApplication::processEvents();
+    EXPECT_EQ(window->startButton()->geometry(), before);
+    EXPECT_TRUE(kt::framesMatch((outputFolder + "/tiny.mp4").toStdString(), source));
+}
+
 }  // namespace
 
 #include "batch_cutter_window_test.moc"

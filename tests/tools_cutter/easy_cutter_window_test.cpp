@@ -14,6 +14,7 @@
 
 #include "export/ui/export_session.h"
 #include "platform/user_defaults.h"
+#include "services/help_class.h"
 #include "services/language.h"
 #include "export/ui/export_window_controller.h"
 #include "tests/support/ffprobe.h"
@@ -630,6 +631,101 @@ TEST_F(EasyWindowTest, TheRangeBarStaysUnderThePreviewAcrossResizes) {
         EXPECT_GE(bar.top(), preview.bottom()) << size.width() << "x" << size.height();
         EXPECT_LE(bar.bottom(), start.top()) << size.width() << "x" << size.height();
     }
+}
+
+
+// The keys the hints name work as soon as the window opens, and again after a time was typed
+// and the preview clicked: no time field keeps the focus and eats them.
+TEST_F(EasyWindowTest, TheHintedKeysWorkWhenTheWindowOpensAndAfterAClickOnThePreview) {
+    source = dir.file("keys_at_open.mp4");
+    kestrel::test::FixtureSpec spec;
+    spec.duration_s = 4;
+    spec.width = 160;
+    spec.height = 120;
+    spec.audio_streams = 0;
+    kestrel::test::makeMedia(source, spec);
+    open(source);
+    kestrel::test::activate(window.get());
+    auto* panel = window->rangePanel();
+    ASSERT_EQ(panel->positionUs(), 0);
+    for (int i = 0; i < 12; ++i) kestrel::test::pressKey(window.get(), Qt::Key_Right);
+    EXPECT_NEAR(double(panel->positionUs()) / 1e6, 1.2, 0.045);
+    kestrel::test::pressKey(window.get(), Qt::Key_I);
+    EXPECT_EQ(panel->startUs(), panel->positionUs());
+    EXPECT_NEAR(double(panel->startUs()) / 1e6, 1.2, 0.045);
+
+    // A typed end, then a click on the preview: the keys go on working.
+    typeTime(panel->stopBox(), 3, 0);
+    ASSERT_EQ(panel->stopUs(), 3'000'000);
+    kestrel::test::click(panel->playerArea());
+    kestrel::test::pressKey(window.get(), Qt::Key_Left);
+    EXPECT_NEAR(double(panel->positionUs()) / 1e6, 2.9, 0.045);
+    kestrel::test::pressKey(window.get(), Qt::Key_O);
+    EXPECT_EQ(panel->stopUs(), panel->positionUs());
+}
+
+
+// A half-typed start that is valid on the way ("0" of "05") moves the preview; when the whole
+// value is refused, the range and the preview both go back to where they were.
+TEST_F(EasyWindowTest, ARefusedTypedTimeTakesThePreviewBackToo) {
+    source = dir.file("half_typed.mp4");
+    kestrel::test::FixtureSpec spec;
+    spec.duration_s = 4;
+    spec.width = 160;
+    spec.height = 120;
+    spec.audio_streams = 0;
+    kestrel::test::makeMedia(source, spec);
+    open(source);
+    kestrel::test::activate(window.get());
+    auto* panel = window->rangePanel();
+    typeTime(panel->stopBox(), 3, 0);
+    typeTime(panel->startBox(), 1, 0);
+    ASSERT_EQ(panel->startUs(), 1'000'000);
+    ASSERT_NEAR(double(panel->positionUs()) / 1e6, 1.0, 0.045);
+
+    ModalCloser closer;
+    QWidget* seconds = panel->startBox()->field(2);
+    kestrel::test::clickAt(seconds, seconds->rect().center());
+    QTest::keyClicks(seconds, "0");
+    ASSERT_EQ(panel->startUs(), 0) << "a valid time applies while typed";
+    ASSERT_NEAR(double(panel->positionUs()) / 1e6, 0.0, 0.045);
+    QTest::keyClicks(seconds, "5");
+    QTest::keyClick(seconds, Qt::Key_Tab);
+    EXPECT_EQ(closer.closed(), 1);
+    EXPECT_EQ(window->lastAlertText(), services::localized("showmessageTime1"));
+    EXPECT_EQ(panel->startUs(), 1'000'000);
+    EXPECT_EQ(panel->stopUs(), 3'000'000);
+    EXPECT_NEAR(double(panel->positionUs()) / 1e6, 1.0, 0.045) << "the preview stayed at the half-typed time";
+    EXPECT_EQ(panel->elapsedLabel()->text(), services::HelpClass::returnTimeToStr(double(panel->positionUs()) / 1e6));
+    kestrel::test::typeInto(seconds, "01", kestrel::test::Commit::Return);
+}
+
+
+// A clip's thumbnail keeps the shape of a portrait clip inside its box.
+TEST_F(EasyWindowTest, AClipsThumbnailKeepsItsShape) {
+    source = dir.file("portrait.mp4");
+    kestrel::test::FixtureSpec spec;
+    spec.duration_s = 2;
+    spec.width = 90;
+    spec.height = 160;
+    spec.audio_streams = 0;
+    spec.video_source = "color=c=white";
+    kestrel::test::makeMedia(source, spec);
+    open(source);
+    addClip(0, 500, 1, 500);
+    ASSERT_EQ(window->clips().size(), 1);
+    auto* row = window->clipList()->row(0);
+
+    // The white picture inside the cover's black box: as tall as the box, 90:160 wide.
+    auto* cover = row->findChild<QLabel*>(QStringLiteral("clipCover"));
+    ASSERT_NE(cover, nullptr);
+    const QImage shown = cover->grab().toImage();
+    QRect white;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (qGray(shown.pixel(x, y)) > 200) white |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(white.isEmpty());
+    EXPECT_NEAR(double(white.width()) / white.height(), 90.0 / 160.0, 0.06) << white.width() << "x" << white.height();
 }
 
 }  // namespace

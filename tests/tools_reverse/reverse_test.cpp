@@ -318,5 +318,72 @@ TEST_F(ReverseWindowTest, TheStopQuestionGoesWhenTheExportEndsWhileItIsAsked) {
     EXPECT_TRUE(shown->openBtn->isVisible());
 }
 
+
+// A click aimed at the stop question's OK or Cancel, made just after the export ended and the
+// question went, finds none of the finished dialog's buttons beneath: Open does not reveal the
+// file and Close does not close the dialog. The run is held at its end until the question is up.
+TEST_F(ReverseWindowTest, AClickMeantForTheStopQuestionNeverLandsOnTheFinishedDialogsButtons) {
+    struct HeldJobEnds {
+        HeldJobEnds() { session::JobEndGate::close(); }
+        ~HeldJobEnds() { session::JobEndGate::open(); }
+    } held;
+    exportkit::StartExportWindowController* shown = nullptr;
+    int revealed = 0;
+    ReverseViewController::setExportDialogPresenter([&](exportkit::StartExportWindowController* dialog) {
+        shown = dialog;
+        dialog->setRevealer([&](const QString&) {
+            ++revealed;
+            return true;
+        });
+        dialog->show();
+        dialog->setOutputPath(QString::fromStdString(out.path()));
+        click(dialog->startBtn);
+    });
+    auto view = openView(risingClip());
+    typeInto(view->endFields[2], QStringLiteral("01"), Commit::Tab);
+    click(view->exportBtn);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(waitUntil([] { return session::JobEndGate::waiting() == 1; }, 240000)) << "the reverse run did not end";
+
+    // Where the question's answers are drawn, on the screen, while it is asked.
+    QList<QPoint> aimedAt;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!aimedAt.isEmpty()) return;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* question = qobject_cast<kestrel::widgets::AlertWindowController*>(top);
+            if (!question || !question->isVisible()) continue;
+            // Anywhere on an answer, and as far lower as a window manager's title bar may put
+            // the question's content below the place asked for.
+            for (auto* answer : question->findChildren<kestrel::widgets::ZorButton*>()) {
+                if (!answer->isVisible()) continue;
+                const QRect r = answer->rect().adjusted(1, 1, -1, -1);
+                for (const QPoint& p : {r.center(), r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+                    for (int lower : {0, 10, 20, 30}) aimedAt << answer->mapToGlobal(p) + QPoint(0, lower);
+            }
+            if (!aimedAt.isEmpty()) session::JobEndGate::open();
+        }
+    });
+    watch.start();
+    click(shown->startBtn);  // Stop: the question runs until the run's end closes it
+    watch.stop();
+    ASSERT_EQ(aimedAt.size(), 2 * 5 * 4) << "Stop asked nothing";
+    ASSERT_FALSE(view->exporting());
+    ASSERT_TRUE(shown->openBtn->isVisible());
+
+    // The clicks land on whatever of the finished dialog lies there.
+    for (const QPoint& at : aimedAt) {
+        const QPoint local = shown->mapFromGlobal(at);
+        if (!shown->rect().contains(local)) continue;
+        QWidget* under = shown->childAt(local);
+        if (!under) under = shown;
+        clickAt(under, under->mapFromGlobal(at));
+        ASSERT_EQ(revealed, 0) << "a click meant for the question opened the file, at " << local.x() << "," << local.y();
+        ASSERT_TRUE(shown->isVisible()) << "a click meant for the question closed the finished dialog, at " << local.x() << "," << local.y();
+    }
+    ASSERT_EQ(written().size(), 1) << alerts.join("|").toStdString();
+}
+
 }  // namespace
 }  // namespace kestrel::test

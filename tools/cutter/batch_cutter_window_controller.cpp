@@ -251,8 +251,7 @@ void BatchCutterWindowController::changeLanguage() {
     setButtonText(applytoallBtn_, localized(QStringLiteral("ApplytoallBtnTitle")));
     outputLabel_->setText(localized(QStringLiteral("outputFolderLabelstringValue")));
     joinnerLabel_->setText(localized(QStringLiteral("progressLabelStringValue")));
-    setButtonText(startJoinnerBtn_, localized(running() ? QStringLiteral("CancelexportTitle") : QStringLiteral("StartExportTitle")));
-    startJoinnerBtn_->setMinimumWidth(std::max(startJoinnerBtn_->minimumWidth(), 120));
+    showStartTitle(running());
     outputFolderBtn_->retranslate();
     panel_->retranslate();
     fileListTableView_->retranslate();
@@ -420,13 +419,25 @@ void BatchCutterWindowController::startBachCutterAction() {
         return;
     }
     enableEdit(false);
-    setButtonText(startJoinnerBtn_, localized(QStringLiteral("CancelexportTitle")));
+    showStartTitle(true);
     joinnerProgressView_->setProgress(0);
     run_->start(fileList_, outputPath());
 }
 
+// Start and Cancel share one place: the button keeps its width whatever it says, so a click
+// aimed at it after a run still finds it.
+void BatchCutterWindowController::showStartTitle(bool running) {
+    int width = 120;
+    for (const QString& key : {QStringLiteral("StartExportTitle"), QStringLiteral("CancelexportTitle")}) {
+        setButtonText(startJoinnerBtn_, localized(key));
+        width = std::max(width, startJoinnerBtn_->minimumWidth());
+    }
+    setButtonText(startJoinnerBtn_, localized(running ? QStringLiteral("CancelexportTitle") : QStringLiteral("StartExportTitle")));
+    startJoinnerBtn_->setMinimumWidth(width);
+}
+
 void BatchCutterWindowController::runFinished(const BatchRunSummary& summary) {
-    setButtonText(startJoinnerBtn_, localized(QStringLiteral("StartExportTitle")));
+    showStartTitle(false);
     enableEdit(true);
     fileListTableView_->setSelectionReportSuppressed(false);
     if (summary.stopped) {

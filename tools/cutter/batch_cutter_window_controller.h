@@ -101,6 +101,7 @@ private:
     void clearList();
     void moveSelected(int delta);
     void runFinished(const BatchRunSummary& summary);
+    void showStartTitle(bool running);
     void showSimpleAlert(const QString& message);
     void showFinishedAlert();
     void takeSnapshot();

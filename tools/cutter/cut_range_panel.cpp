@@ -67,6 +67,9 @@ void CutRangePanel::build() {
     dark.setColor(QPalette::Window, QColor(23, 23, 23));
     playerArea_->setPalette(dark);
     playerArea_->setMinimumSize(480, 270);
+    // The preview takes the focus when clicked, so the keys the hints name reach the panel and
+    // not a time field, which would eat them.
+    playerArea_->setFocusPolicy(Qt::ClickFocus);
     playerArea_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     audioPicture_ = new QLabel(playerArea_);
     audioPicture_->setAlignment(Qt::AlignCenter);
@@ -234,6 +237,8 @@ void CutRangePanel::loadFile(const QString& path, double duration_s, bool hasPic
     showRange();
     seekUs(start_us_);
     totalLabel_->setText(services::HelpClass::returnTimeToStr(double(duration_us_) / 1e6));
+    // A file opens with the focus on its preview, where the keys work.
+    playerArea_->setFocus(Qt::OtherFocusReason);
 }
 
 void CutRangePanel::unload() {
@@ -316,6 +321,7 @@ void CutRangePanel::boxTyped(bool startBox) {
         typing_ = true;
         typedFromStart_us_ = start_us_;
         typedFromStop_us_ = stop_us_;
+        typedFromPosition_us_ = positionUs();
     }
     const int64_t start = startBox_->timeUs(), stop = stopBox_->timeUs();
     const bool valid = startBox ? start >= 0 && start < stop : start < stop && stop <= duration_us_;
@@ -357,6 +363,8 @@ bool CutRangePanel::boxCommitted(bool startBox) {
             const double d = double(std::max<int64_t>(duration_us_, 1));
             cutBar_->setLowerValue(float(start_us_ / d), float(stop_us_ / d));
             durationValue_->setText(services::HelpClass::returnTimeToStr(double(stop_us_ - start_us_) / 1e6));
+            // The preview goes back with it, to where it was before the typing.
+            seekUs(typedFromPosition_us_);
             Q_EMIT rangeEdited(start_us_, stop_us_);
         }
         committing_ = true;
@@ -489,8 +497,10 @@ void CutRangePanel::setStartAtPosition() {
         else commitRange(std::min(at, duration_us_ - unitUs()), duration_us_);
         return;
     }
-    // A start after the end moves the end to the end of the file.
-    commitRange(at, at >= stop_us_ ? duration_us_ : stop_us_);
+    // A start after the end moves the end to the end of the file; a start at the very end stays
+    // one unit before it, so the range never holds nothing ((0, 0) would mean the whole file).
+    if (at < stop_us_) commitRange(at, stop_us_);
+    else commitRange(std::max<int64_t>(std::min(at, duration_us_ - unitUs()), 0), duration_us_);
 }
 
 void CutRangePanel::setStopAtPosition() {
@@ -504,8 +514,10 @@ void CutRangePanel::setStopAtPosition() {
         else commitRange(0, std::max(at, unitUs()));
         return;
     }
-    // An end before the start moves the start to the beginning.
-    commitRange(start_us_ >= at ? 0 : start_us_, at);
+    // An end before the start moves the start to the beginning; an end at the very beginning
+    // stays one unit after it.
+    if (at > start_us_) commitRange(start_us_, at);
+    else commitRange(0, std::min(std::max(at, unitUs()), duration_us_));
 }
 
 void CutRangePanel::resetRange() {

@@ -165,7 +165,7 @@ private:
     bool committing_ = false;
     // Easy cutter: the range when typing began, given back when the typed time is refused.
     bool typing_ = false;
-    int64_t typedFromStart_us_ = 0, typedFromStop_us_ = 0;
+    int64_t typedFromStart_us_ = 0, typedFromStop_us_ = 0, typedFromPosition_us_ = 0;
     double volume_ = 1.0;
     bool muted_ = false;
     QString snapshotFormat_;

@@ -27,10 +27,13 @@ EasyClipRow::EasyClipRow(const kestrel::model::CutterTimeItem& clip, int index, 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     auto* cover = new QLabel(this);
+    cover->setObjectName(QStringLiteral("clipCover"));
     cover->setFixedSize(170, 96);
-    cover->setScaledContents(true);
+    cover->setAlignment(Qt::AlignCenter);
     cover->setStyleSheet(QStringLiteral("background: black;"));
-    if (!clip.thumb.isNull()) cover->setPixmap(QPixmap::fromImage(clip.thumb));
+    // The picture keeps its shape inside the box (a portrait clip is not flattened).
+    if (!clip.thumb.isNull())
+        cover->setPixmap(QPixmap::fromImage(clip.thumb.scaled(cover->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     row->addWidget(cover);
     auto* texts = new QVBoxLayout;
     rangeLabel_ = dimLabel(this, 13, QStringLiteral("%1 - %2").arg(services::HelpClass::returnTimeToStr(clip.start),

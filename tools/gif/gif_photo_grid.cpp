@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "widgets/jj_scroller.h"
 #include "widgets/image_view.h"
 
 namespace kestrel::tools::gif {
@@ -35,6 +36,8 @@ GifPhotoGrid::GifPhotoGrid(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The app's thin scroller: shown while the list scrolls or is pointed at, then faded out.
+    setVerticalScrollBar(new widgets::JJScroller(Qt::Vertical));
     setWidgetResizable(false);
     content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("photoGrid"));

@@ -448,9 +448,14 @@ QWidget* GIFViewController::buildPreviewColumn() {
     return right;
 }
 
+// The tool the window was opened as, then the product's name and version, as the other tools.
+void GIFViewController::showTitle() {
+    titleLabel->setText(QStringLiteral("%1 %2 %3").arg(tr_(tabState_ == -1 ? "VideoToPic_Title" : "MakeGIF_Title"), tr_("Title"),
+                                                       services::Language::getCurrentVersion()));
+}
+
 void GIFViewController::changeLanguage() {
-    titleLabel->setText(QStringLiteral("%1 %2 %3 ").arg(tr_("VelmoraLabelTitle"), tr_(tabState_ == -1 ? "VideoToPic_Title" : "MakeGIF_Title"),
-                                                         services::Language::getCurrentVersion()));
+    showTitle();
     kit::setButtonTitle(videotoGifBtn, tr_("gif_miker_VideotoGIF"));
     kit::setButtonTitle(videotoJpgBtn, tr_("gif_miker_VideotoJPG"));
     kit::setButtonTitle(photostoGifBtn, tr_("gif_miker_PhotostoGIF"));

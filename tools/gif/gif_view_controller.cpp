@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "export/ui/export_session.h"
@@ -10,9 +12,11 @@
 #include "session/jobs/job.h"
 #include "session/media/gif_media_info.h"
 #include "session/preview/gif_preview.h"
+#include "services/language.h"
 #include "tools/gif/gif_photo_grid.h"
 #include "tools/gif/gif_view_support.h"
 #include "tools/shared/kit_controls.h"
+#include "tools/shared/media_input.h"
 #include "tools/shared/time_field_group.h"
 #include "widgets/dialogs/file_kinds.h"
 #include "widgets/dialogs/open_panel.h"
@@ -88,6 +92,11 @@ void GIFViewController::viewDidLoad() {
     kit::applyToolTextDirection(this);
 }
 
+void GIFViewController::setTabState(qint64 value) {
+    tabState_ = value;
+    showTitle();
+}
+
 void GIFViewController::endEditing() {
     if (QWidget* focused = focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
 }
@@ -158,8 +167,36 @@ void GIFViewController::addFileBtnAction() {
     request.allowedFileTypes = kestrel::widgets::videoFileTypes();
     const QStringList chosen = kestrel::widgets::runOpenPanel(request);
     if (chosen.isEmpty() || !kestrel::widgets::hasAllowedExtension(chosen.first(), request.allowedFileTypes)) return;
+    // A file the tool cannot read is refused before anything of the loaded video changes.
+    const QString path = chosen.first();
+    const kit::ProbedFiles probed = kit::probeMediaFiles({path}, false);
+    if (probed.accepted.isEmpty() || !session::probeGifMedia(path).ok) {
+        QList<kit::RefusedFile> refused = probed.refused;
+        if (refused.isEmpty()) refused.append({QFileInfo(path).fileName(), kit::refusalReason(path)});
+        showMessage(kit::refusedFilesMessage(refused));
+        return;
+    }
     stopAction();
-    loadVideo(chosen.first());
+    loadVideo(path);
+}
+
+namespace {
+GIFViewController::MessagePresenter& messagePresenter() {
+    static GIFViewController::MessagePresenter presenter;
+    return presenter;
+}
+}  // namespace
+
+void GIFViewController::setMessagePresenter(MessagePresenter presenter) { messagePresenter() = std::move(presenter); }
+
+void GIFViewController::showMessage(const QString& text) {
+    if (messagePresenter()) {
+        messagePresenter()(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, titleLabel->text(), text, QMessageBox::Ok, this);
+    box.button(QMessageBox::Ok)->setText(tr_("OKBtnTitle"));
+    box.exec();
 }
 
 void GIFViewController::windowWillClose() {

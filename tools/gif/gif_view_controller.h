@@ -57,7 +57,7 @@ public:
     void setVideoPath(const QString& value) { videoPath_ = value; }
     // The opening tab: 0 video to GIF, 1 photos to GIF, -1 video to picture.
     qint64 tabState() const { return tabState_; }
-    void setTabState(qint64 value) { tabState_ = value; }
+    void setTabState(qint64 value);
 
     // Called by the hosting window while it is still on screen.
     void windowWillClose();
@@ -66,6 +66,9 @@ public:
     // How an export dialog is run; by default modally over this view. Tests show it instead.
     using DialogRunner = std::function<void(exportkit::StartExportWindowController* dialog, QWidget* owner)>;
     static void setDialogRunner(DialogRunner runner);
+    // How a message is shown; by default a modal alert over this view. Tests take the text.
+    using MessagePresenter = std::function<void(const QString& text)>;
+    static void setMessagePresenter(MessagePresenter presenter);
 
     // The cut range of the video modes, in microseconds.
     int64_t startUs() const { return startUs_; }
@@ -152,6 +155,7 @@ private:
     QWidget* buildPhotoSettings();
     QWidget* buildPreviewColumn();
     void changeLanguage();
+    void showTitle();
 
     // Life and modes (gif_view_controller.cpp).
     void viewDidLoad();
@@ -159,6 +163,7 @@ private:
     void loadVideo(const QString& path);
     void addFileBtnAction();
     void endEditing();
+    void showMessage(const QString& text);
     // A click schedules its action after 0.2 s; a second click meanwhile runs it once.
     void debounce(QTimer*& timer, void (GIFViewController::*action)());
 

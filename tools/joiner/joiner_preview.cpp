@@ -52,7 +52,10 @@ double JoinnerWindowController::previewDuration() const {
 double JoinnerWindowController::currentSeconds() const { return rdPlayer_ ? rdPlayer_->currentTime().seconds() : 0.0; }
 
 void JoinnerWindowController::seekTo(double seconds) {
-    if (rdPlayer_) rdPlayer_->seekTime(platform::MediaTime::fromSeconds(std::max(0.0, seconds), 1000000000));
+    seconds = std::max(0.0, seconds);
+    if (rdPlayer_) rdPlayer_->seekTime(platform::MediaTime::fromSeconds(seconds, 1000000000));
+    // The elapsed time goes with the picture, however it was moved (a drag, a typed time).
+    leftTimeLabel_->setText(timeText(seconds));
 }
 
 void JoinnerWindowController::initPlayer() {

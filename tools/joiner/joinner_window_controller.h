@@ -131,6 +131,7 @@ public:
     kestrel::tools::shared::OutputFolderPopup* outputFolderBtn() const { return outputFolderBtn_; }
     kestrel::tools::shared::SupportMailLink* supportMailLink() const { return emailLink_; }
     QLabel* cutDurationValueLabel() const { return cutDurationValueLabel_; }
+    QLabel* elapsedLabel() const { return leftTimeLabel_; }
     QLabel* progressPercentLabel() const { return progressPercentLabel_; }
     const std::array<kestrel::widgets::RDTextField*, 4>& startFields() const { return startFields_; }
     const std::array<kestrel::widgets::RDTextField*, 4>& stopFields() const { return stopFields_; }

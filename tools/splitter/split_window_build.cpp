@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -41,6 +42,9 @@ QWidget* popupFrame(QWidget* parent, QLabel*& text, QComboBox*& popup, const QSt
         "QComboBox::drop-down { border: none; width: 0px; }"
         "QComboBox QAbstractItemView { background: rgb(32,35,43); color: rgb(170,177,185);"
         " selection-background-color: rgb(63,179,167); selection-color: white; }"));
+    // The list draws its own rows: the combo's own row style would take the transparent text
+    // that hides the combo's title, and show an empty list.
+    popup->setItemDelegate(new QStyledItemDelegate(popup));
     // The chosen value and the arrow are drawn inside the pop-up, which takes every press.
     auto* shown = new QWidget(popup);
     shown->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -76,6 +76,8 @@ ResultCode probeClip(const JoinClip& clip, JoinClipSource* source, std::string* 
         source->audio.sample_rate = par->sample_rate;
         source->audio.channels = par->ch_layout.nb_channels;
         source->audio.extradata = extradataOf(par);
+        source->audio.sample_format = par->format;
+        source->audio.bit_rate = par->bit_rate;
     }
     if (source->video_stream < 0 && source->audio_stream < 0) {
         *error = clip.path + " holds no picture or sound";
@@ -102,6 +104,13 @@ ResultCode probeClip(const JoinClip& clip, JoinClipSource* source, std::string* 
     }
     findStartKeyFrame(input, *source);
     source->ends_exactly = source->end_us >= end_of_file_us || copiedEndIsExact(input, source->video_stream, source->end_us);
+    // Sound alone whose packets cannot be cut at the sample is copied only where the range
+    // takes the file's first and last packets whole (range_edges.h).
+    if (source->video_stream < 0 && source->audio_stream >= 0 &&
+        !soundCopiesToTheSample(input.stream(source->audio_stream)->codecpar)) {
+        source->starts_on_key_frame = source->start_us <= 0;
+        source->ends_exactly = source->end_us >= end_of_file_us;
+    }
     return ResultCode::Ok;
 }
 
@@ -244,6 +253,7 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
             plan->sample_rate = first_audio->audio.sample_rate;
             plan->channels = std::max(1, first_audio->audio.channels);
         }
+        if (first_audio != plan->clips.end()) plan->sample_format = first_audio->audio.sample_format;
         if (settings.sample_rate > 0) plan->sample_rate = settings.sample_rate;
         if (settings.channels > 0) plan->channels = settings.channels;
         plan->audio_encoder = chooseEncoder(settings.audio_codec, AVMEDIA_TYPE_AUDIO, source_codec, container->audio_codec, container);
@@ -251,6 +261,9 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
             *error = "no audio encoder for " + settings.audio_codec;
             return ResultCode::EncoderMissing;
         }
+        // The source's codec coded again keeps the source's quality.
+        if (plan->audio_kbps <= 0 && plan->audio_encoder->id == source_codec && first_audio->audio.bit_rate > 0)
+            plan->audio_kbps = int(first_audio->audio.bit_rate / 1000);
     }
     return ResultCode::Ok;
 }

@@ -168,9 +168,6 @@ class ReverseMatrixJourney : public ReverseWindow, public ::testing::WithParamIn
 
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kReverseRowsWaiting = {
-    // The frame before 1 s (source frame 24) is kept as the reversal's last frame.
-    {"mpeg2_program_stream", "Engines: every frame and every sample at every edge, for every kind of source"},
-    {"flv_h264_mp3", "Engines: every frame and every sample at every edge, for every kind of source"},
 };
 
 TEST_P(ReverseMatrixJourney, FromOneSecondToTheEndReversedAsAPlayerShowsIt) {

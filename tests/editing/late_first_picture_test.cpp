@@ -3,6 +3,7 @@
 // holds the pictures that start at or after 1 s, in the reverse encoder and the editing engine
 // (GIFs, the editor) as in cuts, never the one shown just before.
 #include "engine/editing/rdve.h"
+#include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -33,14 +34,20 @@ protected:
 TEST_P(LateFirstPicture, ReverseFromOneSecondHoldsThePicturesFromIt) {
     const MatrixRow& row = matrixRow(GetParam());
     const std::string source = matrixFileIn(dir, row.name);
-    const std::string out = dir.file("reversed.mp4");
+    // Written in the source's kind of container, as the reverse window does.
+    const std::string out = dir.file(row.extension == "flv" ? "reversed.flv" : "reversed.mpg");
     void* reverse = rdVEMediaReverseCreate();
     rdVEMediaReverseSetInputFile(reverse, source.c_str());
     rdVEMediaReverseSetOutputPath(reverse, out.c_str());
-    rdVEMediaReverseSetAudioMode(reverse, 0);
+    rdVEMediaReverseSetAudioMode(reverse, 1);  // the sound kept, as it plays
+    // As the reverse window asks: a small picture store, two coding threads, the source's rate.
+    rdVEMediaReverseSetMaxCacheSize(reverse, 10);
+    rdVEMediaReverseSetEnocdeThreads(reverse, 2);
+    rdVEMediaReverseSetVideoBitrate(reverse, 5000);
     rdVEMediaReverseSetCutTime(reverse, kFromUs, int64_t(row.duration_s * 1e6));
     ASSERT_EQ(rdVEMediaReverseEncode(reverse), 1);
     rdVEMediaReverseClose(reverse);
+    EXPECT_TRUE(decodesCleanly(out));
     std::vector<int> wanted = frames(int(row.fps), row.frames);
     std::reverse(wanted.begin(), wanted.end());
     EXPECT_TRUE(showsSourceSequence(mapFrames(out, matrixReference(row.name)), wanted));

@@ -98,7 +98,7 @@ private:
             AudioEncodeParams params;
             params.codec = plan_.audio_encoder;
             params.sample_rate = chooseSampleRate(params.codec, plan_.sample_rate);
-            params.sample_format = chooseSampleFormat(params.codec, AV_SAMPLE_FMT_FLTP);
+            params.sample_format = chooseSampleFormat(params.codec, plan_.sample_format >= 0 ? plan_.sample_format : AV_SAMPLE_FMT_FLTP);
             params.channels = plan_.channels;
             params.bit_rate = static_cast<int64_t>(plan_.audio_kbps) * 1000;
             params.global_header = output_.wantsGlobalHeader();

@@ -24,7 +24,17 @@ namespace {
 constexpr double kCutShare = 0.9;
 constexpr size_t kPiecesAtOnce = 3;
 
-bool splicedCodec(AVCodecID codec) { return codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC; }
+// Codecs a keep-original cut copies between key frames, coding only the edges again.
+bool splicedCodec(AVCodecID codec) {
+    return codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC || codec == AV_CODEC_ID_MPEG2VIDEO;
+}
+
+// Containers that keep the joined pieces' decoding times: MP4 and its kin for every spliced
+// codec, a program stream for MPEG-2.
+bool keepsDecodingTimes(const std::string& container, AVCodecID codec) {
+    if (container == "mp4" || container == "mov") return true;
+    return codec == AV_CODEC_ID_MPEG2VIDEO && (container == "mpeg" || container == "vob" || container == "dvd");
+}
 
 // Where piece i is named while it exists: beside the output, in MP4 where it takes the streams
 // (its packets carry their decoding times, which the copying join keeps in order), else in the
@@ -62,9 +72,10 @@ bool joinsKeptPieces(const JoinSettings& settings, const JoinPlan& plan) {
     if (!plan.copy_but_for_starts || !plan.has_video || !settings.video_codec.empty()) return false;
     // The joined pieces' decoding times are kept only where the container stores them.
     const AVOutputFormat* container = av_guess_format(nullptr, settings.output_path.c_str(), nullptr);
-    if (!container || (std::string(container->name) != "mp4" && std::string(container->name) != "mov")) return false;
+    if (!container) return false;
     for (const JoinClipSource& clip : plan.clips)
-        if (clip.video_stream < 0 || !splicedCodec(clip.video.codec)) return false;
+        if (clip.video_stream < 0 || !splicedCodec(clip.video.codec) || !keepsDecodingTimes(container->name, clip.video.codec))
+            return false;
     return true;
 }
 

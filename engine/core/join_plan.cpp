@@ -11,6 +11,7 @@ extern "C" {
 #include "engine/core/ff_handles.h"
 #include "engine/core/source_shape.h"
 #include "engine/core/media_input.h"
+#include "engine/core/media_output.h"
 #include "engine/core/range_edges.h"
 
 namespace kestrel::engine {
@@ -76,6 +77,8 @@ ResultCode probeClip(const JoinClip& clip, JoinClipSource* source, std::string* 
         source->audio.sample_rate = par->sample_rate;
         source->audio.channels = par->ch_layout.nb_channels;
         source->audio.extradata = extradataOf(par);
+        source->audio.sample_format = par->format;
+        source->audio.bit_rate = par->bit_rate;
     }
     if (source->video_stream < 0 && source->audio_stream < 0) {
         *error = clip.path + " holds no picture or sound";
@@ -102,6 +105,13 @@ ResultCode probeClip(const JoinClip& clip, JoinClipSource* source, std::string* 
     }
     findStartKeyFrame(input, *source);
     source->ends_exactly = source->end_us >= end_of_file_us || copiedEndIsExact(input, source->video_stream, source->end_us);
+    // Sound alone whose packets cannot be cut at the sample is copied only where the range
+    // takes the file's first and last packets whole (range_edges.h).
+    if (source->video_stream < 0 && source->audio_stream >= 0 &&
+        !soundCopiesToTheSample(input.stream(source->audio_stream)->codecpar)) {
+        source->starts_on_key_frame = source->start_us <= 0;
+        source->ends_exactly = source->end_us >= end_of_file_us;
+    }
     return ResultCode::Ok;
 }
 
@@ -116,15 +126,17 @@ bool sameAudio(const JoinAudioParams& a, const JoinAudioParams& b) {
            a.extradata == b.extradata;
 }
 
-bool containerTakes(const AVOutputFormat* container, AVCodecID codec) {
-    return container && avformat_query_codec(container, codec, FF_COMPLIANCE_NORMAL) == 1;
+// Asked as a convert's output asks: containers that FFmpeg cannot answer for (a program
+// stream) take the codecs their muxers set up.
+bool containerTakes(const std::string& output_path, AVCodecID codec) {
+    const std::unique_ptr<MediaOutput> output = MediaOutput::describe(output_path);
+    return output && output->accepts(codec);
 }
-
 // Packets can be copied when every clip carries the same streams with the same parameters and
 // nothing asks for decoded pictures or sound. Without an explicit "copy", a range must also
 // start on a key frame and end where its copied packets show nothing past it, so the output
 // holds the pictures asked and no other (unless the edges do not matter).
-bool canCopy(const JoinSettings& settings, const JoinPlan& plan, const AVOutputFormat* container, bool edges_matter) {
+bool canCopy(const JoinSettings& settings, const JoinPlan& plan, bool edges_matter) {
     if (settings.force_encode) return false;
     const bool video_copy = settings.video_codec == "copy";
     const bool audio_copy = settings.audio_codec == "copy";
@@ -143,17 +155,17 @@ bool canCopy(const JoinSettings& settings, const JoinPlan& plan, const AVOutputF
         if (plan.transition_us[i] > 0) return false;
         if (edges_matter && !video_copy && !(c.starts_on_key_frame && c.ends_exactly)) return false;
     }
-    if (first.video_stream >= 0 && !containerTakes(container, first.video.codec)) return false;
-    if (first.audio_stream >= 0 && !containerTakes(container, first.audio.codec)) return false;
+    if (first.video_stream >= 0 && !containerTakes(settings.output_path, first.video.codec)) return false;
+    if (first.audio_stream >= 0 && !containerTakes(settings.output_path, first.audio.codec)) return false;
     return true;
 }
 
 // The encoder for a stream: the one asked for, else the clips' own codec where the container
 // takes it, else the container's default.
 const AVCodec* chooseEncoder(const std::string& asked, AVMediaType type, AVCodecID source_codec,
-                             AVCodecID container_default, const AVOutputFormat* container) {
+                             AVCodecID container_default, const std::string& output_path) {
     if (!asked.empty() && asked != "copy") return findEncoderByName(asked, type);
-    if (source_codec != AV_CODEC_ID_NONE && containerTakes(container, source_codec)) {
+    if (source_codec != AV_CODEC_ID_NONE && containerTakes(output_path, source_codec)) {
         if (const AVCodec* codec = findEncoder(source_codec)) return codec;
     }
     return findEncoder(container_default);
@@ -215,9 +227,9 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         return ResultCode::NoStream;
     }
     plan->transition_us = transitionsOf(plan->clips);
-    plan->copy_packets = canCopy(settings, *plan, container, true);
+    plan->copy_packets = canCopy(settings, *plan, true);
     if (plan->copy_packets) return ResultCode::Ok;
-    plan->copy_but_for_starts = canCopy(settings, *plan, container, false);
+    plan->copy_but_for_starts = canCopy(settings, *plan, false);
     plan->video_kbps = settings.video_kbps;
     plan->audio_kbps = settings.audio_kbps;
 
@@ -232,7 +244,7 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         plan->height = makeEven(settings.height > 0 ? settings.height : (turned ? square_width : v.height));
         if (settings.fps > 0) plan->frame_rate = av_d2q(settings.fps, 1001000);
         else if (v.frame_rate.num > 0 && v.frame_rate.den > 0) plan->frame_rate = v.frame_rate;
-        plan->video_encoder = chooseEncoder(settings.video_codec, AVMEDIA_TYPE_VIDEO, v.codec, container->video_codec, container);
+        plan->video_encoder = chooseEncoder(settings.video_codec, AVMEDIA_TYPE_VIDEO, v.codec, container->video_codec, settings.output_path);
         if (!plan->video_encoder) {
             *error = "no video encoder for " + settings.video_codec;
             return ResultCode::EncoderMissing;
@@ -244,13 +256,17 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
             plan->sample_rate = first_audio->audio.sample_rate;
             plan->channels = std::max(1, first_audio->audio.channels);
         }
+        if (first_audio != plan->clips.end()) plan->sample_format = first_audio->audio.sample_format;
         if (settings.sample_rate > 0) plan->sample_rate = settings.sample_rate;
         if (settings.channels > 0) plan->channels = settings.channels;
-        plan->audio_encoder = chooseEncoder(settings.audio_codec, AVMEDIA_TYPE_AUDIO, source_codec, container->audio_codec, container);
+        plan->audio_encoder = chooseEncoder(settings.audio_codec, AVMEDIA_TYPE_AUDIO, source_codec, container->audio_codec, settings.output_path);
         if (!plan->audio_encoder) {
             *error = "no audio encoder for " + settings.audio_codec;
             return ResultCode::EncoderMissing;
         }
+        // The source's codec coded again keeps the source's quality.
+        if (plan->audio_kbps <= 0 && plan->audio_encoder->id == source_codec && first_audio->audio.bit_rate > 0)
+            plan->audio_kbps = int(first_audio->audio.bit_rate / 1000);
     }
     return ResultCode::Ok;
 }

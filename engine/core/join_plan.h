@@ -29,6 +29,8 @@ struct JoinAudioParams {
     AVCodecID codec = AV_CODEC_ID_NONE;
     int sample_rate = 0;
     int channels = 0;
+    int sample_format = -1;
+    int64_t bit_rate = 0;
     std::vector<uint8_t> extradata;
 };
 
@@ -61,6 +63,7 @@ struct JoinPlan {
     AVRational frame_rate{25, 1};
     int sample_rate = 44100;
     int channels = 2;
+    int sample_format = -1;  // the first clip's, kept where the encoder takes it
     int video_kbps = 0, audio_kbps = 0;  // 0: the encoder's default
     std::vector<int64_t> transition_us;  // per clip: overlap with the next one, 0 for none
 

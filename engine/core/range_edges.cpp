@@ -163,4 +163,9 @@ bool trimSoundPacketToRange(AVPacket* packet, const AVStream* stream, int64_t pa
     return true;
 }
 
+bool soundCopiesToTheSample(const AVCodecParameters* par) {
+    const int bits = av_get_bits_per_sample(par->codec_id);
+    return par->codec_type == AVMEDIA_TYPE_AUDIO && bits > 0 && bits % 8 == 0;
+}
+
 }  // namespace kestrel::engine

@@ -47,4 +47,11 @@ bool copiedEndIsExact(MediaInput& input, int video_stream, int64_t end_us);
 bool trimSoundPacketToRange(AVPacket* packet, const AVStream* stream, int64_t packet_us, int64_t start_us,
                             int64_t end_us);
 
+// Whether copied packets of a sound stream can be cut to the sample at a range's edges (PCM,
+// as above). Other codecs' packets hold a block of samples each (a FLAC frame 93 ms, an MP3
+// frame 26 ms): a sound-only range of them that starts or ends inside the file is decoded and
+// coded again in the source's codec, rate and quality, so that it starts and ends at the
+// sample; copied whole, the blocks round an edge would overlap the next piece or leave a gap.
+bool soundCopiesToTheSample(const AVCodecParameters* par);
+
 }  // namespace kestrel::engine

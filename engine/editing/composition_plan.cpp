@@ -4,8 +4,8 @@
 
 namespace kestrel::editing {
 
-int64_t LayerPlan::sourceTimeUs(int64_t t_us) const {
-    int64_t source = cut_start_us + std::max<int64_t>(0, t_us - show_start_us);
+int64_t LayerPlan::sourceTimeUs(int64_t t_us, int64_t first_shown_us) const {
+    int64_t source = first_shown_us + std::max<int64_t>(0, t_us - show_start_us);
     if (cut_end_us > cut_start_us) source = std::min(source, cut_end_us - 1);
     return source;
 }

@@ -22,8 +22,10 @@ struct LayerPlan {
     float factor = 1.0f;
     std::string lookup_path;                      // colour table; empty: none
     BeautySettings beauty;
-    // The source time shown at t; past the cut end the last frame is held.
-    int64_t sourceTimeUs(int64_t t_us) const;
+    // The source time shown at t, counted from first_shown_us (the cut start moved onto the
+    // first picture shown from it, see LayerRenderer::rangeStartUs); past the cut end the last
+    // frame is held.
+    int64_t sourceTimeUs(int64_t t_us, int64_t first_shown_us) const;
     bool visibleAt(int64_t t_us) const { return t_us >= show_start_us && t_us < show_end_us; }
 };
 

@@ -1,5 +1,7 @@
 #include "engine/editing/layer_renderer.h"
 
+#include "engine/core/range_edges.h"
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
@@ -28,6 +30,11 @@ std::unique_ptr<LayerRenderer> LayerRenderer::open(const std::string& path, std:
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(par->format));
     layer->opaque_ = format && !(format->flags & AV_PIX_FMT_FLAG_ALPHA) && !(format->flags & AV_PIX_FMT_FLAG_PAL);
     return layer;
+}
+
+int64_t LayerRenderer::rangeStartUs(int64_t start_us, int64_t end_us) const {
+    if (still_ || start_us <= 0) return start_us;
+    return engine::pictureEdges(*input_, start_us, end_us > start_us ? end_us : 0).start_us;
 }
 
 bool LayerRenderer::holdsUnreadablePicture(const std::string& path) {

@@ -3,6 +3,7 @@
 #include "engine/core/frame_reader.h"
 #include "engine/core/media_input.h"
 #include "engine/core/output_file.h"
+#include "engine/core/range_edges.h"
 #include "engine/editing/encode_writer.h"
 #include "engine/editing/reverse_frame_store.h"
 #include "engine/editing/sound_reader.h"
@@ -81,6 +82,12 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     engine::MediaInput* input = &opened;
     int64_t start_us = s.start_us;
     int64_t end_us = (s.end_us == 0 && s.start_us == 0) ? input->durationUs() : std::min(s.end_us, input->durationUs());
+    if (end_us <= start_us) return ResultCode::EmptyRange;
+    // The pictures a range holds are those every engine takes for it (range_edges.h): its
+    // edges moved onto the starts of the pictures shown from them.
+    const engine::RangeEdges edges = engine::pictureEdges(*input, start_us, end_us < input->durationUs() ? end_us : 0);
+    start_us = edges.start_us;
+    if (edges.end_us > 0) end_us = edges.end_us;
     if (end_us <= start_us) return ResultCode::EmptyRange;
 
     bool audio_only = isAudioOnlyExtension(s.output_path);

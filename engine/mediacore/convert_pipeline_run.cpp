@@ -9,6 +9,13 @@ namespace kestrel::mediacore {
 
 using namespace kestrel::engine;
 
+namespace {
+
+// More than the few frames an MP3 frame's bits may reach back over.
+constexpr int64_t kSoundPrerollUs = 200000;
+
+}  // namespace
+
 ResultCode ConvertPipeline::run(const std::string& input_path, const std::string& write_path) {
     if (stopped_()) return ResultCode::Stopped;
     ResultCode rc = prepare(input_path, write_path);
@@ -41,7 +48,10 @@ ConvertPipeline::Lane* ConvertPipeline::laneOf(int stream_index) {
 }
 
 ResultCode ConvertPipeline::mainLoop() {
-    if (cut_start_us_ > 0) input_->seekUs(cut_start_us_);
+    // Decoded sound alone starts a little early: an MP3 frame takes part of its bits from the
+    // frames before it, and the graph trims to the sample.
+    const bool sound_preroll = video_.out_index < 0 && audio_.out_index >= 0 && !audio_.copy;
+    if (cut_start_us_ > 0) input_->seekUs(std::max<int64_t>(cut_start_us_ - (sound_preroll ? kSoundPrerollUs : 0), 0));
     else input_->seekUs(0);
     for (;;) {
         if (stopped_()) return ResultCode::Stopped;
@@ -62,7 +72,7 @@ ResultCode ConvertPipeline::mainLoop() {
                 continue;
             }
             // Pictures timed by count tell how far the run is only once decoded.
-            if (range_us_ > 0 && at_us != AV_NOPTS_VALUE) progress_(double(at_us - cut_start_us_) / range_us_);
+            if (range_us_ > 0 && at_us != AV_NOPTS_VALUE) progress_(std::max(0.0, double(at_us - cut_start_us_) / range_us_));
             else if (range_us_ > 0 && input_->countedPictureLength(lane->in_index) > 0) progress_(double(lane->reached_us) / range_us_);
             ResultCode handled = handlePacket(*lane, packet_.get());
             if (handled != ResultCode::Ok) {

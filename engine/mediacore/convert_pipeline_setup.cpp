@@ -2,6 +2,7 @@
 // decoder, the shared filter graph and an encoder.
 #include "engine/core/codec_choice.h"
 #include "engine/core/colour_description.h"
+#include "engine/core/range_edges.h"
 #include "engine/core/source_shape.h"
 #include "engine/mediacore/convert_pipeline.h"
 
@@ -278,8 +279,10 @@ ResultCode ConvertPipeline::setupAudio() {
 
     if (st) {
         audio_.start_offset = av_rescale_q(input_->startTimeUs(), AV_TIME_BASE_Q, st->time_base);
+        // A range of a sound alone starts and ends at the sample (range_edges.h).
+        const bool sound_range = video_.out_index < 0 && (cut_start_us_ > 0 || cut_end_us_ > 0);
         if (!settings_.force_encode && isCopyName(settings_.audio_codec) && !soundChanges(settings_, st->codecpar) &&
-            output_->accepts(st->codecpar->codec_id)) {
+            output_->accepts(st->codecpar->codec_id) && !(sound_range && !soundCopiesToTheSample(st->codecpar))) {
             audio_.copy = true;
             audio_.out_index = output_->addCopyStream(st);
             if (audio_.out_index < 0) return ResultCode::WriteFailed;

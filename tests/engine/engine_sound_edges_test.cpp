@@ -100,12 +100,15 @@ TEST(SoundJoinLength, FlacRangesJoinedDeclareTheirOwnLength) {
     const double decoded_s = decodedSoundS(out);
     EXPECT_NEAR(decoded_s, 4.0, 0.3);
     EXPECT_NEAR(ffprobe(out).duration_s, decoded_s, 0.002) << "declared against decoded";
-    // The source's checksum would make checking players call the file damaged: none is given.
-    std::string md5;
+    // The source's checksum would make checking players call the file damaged: none is given,
+    // or the one of the samples the file holds (a range coded again to start at the sample).
+    std::string md5, held_md5;
     runCommand("ffprobe -v error -show_entries stream_tags -of csv=p=0 '" + out + "' >/dev/null; "
                "dd if='" + out + "' bs=1 skip=26 count=16 2>/dev/null | od -An -tx1 | tr -d ' \\n'",
                &md5);
-    EXPECT_EQ(md5, std::string(32, '0'));
+    runCommand("ffmpeg -v error -nostdin -i '" + out + "' -map 0:a:0 -f s16le - | md5sum | cut -c1-32 | tr -d '\\n'", &held_md5);
+    ASSERT_EQ(held_md5.size(), 32u);
+    EXPECT_TRUE(md5 == std::string(32, '0') || md5 == held_md5) << md5 << " for samples of " << held_md5;
 }
 
 // Two ranges of a WAV joined: the sound of both ranges to the sample, nothing between them.

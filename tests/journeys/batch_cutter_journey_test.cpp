@@ -170,9 +170,6 @@ namespace {
 
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kBatchCutterRowsWaiting = {
-    // The removed range is silenced, not removed: 6.000 s decoded for 5.164 s declared, silent
-    // from 0.7 s to 1.4 s.
-    {"sweep_flac", "Engines: every frame and every sample at every edge, for every kind of source"},
 };
 
 // Every kind of source a user brings, added through Add File, 0.6 s to 1.4 s typed and set to

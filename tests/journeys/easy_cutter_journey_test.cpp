@@ -206,10 +206,6 @@ namespace {
 
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kEasyCutterRowsWaiting = {
-    // The clips are cut at the FLAC frames round the range: 313.5-1253.9 ms for 0.4-1.2 s and
-    // 1358.4-5851.4 ms for 1.4-5.8 s; the merged file declares 5.224 s, decodes 5.433 s and is
-    // silent from 0.9 s to 1.0 s.
-    {"sweep_flac", "Engines: every frame and every sample at every edge, for every kind of source"},
 };
 
 // Every kind of source a user brings, two clips typed (0.4 s to 1.2 s, and 1.4 s to 0.2 s

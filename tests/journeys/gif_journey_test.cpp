@@ -213,9 +213,6 @@ class GifMatrixJourney : public GifJourney, public ::testing::WithParamInterface
 
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kGifRowsWaiting = {
-    // The FLV's first frame is at 40 ms; the GIF counts 1 s from zero, not from the first frame:
-    // source frames 24, 26, 29, ... for 25, 27.5, 30, ... (the joiner counts from the first frame).
-    {"flv_h264_mp3", "Engines: every frame and every sample at every edge, for every kind of source"},
 };
 
 TEST_P(GifMatrixJourney, FromOneSecondToTheEndAsAPlayerShowsIt) {

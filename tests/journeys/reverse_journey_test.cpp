@@ -168,9 +168,9 @@ class ReverseMatrixJourney : public ReverseWindow, public ::testing::WithParamIn
 
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kReverseRowsWaiting = {
-    // The frame before 1 s (source frame 24) is kept as the reversal's last frame.
+    // The pictures from 1 s are right now, but ffmpeg reports "non monotonically increasing
+    // dts to muxer in stream 0: 23 >= 23" decoding the reversed program stream.
     {"mpeg2_program_stream", "Engines: every frame and every sample at every edge, for every kind of source"},
-    {"flv_h264_mp3", "Engines: every frame and every sample at every edge, for every kind of source"},
 };
 
 TEST_P(ReverseMatrixJourney, FromOneSecondToTheEndReversedAsAPlayerShowsIt) {

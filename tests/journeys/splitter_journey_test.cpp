@@ -214,11 +214,6 @@ protected:
 
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kSplitterRowsWaiting = {
-    // The pieces declare their own lengths now, but are cut at whole FLAC frames: the second
-    // piece begins 104.5 ms before the first one ends.
-    {"sweep_flac", "Engines: every frame and every sample at every edge, for every kind of source"},
-    // A gap of 92.8 ms between the pieces; the second declares 3.004 s and decodes 2.902 s.
-    {"sweep_mp3", "Engines: every frame and every sample at every edge, for every kind of source"},
 };
 
 TEST_P(SplitterMatrixJourney, IntoTwoEqualPartsAsAPlayerShowsIt) {

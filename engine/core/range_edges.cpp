@@ -56,6 +56,11 @@ RangeEdges pictureEdges(const MediaInput& input, int64_t start_us, int64_t end_u
     return edges;
 }
 
+int64_t edgeOnSlackPicture(const MediaInput& input, int64_t edge_us) {
+    if (edge_us <= 0) return edge_us;
+    return std::min(edge_us, pictureEdges(input, edge_us, 0).start_us);
+}
+
 }  // namespace kestrel::engine
 
 namespace kestrel::engine {

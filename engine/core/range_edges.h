@@ -24,6 +24,12 @@ struct RangeEdges {
 // edges asked). A range that holds no picture start keeps the one shown at its start.
 RangeEdges pictureEdges(const MediaInput& input, int64_t start_us, int64_t end_us);
 
+// An edge with a picture starting within the slack before it, moved back onto that picture's
+// start; other edges as asked. The picture belongs to the range from the edge on, so a cut that
+// counts its times from the edge must not stamp it before its own start (where the output's
+// edit list hides it).
+int64_t edgeOnSlackPicture(const MediaInput& input, int64_t edge_us);
+
 // Where the first picture starts on the file time line: a range that starts before it starts
 // there (its sound before the first picture goes with no picture), so no picture is made up to
 // fill the gap. 0 for a file without pictures or whose pictures are timed by count.

@@ -51,6 +51,8 @@ const Range kRanges[] = {
     {"edges just after pictures", 1.003, 2.003},
     {"edges just before pictures", 0.995, 1.995},
     {"start a third of a picture in, end two thirds", 0.813, 2.227},
+    // Within the slack: the picture that starts there is the range's first, not one before it.
+    {"edges a tenth of a millisecond after pictures", 1.0001, 2.0001},
 };
 
 // One case a source and range, so each runs in its own process and short.

@@ -79,6 +79,9 @@ void makeMedia(const std::string& path, const FixtureSpec& s) {
         args << "-c:v" << QString::fromStdString(s.video_codec);
         if (!s.pixel_format.empty()) args << "-pix_fmt" << QString::fromStdString(s.pixel_format);
         if (s.video_codec == "libx264") args << "-preset" << "ultrafast";
+        // One thread: with several, x264's rate control (and x265's frame threads) depend on
+        // timing or the core count, and the cache would keep whichever file was made first.
+        if (s.video_codec == "libx264" || s.video_codec == "libx265") args << "-threads" << "1";
         if (s.gop > 0) args << "-g" << QString::number(s.gop) << "-keyint_min" << QString::number(s.gop);
         // setsar reads "4:3" as two options (ratio 4, max 3): pass the ratio as "4/3".
         if (!s.sar.empty()) args << "-vf" << QString("setsar=%1").arg(QString::fromStdString(s.sar).replace(':', '/'));

@@ -46,11 +46,13 @@ void expectPiecesHoldTheCap(const QStringList& pieces, int64_t cap) {
 TEST(SplitJob, PiecesAtPointsCoverTheSourceFrameForFrame) {
     TempDir out;
     SplitPlan plan = planFor(twentySecondClip(), out);
-    plan.endFractions = {0.13, 0.5, 0.771, 1.0};  // none of them on a key frame or a whole second
+    // None of them on a key frame or a whole second; 18.040088 s lies a hair after a picture
+    // (the piece from it, inside the last group, is coded again and starts on that picture).
+    plan.endFractions = {0.13, 0.5, 0.771, 0.9020044, 1.0};
     SplitJob job(plan);
     const JobResult result = runToEnd(job);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
-    ASSERT_EQ(result.outputs.size(), 4);
+    ASSERT_EQ(result.outputs.size(), 5);
     EXPECT_EQ(QFileInfo(result.outputs.at(0)).fileName(), "clip-split1.mp4");
     EXPECT_EQ(QFileInfo(result.outputs.at(3)).fileName(), "clip-split4.mp4");
     expectPiecesCoverSource(twentySecondClip(), toStd(result.outputs));

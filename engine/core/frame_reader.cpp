@@ -3,9 +3,9 @@
 namespace kestrel::engine {
 
 std::unique_ptr<FrameReader> FrameReader::open(MediaInput& input, int stream_index, std::string* error,
-                                               PictureBuffers buffers) {
+                                               PictureBuffers buffers, DecoderThreads threads) {
     std::unique_ptr<FrameReader> reader(new FrameReader(input, stream_index));
-    reader->decoder_ = StreamDecoder::open(input.stream(stream_index), error, buffers);
+    reader->decoder_ = StreamDecoder::open(input.stream(stream_index), error, buffers, threads);
     if (!reader->decoder_) return nullptr;
     reader->decoder_->countFrames(input.countedPictureLength(stream_index));
     return reader;

@@ -14,7 +14,8 @@ class FrameReader {
 public:
     // The input must outlive the reader; packets of other streams are skipped.
     static std::unique_ptr<FrameReader> open(MediaInput& input, int stream_index, std::string* error = nullptr,
-                                             PictureBuffers buffers = PictureBuffers::FfmpegPools);
+                                             PictureBuffers buffers = PictureBuffers::FfmpegPools,
+                                             DecoderThreads threads = DecoderThreads::PerCore);
 
     // The next frame returned is the one shown at time_us (file time line, 0 = first frame).
     bool seekUs(int64_t time_us);

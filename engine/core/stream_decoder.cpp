@@ -4,7 +4,8 @@
 
 namespace kestrel::engine {
 
-std::unique_ptr<StreamDecoder> StreamDecoder::open(const AVStream* stream, std::string* error, PictureBuffers buffers) {
+std::unique_ptr<StreamDecoder> StreamDecoder::open(const AVStream* stream, std::string* error, PictureBuffers buffers,
+                                                   DecoderThreads threads) {
     auto fail = [&](const std::string& message) -> std::unique_ptr<StreamDecoder> {
         if (error) *error = message;
         return nullptr;
@@ -20,7 +21,8 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const AVStream* stream, std::
     int rc = avcodec_parameters_to_context(ctx, stream->codecpar);
     if (rc < 0) return fail("decoder parameters: " + ffErrorText(rc));
     ctx->pkt_timebase = stream->time_base;
-    ctx->thread_count = 0;  // one per core, as the ffmpeg tool does
+    // One per core, as the ffmpeg tool does, unless only single pictures are read.
+    ctx->thread_count = threads == DecoderThreads::One ? 1 : 0;
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
         ctx->framerate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr);

@@ -14,10 +14,15 @@ namespace kestrel::engine {
 // preview that must keep time from its first picture needs; exports keep FFmpeg's own.
 enum class PictureBuffers { FfmpegPools, SharedPool };
 
+// A decoder that reads single pictures (snapshots, thumbnails, first-frame probes) gains nothing
+// from frame threads and pays for opening a codec context per thread: it opens with one.
+enum class DecoderThreads { PerCore, One };
+
 class StreamDecoder {
 public:
     static std::unique_ptr<StreamDecoder> open(const AVStream* stream, std::string* error = nullptr,
-                                               PictureBuffers buffers = PictureBuffers::FfmpegPools);
+                                               PictureBuffers buffers = PictureBuffers::FfmpegPools,
+                                               DecoderThreads threads = DecoderThreads::PerCore);
 
     AVCodecContext* context() const { return context_.get(); }
     AVRational timeBase() const { return time_base_; }

@@ -21,7 +21,9 @@ void GifFrameGroup::add(const uint8_t* bgr, int stride, int64_t frame_index) {
 bool GifFrameGroup::flush(const Sink& sink) {
     if (frames_.empty()) return true;
     GifPalette palette = histogram_.makePalette();
-    PaletteQuantizer quantizer(palette);
+    if (quantizer_) quantizer_->setPalette(palette);
+    else quantizer_ = std::make_unique<PaletteQuantizer>(palette);
+    PaletteQuantizer& quantizer = *quantizer_;
     quantized_.resize(size_t(width_) * size_t(height_));
     bool ok = true;
     for (size_t i = 0; i < frames_.size() && ok; ++i) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kestrel::editing {
@@ -37,6 +38,7 @@ private:
     std::vector<int64_t> indices_;
     ColourHistogram histogram_;
     std::vector<uint8_t> quantized_;
+    std::unique_ptr<PaletteQuantizer> quantizer_;  // made once: its colour cache is large
 };
 
 }  // namespace kestrel::editing

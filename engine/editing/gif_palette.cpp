@@ -160,7 +160,17 @@ GifPalette ColourHistogram::makePalette(int max_colours) const {
 }
 
 PaletteQuantizer::PaletteQuantizer(const GifPalette& palette)
-    : cache_(size_t(1) << 24), cached_((size_t(1) << 24) / 64, 0) {
+    // Left unset: an entry is read only once its bit in cached_ says it was written.
+    : cache_(new uint8_t[size_t(1) << 24]), cached_((size_t(1) << 24) / 64, 0) {
+    setPalette(palette);
+}
+
+void PaletteQuantizer::setPalette(const GifPalette& palette) {
+    for (uint32_t word : used_words_) cached_[word] = 0;
+    used_words_.clear();
+    r_.clear();
+    g_.clear();
+    b_.clear();
     for (int i = 0; i < std::max(1, palette.colours); ++i) {
         uint32_t c = palette.argb[size_t(i)];
         r_.push_back(int32_t((c >> 16) & 0xFF));
@@ -187,6 +197,7 @@ uint8_t PaletteQuantizer::nearest(int r, int g, int b) {
     uint64_t bit = uint64_t(1) << (key & 63);
     if (!(word & bit)) {
         cache_[key] = search(r, g, b);
+        if (!word) used_words_.push_back(key >> 6);
         word |= bit;
     }
     return cache_[key];

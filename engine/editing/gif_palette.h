@@ -5,6 +5,7 @@
 // transparent, so that the GIF encoder can leave unchanged pixels of a frame out.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kestrel::editing {
@@ -40,6 +41,9 @@ private:
 class PaletteQuantizer {
 public:
     explicit PaletteQuantizer(const GifPalette& palette);
+    // Maps onto another palette; the colour cache is kept and only its used entries forgotten,
+    // so a job with many frame groups allocates it once.
+    void setPalette(const GifPalette& palette);
     // Maps a packed BGR picture onto the palette with error diffusion; writes one index a pixel
     // into out (rows of out_stride bytes). Never writes the transparent index.
     void quantize(const uint8_t* bgr, int width, int height, int stride, uint8_t* out, int out_stride);
@@ -50,8 +54,9 @@ private:
     uint8_t search(int r, int g, int b) const;
 
     std::vector<int32_t> r_, g_, b_;
-    std::vector<uint8_t> cache_;       // exact 24-bit colour -> index, filled on first use
-    std::vector<uint64_t> cached_;     // one bit a colour: cache_ holds it
+    std::unique_ptr<uint8_t[]> cache_;  // exact 24-bit colour -> index, valid where cached_ says
+    std::vector<uint64_t> cached_;      // one bit a colour: cache_ holds it
+    std::vector<uint32_t> used_words_;  // words of cached_ that are not zero
     std::vector<int32_t> error_rows_;  // two rows of diffused error, three channels
 };
 

@@ -13,7 +13,7 @@ namespace {
 constexpr int64_t kMaxForwardDecodeUs = 2'000'000;
 }  // namespace
 
-std::unique_ptr<LayerRenderer> LayerRenderer::open(const std::string& path, std::string* error) {
+std::unique_ptr<LayerRenderer> LayerRenderer::open(const std::string& path, std::string* error, engine::DecoderThreads threads) {
     std::unique_ptr<LayerRenderer> layer(new LayerRenderer());
     layer->input_ = engine::MediaInput::open(path, error);
     if (!layer->input_) return nullptr;
@@ -22,7 +22,7 @@ std::unique_ptr<LayerRenderer> LayerRenderer::open(const std::string& path, std:
         if (error) *error = "no picture in " + path;
         return nullptr;
     }
-    layer->reader_ = engine::FrameReader::open(*layer->input_, stream, error);
+    layer->reader_ = engine::FrameReader::open(*layer->input_, stream, error, engine::PictureBuffers::FfmpegPools, threads);
     if (!layer->reader_) return nullptr;
     const AVCodecParameters* par = layer->input_->stream(stream)->codecpar;
     layer->source_ = engine::describeSource(*layer->input_, stream);

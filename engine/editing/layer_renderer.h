@@ -31,7 +31,9 @@ struct LayerShape {
 class LayerRenderer {
 public:
     // Null when the file holds no picture.
-    static std::unique_ptr<LayerRenderer> open(const std::string& path, std::string* error = nullptr);
+    // A renderer that shows single pictures (a snapshot) opens its decoder with one thread.
+    static std::unique_ptr<LayerRenderer> open(const std::string& path, std::string* error = nullptr,
+                                               engine::DecoderThreads threads = engine::DecoderThreads::PerCore);
     // Whether a file that open() refused holds a picture stream that could not be read (no
     // decoder for it, a damaged set-up), rather than none at all.
     static bool holdsUnreadablePicture(const std::string& path);

@@ -112,7 +112,7 @@ int32_t rdVEGetMediaInfoLite(const char* path, int64_t* duration_us, void* audio
 
 void* rdVEMediaSnapshotOpen(const char* path) {
     if (!path || !*path) return nullptr;
-    auto renderer = LayerRenderer::open(path);
+    auto renderer = LayerRenderer::open(path, nullptr, engine::DecoderThreads::One);
     if (!renderer) return nullptr;
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->renderer = std::move(renderer);

@@ -14,7 +14,7 @@ ResultCode snapshotBGRA(MediaInput& input, int64_t time_us, int width, int heigh
     if (!buffer || width <= 0 || height <= 0) return ResultCode::BadArgument;
     int stream = input.bestVideoStream();
     if (stream < 0) return ResultCode::NoStream;
-    std::unique_ptr<FrameReader> reader = FrameReader::open(input, stream);
+    std::unique_ptr<FrameReader> reader = FrameReader::open(input, stream, nullptr, PictureBuffers::FfmpegPools, DecoderThreads::One);
     if (!reader) return ResultCode::OpenFailed;
     if (!reader->seekUs(std::max<int64_t>(0, time_us))) {
         // Some inputs cannot seek; read from where the demuxer is.

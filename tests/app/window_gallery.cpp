@@ -156,7 +156,8 @@ const std::vector<std::string>& galleryWindowNames() {
 
 WindowGallery::WindowGallery() : media_(std::make_unique<TempDir>()) {
     const std::string clip = media_->file("clip.mp4");
-    makeMedia(clip, FixtureSpec{.duration_s = 2.0, .width = 640, .height = 360});
+    // Small: the windows need a clip of the usual shape, not a particular picture.
+    makeMedia(clip, FixtureSpec{.duration_s = 2.0, .width = 320, .height = 180});
     clip_ = QString::fromStdString(clip);
     makePicture(media_->file("picture.png"), 160, 120);
     writeBytes(media_->file("captions.srt"), "1\n00:00:00,000 --> 00:00:02,000\nA caption\n\n");

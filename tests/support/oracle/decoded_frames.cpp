@@ -3,16 +3,26 @@
 #include "tests/support/oracle/decoder_notes.h"
 #include "tests/support/recipe_cache.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QStringList>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <stdexcept>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace kestrel::test {
 namespace {
 
 constexpr int kWaitMs = 120000;
+constexpr size_t kBufferBytes = 64 * 1024;
 
 // Streams of frames scaled to at most this many pixels (the thumbnails that map frames to
 // source frames) are small enough to keep: the same source is mapped by many tests.
@@ -22,6 +32,50 @@ std::string seconds(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", s);
     return text;
+}
+
+std::string fixed6(double s) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.6f", s);
+    return text;
+}
+
+std::string joined(const std::vector<std::string>& parts, char between) {
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i) text += (i ? std::string(1, between) : std::string()) + parts[i];
+    return text;
+}
+
+std::string replacedAll(std::string text, const std::string& what, const std::string& with) {
+    if (what.empty()) return text;
+    for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size()) text.replace(at, what.size(), with);
+    return text;
+}
+
+std::string readAll(int fd) {
+    std::string text;
+    if (fd < 0 || ::lseek(fd, 0, SEEK_SET) < 0) return text;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(chunk, size_t(n));
+    }
+    return text;
+}
+
+bool writeAll(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    return ::close(fd) == 0 && done == bytes.size();
 }
 
 }  // namespace
@@ -61,67 +115,123 @@ const uint8_t* Picture::plane(int index) const {
 
 DecodedFrames::DecodedFrames(const FrameSource& source, const std::string& pixel_format, int width, int height,
                              const std::string& scale_flags)
-    : process_(std::make_unique<QProcess>()), what_(source.describe()) {
+    : buffer_(kBufferBytes), what_(source.describe()) {
     // One thread each: for test-sized media, starting threads costs more than they save.
-    QStringList args{"-hide_banner", "-nostdin", "-v", "error", "-filter_threads", "1", "-threads", "1"};
-    if (source.start_s >= 0) args << "-ss" << QString::number(source.start_s, 'f', 6);
-    if (source.duration_s > 0) args << "-t" << QString::number(source.duration_s, 'f', 6);
-    args << "-i" << QString::fromStdString(source.path) << "-map" << QString("0:V:%1").arg(source.video_stream);
+    std::vector<std::string> args{"-hide_banner", "-nostdin", "-v", "error", "-filter_threads", "1", "-threads", "1"};
+    if (source.start_s >= 0) args.insert(args.end(), {"-ss", fixed6(source.start_s)});
+    if (source.duration_s > 0) args.insert(args.end(), {"-t", fixed6(source.duration_s)});
+    args.insert(args.end(), {"-i", source.path, "-map", "0:V:" + std::to_string(source.video_stream)});
 
-    QStringList filters;
+    std::vector<std::string> filters;
     // Frame numbers count decoded frames in presentation order, as select's n does.
     if (source.end_frame >= 0)
-        filters << QString("select=between(n\\,%1\\,%2)").arg(source.first_frame).arg(source.end_frame - 1);
+        filters.push_back("select=between(n\\," + std::to_string(source.first_frame) + "\\," + std::to_string(source.end_frame - 1) + ")");
     else if (source.first_frame > 0)
-        filters << QString("select=gte(n\\,%1)").arg(source.first_frame);
-    if (!source.filter.empty()) filters << QString::fromStdString(source.filter);
+        filters.push_back("select=gte(n\\," + std::to_string(source.first_frame) + ")");
+    if (!source.filter.empty()) filters.push_back(source.filter);
     if (width > 0 && height > 0)
-        filters << QString("scale=%1:%2:flags=%3").arg(width).arg(height).arg(QString::fromStdString(scale_flags));
-    filters << QString("format=%1").arg(QString::fromStdString(pixel_format));
-    args << "-vf" << filters.join(',');
+        filters.push_back("scale=" + std::to_string(width) + ":" + std::to_string(height) + ":flags=" + scale_flags);
+    filters.push_back("format=" + pixel_format);
+    args.insert(args.end(), {"-vf", joined(filters, ',')});
     if (source.end_frame >= 0)
-        args << "-frames:v" << QString::number(std::max(0, source.end_frame - source.first_frame));
+        args.insert(args.end(), {"-frames:v", std::to_string(std::max(0, source.end_frame - source.first_frame))});
     // Every decoded frame once, whatever its time stamp: no frame is dropped or repeated.
-    args << "-fps_mode" << "passthrough" << "-strict" << "-1" << "-f" << "yuv4mpegpipe" << "-";
+    args.insert(args.end(), {"-fps_mode", "passthrough", "-strict", "-1", "-f", "yuv4mpegpipe", "-"});
     if (width > 0 && height > 0 && width * height <= kLargestCachedPicture) {
         const std::string content = fileContentKey(source.path);
         if (!content.empty()) {
-            QStringList shown = args;
-            shown.replaceInStrings(QString::fromStdString(source.path), "{}");
-            cache_recipe_ = "frames\n" + shown.join('\n').toStdString() + "\n" + content;
+            std::vector<std::string> shown;
+            for (const std::string& arg : args) shown.push_back(replacedAll(arg, source.path, "{}"));
+            cache_recipe_ = "frames\n" + joined(shown, '\n') + "\n" + content;
             const std::string made = madeFixture(cache_recipe_, "y4m");
-            auto file = std::make_unique<QFile>(QString::fromStdString(made));
-            if (!made.empty() && file->open(QIODevice::ReadOnly)) {
-                cached_ = std::move(file);
-                process_.reset();
+            if (!made.empty()) fd_ = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd_ >= 0) {
                 cache_recipe_.clear();
                 return;
             }
         }
     }
-    process_->start("ffmpeg", args);
-    if (!process_->waitForStarted(kWaitMs)) {
-        problem_ = "cannot start ffmpeg to decode " + what_;
+
+    // Messages go to an unnamed file rather than a pipe: ffmpeg never waits on a full pipe of
+    // messages while this side waits for frames.
+    printed_fd_ = ::memfd_create("ffmpeg-messages", MFD_CLOEXEC);
+    int out[2] = {-1, -1};
+    if (printed_fd_ < 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+        problem_ = "cannot start ffmpeg to decode " + what_ + ": " + std::strerror(errno);
         finished_ = true;
+        return;
     }
+    std::vector<char*> argv;
+    static char program[] = "ffmpeg";
+    argv.push_back(program);
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, printed_fd_, 2);
+    pid_t pid = 0;
+    const int rc = ::posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        problem_ = "cannot start ffmpeg to decode " + what_ + ": " + std::strerror(rc);
+        finished_ = true;
+        return;
+    }
+    pid_ = int(pid);
+    fd_ = out[0];
 }
 
 DecodedFrames::~DecodedFrames() {
-    if (process_ && process_->state() != QProcess::NotRunning) {
-        process_->kill();
-        process_->waitForFinished(kWaitMs);
+    stopProcess();
+    if (fd_ >= 0) ::close(fd_);
+    if (printed_fd_ >= 0) ::close(printed_fd_);
+}
+
+void DecodedFrames::stopProcess() {
+    if (pid_ <= 0) return;
+    // Closing the pipe ends a decode nobody reads; a stuck one is killed.
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == 0) {
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid_ = 0;
+}
+
+bool DecodedFrames::refill() {
+    if (fd_ < 0) return false;
+    buffer_begin_ = buffer_end_ = 0;
+    for (;;) {
+        if (pid_ > 0) {
+            pollfd ready{fd_, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, kWaitMs);
+            if (polled < 0 && errno == EINTR) continue;
+            if (polled <= 0) return false;  // ffmpeg wrote nothing for two minutes
+        }
+        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        buffer_end_ = size_t(n);
+        return true;
     }
 }
 
 bool DecodedFrames::readBytes(uint8_t* into, int64_t n) {
-    QIODevice* stream = cached_ ? cached_.get() : static_cast<QIODevice*>(process_.get());
     int64_t got = 0;
     while (got < n) {
-        const qint64 read = stream->read(reinterpret_cast<char*>(into) + got, n - got);
-        if (read < 0) return false;
-        if (!cache_recipe_.empty()) recorded_.append(reinterpret_cast<const char*>(into) + got, size_t(read));
-        got += read;
-        if (got < n && !stream->waitForReadyRead(kWaitMs) && stream->bytesAvailable() == 0) return false;
+        if (buffer_begin_ == buffer_end_ && !refill()) return false;
+        const size_t take = std::min(size_t(n - got), buffer_end_ - buffer_begin_);
+        std::memcpy(into + got, buffer_.data() + buffer_begin_, take);
+        if (!cache_recipe_.empty()) recorded_.append(buffer_.data() + buffer_begin_, take);
+        buffer_begin_ += take;
+        got += int64_t(take);
     }
     return true;
 }
@@ -160,11 +270,16 @@ bool DecodedFrames::readHeader() {
 void DecodedFrames::finish() {
     if (finished_) return;
     finished_ = true;
-    if (!process_) return;  // a cached stream: its decode was clean
-    process_->closeReadChannel(QProcess::StandardOutput);
-    process_->waitForFinished(kWaitMs);
-    const std::string printed = withoutDecoderNotes(process_->readAllStandardError().toStdString());
-    const bool failed = process_->exitStatus() != QProcess::NormalExit || process_->exitCode() != 0;
+    if (pid_ <= 0) return;  // a cached stream: its decode was clean
+    ::close(fd_);
+    fd_ = -1;
+    int status = 0;
+    pid_t waited = 0;
+    while ((waited = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+    }
+    pid_ = 0;
+    const std::string printed = withoutDecoderNotes(readAll(printed_fd_));
+    const bool failed = waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     if (failed || !printed.empty())
         problem_ += (problem_.empty() ? "" : "; ") + std::string("ffmpeg decoding ") + what_ +
                     (failed ? " failed" : " printed") + (printed.empty() ? std::string() : ": " + printed);
@@ -172,9 +287,7 @@ void DecodedFrames::finish() {
     if (!cache_recipe_.empty() && problem_.empty() && ended_between_frames_ && count_ > 0) {
         try {
             cachedFixture(cache_recipe_, "y4m", [this](const std::string& into) {
-                QFile file(QString::fromStdString(into));
-                if (!file.open(QIODevice::WriteOnly) || file.write(recorded_.data(), qint64(recorded_.size())) != qint64(recorded_.size()))
-                    throw std::runtime_error("cannot keep decoded frames in " + into);
+                if (!writeAll(into, recorded_)) throw std::runtime_error("cannot keep decoded frames in " + into);
             });
         } catch (const std::exception&) {
             // Not kept: the next decode of the file runs ffmpeg again.

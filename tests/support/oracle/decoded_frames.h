@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-class QIODevice;
-class QProcess;
 
 namespace kestrel::test {
 
@@ -70,10 +68,18 @@ private:
     bool readHeader();
     bool readLine(std::string& line);
     bool readBytes(uint8_t* into, int64_t n);
+    // Fills the buffer from the stream; false at its end or on a failure.
+    bool refill();
+    void stopProcess();
     void finish();
 
-    std::unique_ptr<QProcess> process_;   // null when the frames come from the cache
-    std::unique_ptr<QIODevice> cached_;   // the stream a clean decode of the same file gave before
+    // ffmpeg's output, or the cached stream of a clean decode of the same file before: a plain
+    // descriptor read into one reused buffer (a QProcess's buffers cost much under the sanitizer).
+    int fd_ = -1;
+    int printed_fd_ = -1;                 // ffmpeg's messages (an unnamed file: it never blocks ffmpeg)
+    int pid_ = 0;                         // ffmpeg while it runs; 0 when the frames come from the cache
+    std::vector<char> buffer_;
+    size_t buffer_begin_ = 0, buffer_end_ = 0;
     std::string cache_recipe_;            // non-empty: a clean decode's stream is kept under it
     std::string recorded_;                // the stream read so far, for the cache
     bool ended_between_frames_ = false;   // the stream ended where a frame would start

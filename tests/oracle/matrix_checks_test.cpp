@@ -108,14 +108,14 @@ TEST(DisplayShape, FaithfulOutputsPassAndSqueezedTurnedOrFlippedOnesAreNamed) {
     // A portrait clip written sideways: the rotation tag lost.
     const std::string sideways = dir.file("sideways.mp4");
     ffmpeg({"-i", matrixFile("rotated_90"), "-map", "0", "-c", "copy", "-metadata:s:v:0", "rotate=0", sideways});
-    const ShapeCheck sw = compareDisplayShape(sideways, matrixReference("rotated_90"));
+    const ShapeCheck sw = compareDisplayShape(opening(sideways), opening(matrixReference("rotated_90")));
     EXPECT_FALSE(sw.ok());
     EXPECT_NE(sw.describe().find("shown shape 1.333 against 0.750"), std::string::npos) << sw.describe();
 
     // The right shape upside down: the ratio holds, the frames do not.
     const std::string flipped = dir.file("flipped.mkv");
-    ffmpeg({"-i", matrixReference("rotated_90"), "-vf", "hflip,vflip", "-c:v", "ffv1", flipped});
-    const ShapeCheck fl = compareDisplayShape(flipped, matrixReference("rotated_90"));
+    ffmpeg({"-i", matrixReference("rotated_90"), "-vf", "hflip,vflip", "-frames:v", "10", "-c:v", "ffv1", flipped});
+    const ShapeCheck fl = compareDisplayShape(flipped, opening(matrixReference("rotated_90")));
     EXPECT_FALSE(fl.ok());
     EXPECT_LE(fl.ratioError(), 0.001);
     EXPECT_FALSE(fl.frames.ok()) << fl.describe();

@@ -36,6 +36,7 @@ TEST(EditingHandleClose, SnapshotClosedWhileOtherThreadsReadIt) {
                 if (rc == kRefused) return;
                 if (rc != kOk) ++unexpected;
                 ++pictures;
+                pictures.notify_all();
             }
         });
         std::thread durationReader([&] {
@@ -43,10 +44,12 @@ TEST(EditingHandleClose, SnapshotClosedWhileOtherThreadsReadIt) {
                 const int64_t duration_us = rdVEMediaSnapshotGetDuration(snapshot);
                 if (duration_us == kRefused) return;
                 if (duration_us <= 0) ++unexpected;
-                ++durations;
+                if (++durations == 1) durations.notify_all();
             }
         });
-        while (pictures < 1 + round % 3 || durations < 1) std::this_thread::yield();
+        // Sleep until both have called (a spinning wait here would take a core from them).
+        for (int seen = pictures; seen < 1 + round % 3; seen = pictures) pictures.wait(seen);
+        for (int seen = durations; seen < 1; seen = durations) durations.wait(seen);
         EXPECT_EQ(rdVEMediaSnapshotClose(snapshot), kOk);
         pictureReader.join();
         durationReader.join();

@@ -43,6 +43,22 @@ struct Source {
     std::vector<std::string> params;
 };
 
+// Frames [from, from + count) of a comparison are all there and all above its thresholds.
+::testing::AssertionResult stretchMatches(const kt::FrameComparison& c, int from, int count) {
+    int seen = 0;
+    for (const kt::FrameFigures& f : c.frames) {
+        if (f.frame < from || f.frame >= from + count) continue;
+        ++seen;
+        if (f.psnr_db < c.wanted.min_psnr_db || f.ssim < c.wanted.min_ssim)
+            return ::testing::AssertionFailure() << "frame " << f.frame << ": PSNR " << f.psnr_db << " dB, SSIM "
+                                                 << f.ssim << "\n" << c.describe();
+    }
+    if (seen != count)
+        return ::testing::AssertionFailure() << seen << " of frames " << from << "-" << from + count - 1
+                                             << " compared\n" << c.describe();
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(EngineKeptJoin, RangesKeepTheSourcesPacketsAndShowExactlyTheirFrames) {
@@ -80,11 +96,22 @@ TEST(EngineKeptJoin, RangesKeepTheSourcesPacketsAndShowExactlyTheirFrames) {
         EXPECT_TRUE(kt::soundThroughout(kt::soundLevels(kept), 0.0, length_s - 0.1));
         // Each range holds at least the pictures after one key frame, copied as they are.
         EXPECT_GE(kt::videoPacketHashes(kept).intersect(source_packets).size(), 3 * 12);
-        // Every frame is the source's own picture.
+        // Every frame is the source's own picture: the joined file against the ranges' frames
+        // of the source in one pass, then each range's stretch of it.
+        std::string ranges_select;
+        for (const Range& r : ranges) {
+            const auto [first, end] = kt::framesInRange(times, r.start_s, r.end_s);
+            ranges_select += (ranges_select.empty() ? "select=" : "+") + std::string("between(n\\,") +
+                             std::to_string(first) + "\\," + std::to_string(end - 1) + ")";
+        }
+        kt::FrameSource source_ranges(src);
+        source_ranges.filter = ranges_select;
+        const kt::FrameComparison joined = kt::compareFrames(kept, source_ranges, exact);
+        EXPECT_TRUE(joined.ok()) << joined.describe();
         int at = 0;
         for (const Range& r : ranges) {
             const auto [first, end] = kt::framesInRange(times, r.start_s, r.end_s);
-            EXPECT_TRUE(kt::framesMatch(kt::framesOf(kept, at, at + end - first), kt::framesOf(src, first, end), exact));
+            EXPECT_TRUE(stretchMatches(joined, at, end - first)) << "source frames " << first << "-" << end - 1;
             at += end - first;
         }
 

@@ -16,6 +16,15 @@
 namespace kestrel::test {
 namespace {
 
+// The first ten frames of a 25 fps file: a turn, a squeeze or a flip shows in every frame.
+constexpr double kTenFrames_s = 0.38;
+
+FrameSource opening(const FrameSource& file) {
+    FrameSource s = file;
+    s.duration_s = kTenFrames_s;
+    return s;
+}
+
 void ffmpeg(std::vector<std::string> args) {
     args.insert(args.begin(), {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"});
     std::string printed;
@@ -70,9 +79,9 @@ TEST(MediaMatrix, TurnedAndAnamorphicRowsShowTheSamePictureUpright) {
                                                                 std::to_string(matrixRow(name).frames)});
         EXPECT_TRUE(framesMatch(matrixReference(name), drawn, {28, 0.85}));
         // Half a turn apart fails: the comparison tells the ways round apart.
-        FrameSource half_turned(drawn);
+        FrameSource half_turned = opening(drawn);
         half_turned.filter = "hflip,vflip";
-        EXPECT_FALSE(framesMatch(matrixReference(name), half_turned, {28, 0.85}));
+        EXPECT_FALSE(framesMatch(opening(matrixReference(name)), half_turned, {28, 0.85}));
     }
 }
 
@@ -80,17 +89,18 @@ TEST(DisplayShape, FaithfulOutputsPassAndSqueezedTurnedOrFlippedOnesAreNamed) {
     TempDir dir;
     const std::string pal = matrixFile("anamorphic_pal");
     const std::string pal_ref = matrixReference("anamorphic_pal");
-    // Faithful: the anamorphic clip re-encoded to square pixels at its shown size.
+    // Faithful: the anamorphic clip's first ten frames re-encoded to square pixels at its shown size.
     const std::string square = dir.file("square.mp4");
-    ffmpeg({"-i", pal, "-vf", "scale=1048:576,setsar=1", "-c:v", "libx264", "-preset", "ultrafast", "-crf", "12",
-            "-an", square});
-    EXPECT_TRUE(keepsDisplayShape(square, pal_ref));
-    EXPECT_TRUE(keepsDisplayShape(pal, pal_ref));
+    ffmpeg({"-i", pal, "-vf", "scale=1048:576,setsar=1", "-frames:v", "10", "-c:v", "libx264", "-preset",
+            "ultrafast", "-crf", "12", "-an", square});
+    EXPECT_TRUE(keepsDisplayShape(square, opening(pal_ref)));
+    EXPECT_TRUE(keepsDisplayShape(opening(pal), opening(pal_ref)));
 
     // The sample aspect ratio dropped: the circle becomes an upright oval.
     const std::string squeezed = dir.file("squeezed.mp4");
-    ffmpeg({"-i", pal, "-vf", "setsar=1", "-c:v", "libx264", "-preset", "ultrafast", "-crf", "12", "-an", squeezed});
-    const ShapeCheck sq = compareDisplayShape(squeezed, pal_ref);
+    ffmpeg({"-i", pal, "-vf", "setsar=1", "-frames:v", "10", "-c:v", "libx264", "-preset", "ultrafast", "-crf", "12",
+            "-an", squeezed});
+    const ShapeCheck sq = compareDisplayShape(squeezed, opening(pal_ref));
     EXPECT_FALSE(sq.ok());
     EXPECT_NEAR(sq.ratioError(), 1 - 720.0 / 1048, 0.01);
     EXPECT_NE(sq.describe().find("shown shape 1.250 against 1.819"), std::string::npos) << sq.describe();
@@ -98,14 +108,14 @@ TEST(DisplayShape, FaithfulOutputsPassAndSqueezedTurnedOrFlippedOnesAreNamed) {
     // A portrait clip written sideways: the rotation tag lost.
     const std::string sideways = dir.file("sideways.mp4");
     ffmpeg({"-i", matrixFile("rotated_90"), "-map", "0", "-c", "copy", "-metadata:s:v:0", "rotate=0", sideways});
-    const ShapeCheck sw = compareDisplayShape(sideways, matrixReference("rotated_90"));
+    const ShapeCheck sw = compareDisplayShape(opening(sideways), opening(matrixReference("rotated_90")));
     EXPECT_FALSE(sw.ok());
     EXPECT_NE(sw.describe().find("shown shape 1.333 against 0.750"), std::string::npos) << sw.describe();
 
     // The right shape upside down: the ratio holds, the frames do not.
     const std::string flipped = dir.file("flipped.mkv");
-    ffmpeg({"-i", matrixReference("rotated_90"), "-vf", "hflip,vflip", "-c:v", "ffv1", flipped});
-    const ShapeCheck fl = compareDisplayShape(flipped, matrixReference("rotated_90"));
+    ffmpeg({"-i", matrixReference("rotated_90"), "-vf", "hflip,vflip", "-frames:v", "10", "-c:v", "ffv1", flipped});
+    const ShapeCheck fl = compareDisplayShape(flipped, opening(matrixReference("rotated_90")));
     EXPECT_FALSE(fl.ok());
     EXPECT_LE(fl.ratioError(), 0.001);
     EXPECT_FALSE(fl.frames.ok()) << fl.describe();

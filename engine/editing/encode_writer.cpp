@@ -192,6 +192,12 @@ bool EncodeWriter::takesAsIs(AVPixelFormat format, int width, int height) const 
     return ctx->pix_fmt == format && ctx->width == width && ctx->height == height;
 }
 
+bool EncodeWriter::codesYuv() const {
+    if (!video_ || gif_group_) return false;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(video_->context()->pix_fmt);
+    return d && !(d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
+}
+
 ResultCode EncodeWriter::writeVideo(const AVFrame* picture, int64_t frame_index) {
     AVCodecContext* ctx = video_->context();
     if (takesAsIs(static_cast<AVPixelFormat>(picture->format), picture->width, picture->height)) {

@@ -55,6 +55,8 @@ public:
     bool hasAudio() const { return audio_ != nullptr; }
     // True when the picture stream's format holds alpha (a PNG), so transparency can be kept.
     bool keepsAlpha() const;
+    // Whether the pictures are coded in YUV (not RGB, not a GIF's palette).
+    bool codesYuv() const;
     int sampleRate() const;
     int channels() const;
 

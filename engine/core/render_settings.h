@@ -84,10 +84,10 @@ struct VideoSettings {
     int64_t cut_end_us = 0;
     double speed = 1.0;
     int output_pixel_format = -1;     // an AVPixelFormat the encoder needs; -1 keeps the source's
-    // A packed RGB output that is only a step on the way back to a YUV encoder (a composed
-    // canvas): its chroma is taken as it is stored, which that way back undoes, instead of
-    // interpolated for a picture that is shown or kept as RGB.
-    bool rgb_returns_to_yuv = false;
+    // Packed RGB with chroma interpolated at full width and exact rounding, for a picture kept as
+    // RGB (a GIF, a PNG). Otherwise chroma is taken as stored, as a player's decode to RGB does
+    // and as a way back to YUV undoes.
+    bool exact_rgb = false;
 };
 
 struct MusicTrack {

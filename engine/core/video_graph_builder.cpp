@@ -353,7 +353,7 @@ private:
                                           ? av_pix_fmt_desc_get(static_cast<AVPixelFormat>(settings_.output_pixel_format))
                                           : nullptr;
         return d && (d->flags & AV_PIX_FMT_FLAG_RGB) && !(d->flags & AV_PIX_FMT_FLAG_PLANAR) &&
-               !settings_.rgb_returns_to_yuv;
+               settings_.exact_rgb;
     }
 
     // A size change that also converts to the output's format, converted exactly for RGB.

@@ -217,7 +217,7 @@ void Compositor::render(const CompositionPlan& plan, int64_t t_us, Canvas* canva
         for (Visible& v : visible) v.place.shape.pixel_format = AV_PIX_FMT_YUV420P;
     } else {
         canvas->bgra.resize(pixels * 4);
-        for (Visible& v : visible) v.place.shape.returns_to_yuv = canvas->returns_to_yuv;
+        for (Visible& v : visible) v.place.shape.exact_rgb = canvas->exact_rgb;
         const bool translucent = canvas->keep_alpha && std::any_of(visible.begin(), visible.end(), [](const Visible& v) {
                                      return !v.renderer->opaque();
                                  });

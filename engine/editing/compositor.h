@@ -19,8 +19,9 @@ struct Canvas {
     // Set by the caller for an output that holds alpha: where no opaque picture covers the
     // canvas it stays transparent, and translucent pictures keep their alpha.
     bool keep_alpha = false;
-    // Set by the caller when the composed picture is coded in YUV afterwards (a video, a JPEG).
-    bool returns_to_yuv = false;
+    // Set by the caller when the composed picture is kept as RGB (a GIF, a PNG): its layers are
+    // then converted exactly.
+    bool exact_rgb = false;
     // Set when the picture was composed in YUV 4:2:0 instead: the Y plane (width bytes a row),
     // then U and V (width / 2 bytes a row, height / 2 rows) in `yuv`; bgra is then unused.
     bool is_yuv = false;

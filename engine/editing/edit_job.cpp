@@ -149,7 +149,7 @@ ResultCode EditJob::render(const std::string& write_path) {
     // Without a filter stage the canvas goes to the encoder; composed in its YUV where it can be.
     const bool compose_yuv = plan_.filters.empty() && writer.takesAsIs(AV_PIX_FMT_YUV420P, plan_.width, plan_.height);
     Canvas composed;
-    composed.returns_to_yuv = writer.codesYuv();
+    composed.exact_rgb = !writer.codesYuv();
     bool stopped = false, unreadable = false;
     for (int64_t k = 0; k < video_frames; ++k) {
         if (stopRequested()) {
@@ -161,7 +161,7 @@ ResultCode EditJob::render(const std::string& write_path) {
             Canvas* canvas = handoff.takeEmpty();
             if (!canvas) break;  // the encoding side failed
             canvas->keep_alpha = picture_only && writer.keepsAlpha();
-            canvas->returns_to_yuv = writer.codesYuv();
+            canvas->exact_rgb = !writer.codesYuv();
             compositor.render(plan_, t_us, canvas, compose_yuv);
             // A media of no readable picture would be written as black and called a success.
             if ((unreadable = compositor.showedUnreadableMedia())) {

@@ -98,7 +98,7 @@ bool LayerRenderer::convert(const LayerShape& shape) {
         settings.out_width = shape.out_width;
         settings.out_height = shape.out_height;
         settings.output_pixel_format = shape.pixel_format;
-        settings.rgb_returns_to_yuv = shape.returns_to_yuv;
+        settings.exact_rgb = shape.exact_rgb;
         if (!shape.lookup_chain.empty()) settings.effect_chains.push_back(shape.lookup_chain);
         graph_ = engine::FilterGraph::buildVideo(params, settings);
         if (!graph_) return false;

@@ -21,9 +21,9 @@ struct LayerShape {
     int out_width = 0, out_height = 0;
     std::string lookup_chain;  // colour look-up filter text; empty: none
     int pixel_format = AV_PIX_FMT_BGRA;  // of the picture made
-    bool returns_to_yuv = false;         // an RGB picture composed and then coded in YUV
+    bool exact_rgb = false;              // see VideoSettings::exact_rgb
     bool operator==(const LayerShape& o) const {
-        return pixel_format == o.pixel_format && returns_to_yuv == o.returns_to_yuv && lookup_chain == o.lookup_chain && rotation_deg == o.rotation_deg && hflip == o.hflip && vflip == o.vflip && crop.left == o.crop.left &&
+        return pixel_format == o.pixel_format && exact_rgb == o.exact_rgb && lookup_chain == o.lookup_chain && rotation_deg == o.rotation_deg && hflip == o.hflip && vflip == o.vflip && crop.left == o.crop.left &&
                crop.top == o.crop.top && crop.right == o.crop.right && crop.bottom == o.crop.bottom &&
                out_width == o.out_width && out_height == o.out_height;
     }

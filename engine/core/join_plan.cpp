@@ -108,7 +108,7 @@ ResultCode probeClip(const JoinClip& clip, JoinClipSource* source, std::string* 
     // Sound alone whose packets cannot be cut at the sample is copied only where the range
     // takes the file's first and last packets whole (range_edges.h).
     if (source->video_stream < 0 && source->audio_stream >= 0 &&
-        !soundCopiesToTheSample(input.stream(source->audio_stream)->codecpar)) {
+        soundCodedAgainAtTheSample(input.stream(source->audio_stream)->codecpar)) {
         source->starts_on_key_frame = source->start_us <= 0;
         source->ends_exactly = source->end_us >= end_of_file_us;
     }

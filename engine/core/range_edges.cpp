@@ -173,4 +173,12 @@ bool soundCopiesToTheSample(const AVCodecParameters* par) {
     return par->codec_type == AVMEDIA_TYPE_AUDIO && bits > 0 && bits % 8 == 0;
 }
 
+bool soundCodedAgainAtTheSample(const AVCodecParameters* par) {
+    if (par->codec_type != AVMEDIA_TYPE_AUDIO || soundCopiesToTheSample(par)) return false;
+    // Without a usable encoder of its own codec (DTS's is experimental) the whole blocks are
+    // copied, as before: a range a few milliseconds long at each edge beats no file.
+    const AVCodec* encoder = avcodec_find_encoder(par->codec_id);
+    return encoder && !(encoder->capabilities & AV_CODEC_CAP_EXPERIMENTAL);
+}
+
 }  // namespace kestrel::engine

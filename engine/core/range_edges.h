@@ -59,5 +59,9 @@ bool trimSoundPacketToRange(AVPacket* packet, const AVStream* stream, int64_t pa
 // coded again in the source's codec, rate and quality, so that it starts and ends at the
 // sample; copied whole, the blocks round an edge would overlap the next piece or leave a gap.
 bool soundCopiesToTheSample(const AVCodecParameters* par);
+// Whether a range of this sound alone is decoded and coded again in its own codec so that it
+// starts and ends at the sample: its packets cannot be cut at the sample, and its codec has a
+// usable encoder.
+bool soundCodedAgainAtTheSample(const AVCodecParameters* par);
 
 }  // namespace kestrel::engine

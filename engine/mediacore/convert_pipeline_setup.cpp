@@ -285,7 +285,7 @@ ResultCode ConvertPipeline::setupAudio() {
         // A range of a sound alone starts and ends at the sample (range_edges.h).
         const bool sound_range = video_.out_index < 0 && (cut_start_us_ > 0 || cut_end_us_ > 0);
         if (!settings_.force_encode && isCopyName(settings_.audio_codec) && !soundChanges(settings_, st->codecpar) &&
-            output_->accepts(st->codecpar->codec_id) && !(sound_range && !soundCopiesToTheSample(st->codecpar))) {
+            output_->accepts(st->codecpar->codec_id) && !(sound_range && soundCodedAgainAtTheSample(st->codecpar))) {
             audio_.copy = true;
             audio_.out_index = output_->addCopyStream(st);
             if (audio_.out_index < 0) return ResultCode::WriteFailed;

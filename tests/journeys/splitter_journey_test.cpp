@@ -126,7 +126,9 @@ protected:
         for (const std::string& piece : pieces) {
             EXPECT_TRUE(kt::decodesCleanly(piece));
             const kt::SoundLevels levels = kt::soundLevels(piece);
-            EXPECT_TRUE(kt::soundThroughout(levels, 0.1, levels.durationS() - 0.1)) << piece;
+            // A size split may end in a piece of a few pictures: its sound is judged whole.
+            const double margin_s = levels.durationS() < 0.3 ? 0.0 : 0.1;
+            EXPECT_TRUE(kt::soundThroughout(levels, margin_s, levels.durationS() - margin_s)) << piece;
             sources.emplace_back(piece);
         }
         const std::vector<kt::FrameMapping> mapped = kt::mapPieces(sources, source());

@@ -634,16 +634,22 @@ TEST_F(EasyWindowTest, TheRangeBarStaysUnderThePreviewAcrossResizes) {
 }
 
 
-// The keys the hints name work as soon as the window opens, and again after a time was typed
-// and the preview clicked: no time field keeps the focus and eats them.
-TEST_F(EasyWindowTest, TheHintedKeysWorkWhenTheWindowOpensAndAfterAClickOnThePreview) {
-    source = dir.file("keys_at_open.mp4");
+// A small silent 4 s clip, enough for the keys and typed times of the tests below.
+std::string smallSilentClip(kestrel::test::TempDir& dir, const char* name) {
+    const std::string path = dir.file(name);
     kestrel::test::FixtureSpec spec;
     spec.duration_s = 4;
     spec.width = 160;
     spec.height = 120;
     spec.audio_streams = 0;
-    kestrel::test::makeMedia(source, spec);
+    kestrel::test::makeMedia(path, spec);
+    return path;
+}
+
+// The keys the hints name work as soon as the window opens, and again after a time was typed
+// and the preview clicked: no time field keeps the focus and eats them.
+TEST_F(EasyWindowTest, TheHintedKeysWorkWhenTheWindowOpensAndAfterAClickOnThePreview) {
+    source = smallSilentClip(dir, "keys_at_open.mp4");
     open(source);
     kestrel::test::activate(window.get());
     auto* panel = window->rangePanel();
@@ -668,13 +674,7 @@ TEST_F(EasyWindowTest, TheHintedKeysWorkWhenTheWindowOpensAndAfterAClickOnThePre
 // A half-typed start that is valid on the way ("0" of "05") moves the preview; when the whole
 // value is refused, the range and the preview both go back to where they were.
 TEST_F(EasyWindowTest, ARefusedTypedTimeTakesThePreviewBackToo) {
-    source = dir.file("half_typed.mp4");
-    kestrel::test::FixtureSpec spec;
-    spec.duration_s = 4;
-    spec.width = 160;
-    spec.height = 120;
-    spec.audio_streams = 0;
-    kestrel::test::makeMedia(source, spec);
+    source = smallSilentClip(dir, "half_typed.mp4");
     open(source);
     kestrel::test::activate(window.get());
     auto* panel = window->rangePanel();

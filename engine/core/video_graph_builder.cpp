@@ -119,12 +119,12 @@ public:
         : graph_(graph), asm_(graph.graph_.get()), source_(source), settings_(settings) {}
 
     void build() {
-        if (packedRgbOutput()) {
+        if (exactRgbOutput()) {
             // Packed RGB from YUV takes libswscale's table path unless chroma is interpolated at
             // full width; that path is off by a few levels, so a near-black channel of a flat
             // colour comes out black (a picture or GIF then differs from what the source holds).
             av_freep(&graph_.graph_->scale_sws_opts);
-            graph_.graph_->scale_sws_opts = av_strdup(kRgbScaleFlags);
+            graph_.graph_->scale_sws_opts = av_strdup((std::string("flags=") + kExactRgbScaleFlags).c_str());
             if (!graph_.graph_->scale_sws_opts) throw GraphError("out of memory");
         }
         if (!computeGeometry(source_.width, source_.height, settings_, &geometry_, source_.sample_aspect))
@@ -346,9 +346,9 @@ private:
                 int(std::lround(cropped_h * sy))};
     }
 
-    static constexpr const char* kRgbScaleFlags = "flags=bicubic+accurate_rnd+full_chroma_int";
+    static constexpr const char* kExactRgbScaleFlags = "bicubic+accurate_rnd+full_chroma_int";
 
-    bool packedRgbOutput() const {
+    bool exactRgbOutput() const {
         const AVPixFmtDescriptor* d = settings_.output_pixel_format >= 0
                                           ? av_pix_fmt_desc_get(static_cast<AVPixelFormat>(settings_.output_pixel_format))
                                           : nullptr;
@@ -356,9 +356,9 @@ private:
                settings_.exact_rgb;
     }
 
-    // A size change that also converts to the output's format, converted exactly for RGB.
+    // A size change that also converts to the output's format, exactly where the output asks it.
     AVFilterContext* chainScale(AVFilterContext* from, FilterOptions options) {
-        if (packedRgbOutput()) options.push_back({"flags", "bicubic+accurate_rnd+full_chroma_int"});
+        if (exactRgbOutput()) options.push_back({"flags", kExactRgbScaleFlags});
         return asm_.chain(from, "scale", options);
     }
 

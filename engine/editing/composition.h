@@ -27,6 +27,8 @@ struct Media {
     std::string path;
     Scene* scene = nullptr;
     int64_t cut_start_us = 0, cut_end_us = 0;     // (0, 0): the whole file
+    // The cut on whole pictures (whole_picture_range.h): what the range shows.
+    int64_t shown_start_us = 0, shown_end_us = 0;
     bool timeline_set = false;                    // unset: the media fills its scene
     int64_t timeline_start_us = 0, timeline_end_us = 0;
     SLIDE_RECT clip{0, 0, 0, 0};                  // empty: the whole picture

@@ -13,7 +13,8 @@ struct LayerPlan {
     uint64_t media_id = 0;
     std::string path;
     int64_t show_start_us = 0, show_end_us = 0;   // on the virtual video's time line
-    int64_t cut_start_us = 0, cut_end_us = 0;     // source range; cut_end 0: to the file's end
+    // Source range on whole pictures (whole_picture_range.h); cut_end 0: to the file's end.
+    int64_t cut_start_us = 0, cut_end_us = 0;
     SLIDE_RECT clip{0, 0, 0, 0};
     SLIDE_RECT show{0, 0, 0, 0};
     int display_mode = 0;
@@ -22,10 +23,8 @@ struct LayerPlan {
     float factor = 1.0f;
     std::string lookup_path;                      // colour table; empty: none
     BeautySettings beauty;
-    // The source time shown at t, counted from first_shown_us (the cut start moved onto the
-    // first picture shown from it, see LayerRenderer::rangeStartUs); past the cut end the last
-    // frame is held.
-    int64_t sourceTimeUs(int64_t t_us, int64_t first_shown_us) const;
+    // The source time shown at t; past the cut end the last frame is held.
+    int64_t sourceTimeUs(int64_t t_us) const;
     bool visibleAt(int64_t t_us) const { return t_us >= show_start_us && t_us < show_end_us; }
 };
 

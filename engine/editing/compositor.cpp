@@ -204,7 +204,7 @@ void Compositor::render(const CompositionPlan& plan, int64_t t_us, Canvas* canva
         if (!placeLayer(layer, renderer->width(), renderer->height(), renderer->fileRotationDeg(),
                         renderer->fileMirrored(), plan.width, plan.height, &place))
             continue;
-        visible.push_back(Visible{renderer, place, layer.sourceTimeUs(t_us, layer.cut_start_us), layer.media_id, layer.beauty});
+        visible.push_back(Visible{renderer, place, layer.sourceTimeUs(t_us), layer.media_id, layer.beauty});
     }
     // Opaque pictures on even positions only replace what is under them, so they can be laid
     // in the encoder's YUV as they are; anything to blend or retouch is drawn in BGRA.

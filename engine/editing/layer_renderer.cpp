@@ -32,11 +32,6 @@ std::unique_ptr<LayerRenderer> LayerRenderer::open(const std::string& path, std:
     return layer;
 }
 
-int64_t LayerRenderer::rangeStartUs(int64_t start_us, int64_t end_us) const {
-    if (still_ || start_us <= 0) return start_us;
-    return engine::pictureEdges(*input_, start_us, end_us > start_us ? end_us : 0).start_us;
-}
-
 bool LayerRenderer::holdsUnreadablePicture(const std::string& path) {
     std::unique_ptr<engine::MediaInput> input = engine::MediaInput::open(path);
     if (!input) return true;  // it was a media when added to the scene
@@ -68,7 +63,10 @@ bool LayerRenderer::decodedAt(int64_t source_us) {
             }
             pending_us_ = reader_->frameTimeUs(pending_.get());
         }
-        if (pending_us_ > source_us) break;
+        // Stamps are rounded (to the millisecond in some containers, down onto the range's
+        // picture grid in range_edges.h): a picture stamped within the slack after the time
+        // asked is the one shown then.
+        if (pending_us_ > source_us + engine::kRangeEdgeSlackUs) break;
         av_frame_unref(current_.get());
         av_frame_move_ref(current_.get(), pending_.get());
         current_us_ = pending_us_;

@@ -48,9 +48,6 @@ public:
     // The file's pictures cover everything they are drawn over (no alpha channel).
     bool opaque() const { return opaque_; }
     int64_t durationUs() const { return input_->durationUs(); }
-    // Where a range of the file asked from start_us (end 0: to the end) starts: on the first
-    // picture shown at or after it, as every engine takes a range (range_edges.h).
-    int64_t rangeStartUs(int64_t start_us, int64_t end_us) const;
 
     // The BGRA picture shown at source_us in that shape; null when none can be made.
     const AVFrame* pictureAt(int64_t source_us, const LayerShape& shape);

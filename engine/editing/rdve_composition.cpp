@@ -9,6 +9,7 @@
 #include "engine/editing/rdve.h"
 #include "engine/editing/rdve_result.h"
 #include "engine/editing/stereo_filter.h"
+#include "engine/editing/whole_picture_range.h"
 
 #include "engine/core/media_input.h"
 
@@ -283,10 +284,23 @@ int32_t rdVESceneClearMedia(void* handle) {
 }
 
 int32_t rdVESetMediaCutTime(void* handle, int64_t start_us, int64_t end_us) {
-    return withMedia(handle, [&](Media& m) {
+    std::string path;
+    int32_t rc = withMedia(handle, [&](Media& m) {
         if (start_us == end_us && start_us != 0) return result(ResultCode::EmptyRange);
         if (start_us < 0 || (end_us != 0 && end_us < start_us)) return result(ResultCode::BadArgument);
-        m.cut_start_us = start_us, m.cut_end_us = end_us;
+        m.cut_start_us = m.shown_start_us = start_us;
+        m.cut_end_us = m.shown_end_us = end_us;
+        path = m.path;
+        return kOk;
+    });
+    if (rc != kOk) return rc;
+    // The file is read outside the lock, which the preview takes for every picture.
+    const kestrel::engine::RangeEdges whole = wholePictureRange(path, start_us, end_us);
+    return withMedia(handle, [&](Media& m) {
+        if (m.cut_start_us == start_us && m.cut_end_us == end_us) {  // not set again meanwhile
+            m.shown_start_us = whole.start_us;
+            m.shown_end_us = end_us > 0 ? whole.end_us : 0;
+        }
         return kOk;
     });
 }

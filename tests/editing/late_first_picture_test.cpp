@@ -53,10 +53,7 @@ TEST_P(LateFirstPicture, ReverseFromOneSecondHoldsThePicturesFromIt) {
     EXPECT_TRUE(showsSourceSequence(mapFrames(out, matrixReference(row.name)), wanted));
 }
 
-// Waiting for "Engines: every frame and every sample at every edge, for every kind of source":
-// the editing engine must take a range's whole pictures at both ends (pictureEdges); moving only
-// its start held the last picture twice in a face beauty range set between two pictures.
-TEST_P(LateFirstPicture, DISABLED_EditingCutFromOneSecondShowsThePicturesFromIt) {
+TEST_P(LateFirstPicture, EditingCutFromOneSecondShowsThePicturesFromIt) {
     const MatrixRow& row = matrixRow(GetParam());
     const std::string source = matrixFileIn(dir, row.name);
     const std::string out = dir.file("cut.mp4");

@@ -216,7 +216,6 @@ const std::map<std::string, std::string> kGifRowsWaiting = {
     // The FLV's first frame is at 40 ms; the GIF counts 1 s from zero, not from the first frame.
     // The editing engine must take a range's whole pictures at both ends; moving only its start
     // held the last picture twice in face beauty's ranges, so that change waits.
-    {"flv_h264_mp3", "Engines: every frame and every sample at every edge, for every kind of source"},
 };
 
 TEST_P(GifMatrixJourney, FromOneSecondToTheEndAsAPlayerShowsIt) {

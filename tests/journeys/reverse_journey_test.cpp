@@ -170,7 +170,6 @@ class ReverseMatrixJourney : public ReverseWindow, public ::testing::WithParamIn
 const std::map<std::string, std::string> kReverseRowsWaiting = {
     // The pictures from 1 s are right now, but ffmpeg reports "non monotonically increasing
     // dts to muxer in stream 0: 23 >= 23" decoding the reversed program stream.
-    {"mpeg2_program_stream", "Engines: every frame and every sample at every edge, for every kind of source"},
 };
 
 TEST_P(ReverseMatrixJourney, FromOneSecondToTheEndReversedAsAPlayerShowsIt) {

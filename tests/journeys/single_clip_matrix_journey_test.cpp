@@ -76,8 +76,6 @@ void expectRangeAsShown(const std::string& out, const kt::FrameSource& shown, co
 const std::map<std::string, std::string> kBeautyRowsWaiting = {
     // The range starts a frame early (source frame 24 for 1 s) in sources whose first frame
     // is not at 0 (the program stream's starts at 0.54 s, the FLV's at 0.08 s).
-    {"mpeg2_program_stream", "Engines: every frame and every sample at every edge, for every kind of source"},
-    {"flv_h264_mp3", "Engines: every frame and every sample at every edge, for every kind of source"},
 };
 
 // The pattern shows no face, so the window's retouch would leave it as it is: the export is
@@ -136,7 +134,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, BeautyMatrixJourney, ::testing::ValuesIn(beautyRo
 
 const std::map<std::string, std::string> kConverter3DRowsWaiting = {
     // As in face beauty: the range starts a frame early.
-    {"mpeg2_program_stream", "Engines: every frame and every sample at every edge, for every kind of source"},
 };
 
 // Left and right views side by side at full size, each of the row's shown shape; the left view

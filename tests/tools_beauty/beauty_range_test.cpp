@@ -78,7 +78,9 @@ TEST(BeautyRange, SetAtThePlayHeadExportsTheFramesBetween) {
     ASSERT_EQ(written.size(), 1);
     const std::string out = folder + "/" + written.first().toStdString();
     EXPECT_TRUE(decodesCleanly(out));
-    const int first = int(w.startUs() * 30 / 1'000'000);
+    // The frames that start between the two play heads (the bar puts them inside pictures),
+    // as every cut takes a range: from the first starting at or after the start.
+    const int first = int((w.startUs() * 30 + 999'999) / 1'000'000);
     const int end = int((w.endUs() * 30 + 999'999) / 1'000'000);
     const FrameMapping mapping = mapFrames(out, clip);
     EXPECT_TRUE(showsSourceFrames(mapping, first, end)) << mapping.describe();

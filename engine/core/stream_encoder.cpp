@@ -51,6 +51,7 @@ std::unique_ptr<StreamEncoder> StreamEncoder::openVideo(const VideoEncodeParams&
     if (params.chroma_intra_matrix) ctx->chroma_intra_matrix = copyMatrix(params.chroma_intra_matrix);
     ctx->thread_count = params.threads > 0 ? params.threads : 0;
     if (params.global_header) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (params.shown_order) ctx->max_b_frames = 0;
     if (params.few_pictures_held && std::string(params.codec->name) == "libx264") {
         // Six frame threads (unless the caller chose) and an 8-picture look-ahead hold about a
         // third of what x264's defaults hold at 1080p, at twice the speed of sliced threads.

@@ -28,6 +28,9 @@ struct VideoEncodeParams {
     // x264 holds a few pictures instead of dozens: fewer frame threads, and it looks a short way
     // ahead. For renders that must stay small in memory.
     bool few_pictures_held = false;
+    // Pictures coded in the order they are shown (no B-frames): for containers that stamp only
+    // some pictures, where a reader fills in the others from the one before.
+    bool shown_order = false;
     // The pictures' colour description (AVColorRange, AVColorSpace, AVColorPrimaries,
     // AVColorTransferCharacteristic); written into the file. 0 / 2: unspecified.
     int color_range = 0, colorspace = 2, color_primaries = 2, color_trc = 2;

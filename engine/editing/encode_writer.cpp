@@ -51,6 +51,14 @@ bool holdsWritable(AVFrame* frame, int format, int width, int height) {
     return av_frame_get_buffer(frame, 0) >= 0;
 }
 
+// An MPEG program stream stamps a picture only where one starts a packet of the stream; a
+// reader counts the others on from the last stamp, which holds only in the order shown.
+bool stampsSomePictures(const AVOutputFormat* format) {
+    for (const char* name : {"mpeg", "vob", "dvd", "svcd", "vcd"})
+        if (std::strcmp(format->name, name) == 0) return true;
+    return false;
+}
+
 // The MPEG-family encoders take a fixed quantiser from each picture, not from the context.
 int fixedQuality(const AVCodecContext* ctx) { return ctx->flags & AV_CODEC_FLAG_QSCALE ? ctx->global_quality : 0; }
 
@@ -104,6 +112,7 @@ ResultCode EncodeWriter::addVideo(bool gif, int width, int height, AVRational fr
     params.global_header = output_->wantsGlobalHeader();
     params.threads = threads;
     params.few_pictures_held = few_pictures_held_;
+    params.shown_order = stampsSomePictures(output_->format());
     video_ = engine::StreamEncoder::openVideo(params);
     if (!video_) return ResultCode::EncoderMissing;
     video_index_ = output_->addStream(video_->context());

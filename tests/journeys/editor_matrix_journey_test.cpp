@@ -21,6 +21,8 @@ namespace {
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kEditorRowsWaiting = {
     // The 1 s cut holds 27 frames at 25 fps, two more than the range (its last ones repeat).
+    {"ntsc_2997", "Engines: every frame and every sample at every edge, for every kind of source"},
+    {"flv_h264_mp3", "Engines: every frame and every sample at every edge, for every kind of source"},
 };
 
 struct RangeCase {

@@ -213,9 +213,6 @@ class GifMatrixJourney : public GifJourney, public ::testing::WithParamInterface
 
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kGifRowsWaiting = {
-    // The FLV's first frame is at 40 ms; the GIF counts 1 s from zero, not from the first frame.
-    // The editing engine must take a range's whole pictures at both ends; moving only its start
-    // held the last picture twice in face beauty's ranges, so that change waits.
 };
 
 TEST_P(GifMatrixJourney, FromOneSecondToTheEndAsAPlayerShowsIt) {

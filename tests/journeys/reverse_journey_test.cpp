@@ -168,8 +168,6 @@ class ReverseMatrixJourney : public ReverseWindow, public ::testing::WithParamIn
 
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kReverseRowsWaiting = {
-    // The pictures from 1 s are right now, but ffmpeg reports "non monotonically increasing
-    // dts to muxer in stream 0: 23 >= 23" decoding the reversed program stream.
 };
 
 TEST_P(ReverseMatrixJourney, FromOneSecondToTheEndReversedAsAPlayerShowsIt) {

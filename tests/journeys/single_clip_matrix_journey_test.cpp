@@ -74,8 +74,6 @@ void expectRangeAsShown(const std::string& out, const kt::FrameSource& shown, co
 
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kBeautyRowsWaiting = {
-    // The range starts a frame early (source frame 24 for 1 s) in sources whose first frame
-    // is not at 0 (the program stream's starts at 0.54 s, the FLV's at 0.08 s).
 };
 
 // The pattern shows no face, so the window's retouch would leave it as it is: the export is
@@ -133,7 +131,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, BeautyMatrixJourney, ::testing::ValuesIn(beautyRo
 // ---- 3D converter -------------------------------------------------------------------------
 
 const std::map<std::string, std::string> kConverter3DRowsWaiting = {
-    // As in face beauty: the range starts a frame early.
 };
 
 // Left and right views side by side at full size, each of the row's shown shape; the left view

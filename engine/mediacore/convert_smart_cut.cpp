@@ -92,6 +92,14 @@ ResultCode SmartCutVideo::handle(AVPacket* packet, const Writer& write) {
             const ResultCode rc = startStretch(head_, cut_start_us_, plan_.copy_from_us, plan_.head_dts_delay);
             if (rc != ResultCode::Ok) return rc;
         }
+        if (plan_.whole) {
+            // Nothing decoded at or after the end is shown before it.
+            if (decoded_at != AV_NOPTS_VALUE && cut_end_us_ > 0 && decoded_at >= cut_end_us_) {
+                done_ = true;
+                return ResultCode::Ok;
+            }
+            return head_->decode(packet, write);
+        }
         if (!isKeyFrameAt(packet, plan_.copy_from_us)) return head_->decode(packet, write);
         // Held until the head is written: pictures after it in decoding order may still belong
         // to the head, and they refer to it.

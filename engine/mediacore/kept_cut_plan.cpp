@@ -157,6 +157,13 @@ KeptCut planKeptCut(MediaInput& input, int stream_index, int64_t start_us, int64
     if (planStart(input, stream_index, start_us, end_us, nal, plan)) {
         if (end_us > 0) result = planEnd(input, stream_index, end_us, nal, plan);
         else result = plan->head ? KeptCut::Splice : KeptCut::Copy;
+    } else if (nal) {
+        // No group of the range can be copied: its pictures are coded again as the ends of a
+        // longer range are, in the source's codec, coding and pixel shape.
+        *plan = KeptCutPlan{};
+        plan->head = plan->whole = true;
+        plan->copy_from_us = end_us > 0 ? end_us : INT64_MAX;
+        result = KeptCut::Splice;
     }
     input.seekUs(0);
     return result;

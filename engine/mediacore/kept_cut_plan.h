@@ -17,7 +17,8 @@ namespace kestrel::mediacore {
 
 enum class KeptCut {
     Copy,    // every packet of the range can be copied: it starts and ends where the pictures do
-    Splice,  // copy in the middle, code the ends again (see KeptCutPlan)
+    Splice,  // copy in the middle, code the ends again (see KeptCutPlan); or, where nothing
+             // can be copied, code the whole range again as such an end
     Encode,  // nothing can be copied exactly: code the whole range again
 };
 
@@ -27,6 +28,9 @@ struct KeptCutPlan {
     // key frame at or before the cut start), those that follow the key frame in decoding order
     // (HEVC's leading pictures) too.
     bool head = false;
+    // Nothing is copied: no group starts inside the range, and the whole range is the head,
+    // coded again as one stretch up to the cut end.
+    bool whole = false;
     int64_t copy_from_us = 0;     // the key frame the copied packets start with
     int64_t head_dts_delay = 0;   // its show time minus its decoding time, in the stream's time base
     // The pictures from tail_first_us up to the cut end are coded again; copying stops before

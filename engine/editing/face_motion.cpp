@@ -26,6 +26,19 @@ void GreyPyramid::build(const uint8_t* bgra, int width, int height, int stride) 
             }
         }
     });
+    buildSmaller();
+}
+
+void GreyPyramid::buildFromGrey(const unsigned char* grey, long width, long height, long stride) {
+    factor_ = 1;
+    width_[0] = width, height_[0] = height;
+    levels_[0].resize(static_cast<size_t>(width) * height);
+    for (long y = 0; y < height && width > 0; ++y)
+        std::memcpy(levels_[0].data() + y * width, grey + y * stride, static_cast<size_t>(width));
+    buildSmaller();
+}
+
+void GreyPyramid::buildSmaller() {
     for (int k = 1; k < kLevels; ++k) {
         const long w = width_[k - 1] / 2, h = height_[k - 1] / 2, from_w = width_[k - 1];
         width_[k] = w, height_[k] = h;
@@ -58,7 +71,7 @@ struct Point {
 };
 
 // The most points an area is sampled at on each side: enough for a fraction of a pixel.
-constexpr int kSamplesPerSide = 48;
+constexpr int kSamplesPerSide = 32;
 
 // Refines `shift` on one level so that after(p + shift) matches before(p) over the area
 // (Lucas and Kanade's fit of a translation, the gradients taken on `before`). False when the
@@ -93,7 +106,7 @@ bool refine(const Level& before, const Level& after, float left, float top, floa
         }
         const double dx = (hyy * bx - hxy * by) / det, dy = (hxx * by - hxy * bx) / det;
         shift->x -= float(dx), shift->y -= float(dy);
-        if (std::abs(dx) < 0.005 && std::abs(dy) < 0.005) break;
+        if (std::abs(dx) < 0.01 && std::abs(dy) < 0.01) break;
     }
     *mean_error = float(error / n);
     return true;

@@ -17,6 +17,8 @@ public:
     static constexpr int kLevels = 3;
     static constexpr int kLongestSide = 1920;
     void build(const uint8_t* bgra, int width, int height, int stride);
+    // From a grey copy already made at the picture's own size (rows of `stride` bytes).
+    void buildFromGrey(const unsigned char* grey, long width, long height, long stride);
     bool empty() const { return width_[0] == 0; }
     // Picture pixels a pixel of the first level.
     int factor() const { return factor_; }
@@ -28,6 +30,7 @@ public:
     Level level(int index) const { return Level{levels_[index].data(), width_[index], height_[index]}; }
 
 private:
+    void buildSmaller();
     std::vector<unsigned char> levels_[kLevels];
     long width_[kLevels] = {}, height_[kLevels] = {};
     int factor_ = 1;

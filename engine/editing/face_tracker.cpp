@@ -354,7 +354,8 @@ std::vector<FaceShape> FaceTracker::track(const uint8_t* bgra, int width, int he
     const double scale = detectionScale(width, height);
     greyCopy(bgra, width, height, stride, scale, &s.source_x, &s.grey);
     std::swap(s.pyramid_before, s.pyramid_now);
-    s.pyramid_now.build(bgra, width, height, stride);
+    if (scale == 1.0 && s.grey.nc() > 0) s.pyramid_now.buildFromGrey(&s.grey[0][0], s.grey.nc(), s.grey.nr(), s.grey.width_step());
+    else s.pyramid_now.build(bgra, width, height, stride);
     std::shared_ptr<const dlib::shape_predictor> model = landmarkModel();
 
     bool jumped = s.last_us == INT64_MIN || time_us < s.last_us || time_us - s.last_us > 500000 || width != s.width || height != s.height;

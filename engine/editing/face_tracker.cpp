@@ -1,6 +1,7 @@
 #include "engine/editing/face_tracker.h"
 
 #include "engine/editing/face_model.h"
+#include "engine/editing/face_motion.h"
 #include "engine/editing/row_bands.h"
 
 #include <dlib/image_processing/frontal_face_detector.h>
@@ -17,6 +18,7 @@ namespace kestrel::editing {
 struct FaceTracker::State {
     FaceDetection detection = FaceDetection::InStep;
     dlib::array2d<unsigned char> grey;    // this picture, scaled
+    GreyPyramid pyramid_before, pyramid_now;   // the last picture's brightness and this one's
     std::vector<int> source_x;            // the picture's column behind each grey column
     std::vector<FaceShape> faces;         // picture pixels
     std::vector<FaceShape> targets;       // each face's box as last detected, moved with the face
@@ -155,48 +157,105 @@ void easeTowards(FaceShape* box, const FaceShape& target) {
     ease(box->top, target.top), ease(box->bottom, target.bottom);
 }
 
-// The fitter's landmarks jump by a few pixels from picture to picture on a still face. The
-// face's move is filtered as a steady motion corrected by each fit (an alpha-beta filter: no lag
-// on a steady pan), and the shape moves a quarter of the way from the last one to the fit.
-constexpr float kMoveGain = 0.2f, kVelocityGain = 0.04f, kShapeGain = 0.25f;
+// Where the picture's own move under a face cannot be measured (too flat, or nothing matches),
+// the face moves as its landmark fits say. The fitter's landmarks jump by a few pixels from
+// picture to picture on a still face: the move is filtered as a steady motion corrected by each
+// fit (an alpha-beta filter: no lag on a steady pan).
+constexpr float kMoveGain = 0.2f, kVelocityGain = 0.04f;
+// The shape about its centre moves this part of the way from the last one to the fit's.
+constexpr float kShapeGain = 0.25f;
+// A face moved with the picture is drawn towards its fit by this part of the distance, at most
+// kMostPullPx a picture, so that it cannot drift from the face.
+constexpr float kPullGain = 0.1f, kMostPullPx = 0.3f;
+// A fit this far from where the face was followed (a part of the box's width) means the following
+// lost the face: the fit is taken as it is.
+constexpr float kLostPart = 0.25f;
 
-// Follows each face: fits the landmarks in its last box, then moves the box with them and eases
-// it towards its target. The moves go to *motion when asked.
-void follow(const dlib::shape_predictor& model, const dlib::array2d<unsigned char>& grey, double scale,
-            std::vector<FaceShape>* faces, std::vector<FaceShape>* targets, std::vector<FacePoint>* velocities,
-            std::vector<FacePoint>* motion = nullptr) {
-    if (motion) motion->assign(faces->size(), FacePoint{});
-    velocities->resize(faces->size());
-    const std::vector<FaceShape> before = *faces;
-    fitAll(model, grey, scale, faces);
-    for (size_t i = 0; i < faces->size(); ++i) {
-        FaceShape& f = (*faces)[i];
-        if (!before[i].has_landmarks || !f.has_landmarks) continue;
-        const FacePoint from = centroid(before[i]), fitted = centroid(f);
-        FacePoint& v = (*velocities)[i];
-        const float miss_x = fitted.x - (from.x + v.x), miss_y = fitted.y - (from.y + v.y);
-        const float dx = v.x + kMoveGain * miss_x, dy = v.y + kMoveGain * miss_y;
-        v.x += kVelocityGain * miss_x, v.y += kVelocityGain * miss_y;
-        const FacePoint to{from.x + dx, from.y + dy};
-        for (size_t p = 0; p < f.points.size(); ++p) {
-            // The shape about its centre, a quarter of the way to the fit's, at the filtered place.
-            const FacePoint shape_then{before[i].points[p].x - from.x, before[i].points[p].y - from.y};
-            const FacePoint shape_now{f.points[p].x - fitted.x, f.points[p].y - fitted.y};
-            f.points[p] = FacePoint{to.x + shape_then.x + kShapeGain * (shape_now.x - shape_then.x),
-                                    to.y + shape_then.y + kShapeGain * (shape_now.y - shape_then.y)};
-        }
-        moveBox(&f, dx, dy);
-        if (i < targets->size()) {
-            moveBox(&(*targets)[i], dx, dy);
-            easeTowards(&f, (*targets)[i]);
-        }
-        if (motion) (*motion)[i] = FacePoint{dx, dy};
+void movePoints(FaceShape* f, FacePoint by) {
+    for (FacePoint& p : f->points) p.x += by.x, p.y += by.y;
+}
+
+// The face placed at `to` with its shape a part of the way from `then` (about `then_centre`)
+// to the fit's (about `fit_centre`).
+void blendShape(FaceShape* f, const FaceShape& then, FacePoint then_centre, const FaceShape& fit, FacePoint fit_centre,
+                FacePoint to) {
+    for (size_t p = 0; p < f->points.size(); ++p) {
+        const FacePoint shape_then{then.points[p].x - then_centre.x, then.points[p].y - then_centre.y};
+        const FacePoint shape_now{fit.points[p].x - fit_centre.x, fit.points[p].y - fit_centre.y};
+        f->points[p] = FacePoint{to.x + shape_then.x + kShapeGain * (shape_now.x - shape_then.x),
+                                 to.y + shape_then.y + kShapeGain * (shape_now.y - shape_then.y)};
     }
 }
 
-// Without the landmark model the boxes only ease towards where the detector last saw them.
-void easeAll(std::vector<FaceShape>* faces, const std::vector<FaceShape>& targets) {
-    for (size_t i = 0; i < faces->size() && i < targets.size(); ++i) easeTowards(&(*faces)[i], targets[i]);
+// The picture's move under a face from the last picture to this one: the face's inner part
+// (its box less a tenth on each side, which keeps the background out) matched between the two
+// pictures, searched from the face's last move.
+std::optional<FacePoint> pictureMove(const GreyPyramid& before, const GreyPyramid& after, const FaceShape& f,
+                                     FacePoint guess) {
+    const float w = f.right - f.left, h = f.bottom - f.top;
+    const std::optional<GreyShift> shift = measureShift(before, after, f.left + 0.1f * w, f.top + 0.1f * h, f.right - 0.1f * w,
+                                                        f.bottom - 0.1f * h, GreyShift{guess.x, guess.y});
+    if (!shift) return std::nullopt;
+    return FacePoint{shift->x, shift->y};
+}
+
+// Follows each face onto this picture: moves it, landmarks and box, as far as the picture moved
+// under it, draws it gently towards the landmarks fitted there (the model's, when loaded) and
+// eases its box towards its target. The moves go to *motion when asked.
+void follow(const dlib::shape_predictor* model, const dlib::array2d<unsigned char>& grey, const GreyPyramid& grey_before,
+            const GreyPyramid& grey_now, double scale, std::vector<FaceShape>* faces, std::vector<FaceShape>* targets,
+            std::vector<FacePoint>* velocities, std::vector<FacePoint>* motion = nullptr) {
+    if (motion) motion->assign(faces->size(), FacePoint{});
+    velocities->resize(faces->size());
+    const std::vector<FaceShape> before = *faces;
+    std::vector<bool> measured(faces->size(), false);
+    for (size_t i = 0; i < faces->size(); ++i) {
+        const std::optional<FacePoint> m = pictureMove(grey_before, grey_now, before[i], (*velocities)[i]);
+        if (!m) continue;
+        measured[i] = true;
+        (*velocities)[i] = *m;
+        moveBox(&(*faces)[i], m->x, m->y);
+        movePoints(&(*faces)[i], *m);
+    }
+    std::vector<FaceShape> fits = *faces;
+    if (model) fitAll(*model, grey, scale, &fits);
+    for (size_t i = 0; i < faces->size(); ++i) {
+        FaceShape& f = (*faces)[i];
+        const FaceShape& fit = fits[i];
+        FacePoint moved{};
+        if (measured[i]) {
+            moved = (*velocities)[i];
+            if (fit.has_landmarks && f.has_landmarks) {
+                const FacePoint followed = centroid(f), fitted = centroid(fit);
+                const FacePoint miss{fitted.x - followed.x, fitted.y - followed.y};
+                FacePoint pull = miss;
+                if (std::hypot(miss.x, miss.y) <= kLostPart * (f.right - f.left))
+                    pull = FacePoint{std::clamp(kPullGain * miss.x, -kMostPullPx, kMostPullPx),
+                                     std::clamp(kPullGain * miss.y, -kMostPullPx, kMostPullPx)};
+                const FaceShape then = f;
+                blendShape(&f, then, followed, fit, fitted, FacePoint{followed.x + pull.x, followed.y + pull.y});
+                moveBox(&f, pull.x, pull.y);
+                moved.x += pull.x, moved.y += pull.y;
+            } else if (fit.has_landmarks) {
+                f.points = fit.points, f.has_landmarks = true;
+            }
+        } else if (fit.has_landmarks && before[i].has_landmarks) {
+            const FacePoint from = centroid(before[i]), fitted = centroid(fit);
+            FacePoint& v = (*velocities)[i];
+            const float miss_x = fitted.x - (from.x + v.x), miss_y = fitted.y - (from.y + v.y);
+            moved = FacePoint{v.x + kMoveGain * miss_x, v.y + kMoveGain * miss_y};
+            v.x += kVelocityGain * miss_x, v.y += kVelocityGain * miss_y;
+            blendShape(&f, before[i], from, fit, fitted, FacePoint{from.x + moved.x, from.y + moved.y});
+            moveBox(&f, moved.x, moved.y);
+        } else if (fit.has_landmarks) {
+            f = fit;
+        }
+        if (i < targets->size()) {
+            moveBox(&(*targets)[i], moved.x, moved.y);
+            easeTowards(&f, (*targets)[i]);
+        }
+        if (motion) (*motion)[i] = moved;
+    }
 }
 
 // A detection's answer merged into the faces followed onto the same picture: a face found
@@ -294,6 +353,9 @@ std::vector<FaceShape> FaceTracker::track(const uint8_t* bgra, int width, int he
     if (width <= 0 || height <= 0) return {};
     const double scale = detectionScale(width, height);
     greyCopy(bgra, width, height, stride, scale, &s.source_x, &s.grey);
+    std::swap(s.pyramid_before, s.pyramid_now);
+    if (scale == 1.0 && s.grey.nc() > 0) s.pyramid_now.buildFromGrey(&s.grey[0][0], s.grey.nc(), s.grey.nr(), s.grey.width_step());
+    else s.pyramid_now.build(bgra, width, height, stride);
     std::shared_ptr<const dlib::shape_predictor> model = landmarkModel();
 
     bool jumped = s.last_us == INT64_MIN || time_us < s.last_us || time_us - s.last_us > 500000 || width != s.width || height != s.height;
@@ -320,8 +382,7 @@ std::vector<FaceShape> FaceTracker::track(const uint8_t* bgra, int width, int he
         // its answer is taken a fixed number of pictures later, so the result depends on the
         // pictures alone.
         ++s.since_detection;
-        if (model) follow(*model, s.grey, scale, &s.faces, &s.targets, &s.velocities);
-        else easeAll(&s.faces, s.targets);
+        follow(model.get(), s.grey, s.pyramid_before, s.pyramid_now, scale, &s.faces, &s.targets, &s.velocities);
         std::unique_lock lock(s.mutex);
         if (s.since_detection == kAnswerAfter && (s.asked || s.answered)) {
             s.wake.wait(lock, [&] { return !s.asked; });
@@ -344,8 +405,7 @@ std::vector<FaceShape> FaceTracker::track(const uint8_t* bgra, int width, int he
         s.answered = false;
         std::vector<FaceShape> faces = movedAlong(s.found, scale, s.faces_then, s.faces);
         lock.unlock();
-        if (model) follow(*model, s.grey, scale, &s.faces, &s.targets, &s.velocities);
-        else easeAll(&s.faces, s.targets);
+        follow(model.get(), s.grey, s.pyramid_before, s.pyramid_now, scale, &s.faces, &s.targets, &s.velocities);
         mergeDetections(model.get(), s.grey, scale, faces, &s.faces, &s.targets, &s.misses, &s.velocities);
         s.motion.clear();
         s.since_detection = 0;
@@ -355,8 +415,7 @@ std::vector<FaceShape> FaceTracker::track(const uint8_t* bgra, int width, int he
     // Landmarks are fitted on every other picture; in between the faces keep their last move,
     // which at preview rates is within a pixel or two of where a fit would put them.
     if (model && s.since_detection % 2 == 1 && s.motion.size() == s.faces.size()) glide(&s.faces, &s.targets, s.motion);
-    else if (model) follow(*model, s.grey, scale, &s.faces, &s.targets, &s.velocities, &s.motion);
-    else easeAll(&s.faces, s.targets);
+    else follow(model.get(), s.grey, s.pyramid_before, s.pyramid_now, scale, &s.faces, &s.targets, &s.velocities, &s.motion);
     lock.lock();
     if (s.since_detection >= kDetectEvery && !s.asked) s.ask();
     return s.faces;

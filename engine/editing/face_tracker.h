@@ -1,7 +1,8 @@
 #pragma once
 // Finds the faces of one media's pictures: the HOG detector runs on a scaled grey copy (long
-// side 640 to 1920 pixels) every few pictures, and in between the faces are followed by fitting
-// the landmarks again around where they were.
+// side 640 to 1920 pixels) every few pictures, and in between each face moves as far as the
+// picture moved under it (measured on the pictures themselves), drawn gently towards the
+// landmarks fitted again where it now is.
 //
 // An export detects on the first picture before drawing it and on every few pictures after on a
 // worker thread, taking the answer a fixed number of pictures later: its result depends on the

@@ -78,19 +78,38 @@ const RangeCase kEditorRanges[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, EditorMatrixJourney, ::testing::ValuesIn(kEditorRanges),
                          [](const auto& info) { return std::string(info.param.row); });
 
-// Crop and rotate keep the whole row: what a player shows of it through these filters, on the
-// profile's rate and fitted into its frame.
-std::string wholeRowReference(const kt::TempDir& dir, const std::string& row, const std::string& filters) {
-    return kt::makeReference(dir, "reference", {"-i", kt::matrixReference(row), "-map", "0:V", "-vf",
-                                                "fps=25," + filters + "," + kt::kFitInProfile});
+// Crop and rotate export the whole row, with the profile the window opens with (Keep Original:
+// the picture at its own size and rate) or with the MP4 profile clicked.
+struct PictureCase {
+    const char* row;
+    bool mp4;
+};
+
+std::string caseName(const ::testing::TestParamInfo<PictureCase>& info) {
+    return std::string(info.param.row) + (info.param.mp4 ? "_mp4" : "_kept");
 }
 
-void expectWholeRowExported(const std::string& out, const kt::MatrixRow& row, const std::string& reference) {
+// What a player shows of the whole row through these filters, as the profile writes it: on the
+// MP4 profile's rate and fitted into its frame, or at the row's own size and rate.
+std::string wholeRowReference(const kt::TempDir& dir, const PictureCase& c, const std::string& filters) {
+    const std::string vf = c.mp4 ? "fps=25," + filters + "," + kt::kFitInProfile : filters;
+    return kt::makeReference(dir, "reference", {"-i", kt::matrixReference(c.row), "-map", "0:V", "-vf", vf});
+}
+
+std::string exportWithProfile(kt::EditorJourney& journey, const kt::TempDir& dir, const PictureCase& c) {
+    if (c.mp4 && !journey.clickProfile(QStringLiteral("MP4"))) return {};
+    return journey.exportWithButton(dir);
+}
+
+// Every frame against the reference: in the profile's frame, or by the shape a player shows
+// (the rotation tag and pixel shape the output declares counted).
+void expectWholeRowExported(const std::string& out, const PictureCase& c, const std::string& reference) {
     EXPECT_TRUE(kt::decodesCleanly(out));
     EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
-    EXPECT_TRUE(kt::framesMatch(out, reference, kt::journeyTolerance()));
+    if (c.mp4) EXPECT_TRUE(kt::framesMatch(out, reference, kt::journeyTolerance()));
+    else EXPECT_TRUE(kt::keepsDisplayShape(out, reference));
     const kt::SoundLevels sound = kt::soundLevels(out);
-    EXPECT_TRUE(kt::soundThroughout(sound, 0.05, row.duration_s - 0.05)) << sound.describe();
+    EXPECT_TRUE(kt::soundThroughout(sound, 0.05, kt::matrixRow(c.row).duration_s - 0.05)) << sound.describe();
 }
 
 int evenPart(int length, double part) { return 2 * int(std::floor(length * part / 2)); }
@@ -98,15 +117,16 @@ int evenPart(int length, double part) { return 2 * int(std::floor(length * part 
 // Rows of the crop and rotate tiles a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kEditorPictureRowsWaiting = {};
 
-class EditorCropMatrixJourney : public ::testing::TestWithParam<std::string> {};
+class EditorCropMatrixJourney : public ::testing::TestWithParam<PictureCase> {};
 
 // A box off the middle both ways typed into the crop fields: they count in the picture as a
 // player shows it (a turned row stands, an anamorphic one is wide), and the export holds that
 // part of it.
 TEST_P(EditorCropMatrixJourney, ATypedBoxOfThePictureAPlayerShows) {
-    const auto waiting = kEditorPictureRowsWaiting.find(GetParam());
+    const PictureCase& c = GetParam();
+    const auto waiting = kEditorPictureRowsWaiting.find(c.row);
     if (waiting != kEditorPictureRowsWaiting.end()) GTEST_SKIP() << waiting->second;
-    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    const kt::MatrixRow& row = kt::matrixRow(c.row);
     kt::TempDir dir;
     kt::EditorJourney journey(EditVideoWindowController::kToolCrop, kt::matrixFileIn(dir, row.name));
     auto& v = journey.views();
@@ -134,51 +154,57 @@ TEST_P(EditorCropMatrixJourney, ATypedBoxOfThePictureAPlayerShows) {
     ASSERT_EQ(m.top, top);
     ASSERT_EQ((W - m.left - m.right) / 2 * 2, width);
     ASSERT_EQ((H - m.top - m.bottom) / 2 * 2, height);
-    ASSERT_TRUE(journey.clickProfile(QStringLiteral("MP4")));
-    const std::string out = journey.exportWithButton(dir);
+    const std::string out = exportWithProfile(journey, dir, c);
     ASSERT_FALSE(out.empty()) << journey.alerts().join("; ").toStdString();
     EXPECT_TRUE(journey.alerts().isEmpty()) << journey.alerts().join("; ").toStdString();
 
     const std::string crop = "crop=" + std::to_string(width) + ":" + std::to_string(height) + ":" +
                              std::to_string(left) + ":" + std::to_string(top);
-    expectWholeRowExported(out, row, wholeRowReference(dir, row.name, crop));
+    expectWholeRowExported(out, c, wholeRowReference(dir, c, crop));
 }
 
 // Both rotation tags: the box is counted on the turned picture and each tag turns it the other
 // way onto the stored one. The anamorphic rows: the box is counted in square pixels, the stored
 // ones are not (the program stream's pixels are of another shape, it is interlaced and its first
 // picture is late). Rows that are upright and square crop as the plain journey's clip does;
-// their decoding, timing and sound are the cut's rows.
-INSTANTIATE_TEST_SUITE_P(Rows, EditorCropMatrixJourney,
-                         ::testing::Values("rotated_90", "rotated_270", "anamorphic_pal", "mpeg2_program_stream"),
-                         [](const auto& info) { return info.param; });
+// their decoding, timing and sound are the cut's rows. The program stream's kept crop is its
+// MP4 crop at another size.
+const PictureCase kCropCases[] = {
+    {"rotated_90", false},     {"rotated_90", true},     {"rotated_270", false},
+    {"rotated_270", true},     {"anamorphic_pal", false}, {"anamorphic_pal", true},
+    {"mpeg2_program_stream", true},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, EditorCropMatrixJourney, ::testing::ValuesIn(kCropCases), caseName);
 
-class EditorRotateMatrixJourney : public ::testing::TestWithParam<std::string> {};
+class EditorRotateMatrixJourney : public ::testing::TestWithParam<PictureCase> {};
 
 // Turned right once with the tile's button: the picture a player shows, turned a quarter
-// clockwise, stands in the profile's frame keeping its shape.
+// clockwise, keeping its shape.
 TEST_P(EditorRotateMatrixJourney, TurnedRightFromThePictureAPlayerShows) {
-    const auto waiting = kEditorPictureRowsWaiting.find(GetParam());
+    const PictureCase& c = GetParam();
+    const auto waiting = kEditorPictureRowsWaiting.find(c.row);
     if (waiting != kEditorPictureRowsWaiting.end()) GTEST_SKIP() << waiting->second;
-    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    const kt::MatrixRow& row = kt::matrixRow(c.row);
     kt::TempDir dir;
     kt::EditorJourney journey(EditVideoWindowController::kToolRotate, kt::matrixFileIn(dir, row.name));
     kt::click(journey.views().right_ratioBtn);
     const QSizeF turned = journey.controller()->videoSize();
     EXPECT_NEAR(turned.width(), row.display_height, 1.0);
     EXPECT_NEAR(turned.height(), row.display_width, 1.0);
-    ASSERT_TRUE(journey.clickProfile(QStringLiteral("MP4")));
-    const std::string out = journey.exportWithButton(dir);
+    const std::string out = exportWithProfile(journey, dir, c);
     ASSERT_FALSE(out.empty()) << journey.alerts().join("; ").toStdString();
     EXPECT_TRUE(journey.alerts().isEmpty()) << journey.alerts().join("; ").toStdString();
 
-    expectWholeRowExported(out, row, wholeRowReference(dir, row.name, "transpose=clock"));
+    expectWholeRowExported(out, c, wholeRowReference(dir, c, "transpose=clock"));
 }
 
-// The user's turn on top of each rotation tag (a half turn from one, upright as stored from the
-// other), and on pixels that are not square (the turned picture is tall by the pixels' shape).
-// The program stream's pixel shape turns as the anamorphic row's does.
-INSTANTIATE_TEST_SUITE_P(Rows, EditorRotateMatrixJourney, ::testing::Values("rotated_90", "rotated_270", "anamorphic_pal"),
-                         [](const auto& info) { return info.param; });
+// The user's turn on top of each rotation tag (a full turn with one, kept as stored; a half turn
+// from the other), and on pixels that are not square (the turned picture is tall by the pixels'
+// shape). The program stream's pixel shape turns as the anamorphic row's does.
+const PictureCase kRotateCases[] = {
+    {"rotated_90", false},  {"rotated_90", true},      {"rotated_270", false},
+    {"rotated_270", true},  {"anamorphic_pal", false}, {"anamorphic_pal", true},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, EditorRotateMatrixJourney, ::testing::ValuesIn(kRotateCases), caseName);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "session/edit/subtitle_record.h"
 #include "session/edit/watermark_drawing.h"
 #include "session/export/editor/watermark_export.h"
+#include "session/export/upright_convert.h"
 #include "session/jobs/engine_outcome.h"
 #include "session/preview/draw_text_callback.h"
 #include "session/preview/preview_callbacks.h"
@@ -88,8 +89,8 @@ ConvertSetup configureConvert(void* job, const EditState& state, const kestrel::
     }
     apiMediaConvertHFlipStatus(job, state.hFlip ? 1 : 0);
     apiMediaConvertVFlipStatus(job, state.vFlip ? 1 : 0);
-    if (!accepted(rc = apiMediaConvertSetRotateAngle(job, exportRotationDegrees(state, source.sourceData.angle))))
-        return failed(rc);
+    if (!accepted(rc = keepSourceUpright(job))) return failed(rc);
+    if (!accepted(rc = apiMediaConvertSetRotateAngle(job, exportRotationDegrees(state)))) return failed(rc);
 
     if (!state.watermarks.isEmpty()) {
         const QSizeF frame = watermarkFrame(state, source);

@@ -22,9 +22,7 @@ bool EditState::hasCheckedMusic() const {
 
 int32_t previewRotationDegrees(const EditState& state) { return state.userAngleDegrees(); }
 
-int32_t exportRotationDegrees(const EditState& state, int32_t sourceTagDegrees) {
-    return (state.userAngleDegrees() + sourceTagDegrees) % 360;
-}
+int32_t exportRotationDegrees(const EditState& state) { return state.userAngleDegrees(); }
 
 void turnedFrameSize(const EditState& state, int32_t sourceWidth, int32_t sourceHeight, int32_t* width, int32_t* height) {
     const bool sideways = state.quarterTurns % 2 != 0;

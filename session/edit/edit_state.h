@@ -61,10 +61,11 @@ struct EditState {
 };
 
 // The rotation rule, in one place. The preview player shows the source upright (its rotation tag
-// applied) and takes only the user's turn; the convert job applies exactly the angle it is given
-// and writes no tag, so it gets the user's turn plus the source's tag.
+// applied) and takes only the user's turn; so does the convert job, which is asked to show its
+// source upright: it adds the tag's turn where it codes the pictures again and keeps the tag
+// where it copies them.
 int32_t previewRotationDegrees(const EditState& state);
-int32_t exportRotationDegrees(const EditState& state, int32_t sourceTagDegrees);
+int32_t exportRotationDegrees(const EditState& state);
 
 // Width and height of the picture the user sees for a source of that upright size: exchanged
 // for a quarter or three-quarter turn.

@@ -12,7 +12,9 @@
 #include "export/ui/output_format_bar.h"
 #include "platform/user_defaults.h"
 #include "services/language.h"
+#include "session/edit/watermark_records.h"
 #include "tests/support/user_input.h"
+#include "widgets/dialogs/open_panel.h"
 #include "widgets/zor_button.h"
 
 namespace kestrel::test {
@@ -29,6 +31,26 @@ std::string makeJourneyClip(const TempDir& dir, const std::string& name, double 
     const std::string path = dir.file(name);
     makeMedia(path, spec);
     return path;
+}
+
+OpenPanelAnswer::OpenPanelAnswer(const std::string& path) {
+    kestrel::widgets::setOpenPanelRunner(
+        [path](const kestrel::widgets::OpenPanelRequest&) { return QStringList{QString::fromStdString(path)}; });
+}
+
+OpenPanelAnswer::~OpenPanelAnswer() { kestrel::widgets::setOpenPanelRunner({}); }
+
+OutputBox outputBoxOf(const kestrel::model::WaterParam& mark, int clip_width, int clip_height, int scale) {
+    const kestrel::session::PixelEdges e =
+        kestrel::session::pixelEdgesFromFractions(mark.waterPercentClipRect, clip_width, clip_height);
+    return {e.left * scale, e.top * scale, (e.right - e.left) * scale, (e.bottom - e.top) * scale};
+}
+
+std::string overlayGraph(const OutputBox& box, double opacity, const char* eofAction) {
+    const std::string layer = "[1:v]scale=" + std::to_string(box.w) + ":" + std::to_string(box.h) +
+                              ",format=rgba,colorchannelmixer=aa=" + std::to_string(opacity) + "[layer]";
+    return "[0:v]" + std::string(kFitToProfile) + "[main];" + layer + ";[main][layer]overlay=x=" +
+           std::to_string(box.x) + ":y=" + std::to_string(box.y) + ":eof_action=" + eofAction + "," + kPadToProfile;
 }
 
 CompareOptions journeyTolerance() {

@@ -9,6 +9,7 @@
 
 #include "editor/edit_video_window_controller.h"
 #include "editor/editor_views.h"
+#include "model/water_param.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -56,6 +57,23 @@ inline FrameSource filteredClip(const std::string& clip, const std::string& filt
     shown.filter = filters;
     return shown;
 }
+
+// The open panel answers with this file while it lives.
+struct OpenPanelAnswer {
+    explicit OpenPanelAnswer(const std::string& path);
+    ~OpenPanelAnswer();
+};
+
+// Where a watermark lies in the exported picture: its fractions of a clip_width x clip_height
+// clip, the clip shown `scale` times as large.
+struct OutputBox {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+OutputBox outputBoxOf(const kestrel::model::WaterParam& mark, int clip_width, int clip_height, int scale);
+
+// ffmpeg laying input 1, scaled into box with opacity, over the clip of input 0 fitted into the
+// MP4 profile's frame.
+std::string overlayGraph(const OutputBox& box, double opacity, const char* eofAction);
 
 // A clip of testsrc2 pictures and a 440 Hz tone (or none), 25 fps.
 std::string makeJourneyClip(const TempDir& dir, const std::string& name, double seconds, int width, int height,

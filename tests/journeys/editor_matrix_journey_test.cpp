@@ -1,11 +1,14 @@
-// The editor's cut over the media matrix: a row opened in the cut tile, 1 s to 2 s typed into its
-// start and end fields and left, the MP4 profile clicked, Export pressed. The profile's frame
-// (1280x720, 25 fps) must hold what a player shows of the row's range: upright, of square
-// pixels (a circle still round), fitted inside with black around it, at the profile's rate
-// counted from the range's start (a held picture repeated until the next one is due), with the
-// row's sound throughout.
+// The editor's cut, crop and rotate tiles over the media matrix: a row opened in the tile, its
+// edit made with the tile's own controls (a range typed into the start and end fields, a box
+// typed into the crop fields, the turn-right button pressed), the MP4 profile clicked, Export
+// pressed. The profile's frame (1280x720, 25 fps) must hold what a player shows of the row
+// through the same edit: upright, of square pixels (a circle still round), fitted inside with
+// black around it, at the profile's rate counted from the first frame (a held picture repeated
+// until the next one is due), declaring the length it holds, with the row's sound throughout.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <cmath>
 #include <map>
 
 #include "tests/journeys/editor_journey_helpers.h"
@@ -13,6 +16,7 @@
 #include "tests/support/media_oracle.h"
 #include "tests/support/user_input.h"
 #include "widgets/rd_text_field.h"
+#include "widgets/zor_button.h"
 
 namespace kt = kestrel::test;
 
@@ -73,5 +77,134 @@ const RangeCase kEditorRanges[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, EditorMatrixJourney, ::testing::ValuesIn(kEditorRanges),
                          [](const auto& info) { return std::string(info.param.row); });
+
+// Crop and rotate export the whole row, with the profile the window opens with (Keep Original:
+// the picture at its own size and rate) or with the MP4 profile clicked.
+struct PictureCase {
+    const char* row;
+    bool mp4;
+};
+
+std::string caseName(const ::testing::TestParamInfo<PictureCase>& info) {
+    return std::string(info.param.row) + (info.param.mp4 ? "_mp4" : "_kept");
+}
+
+// What a player shows of the whole row through these filters, as the profile writes it: on the
+// MP4 profile's rate and fitted into its frame, or at the row's own size and rate.
+std::string wholeRowReference(const kt::TempDir& dir, const PictureCase& c, const std::string& filters) {
+    const std::string vf = c.mp4 ? "fps=25," + filters + "," + kt::kFitInProfile : filters;
+    return kt::makeReference(dir, "reference", {"-i", kt::matrixReference(c.row), "-map", "0:V", "-vf", vf});
+}
+
+std::string exportWithProfile(kt::EditorJourney& journey, const kt::TempDir& dir, const PictureCase& c) {
+    if (c.mp4 && !journey.clickProfile(QStringLiteral("MP4"))) return {};
+    return journey.exportWithButton(dir);
+}
+
+// Every frame against the reference: in the profile's frame, or by the shape a player shows
+// (the rotation tag and pixel shape the output declares counted).
+void expectWholeRowExported(const std::string& out, const PictureCase& c, const std::string& reference) {
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
+    if (c.mp4) EXPECT_TRUE(kt::framesMatch(out, reference, kt::journeyTolerance()));
+    else EXPECT_TRUE(kt::keepsDisplayShape(out, reference));
+    const kt::SoundLevels sound = kt::soundLevels(out);
+    EXPECT_TRUE(kt::soundThroughout(sound, 0.05, kt::matrixRow(c.row).duration_s - 0.05)) << sound.describe();
+}
+
+int evenPart(int length, double part) { return 2 * int(std::floor(length * part / 2)); }
+
+// Rows of the crop and rotate tiles a mend elsewhere is waiting for, each with the reason.
+const std::map<std::string, std::string> kEditorPictureRowsWaiting = {};
+
+class EditorCropMatrixJourney : public ::testing::TestWithParam<PictureCase> {};
+
+// A box off the middle both ways typed into the crop fields: they count in the picture as a
+// player shows it (a turned row stands, an anamorphic one is wide), and the export holds that
+// part of it.
+TEST_P(EditorCropMatrixJourney, ATypedBoxOfThePictureAPlayerShows) {
+    const PictureCase& c = GetParam();
+    const auto waiting = kEditorPictureRowsWaiting.find(c.row);
+    if (waiting != kEditorPictureRowsWaiting.end()) GTEST_SKIP() << waiting->second;
+    const kt::MatrixRow& row = kt::matrixRow(c.row);
+    kt::TempDir dir;
+    kt::EditorJourney journey(EditVideoWindowController::kToolCrop, kt::matrixFileIn(dir, row.name));
+    auto& v = journey.views();
+    const QSizeF shown = journey.controller()->videoSize();
+    ASSERT_NEAR(shown.width(), row.display_width, 1.0);
+    ASSERT_NEAR(shown.height(), row.display_height, 1.0);
+    const int W = int(std::lround(shown.width())), H = int(std::lround(shown.height()));
+    EXPECT_EQ(v.original_SizeValueLabel->text(), QStringLiteral("%1 x %2").arg(W - W % 2).arg(H - H % 2));
+
+    // The size first, then the place (a new size keeps the box's centre).
+    const int width = evenPart(W, 0.5), height = evenPart(H, 2.0 / 3), left = evenPart(W, 1.0 / 8),
+              top = evenPart(H, 1.0 / 12);
+    kt::typeInto(v.cropWidthField, QString::number(width), kt::Commit::Tab);
+    kt::typeInto(v.cropHeightField, QString::number(height), kt::Commit::Tab);
+    kt::typeInto(v.cropLeftField, QString::number(left), kt::Commit::Tab);
+    kt::typeInto(v.cropTopField, QString::number(top), kt::Commit::Tab);
+    // The fields keep what was typed; the margins leave that box (an odd width left by the
+    // even margins of an odd picture is written one pixel narrower, as typed).
+    EXPECT_EQ(v.cropWidthField->text().toInt(), width);
+    EXPECT_EQ(v.cropHeightField->text().toInt(), height);
+    EXPECT_EQ(v.cropLeftField->text().toInt(), left);
+    EXPECT_EQ(v.cropTopField->text().toInt(), top);
+    const kestrel::model::RECT m = journey.controller()->convertCropSize();
+    ASSERT_EQ(m.left, left);
+    ASSERT_EQ(m.top, top);
+    ASSERT_EQ((W - m.left - m.right) / 2 * 2, width);
+    ASSERT_EQ((H - m.top - m.bottom) / 2 * 2, height);
+    const std::string out = exportWithProfile(journey, dir, c);
+    ASSERT_FALSE(out.empty()) << journey.alerts().join("; ").toStdString();
+    EXPECT_TRUE(journey.alerts().isEmpty()) << journey.alerts().join("; ").toStdString();
+
+    const std::string crop = "crop=" + std::to_string(width) + ":" + std::to_string(height) + ":" +
+                             std::to_string(left) + ":" + std::to_string(top);
+    expectWholeRowExported(out, c, wholeRowReference(dir, c, crop));
+}
+
+// Both rotation tags: the box is counted on the turned picture and each tag turns it the other
+// way onto the stored one. The anamorphic rows: the box is counted in square pixels, the stored
+// ones are not (the program stream's pixels are of another shape, it is interlaced and its first
+// picture is late). Rows that are upright and square crop as the plain journey's clip does;
+// their decoding, timing and sound are the cut's rows. The program stream's kept crop is its
+// MP4 crop at another size.
+const PictureCase kCropCases[] = {
+    {"rotated_90", false},     {"rotated_90", true},     {"rotated_270", false},
+    {"rotated_270", true},     {"anamorphic_pal", false}, {"anamorphic_pal", true},
+    {"mpeg2_program_stream", true},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, EditorCropMatrixJourney, ::testing::ValuesIn(kCropCases), caseName);
+
+class EditorRotateMatrixJourney : public ::testing::TestWithParam<PictureCase> {};
+
+// Turned right once with the tile's button: the picture a player shows, turned a quarter
+// clockwise, keeping its shape.
+TEST_P(EditorRotateMatrixJourney, TurnedRightFromThePictureAPlayerShows) {
+    const PictureCase& c = GetParam();
+    const auto waiting = kEditorPictureRowsWaiting.find(c.row);
+    if (waiting != kEditorPictureRowsWaiting.end()) GTEST_SKIP() << waiting->second;
+    const kt::MatrixRow& row = kt::matrixRow(c.row);
+    kt::TempDir dir;
+    kt::EditorJourney journey(EditVideoWindowController::kToolRotate, kt::matrixFileIn(dir, row.name));
+    kt::click(journey.views().right_ratioBtn);
+    const QSizeF turned = journey.controller()->videoSize();
+    EXPECT_NEAR(turned.width(), row.display_height, 1.0);
+    EXPECT_NEAR(turned.height(), row.display_width, 1.0);
+    const std::string out = exportWithProfile(journey, dir, c);
+    ASSERT_FALSE(out.empty()) << journey.alerts().join("; ").toStdString();
+    EXPECT_TRUE(journey.alerts().isEmpty()) << journey.alerts().join("; ").toStdString();
+
+    expectWholeRowExported(out, c, wholeRowReference(dir, c, "transpose=clock"));
+}
+
+// The user's turn on top of each rotation tag (a full turn with one, kept as stored; a half turn
+// from the other), and on pixels that are not square (the turned picture is tall by the pixels'
+// shape). The program stream's pixel shape turns as the anamorphic row's does.
+const PictureCase kRotateCases[] = {
+    {"rotated_90", false},  {"rotated_90", true},      {"rotated_270", false},
+    {"rotated_270", true},  {"anamorphic_pal", false}, {"anamorphic_pal", true},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, EditorRotateMatrixJourney, ::testing::ValuesIn(kRotateCases), caseName);
 
 }  // namespace

@@ -14,11 +14,9 @@
 #include "editor/watermark/editor_side_panels.h"
 #include "editor/watermark/watermark_panel.h"
 #include "services/language.h"
-#include "session/edit/watermark_records.h"
 #include "tests/journeys/editor_journey_helpers.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/user_input.h"
-#include "widgets/dialogs/open_panel.h"
 #include "widgets/rd_text_field.h"
 #include "widgets/volume_progress_slider.h"
 #include "widgets/zor_button.h"
@@ -30,33 +28,10 @@ namespace {
 // The clip is 320x180: the MP4 profile shows it four times as large, filling the frame.
 constexpr int kClipW = 320, kClipH = 180, kScale = 4;
 
-// The open panel answers with these files while it lives.
-struct OpenPanelAnswer {
-    explicit OpenPanelAnswer(const std::string& path) {
-        kestrel::widgets::setOpenPanelRunner(
-            [path](const kestrel::widgets::OpenPanelRequest&) { return QStringList{QString::fromStdString(path)}; });
-    }
-    ~OpenPanelAnswer() { kestrel::widgets::setOpenPanelRunner({}); }
-};
+using kt::OpenPanelAnswer;
 
-// Where the selected watermark lies in the exported 1280x720 picture.
-struct OutputBox {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-OutputBox outputBoxOf(const kestrel::model::WaterParam& mark) {
-    const kestrel::session::PixelEdges e =
-        kestrel::session::pixelEdgesFromFractions(mark.waterPercentClipRect, kClipW, kClipH);
-    return {e.left * kScale, e.top * kScale, (e.right - e.left) * kScale, (e.bottom - e.top) * kScale};
-}
-
-// ffmpeg laying input 1, scaled into box with opacity, over the fitted clip of input 0.
-std::string overlayGraph(const OutputBox& box, double opacity, const char* eofAction) {
-    const std::string layer = "[1:v]scale=" + std::to_string(box.w) + ":" + std::to_string(box.h) +
-                              ",format=rgba,colorchannelmixer=aa=" + std::to_string(opacity) + "[layer]";
-    return "[0:v]" + std::string(kt::kFitToProfile) + "[main];" + layer + ";[main][layer]overlay=x=" +
-           std::to_string(box.x) + ":y=" + std::to_string(box.y) + ":eof_action=" + eofAction + "," +
-           kt::kPadToProfile;
-}
+kt::OutputBox outputBoxOf(const kestrel::model::WaterParam& mark) { return kt::outputBoxOf(mark, kClipW, kClipH, kScale); }
+using kt::overlayGraph;
 
 std::string exportWithMp4(kt::EditorJourney& journey, const kt::TempDir& dir) {
     if (!journey.clickProfile(QStringLiteral("MP4"))) return {};
@@ -95,7 +70,7 @@ TEST(EditorJourney, PictureWatermarkSizedByTypingIsExported) {
     EXPECT_EQ(std::lround(panel.waterMarkList()[0].waterRect.width()), 120);
     kt::typeInto(panel.alphaField(), QStringLiteral("40"), kt::Commit::Tab);
     ASSERT_EQ(std::lround(panel.waterMarkList()[0].waterAlph), 40);
-    const OutputBox box = outputBoxOf(panel.waterMarkList()[0]);
+    const kt::OutputBox box = outputBoxOf(panel.waterMarkList()[0]);
     ASSERT_GT(box.w, 0);
     ASSERT_GT(box.h, 0);
 
@@ -131,7 +106,7 @@ TEST(EditorJourney, VideoLaidOverTheVideoPlaysInItsBox) {
     }
     ASSERT_EQ(panel.waterMarkList().size(), 1) << journey.alerts().join("; ").toStdString();
     ASSERT_TRUE(panel.waterMarkList()[0].isVideo);
-    const OutputBox box = outputBoxOf(panel.waterMarkList()[0]);
+    const kt::OutputBox box = outputBoxOf(panel.waterMarkList()[0]);
     ASSERT_GT(box.w, 0);
     ASSERT_GT(box.h, 0);
 

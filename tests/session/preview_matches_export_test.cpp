@@ -316,14 +316,14 @@ INSTANTIATE_TEST_SUITE_P(EditStates, PreviewMatchesExport, ::testing::ValuesIn(k
                              return name;
                          });
 
-// The rotation rule in numbers: the preview takes the user's turn only, the export adds the tag.
+// The rotation rule in numbers: the preview and the export take the user's turn only (the
+// player and the convert job each show the source upright by its tag).
 TEST(PreviewMatchesExport, RotationRule) {
     EditState state;
     state.setUserAngleDegrees(-90);
     EXPECT_EQ(state.quarterTurns, 3);
     EXPECT_EQ(session::previewRotationDegrees(state), 270);
-    EXPECT_EQ(session::exportRotationDegrees(state, 90), 0);
-    EXPECT_EQ(session::exportRotationDegrees(state, 180), 90);
+    EXPECT_EQ(session::exportRotationDegrees(state), 270);
     int32_t w = 0, h = 0;
     session::turnedFrameSize(state, 320, 240, &w, &h);
     EXPECT_EQ(w, 240);

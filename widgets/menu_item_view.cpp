@@ -28,9 +28,10 @@ MenuItemView::MenuItemView(const QRectF& frame, QWidget* parent) : QWidget(paren
 }
 
 QSize MenuItemView::sizeHint() const {
-    // The label sits 5 px inside the row and pads its text by 2 px; a few pixels spare keep the
-    // last letter clear of the rounded corner.
-    const int titleWidth = titleLabel_->fontMetrics().horizontalAdvance(titleLabel_->text()) + 10 + 2 + 6;
+    // The label sits 5 px inside the row. Its own hint counts what its style adds around the
+    // text (padding, indent); a few pixels spare keep the last letter clear of the rounded corner.
+    titleLabel_->ensurePolished();
+    const int titleWidth = titleLabel_->sizeHint().width() + 10 + 4;
     return QSize(std::max(width(), titleWidth), std::max(height(), 1));
 }
 

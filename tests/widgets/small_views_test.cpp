@@ -229,12 +229,21 @@ TEST(MenuItemView, RowsWithOnlyAFrameOpenAMenuThatShowsTheirWholeTitles) {
         item->setText(title);
         menu.addAction(item);
     }
-    std::vector<int> labelRoom, titleWidth;
+    std::vector<int> labelRoom, titleWidth, inkToEdge;
     QTimer::singleShot(0, [&] {
         for (QAction* action : menu.actions()) {
             auto* row = static_cast<MenuItemView*>(static_cast<QWidgetAction*>(action)->defaultWidget());
-            labelRoom.push_back(row->titleLabel()->contentsRect().width());
-            titleWidth.push_back(row->titleLabel()->fontMetrics().horizontalAdvance(row->titleLabel()->text()));
+            QLabel* label = row->titleLabel();
+            labelRoom.push_back(label->contentsRect().width());
+            titleWidth.push_back(label->fontMetrics().horizontalAdvance(label->text()));
+            // Where the title's letters end as drawn, against the label's right edge: a title cut
+            // by the label runs into its last columns.
+            const QImage drawn = label->grab().toImage();
+            int lastInk = -1;
+            for (int x = 0; x < drawn.width(); ++x)
+                for (int y = 0; y < drawn.height(); ++y)
+                    if (qGray(drawn.pixel(x, y)) > 150) lastInk = x;
+            inkToEdge.push_back(drawn.width() - 1 - lastInk);
         }
     });
     QStringList performed;
@@ -244,5 +253,8 @@ TEST(MenuItemView, RowsWithOnlyAFrameOpenAMenuThatShowsTheirWholeTitles) {
     EXPECT_TRUE(*chosen);
     EXPECT_EQ(performed, QStringList{"Fade out"});
     ASSERT_EQ(labelRoom.size(), size_t(titles.size()));
-    for (size_t i = 0; i < labelRoom.size(); ++i) EXPECT_GE(labelRoom[i], titleWidth[i]) << titles[qsizetype(i)].toStdString();
+    for (size_t i = 0; i < labelRoom.size(); ++i) {
+        EXPECT_GE(labelRoom[i], titleWidth[i]) << titles[qsizetype(i)].toStdString();
+        EXPECT_GE(inkToEdge[i], 3) << titles[qsizetype(i)].toStdString() << ": the title's last letter is cut by its row";
+    }
 }

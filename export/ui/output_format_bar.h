@@ -159,6 +159,7 @@ private:
     std::vector<kestrel::widgets::RDCustomButton*> function_Items_;
     kestrel::widgets::ZorButton* showFunctionBtn_ = nullptr;
     kestrel::widgets::ZorImageView* showFunctionIconView_ = nullptr;
+    int headerWidth_ = 0;  // what the header's title asks for; the header is never narrower than its usual width
     kestrel::widgets::MouseMoveButton* left_move_item_Btn_ = nullptr;
     kestrel::widgets::MouseMoveButton* right_move_item_Btn_ = nullptr;
     QScrollArea* functionItemScrollview_ = nullptr;

@@ -176,7 +176,8 @@ void OutputFormatBar::layoutTabs() {
         // Centred where the narrowest header sits, as wide as its title asks within the bar.
         const int headerWidth = std::clamp(headerWidth_, kHeaderWidth, std::max(kHeaderWidth, w - 2 * kHeaderMargin));
         showFunctionBtn_->setGeometry(w / 2 - 5 - headerWidth / 2, 0, headerWidth, 30);
-        if (showFunctionIconView_) showFunctionIconView_->move(headerWidth - (kHeaderWidth - kHeaderArrowX), showFunctionIconView_->y());
+        if (showFunctionIconView_) showFunctionIconView_->move(headerWidth - headerArrowPart(), showFunctionIconView_->y());
+        fitHeaderTitleToHeader();
     }
     if (functionItemScrollview_) {
         const int bottom = kTabRowHeight + (kHeight - kTabRowHeight - kTabRowHeight - 100) / 2 - 5;
@@ -328,16 +329,25 @@ void OutputFormatBar::placeSelection(int tag) {
 }
 
 void OutputFormatBar::showHeaderTitle(const QString& profileName) {
-    // With the arrow shown (small screens) the title centres in the part left of it. The header
-    // grows to hold the whole title while the bar has room; only then is the name cut.
-    const QFont& font = showFunctionBtn_->font();
-    const int arrowPart = showFunctionIconView_ ? kHeaderWidth - kHeaderArrowX : 0;
-    headerWidth_ = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(headerTitle(profileName)))) + 2 * kHeaderPadding + arrowPart;
+    headerProfileName_ = profileName;
+    headerWidth_ = static_cast<int>(std::ceil(QFontMetricsF(showFunctionBtn_->font()).horizontalAdvance(headerTitle(profileName)))) +
+                   2 * kHeaderPadding + headerArrowPart();
     layoutTabs();
-    const int room = showFunctionBtn_->width() - arrowPart - 2 * kHeaderPadding;
-    const FittedText title = fitHeaderTitle(font, profileName, room);
+}
+
+int OutputFormatBar::headerArrowPart() const { return showFunctionIconView_ ? kHeaderWidth - kHeaderArrowX : 0; }
+
+void OutputFormatBar::fitHeaderTitleToHeader() {
+    // With the arrow shown (small screens) the title centres in the part left of it. The header
+    // grows to hold the whole title while the bar has room; only then is the name cut. Fitted
+    // again whenever the bar is laid out: a bar loaded before its window has its width would
+    // keep a title cut for a narrow header.
+    if (!showFunctionBtn_ || headerProfileName_.isNull()) return;
+    const QFont& font = showFunctionBtn_->font();
+    const int room = showFunctionBtn_->width() - headerArrowPart() - 2 * kHeaderPadding;
+    const FittedText title = fitHeaderTitle(font, headerProfileName_, room);
     showFunctionBtn_->setContentTitle(title.shown);
-    showFunctionBtn_->setToolTip(title.cut ? headerTitle(profileName) : QString());
+    showFunctionBtn_->setToolTip(title.cut ? headerTitle(headerProfileName_) : QString());
     if (!showFunctionIconView_) return;
     const int width = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(title.shown)));
     showFunctionBtn_->setTitlePosition(kestrel::widgets::ZorPosition(0, static_cast<float>(kHeaderPadding + (room - width) / 2), 0, 0));

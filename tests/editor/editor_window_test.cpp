@@ -21,12 +21,14 @@
 #include "export/ui/output_format_bar.h"
 #include "export/ui/setting_window_controller.h"
 #include "platform/notification_center.h"
+#include "platform/user_defaults.h"
 #include "services/language.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
 #include "widgets/dialogs/open_panel.h"
 #include "widgets/dialogs/file_kinds.h"
+#include "widgets/eliding_combo_box.h"
 #include "widgets/zor_button.h"
 
 using namespace kestrel::test;
@@ -417,6 +419,36 @@ TEST_F(EditorFixture, AddingAnotherFileReloadsEveryPanel) {
     editor->setFileChooser([] { return QStringList{}; });
     click(v().addfileButton);
     EXPECT_EQ(editor->fileData()->sourceData.width, 640);
+}
+
+// The track box under the preview names the track whole in every language while the bar has
+// room ("トラック 1・モノラル・44…" was cut in a box of fixed width), and keeps clear of the
+// transport buttons.
+TEST_F(EditorFixture, TheTrackBoxShowsTheTrackNameWholeInEveryLanguage) {
+    auto& defaults = platform::UserDefaults::standard();
+    const bool hadLanguage = defaults.hasKey("AppLanguage");
+    const qint64 before = defaults.integerForKey("AppLanguage");
+    for (int language = 0; language < services::Language::kLanguageCount; ++language) {
+        const QString folder = services::Language::languageFolder(language);
+        SCOPED_TRACE(folder.toStdString());
+        defaults.setInteger("AppLanguage", language);
+        services::Language::setLanguage();
+        open(1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(v().window));
+        auto* box = dynamic_cast<kestrel::widgets::ElidingComboBox*>(v().audiochanelPopBtn);
+        ASSERT_NE(box, nullptr);
+        ASSERT_GT(box->count(), 0);
+        EXPECT_EQ(box->shownText().toStdString(), box->currentText().toStdString());
+        const QRect inBar(box->mapTo(v().playerBottomView, QPoint(0, 0)), box->size());
+        EXPECT_TRUE(v().playerBottomView->rect().contains(inBar));
+        const QRect volume(v().b_volumeBtn->mapTo(v().playerBottomView, QPoint(0, 0)), v().b_volumeBtn->size());
+        EXPECT_LT(volume.right(), inBar.left());
+        editor->closeAction();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (hadLanguage) defaults.setInteger("AppLanguage", before);
+    else defaults.removeObjectForKey("AppLanguage");
+    services::Language::setLanguage();
 }
 
 TEST_F(EditorFixture, LanguageChangeRetitlesTheWindow) {

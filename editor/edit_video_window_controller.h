@@ -262,6 +262,8 @@ private:
     void switchTool(int64_t type);
     void moveSelectFunLine(kestrel::widgets::ZorButton* button);
     void layoutToolButtons();
+    // The transport buttons and the track box, centred under the preview.
+    void layoutTransportRow();
     void selectToolAfterLoad();
     void addTimer();
     void removeTimer();

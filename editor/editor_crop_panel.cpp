@@ -27,6 +27,18 @@ int64_t leadingInt(const QString& text) {
 
 }  // namespace
 
+namespace {
+
+// "width x height", kept in that order in a right-to-left label (read there, the digits and the
+// "x" would be laid out from the right: "180 x 320" for 320 x 180).
+QString sizeText(int width, int height) {
+    const QString text = QStringLiteral("%1 x %2").arg(width).arg(height);
+    // A left-to-right embedding (Qt's text layout does not order isolates).
+    return services::Language::isalaboLanguage() ? QChar(0x202A) + text + QChar(0x202C) : text;
+}
+
+}  // namespace
+
 void EditVideoWindowController::buildCropView() {
     auto* panel = new QWidget(v_->funItemContentView);
     v_->cropView = panel;
@@ -125,7 +137,7 @@ void EditVideoWindowController::buildCropView() {
 void EditVideoWindowController::initCropView() {
     buildCropView();
     const QSizeF s = sourceSize();
-    v_->original_SizeValueLabel->setText(QStringLiteral("%1 x %2").arg(int(s.width())).arg(int(s.height())));
+    v_->original_SizeValueLabel->setText(sizeText(int(s.width()), int(s.height())));
     v_->cropView->hide();
 }
 
@@ -150,7 +162,7 @@ void EditVideoWindowController::showCropFields(const QObject* typing) {
     // The frame as the export writes it when nothing is cropped.
     const int w = kestrel::editor::writtenLength(int(std::lround(videoSize_.width())), evenCropSizes_);
     const int h = kestrel::editor::writtenLength(int(std::lround(videoSize_.height())), evenCropSizes_);
-    v_->original_SizeValueLabel->setText(QStringLiteral("%1 x %2").arg(w).arg(h));
+    v_->original_SizeValueLabel->setText(sizeText(w, h));
 }
 
 void EditVideoWindowController::refreshCropSizeRule() {

@@ -105,6 +105,7 @@ void EditVideoWindowController::fillAudioTrackBox() {
         const QString full = streams[i].title.isEmpty() ? box->itemText(i) : box->itemText(i) + " (" + streams[i].title + ")";
         box->setItemData(i, full, Qt::ToolTipRole);
     }
+    layoutTransportRow();
 }
 
 void EditVideoWindowController::writeEditsToJob(kestrel::model::SimpleData& r) const {

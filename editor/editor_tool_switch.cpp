@@ -1,6 +1,7 @@
 // One tool at a time: the switches show the tool's panel and button, place the play tools and
 // the range bar's handles and the crop overlay; the layout follows the window's size.
 #include <QComboBox>
+#include <algorithm>
 #include <QLabel>
 
 #include "editor/edit_video_window_controller.h"
@@ -10,6 +11,7 @@
 #include "editor/watermark/editor_side_panels.h"
 #include "engine/player/DIVuverIzizud.h"
 #include "export/ui/output_format_bar.h"
+#include "widgets/eliding_combo_box.h"
 #include "widgets/zor_button.h"
 #include "widgets/zor_image_view.h"
 
@@ -163,12 +165,7 @@ void EditVideoWindowController::changesize(LayoutReason reason) {
     v_->totalTimeLabel->setGeometry(rightW - 120, 12, 112, 26);
     v_->mCurrentTimeLabel->setGeometry(8, 12, 112, 26);
     v_->mTotaldurationLabel->setGeometry(rightW - 120, 12, 112, 26);
-    // The track box names a track in words, so it takes the wider share of the bar.
-    v_->playToolView->setGeometry(rightW / 2 - 230, 58, 460, 34);
-    const kestrel::widgets::ZorButton* transport[] = {v_->b_playPauseBtn, v_->b_stopBtn, v_->b_cameraBtn, v_->b_picStyleBtn,
-                                             v_->b_volumeBtn};
-    for (int i = 0; i < 5; ++i) const_cast<kestrel::widgets::ZorButton*>(transport[i])->setGeometry(i * 40, 2, 30, 30);
-    v_->audiochanelPopBtn->setGeometry(210, 4, 250, 26);
+    layoutTransportRow();
 
     if (rdPlayer_) rdPlayer_->setFrame(QRectF(QPointF(0, 0), QSizeF(v_->playerView->size())));
     if (rdPlayer_ && rdPlayer_->view()) rdPlayer_->view()->setGeometry(v_->playerView->rect());
@@ -185,4 +182,20 @@ void EditVideoWindowController::changesize(LayoutReason reason) {
         // The watermark overlay follows the picture as well.
         if (sidePanels_) sidePanels_->changesize();
     }
+}
+
+void EditVideoWindowController::layoutTransportRow() {
+    // The track box names a track in words, so it takes the wider share of the row, and grows
+    // to show its longest name whole while the bar under the preview has room.
+    constexpr int kButtonsWidth = 210, kUsualBoxWidth = 250, kMargin = 16;
+    const int barWidth = v_->playerBottomView->width();
+    auto* box = dynamic_cast<kestrel::widgets::ElidingComboBox*>(v_->audiochanelPopBtn);
+    const int wanted = box ? box->widthShowingEveryItem() : kUsualBoxWidth;
+    const int boxWidth = std::clamp(wanted, kUsualBoxWidth, std::max(kUsualBoxWidth, barWidth - kButtonsWidth - 2 * kMargin));
+    const int rowWidth = kButtonsWidth + boxWidth;
+    v_->playToolView->setGeometry(barWidth / 2 - rowWidth / 2, 58, rowWidth, 34);
+    kestrel::widgets::ZorButton* const transport[] = {v_->b_playPauseBtn, v_->b_stopBtn, v_->b_cameraBtn, v_->b_picStyleBtn,
+                                                      v_->b_volumeBtn};
+    for (int i = 0; i < 5; ++i) transport[i]->setGeometry(i * 40, 2, 30, 30);
+    v_->audiochanelPopBtn->setGeometry(kButtonsWidth, 4, boxWidth, 26);
 }

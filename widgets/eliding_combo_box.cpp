@@ -21,6 +21,20 @@ QString ElidingComboBox::shownText() const {
     return fontMetrics().elidedText(currentText(), Qt::ElideRight, std::max(0, labelRect().width() - 2));
 }
 
+int ElidingComboBox::widthShowingEveryItem() const {
+    // Measured as shownText elides: text that mixes directions can need a little more than its
+    // advance.
+    int widest = 0;
+    for (int i = 0; i < count(); ++i) {
+        const QString text = itemText(i);
+        int room = fontMetrics().horizontalAdvance(text);
+        while (fontMetrics().elidedText(text, Qt::ElideRight, room) != text && room < 4096) ++room;
+        widest = std::max(widest, room);
+    }
+    // What the frame, padding and arrow take beside the label stays the same at any width.
+    return widest + 2 + std::max(0, width() - labelRect().width());
+}
+
 void ElidingComboBox::followChoice() {
     setToolTip(shownText() == currentText() ? QString() : currentText());
 }

@@ -12,6 +12,8 @@ public:
 
     // The chosen text as the box draws it.
     QString shownText() const;
+    // The width at which the box draws every item's text whole.
+    int widthShowingEveryItem() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

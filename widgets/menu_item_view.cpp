@@ -28,10 +28,12 @@ MenuItemView::MenuItemView(const QRectF& frame, QWidget* parent) : QWidget(paren
 }
 
 QSize MenuItemView::sizeHint() const {
-    // The label sits 5 px inside the row and pads its text by 2 px; a few pixels spare keep the
-    // last letter clear of the rounded corner.
-    const int titleWidth = titleLabel_->fontMetrics().horizontalAdvance(titleLabel_->text()) + 10 + 2 + 6;
-    return QSize(std::max(width(), titleWidth), std::max(height(), 1));
+    // The label sits 5 px inside the row. Its own hint counts what its style adds around the
+    // text (padding, indent); a few pixels spare keep the last letter clear of the rounded corner.
+    // The same holds for the height: a 20 px label cuts the tails of g, p and y in a 13 pt font.
+    titleLabel_->ensurePolished();
+    const QSize title = titleLabel_->sizeHint();
+    return QSize(std::max(width(), title.width() + 10 + 4), std::max(height(), title.height() + 10));
 }
 
 void MenuItemView::resizeEvent(QResizeEvent* event) {

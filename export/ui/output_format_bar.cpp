@@ -24,7 +24,7 @@ constexpr int kTabRowWidth = 700, kTabRowHeight = 28, kTabWidth = 120;
 constexpr int kRowWidth = 790, kRowHeight = 110, kButtonWidth = 90, kButtonPitch = 100;
 constexpr int kSmallScreen = 780;
 constexpr int kSettingsButtonSize = 28;
-constexpr int kHeaderWidth = 280, kHeaderArrowX = 240, kHeaderPadding = 8;
+constexpr int kHeaderWidth = 280, kHeaderArrowX = 240, kHeaderPadding = 8, kHeaderMargin = 40;
 constexpr int kProfileNamePoints = 10, kHeaderPoints = 14;
 
 QPixmap picture(const QString& name) { return services::Language::pixmapWithfileName(name); }
@@ -172,7 +172,13 @@ void OutputFormatBar::layoutTabs() {
     if (left_move_item_Btn_) left_move_item_Btn_->setGeometry(config_.pageButtonInset, pageY, 28, 28);
     if (right_move_item_Btn_) right_move_item_Btn_->setGeometry(w - 28 - config_.pageButtonInset, pageY, 28, 28);
     if (functionView_) functionView_->setGeometry((w - kTabRowWidth) / 2, kHeight - kTabRowHeight, kTabRowWidth, kTabRowHeight);
-    if (showFunctionBtn_) showFunctionBtn_->setGeometry(w / 2 - 145, 0, kHeaderWidth, 30);
+    if (showFunctionBtn_) {
+        // Centred where the narrowest header sits, as wide as its title asks within the bar.
+        const int headerWidth = std::clamp(headerWidth_, kHeaderWidth, std::max(kHeaderWidth, w - 2 * kHeaderMargin));
+        showFunctionBtn_->setGeometry(w / 2 - 5 - headerWidth / 2, 0, headerWidth, 30);
+        if (showFunctionIconView_) showFunctionIconView_->move(headerWidth - headerArrowPart(), showFunctionIconView_->y());
+        fitHeaderTitleToHeader();
+    }
     if (functionItemScrollview_) {
         const int bottom = kTabRowHeight + (kHeight - kTabRowHeight - kTabRowHeight - 100) / 2 - 5;
         functionItemScrollview_->setGeometry((w - kRowWidth) / 2, kHeight - bottom - kRowHeight, kRowWidth, kRowHeight);
@@ -323,12 +329,25 @@ void OutputFormatBar::placeSelection(int tag) {
 }
 
 void OutputFormatBar::showHeaderTitle(const QString& profileName) {
-    // With the arrow shown (small screens) the title centres in the part left of it.
-    const int room = (showFunctionIconView_ ? kHeaderArrowX : kHeaderWidth) - 2 * kHeaderPadding;
+    headerProfileName_ = profileName;
+    headerWidth_ = static_cast<int>(std::ceil(QFontMetricsF(showFunctionBtn_->font()).horizontalAdvance(headerTitle(profileName)))) +
+                   2 * kHeaderPadding + headerArrowPart();
+    layoutTabs();
+}
+
+int OutputFormatBar::headerArrowPart() const { return showFunctionIconView_ ? kHeaderWidth - kHeaderArrowX : 0; }
+
+void OutputFormatBar::fitHeaderTitleToHeader() {
+    // With the arrow shown (small screens) the title centres in the part left of it. The header
+    // grows to hold the whole title while the bar has room; only then is the name cut. Fitted
+    // again whenever the bar is laid out: a bar loaded before its window has its width would
+    // keep a title cut for a narrow header.
+    if (!showFunctionBtn_ || headerProfileName_.isNull()) return;
     const QFont& font = showFunctionBtn_->font();
-    const FittedText title = fitHeaderTitle(font, profileName, room);
+    const int room = showFunctionBtn_->width() - headerArrowPart() - 2 * kHeaderPadding;
+    const FittedText title = fitHeaderTitle(font, headerProfileName_, room);
     showFunctionBtn_->setContentTitle(title.shown);
-    showFunctionBtn_->setToolTip(title.cut ? headerTitle(profileName) : QString());
+    showFunctionBtn_->setToolTip(title.cut ? headerTitle(headerProfileName_) : QString());
     if (!showFunctionIconView_) return;
     const int width = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(title.shown)));
     showFunctionBtn_->setTitlePosition(kestrel::widgets::ZorPosition(0, static_cast<float>(kHeaderPadding + (room - width) / 2), 0, 0));

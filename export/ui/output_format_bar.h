@@ -132,6 +132,8 @@ private:
     void toggleCollapsed();
     void placeSelection(int tag);
     void showHeaderTitle(const QString& profileName);
+    void fitHeaderTitleToHeader();
+    int headerArrowPart() const;
     void layoutTabs();
     int screenHeight() const;
     // Only on screens under 780 points the header shows its arrow and folds the bar away.
@@ -159,6 +161,8 @@ private:
     std::vector<kestrel::widgets::RDCustomButton*> function_Items_;
     kestrel::widgets::ZorButton* showFunctionBtn_ = nullptr;
     kestrel::widgets::ZorImageView* showFunctionIconView_ = nullptr;
+    int headerWidth_ = 0;  // what the header's title asks for; the header is never narrower than its usual width
+    QString headerProfileName_;  // the profile the header names
     kestrel::widgets::MouseMoveButton* left_move_item_Btn_ = nullptr;
     kestrel::widgets::MouseMoveButton* right_move_item_Btn_ = nullptr;
     QScrollArea* functionItemScrollview_ = nullptr;

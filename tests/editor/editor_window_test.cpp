@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QTest>
+#include <QTextLayout>
 
 #include "editor/edit_video_window_controller.h"
 #include "editor/editor_views.h"
@@ -21,12 +22,14 @@
 #include "export/ui/output_format_bar.h"
 #include "export/ui/setting_window_controller.h"
 #include "platform/notification_center.h"
+#include "platform/user_defaults.h"
 #include "services/language.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
 #include "widgets/dialogs/open_panel.h"
 #include "widgets/dialogs/file_kinds.h"
+#include "widgets/eliding_combo_box.h"
 #include "widgets/zor_button.h"
 
 using namespace kestrel::test;
@@ -417,6 +420,77 @@ TEST_F(EditorFixture, AddingAnotherFileReloadsEveryPanel) {
     editor->setFileChooser([] { return QStringList{}; });
     click(v().addfileButton);
     EXPECT_EQ(editor->fileData()->sourceData.width, 640);
+}
+
+// The track box under the preview names the track whole in every language while the bar has
+// room ("トラック 1・モノラル・44…" was cut in a box of fixed width), and keeps clear of the
+// transport buttons.
+TEST_F(EditorFixture, TheTrackBoxShowsTheTrackNameWholeInEveryLanguage) {
+    auto& defaults = platform::UserDefaults::standard();
+    const bool hadLanguage = defaults.hasKey("AppLanguage");
+    const qint64 before = defaults.integerForKey("AppLanguage");
+    for (int language = 0; language < services::Language::kLanguageCount; ++language) {
+        const QString folder = services::Language::languageFolder(language);
+        SCOPED_TRACE(folder.toStdString());
+        defaults.setInteger("AppLanguage", language);
+        services::Language::setLanguage();
+        open(1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(v().window));
+        auto* box = dynamic_cast<kestrel::widgets::ElidingComboBox*>(v().audiochanelPopBtn);
+        ASSERT_NE(box, nullptr);
+        ASSERT_GT(box->count(), 0);
+        EXPECT_EQ(box->shownText().toStdString(), box->currentText().toStdString());
+        const QRect inBar(box->mapTo(v().playerBottomView, QPoint(0, 0)), box->size());
+        EXPECT_TRUE(v().playerBottomView->rect().contains(inBar));
+        const QRect volume(v().b_volumeBtn->mapTo(v().playerBottomView, QPoint(0, 0)), v().b_volumeBtn->size());
+        EXPECT_LT(volume.right(), inBar.left());
+        editor->closeAction();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (hadLanguage) defaults.setInteger("AppLanguage", before);
+    else defaults.removeObjectForKey("AppLanguage");
+    services::Language::setLanguage();
+}
+
+// The crop panel's original size reads "width x height" from the left in every language: in the
+// right-to-left Arabic panel the digits and the "x" were laid out from the right, "180 x 320"
+// for a 320 x 180 picture.
+TEST_F(EditorFixture, TheOriginalSizeReadsWidthThenHeightInARightToLeftPanel) {
+    TempDir dir;
+    FixtureSpec spec;
+    spec.duration_s = 1.0;
+    spec.width = 320;
+    spec.height = 180;
+    makeMedia(dir.file("wide.mp4"), spec);
+    auto& defaults = platform::UserDefaults::standard();
+    const bool hadLanguage = defaults.hasKey("AppLanguage");
+    const qint64 before = defaults.integerForKey("AppLanguage");
+    for (int language = 0; language < services::Language::kLanguageCount; ++language) {
+        if (services::Language::languageFolder(language) != "ar") continue;
+        defaults.setInteger("AppLanguage", language);
+    }
+    services::Language::setLanguage();
+    open(4, dir.file("wide.mp4"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v().window));
+    QLabel* label = v().original_SizeValueLabel;
+    ASSERT_EQ(label->layoutDirection(), Qt::RightToLeft) << "the Arabic panel lays its texts out from the right";
+    // Where the label draws each number, as its text is laid out: the cursor between its first two
+    // digits (inside the number's run, so never on a boundary between runs).
+    const QString text = label->text();
+    QTextLayout layout(text, label->font());
+    QTextOption option;
+    option.setTextDirection(label->layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const qsizetype widthAt = text.indexOf(QStringLiteral("320")), heightAt = text.indexOf(QStringLiteral("180"));
+    ASSERT_GE(widthAt, 0);
+    ASSERT_GE(heightAt, 0);
+    EXPECT_LT(line.cursorToX(int(widthAt) + 1), line.cursorToX(int(heightAt) + 1)) << "the height is drawn before the width";
+    if (hadLanguage) defaults.setInteger("AppLanguage", before);
+    else defaults.removeObjectForKey("AppLanguage");
+    services::Language::setLanguage();
 }
 
 TEST_F(EditorFixture, LanguageChangeRetitlesTheWindow) {

@@ -213,10 +213,11 @@ void expectTabTitlesFit(const OutputFormatBar& bar, const std::string& state) {
 }  // namespace
 
 TEST_P(DialogTextFit, OutputFormatBar) {
-    // The shipped trees, and a custom profile whose name cannot fit.
+    // The shipped trees, and a custom profile whose name cannot fit (the header grows up to
+    // nearly the bar's width, so it is longer than that).
     const QString customFolder = customProfileFolder();
     ASSERT_TRUE(QDir().mkpath(customFolder));
-    const QString longName = "Family holiday clips for the big screen";
+    const QString longName = "Family holiday clips for the big screen in the living room, the kitchen and the garden house of the grandparents";
     QFile custom(customFolder + "/" + longName + ".pf");
     ASSERT_TRUE(custom.open(QIODevice::WriteOnly));
     custom.write("[Main]\nExtName=mp4\n[Parameter]\nvcodec=h264,{h264}\nacodec=aac,{aac}\n");

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -262,6 +263,56 @@ TEST_F(FormatBar, TheHeaderFoldsTheBarWhereItShowsItsArrow) {
         kestrel::test::click(bar->showFunctionBtn());
         const std::vector<bool> expected = arrowShown ? std::vector<bool>{true, false} : std::vector<bool>{};
         EXPECT_EQ(recorder_.toggles, expected) << "the header acts only where its arrow is shown";
+    }
+}
+
+// A long profile name picked in the bar shows whole in the header, beside the fold arrow on a
+// small screen: the header grows within the bar instead of cutting the name to "...", also when
+// the bar restored the choice before its window gave it its width (as the editor's does).
+TEST_F(FormatBar, TheHeaderShowsALongProfileNameWholeBesideItsArrow) {
+    makeTree({"Video"}, 2);
+    const QString name = QStringLiteral("Quadrat f\u00fcr das Telefon");
+    writeBytes((root_ + "/Video/" + name + ".pf").toStdString(), profileText(25));
+    const auto expectWholeTitle = [&](OutputFormatBar& bar, int height) {
+        kestrel::widgets::ZorButton* header = bar.showFunctionBtn();
+        EXPECT_EQ(header->contentTitle(), "Target Format: " + name);
+        EXPECT_TRUE(header->toolTip().isEmpty());
+        EXPECT_TRUE(bar.rect().contains(header->geometry()));
+        const auto* arrow = header->findChild<kestrel::widgets::ZorImageView*>();
+        if (height >= 780) return;
+        ASSERT_NE(arrow, nullptr);
+        ASSERT_TRUE(header->titlePosition().has_value());
+        const double titleEnd = header->titlePosition()->left + QFontMetricsF(header->font()).horizontalAdvance(header->contentTitle());
+        EXPECT_LE(titleEnd, arrow->x()) << "the title runs under the arrow";
+        EXPECT_LE(arrow->geometry().right(), header->width());
+    };
+    for (int height : {700, 1080}) {
+        SCOPED_TRACE(height);
+        clearDefaults();
+        {
+            auto bar = makeBar(ChoiceKeys::editor(), 1, height);
+            bar->resize(1180, OutputFormatBar::kHeight);
+            bar->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+            const qsizetype at = bar->functionItemChilds().indexOf(name);
+            ASSERT_GE(at, 0);
+            kestrel::widgets::ZorButton* profile = bar->functionItemButtons()[size_t(at)];
+            bar->functionItemScrollview()->ensureWidgetVisible(profile);
+            kestrel::test::click(profile);
+            expectWholeTitle(*bar, height);
+        }
+        // The remembered choice, restored by a bar still narrow when it loads, in a window that
+        // lays it out afterwards.
+        QWidget window;
+        auto* bar = new OutputFormatBar(FormatBarConfig{ProfileTree(root_, custom_, 6), &ChoiceKeys::editor(), 1, 16}, &window);
+        bar->setScreenHeight(height);
+        bar->resize(100, OutputFormatBar::kHeight);
+        bar->load();
+        window.resize(1180, OutputFormatBar::kHeight);
+        bar->resize(window.size());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        expectWholeTitle(*bar, height);
     }
 }
 

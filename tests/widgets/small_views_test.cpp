@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <QLabel>
 #include <QMenu>
@@ -206,7 +207,10 @@ TEST(MenuItemView, ClickPerformsTheItemThenReportsItsIndex) {
     menu.popup(QPoint(0, 0));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     ASSERT_EQ(row->parentWidget(), &menu);
-    EXPECT_EQ(row->titleLabel()->geometry(), QRect(5, 5, 110, 20));
+    // 5 px inside the row, which is as wide as its frame and tall enough for a line of its font.
+    EXPECT_EQ(row->titleLabel()->geometry(), row->rect().adjusted(5, 5, -5, -5));
+    EXPECT_EQ(row->width(), 120);
+    EXPECT_GE(row->height(), 30);
     kestrel::test::sendEnter(row);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(triggered, 1);
@@ -220,7 +224,7 @@ TEST(MenuItemView, ClickPerformsTheItemThenReportsItsIndex) {
 // it is drawn is performed.
 TEST(MenuItemView, RowsWithOnlyAFrameOpenAMenuThatShowsTheirWholeTitles) {
     QMenu menu;
-    const QStringList titles = {"None", "Slide left", "Fade out", "Fade in and out of black"};
+    const QStringList titles = {"None", "Slide left", "Fade out", "Fade in and out of black", "Niedrig (kleinere Datei)"};
     for (const QString& title : titles) {
         auto* row = new MenuItemView(QRectF(0, 0, 60, 30));
         row->titleLabel()->setText(QStringLiteral(" ") + title);
@@ -229,12 +233,25 @@ TEST(MenuItemView, RowsWithOnlyAFrameOpenAMenuThatShowsTheirWholeTitles) {
         item->setText(title);
         menu.addAction(item);
     }
-    std::vector<int> labelRoom, titleWidth;
+    std::vector<int> labelRoom, titleWidth, inkToEdge, inkToBottom;
     QTimer::singleShot(0, [&] {
         for (QAction* action : menu.actions()) {
             auto* row = static_cast<MenuItemView*>(static_cast<QWidgetAction*>(action)->defaultWidget());
-            labelRoom.push_back(row->titleLabel()->contentsRect().width());
-            titleWidth.push_back(row->titleLabel()->fontMetrics().horizontalAdvance(row->titleLabel()->text()));
+            QLabel* label = row->titleLabel();
+            labelRoom.push_back(label->contentsRect().width());
+            titleWidth.push_back(label->fontMetrics().horizontalAdvance(label->text()));
+            // Where the title's letters end as drawn, against the label's right edge: a title cut
+            // by the label runs into its last columns.
+            const QImage drawn = label->grab().toImage();
+            int lastInk = -1, lowestInk = -1;
+            for (int x = 0; x < drawn.width(); ++x)
+                for (int y = 0; y < drawn.height(); ++y)
+                    if (qGray(drawn.pixel(x, y)) > 150) {
+                        lastInk = x;
+                        lowestInk = std::max(lowestInk, y);
+                    }
+            inkToEdge.push_back(drawn.width() - 1 - lastInk);
+            inkToBottom.push_back(drawn.height() - 1 - lowestInk);
         }
     });
     QStringList performed;
@@ -244,5 +261,9 @@ TEST(MenuItemView, RowsWithOnlyAFrameOpenAMenuThatShowsTheirWholeTitles) {
     EXPECT_TRUE(*chosen);
     EXPECT_EQ(performed, QStringList{"Fade out"});
     ASSERT_EQ(labelRoom.size(), size_t(titles.size()));
-    for (size_t i = 0; i < labelRoom.size(); ++i) EXPECT_GE(labelRoom[i], titleWidth[i]) << titles[qsizetype(i)].toStdString();
+    for (size_t i = 0; i < labelRoom.size(); ++i) {
+        EXPECT_GE(labelRoom[i], titleWidth[i]) << titles[qsizetype(i)].toStdString();
+        EXPECT_GE(inkToEdge[i], 3) << titles[qsizetype(i)].toStdString() << ": the title's last letter is cut by its row";
+        EXPECT_GE(inkToBottom[i], 1) << titles[qsizetype(i)].toStdString() << ": the tails of its letters are cut by its row";
+    }
 }

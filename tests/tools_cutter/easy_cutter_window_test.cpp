@@ -729,3 +729,41 @@ TEST_F(EasyWindowTest, AClipsThumbnailKeepsItsShape) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rectangle of the widget in the window's coordinates, cut by every ancestor it is drawn in.
+QRect drawnPart(QWidget* widget) {
+    QRect drawn(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+        drawn &= QRect(parent->mapTo(parent->window(), QPoint(0, 0)), parent->size());
+    return drawn;
+}
+
+// At the size the window opens with, a selected row's four buttons are drawn whole inside the
+// list, and no control of the window is squeezed below its own minimum or cut by its parents.
+TEST_F(EasyWindowTest, AtItsOpeningSizeEveryControlIsWholeWithASelectedRow) {
+    source = smallSilentClip(dir, "whole.mp4");
+    open(source);
+    addClip(0, 500, 1, 500);
+    ASSERT_EQ(window->clips().size(), 1);
+    pressRow(0);
+    ASSERT_EQ(window->selectedClip(), 0);
+    QTest::qWait(20);
+    auto* row = window->clipList()->row(0);
+    for (QWidget* button : {static_cast<QWidget*>(row->moveUpButton()), static_cast<QWidget*>(row->moveDownButton()),
+                            static_cast<QWidget*>(row->deleteButton()), static_cast<QWidget*>(row->pasteButton())}) {
+        ASSERT_TRUE(button->isVisible());
+        const QRect whole(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+        EXPECT_EQ(drawnPart(button), whole) << "a row button at x " << whole.x() << " width " << whole.width() << " in a window "
+                                            << window->width() << " wide";
+    }
+    for (auto* button : window->findChildren<kestrel::widgets::ZorButton*>()) {
+        if (!button->isVisible()) continue;
+        const QRect whole(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+        EXPECT_EQ(drawnPart(button), whole) << button->objectName().toStdString() << " cut at x " << whole.x();
+        EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->objectName().toStdString() << " squeezed";
+    }
+}
+
+}  // namespace

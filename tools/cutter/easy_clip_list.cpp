@@ -1,10 +1,13 @@
 #include "tools/cutter/easy_clip_list.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -63,6 +66,10 @@ EasyClipRow::EasyClipRow(const kestrel::model::CutterTimeItem& clip, int index, 
         button->setMouseDownAction([this, signal](ZorButton*) {
             QTimer::singleShot(0, this, [this, signal] { Q_EMIT(this->*signal)(index_); });
         });
+        // Every row keeps the buttons' room: the texts do not jump when a row is selected.
+        QSizePolicy policy = button->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        button->setSizePolicy(policy);
         button->setVisible(selected_);
         *spec.button = button;
         buttons->addWidget(button);
@@ -121,6 +128,14 @@ void EasyClipList::reload(const QList<kestrel::model::CutterTimeItem>& clips) {
         column_->insertWidget(i, row);
         rows_.append(row);
     }
+    // The list is never narrower than a row, so a selected row's last button is drawn whole;
+    // the window grows to the minimum its layout asks.
+    int widest = 0;
+    for (EasyClipRow* row : rows_) {
+        row->ensurePolished();  // its texts measured in the fonts they are drawn with
+        widest = std::max(widest, row->minimumSizeHint().width());
+    }
+    setMinimumWidth(std::max(minimumWidth(), widest + scroll_->verticalScrollBar()->sizeHint().width()));
 }
 
 void EasyClipList::setRowsEnabled(bool enabled) { content_->setEnabled(enabled); }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QDirIterator>
 #include <QTimer>
@@ -764,6 +765,42 @@ TEST_F(EasyWindowTest, AtItsOpeningSizeEveryControlIsWholeWithASelectedRow) {
         EXPECT_EQ(drawnPart(button), whole) << button->objectName().toStdString() << " cut at x " << whole.x();
         EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->objectName().toStdString() << " squeezed";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A message box of the window is wide enough for its whole title in a title bar, beside the
+// title bar's buttons, even when its message is short.
+TEST_F(EasyWindowTest, AShortMessageBoxKeepsItsWholeTitle) {
+    source = smallSilentClip(dir, "short_message.mp4");
+    open(source);
+    window->setWindowTitle(services::localized("EasyCut_Title"));  // as the home screen names it
+    kestrel::test::activate(window.get());
+    auto* panel = window->rangePanel();
+    typeTime(panel->stopBox(), 3, 0);
+    QString title;
+    int width = 0;
+    int titleWidth = 0;
+    QTimer looker;
+    QObject::connect(&looker, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            title = modal->windowTitle();
+            width = modal->width();
+            QFont bold = modal->font();
+            bold.setBold(true);
+            titleWidth = QFontMetrics(bold).horizontalAdvance(title);
+            modal->close();
+        }
+    });
+    looker.start(20);
+    QWidget* seconds = panel->startBox()->field(2);
+    kestrel::test::typeInto(seconds, "05", kestrel::test::Commit::Tab);  // a start after the end: refused
+    ASSERT_TRUE(waitFor([&] { return width > 0; }));
+    EXPECT_FALSE(title.isEmpty());
+    // The title bar's own buttons and margins take about 150 px beside the title.
+    EXPECT_GE(width, titleWidth + 150) << "the box is " << width << " px wide for the title \"" << title.toStdString() << "\"";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tools/shared/preview_rows.h"
 #include "tools/shared/time_field_group.h"
 #include "widgets/image_view.h"
+#include "widgets/view_frame.h"
 #include "widgets/xj_graphic_button.h"
 #include "widgets/zor_button.h"
 
@@ -410,6 +411,10 @@ QWidget* GIFViewController::buildPreviewColumn() {
     gifPlayerSlider = new kestrel::widgets::VolumeProgressSlider(QRectF(0, 0, 600, 20), right);
     gifPlayerSlider->setObjectName(QStringLiteral("gifPlayerSlider"));
     gifPlayerSlider->setFixedHeight(20);
+    // Its track spans the bar at whatever width the column gives it.
+    gifPlayerSlider->setBarsAutoresizingMask(kestrel::widgets::kViewMinXMargin | kestrel::widgets::kViewWidthSizable |
+                                             kestrel::widgets::kViewMaxXMargin | kestrel::widgets::kViewMinYMargin |
+                                             kestrel::widgets::kViewHeightSizable | kestrel::widgets::kViewMaxYMargin);
     gifPlayerSlider->setTickrefresh(true);
     gifPlayerSlider->setDelegate(this);
     gifPlayerSlider->hide();

@@ -110,6 +110,7 @@ EasyClipList::EasyClipList(QWidget* parent) : QWidget(parent) {
     column_->addStretch(1);
     scroll_->setWidget(content_);
     layout->addWidget(scroll_);
+    keepRoomForRows();
 }
 
 void EasyClipList::reload(const QList<kestrel::model::CutterTimeItem>& clips) {
@@ -128,11 +129,20 @@ void EasyClipList::reload(const QList<kestrel::model::CutterTimeItem>& clips) {
         column_->insertWidget(i, row);
         rows_.append(row);
     }
-    // The list is never narrower than a row, so a selected row's last button is drawn whole;
-    // the window grows to the minimum its layout asks.
-    int widest = 0;
+    keepRoomForRows();
+}
+
+void EasyClipList::keepRoomForRows() {
+    // The list is never narrower than a selected row, so its last button is drawn whole; the room
+    // is taken from the start (a sample row), so the window does not shift when a clip is added,
+    // and the window grows to the minimum its layout asks.
+    kestrel::model::CutterTimeItem sample;
+    sample.selected = true;
+    EasyClipRow probe(sample, 0, 1, content_);
+    probe.ensurePolished();  // its texts measured in the fonts they are drawn with
+    int widest = probe.minimumSizeHint().width();
     for (EasyClipRow* row : rows_) {
-        row->ensurePolished();  // its texts measured in the fonts they are drawn with
+        row->ensurePolished();
         widest = std::max(widest, row->minimumSizeHint().width());
     }
     setMinimumWidth(std::max(minimumWidth(), widest + scroll_->verticalScrollBar()->sizeHint().width()));

@@ -495,7 +495,12 @@ void GIFViewController::changeLanguage() {
     captions_.at(0)->setText(tr_("gif_miker_infomation"));
     resolutionCaption_->setText(tr_("gif_miker_infomationResolution"));
     fpsCaption_->setText(tr_("gif_miker_infomationFramerate"));
-    for (QWidget* caption : {static_cast<QWidget*>(resolutionCaption_), static_cast<QWidget*>(fpsCaption_)}) caption->updateGeometry();
+    // The captions sit at the side their language reads from, as the labels' texts do.
+    const Qt::Alignment side = (services::Language::isalaboLanguage() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    for (QWidget* caption : {static_cast<QWidget*>(resolutionCaption_), static_cast<QWidget*>(fpsCaption_)}) {
+        caption->updateGeometry();
+        if (QLayout* grid = caption->parentWidget()->layout()) grid->setAlignment(caption, side);
+    }
     cutTimeRangeLabel_->setText(tr_("gif_miker_CuttingTime"));
     startLabel_->setText(tr_("gif_miker_StartTime"));
     endLabel_->setText(tr_("gif_miker_EndTime"));

@@ -51,9 +51,20 @@ bool VolumeProgressSlider::horizontal() const {
     return size.width() > size.height();
 }
 
-void VolumeProgressSlider::resizeParts(const QSizeF&, const QSizeF&) {
-    // The slider never resizes its track; its parts keep their frames.
+void VolumeProgressSlider::resizeParts(const QSizeF& oldSize, const QSizeF& newSize) {
+    // Without a mask the slider never resizes its track; its parts keep their frames.
     reapplyChildFrames(this);
+    if (barsMask_ == 0) return;
+    for (QWidget* bar : {static_cast<QWidget*>(track_), static_cast<QWidget*>(fill_)})
+        setViewFrame(bar, autoresizedFrame(viewFrame(bar), oldSize, newSize, barsMask_));
+}
+
+void VolumeProgressSlider::setBarsFrame(const QRectF& frame) {
+    setViewFrame(track_, frame);
+    QRectF fill = frame;
+    fill.setWidth(viewFrame(fill_).width());
+    setViewFrame(fill_, fill);
+    setProgress(progress());
 }
 
 void VolumeProgressSlider::setTickrefresh(bool refresh) {

@@ -28,6 +28,12 @@ public:
     void setMaxValue(float value) { maxValue_ = value; }
     float maxValue() const { return maxValue_; }
 
+    // The track and the fill follow the slider's size by this autoresizing mask (view_frame.h);
+    // 0, the default, keeps their frames whatever the slider's size.
+    void setBarsAutoresizingMask(int mask) { barsMask_ = mask; }
+    // Gives the track and the fill a frame (the fill keeps its length for the value).
+    void setBarsFrame(const QRectF& frame);
+
     XJFlippedView* progressBackView() const { return static_cast<XJFlippedView*>(track_); }
     XJFlippedView* progressTintView() const { return static_cast<XJFlippedView*>(fill_); }
     NamedImageView* tickMarkView() const { return knob_; }
@@ -38,6 +44,7 @@ protected:
 
 private:
     bool isver_ = false;
+    int barsMask_ = 0;
     float minValue_ = 0;
     float maxValue_ = 0;
 };

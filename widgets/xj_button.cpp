@@ -1,5 +1,8 @@
 #include "widgets/xj_button.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -59,6 +62,15 @@ void XJButton::updateButtonApperaceWithState(quint64 state) {
     }
     applied_ = next;
     update();
+}
+
+QSize XJButton::sizeHint() const {
+    const QSizeF imageSize = pointSize(defaultImage_);
+    const int textWidth = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text());
+    const int gap = (imageSize.isEmpty() || textWidth == 0) ? 0 : 4;
+    const int width = int(std::ceil(imageSize.width())) + gap + textWidth + 8;
+    const int height = std::max(fontMetrics().height() + 4, int(std::ceil(imageSize.height())));
+    return QSize(width, height);
 }
 
 void XJButton::paintEvent(QPaintEvent*) {

@@ -38,6 +38,8 @@ public:
     double appliedBorderWidth() const { return applied_.borderWidth; }
 
     void updateButtonApperaceWithState(quint64 state);
+    // Its picture and title side by side, as paintEvent lays them out, with a little room.
+    QSize sizeHint() const override;
     void setFontColor(const QColor& color);
 
 protected:

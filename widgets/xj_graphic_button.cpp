@@ -58,6 +58,9 @@ XJGraphicButton::XJGraphicButton(QWidget* parent) : QWidget(parent) {
     titleLabel_ = new XJLabel(this);
     titleLabel_->setEditable(false);
     titleLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The title lies on the button's own background in every state: under a window's style sheet
+    // a line edit otherwise paints its own (light) panel, most visibly while disabled.
+    titleLabel_->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     setMouseTracking(true);
     setButtonState(0);
 }

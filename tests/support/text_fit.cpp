@@ -3,6 +3,7 @@
 #include "platform/user_defaults.h"
 #include "services/language.h"
 #include "widgets/ns_progress_view.h"
+#include "widgets/xj_button.h"
 #include "widgets/zor_button.h"
 #include "widgets/zor_button_layout.h"
 
@@ -198,6 +199,13 @@ std::optional<ShownText> shownText(QWidget* control, const QWidget* window) {
         ShownText text{shown, width, box.width(), QRect(alignedX(alignment, box, width), box.y(), width, box.height()), field->font()};
         text.directed = false;
         return text;
+    }
+    if (auto* kitButton = qobject_cast<kestrel::widgets::XJButton*>(control)) {
+        // Its picture and title are centred in its box.
+        if (kitButton->text().isEmpty()) return std::nullopt;
+        const int needed = kitButton->sizeHint().width() - 8;
+        return ShownText{kitButton->text(), needed, kitButton->width(), QRect(alignedX(Qt::AlignHCenter, frame, needed), frame.y(), needed, frame.height()),
+                         kitButton->font()};
     }
     if (auto* button = qobject_cast<QPushButton*>(control)) {
         if (button->text().isEmpty()) return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QDirIterator>
 #include <QTimer>
@@ -726,6 +727,80 @@ TEST_F(EasyWindowTest, AClipsThumbnailKeepsItsShape) {
             if (qGray(shown.pixel(x, y)) > 200) white |= QRect(x, y, 1, 1);
     ASSERT_FALSE(white.isEmpty());
     EXPECT_NEAR(double(white.width()) / white.height(), 90.0 / 160.0, 0.06) << white.width() << "x" << white.height();
+}
+
+}  // namespace
+
+namespace {
+
+// A rectangle of the widget in the window's coordinates, cut by every ancestor it is drawn in.
+QRect drawnPart(QWidget* widget) {
+    QRect drawn(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+        drawn &= QRect(parent->mapTo(parent->window(), QPoint(0, 0)), parent->size());
+    return drawn;
+}
+
+// At the size the window opens with, a selected row's four buttons are drawn whole inside the
+// list, and no control of the window is squeezed below its own minimum or cut by its parents.
+TEST_F(EasyWindowTest, AtItsOpeningSizeEveryControlIsWholeWithASelectedRow) {
+    source = smallSilentClip(dir, "whole.mp4");
+    open(source);
+    addClip(0, 500, 1, 500);
+    ASSERT_EQ(window->clips().size(), 1);
+    pressRow(0);
+    ASSERT_EQ(window->selectedClip(), 0);
+    QTest::qWait(20);
+    auto* row = window->clipList()->row(0);
+    for (QWidget* button : {static_cast<QWidget*>(row->moveUpButton()), static_cast<QWidget*>(row->moveDownButton()),
+                            static_cast<QWidget*>(row->deleteButton()), static_cast<QWidget*>(row->pasteButton())}) {
+        ASSERT_TRUE(button->isVisible());
+        const QRect whole(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+        EXPECT_EQ(drawnPart(button), whole) << "a row button at x " << whole.x() << " width " << whole.width() << " in a window "
+                                            << window->width() << " wide";
+    }
+    for (auto* button : window->findChildren<kestrel::widgets::ZorButton*>()) {
+        if (!button->isVisible()) continue;
+        const QRect whole(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+        EXPECT_EQ(drawnPart(button), whole) << button->objectName().toStdString() << " cut at x " << whole.x();
+        EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->objectName().toStdString() << " squeezed";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A message box of the window is wide enough for its whole title in a title bar, beside the
+// title bar's buttons, even when its message is short.
+TEST_F(EasyWindowTest, AShortMessageBoxKeepsItsWholeTitle) {
+    source = smallSilentClip(dir, "short_message.mp4");
+    open(source);
+    window->setWindowTitle(services::localized("EasyCut_Title"));  // as the home screen names it
+    kestrel::test::activate(window.get());
+    auto* panel = window->rangePanel();
+    typeTime(panel->stopBox(), 3, 0);
+    QString title;
+    int width = 0;
+    int titleWidth = 0;
+    QTimer looker;
+    QObject::connect(&looker, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            title = modal->windowTitle();
+            width = modal->width();
+            QFont bold = modal->font();
+            bold.setBold(true);
+            titleWidth = QFontMetrics(bold).horizontalAdvance(title);
+            modal->close();
+        }
+    });
+    looker.start(20);
+    QWidget* seconds = panel->startBox()->field(2);
+    kestrel::test::typeInto(seconds, "05", kestrel::test::Commit::Tab);  // a start after the end: refused
+    ASSERT_TRUE(waitFor([&] { return width > 0; }));
+    EXPECT_FALSE(title.isEmpty());
+    // The title bar's own buttons and margins take about 150 px beside the title.
+    EXPECT_GE(width, titleWidth + 150) << "the box is " << width << " px wide for the title \"" << title.toStdString() << "\"";
 }
 
 }  // namespace

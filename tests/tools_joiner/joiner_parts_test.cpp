@@ -5,11 +5,15 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QStyle>
 #include <QTest>
 
 #include "platform/user_defaults.h"
 #include "services/language.h"
+#include "tests/support/media_fixtures.h"
 #include "tests/tools_joiner/joiner_window_helpers.h"
+#include "tools/shared/clip_list_cell.h"
+#include "tools/shared/inset_button.h"
 #include "tools/joiner/join_progress_panel.h"
 #include "tools/joiner/joiner_profile_targets.h"
 #include "tools/joiner/joiner_text_fit.h"
@@ -199,5 +203,38 @@ TEST_P(JoinerTextFit, EveryTextFitsItsControl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, JoinerTextFit, ::testing::Range(0, 9));
+
+// In every language a row's texts stay clear of its transition pop-up: the pop-up grows with the
+// longest transition name, and the file size beside the frame size must not run under it.
+TEST_P(JoinerTextFit, ARowsTextsStayClearOfItsTransitionPopUp) {
+    kestrel::test::JoinerWindowHarness h;
+    platform::UserDefaults::standard().setInteger("AppLanguage", GetParam());
+    services::Language::setLanguage();
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    h.window().changeLanguage();
+    static kestrel::test::TempDir* media = new kestrel::test::TempDir;
+    static const QString clip = [] {
+        const std::string path = media->file("row.mp4");
+        kestrel::test::makeMedia(path, kestrel::test::FixtureSpec{.duration_s = 1.0});
+        return QString::fromStdString(path);
+    }();
+    h.addThroughPanel({clip, clip});
+    h.window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.window()));
+    auto* cell = h.cell(0);
+    ASSERT_NE(cell, nullptr);
+    QWidget* popUp = cell->transitionButton();
+    ASSERT_TRUE(popUp->isVisible());
+    for (QLabel* label : {cell->nameLabel(), cell->durationLabel(), cell->frameLabel(), cell->sizeLabel(), cell->cutLengthLabel()}) {
+        if (!label->isVisible()) continue;
+        // Where the text is drawn inside the label, by its alignment and direction.
+        const QRect text = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                               QSize(label->fontMetrics().horizontalAdvance(label->text()), label->height()),
+                                               label->geometry());
+        EXPECT_FALSE(text.intersects(popUp->geometry()))
+            << label->text().toStdString() << " at " << text.x() << "+" << text.width() << " under the pop-up at " << popUp->x()
+            << " in language " << GetParam();
+    }
+}
 
 }  // namespace

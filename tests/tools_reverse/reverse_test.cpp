@@ -385,5 +385,38 @@ TEST_F(ReverseWindowTest, AClickMeantForTheStopQuestionNeverLandsOnTheFinishedDi
     ASSERT_EQ(written().size(), 1) << alerts.join("|").toStdString();
 }
 
+// While an export runs the sound options are disabled: their titles are drawn dimmed on the
+// panel's own colour, never on a box of another colour.
+TEST_F(ReverseWindowTest, TheSoundOptionsKeepThePanelsColourDuringAnExport) {
+    struct HeldJobEnds {
+        HeldJobEnds() { session::JobEndGate::close(); }
+        ~HeldJobEnds() { session::JobEndGate::open(); }
+    } held;
+    auto view = openView(risingClip());
+    // Light pixels of a radio as the window draws it (the panel's dark colour behind it).
+    const auto lightPixels = [&](QWidget* radio) {
+        const QImage window = view->grab().toImage();
+        const QRect at(radio->mapTo(view.get(), QPoint(0, 0)), radio->size());
+        int bright = 0;
+        for (int y = at.top(); y <= at.bottom(); ++y)
+            for (int x = at.left(); x <= at.right(); ++x)
+                if (qGray(window.pixel(x, y)) > 200) ++bright;
+        return bright;
+    };
+    // The grey titles have no pixel that light; a box behind one would fill thousands.
+    for (auto* radio : {view->keepSoundBtn, view->removeSoundBtn, view->reverseSoundBtn})
+        EXPECT_LT(lightPixels(radio), 20) << radio->objectName().toStdString() << " before the export";
+    typeInto(view->endFields[2], QStringLiteral("01"), Commit::Tab);
+    click(view->exportBtn);
+    ASSERT_TRUE(waitUntil([&] { return view->exporting(); }, 5000));
+    ASSERT_FALSE(view->keepSoundBtn->isEnabled());
+    QApplication::processEvents();
+    for (auto* radio : {view->keepSoundBtn, view->removeSoundBtn, view->reverseSoundBtn})
+        EXPECT_LT(lightPixels(radio), 20) << radio->objectName().toStdString() << " during the export";
+    ASSERT_TRUE(waitUntil([] { return session::JobEndGate::waiting() == 1; }, 240000));
+    session::JobEndGate::open();
+    ASSERT_TRUE(waitUntil([&] { return !view->exporting(); }, 60000));
+}
+
 }  // namespace
 }  // namespace kestrel::test

@@ -5,11 +5,13 @@
 
 #include <QLabel>
 
+#include "services/help_class.h"
 #include "tests/support/user_input.h"
 #include "tests/tools_splitter/split_test_helpers.h"
 #include "tools/splitter/split_progress_view.h"
 #include "tools/splitter/split_window_controller.h"
 #include "widgets/rd_progress_slider.h"
+#include "widgets/dialogs/open_panel.h"
 #include "widgets/zor_button.h"
 
 namespace kestrel::test {
@@ -89,6 +91,27 @@ TEST(SplitTransport, MuteAndVolume) {
     EXPECT_FALSE(window->muted());
     EXPECT_DOUBLE_EQ(window->fileData()->volume, 1.0);
     EXPECT_FLOAT_EQ(slider->progress(), 0.5f);
+}
+
+// Another file through Add File: the position label and the bar's knob show where the new
+// file's preview stands, not where the previous file's stood.
+TEST(SplitTransport, AnotherFileShowsItsOwnPosition) {
+    auto window = openWindow();
+    QWidget* slider = window->playerSlider->slider();
+    clickAt(slider, QPoint(slider->width() * 3 / 5, slider->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return window->positionSeconds() > 10.0; }, 5000));
+    ASSERT_NE(window->playerCurrentTimeLabel->text(), QStringLiteral("00:00:00.000"));
+    ASSERT_GT(window->playerSlider->progress(), 0.5f);
+
+    const QString other = QString::fromStdString(largeClip());
+    kestrel::widgets::setOpenPanelRunner([&](const kestrel::widgets::OpenPanelRequest&) { return QStringList{other}; });
+    click(window->addfileBtn);
+    kestrel::widgets::setOpenPanelRunner({});
+    ASSERT_EQ(window->filePath(), other);
+    const double at = window->positionSeconds();
+    EXPECT_LT(at, 0.1);
+    EXPECT_NEAR(window->playerSlider->progress(), at / 20.0, 0.01);
+    EXPECT_EQ(window->playerCurrentTimeLabel->text(), services::HelpClass::returnTimeToStr(at));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "tools/cutter/easy_clip_list.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -63,6 +66,10 @@ EasyClipRow::EasyClipRow(const kestrel::model::CutterTimeItem& clip, int index, 
         button->setMouseDownAction([this, signal](ZorButton*) {
             QTimer::singleShot(0, this, [this, signal] { Q_EMIT(this->*signal)(index_); });
         });
+        // Every row keeps the buttons' room: the texts do not jump when a row is selected.
+        QSizePolicy policy = button->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        button->setSizePolicy(policy);
         button->setVisible(selected_);
         *spec.button = button;
         buttons->addWidget(button);
@@ -103,6 +110,7 @@ EasyClipList::EasyClipList(QWidget* parent) : QWidget(parent) {
     column_->addStretch(1);
     scroll_->setWidget(content_);
     layout->addWidget(scroll_);
+    keepRoomForRows();
 }
 
 void EasyClipList::reload(const QList<kestrel::model::CutterTimeItem>& clips) {
@@ -121,6 +129,23 @@ void EasyClipList::reload(const QList<kestrel::model::CutterTimeItem>& clips) {
         column_->insertWidget(i, row);
         rows_.append(row);
     }
+    keepRoomForRows();
+}
+
+void EasyClipList::keepRoomForRows() {
+    // The list is never narrower than a selected row, so its last button is drawn whole; the room
+    // is taken from the start (a sample row), so the window does not shift when a clip is added,
+    // and the window grows to the minimum its layout asks.
+    kestrel::model::CutterTimeItem sample;
+    sample.selected = true;
+    EasyClipRow probe(sample, 0, 1, content_);
+    probe.ensurePolished();  // its texts measured in the fonts they are drawn with
+    int widest = probe.minimumSizeHint().width();
+    for (EasyClipRow* row : rows_) {
+        row->ensurePolished();
+        widest = std::max(widest, row->minimumSizeHint().width());
+    }
+    setMinimumWidth(std::max(minimumWidth(), widest + scroll_->verticalScrollBar()->sizeHint().width()));
 }
 
 void EasyClipList::setRowsEnabled(bool enabled) { content_->setEnabled(enabled); }

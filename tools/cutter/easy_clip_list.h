@@ -75,6 +75,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void keepRoomForRows();
+
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
     QVBoxLayout* column_ = nullptr;

@@ -17,6 +17,8 @@
 #include "tools/shared/preview_rows.h"
 #include "tools/shared/time_field_group.h"
 #include "widgets/image_view.h"
+#include "widgets/view_frame.h"
+#include "widgets/xj_button.h"
 #include "widgets/xj_graphic_button.h"
 #include "widgets/zor_button.h"
 
@@ -31,6 +33,26 @@ using namespace detail;
 namespace {
 
 constexpr int kSettingsWidth = 460;
+
+// A caption of the video information panel: a title-only kit button in the panel's caption grey,
+// on the panel's own colour, whose look stays the same under the pointer and when pressed.
+kestrel::widgets::XJButton* infoCaptionButton(QWidget* panel, int tag) {
+    auto* caption = new kestrel::widgets::XJButton(panel);
+    caption->setProperty("tag", tag);
+    caption->setFocusPolicy(Qt::NoFocus);
+    QFont font = caption->font();
+    font.setPixelSize(13);
+    caption->setFont(font);
+    for (int state = 0; state < 4; ++state) {
+        caption->titleColor[state] = QColor(204, 204, 204);
+        caption->backgroundColor[state] = QColor();
+    }
+    caption->setCanSelected(false);
+    caption->setNormalColor(QColor(204, 204, 204));
+    caption->updateButtonApperaceWithState(0);
+    caption->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    return caption;
+}
 
 // A section: a dim caption with the opened-section arrow, then a rounded panel.
 QWidget* section(QWidget* parent, QLabel*& caption, QWidget*& panel, const QString& name) {
@@ -195,11 +217,8 @@ QWidget* GIFViewController::buildVideoSettings() {
     auto* infoGrid = new QGridLayout(info);
     infoGrid->setContentsMargins(14, 8, 14, 8);
     infoGrid->setVerticalSpacing(4);
-    auto* resolutionCaption = kit::toolLabel(info, 13, kit::kToolText);
-    auto* fpsCaption = kit::toolLabel(info, 13, kit::kToolText);
-    resolutionCaption->setProperty("tag", 10);
-    fpsCaption->setProperty("tag", 20);
-    captions_ << resolutionCaption << fpsCaption;
+    auto* resolutionCaption = resolutionCaption_ = infoCaptionButton(info, 10);
+    auto* fpsCaption = fpsCaption_ = infoCaptionButton(info, 20);
     videoSizeLabel = kit::toolLabel(info, 13, kit::kToolText, QStringLiteral("videoSizeLabel"));
     videoFpsLabel = kit::toolLabel(info, 13, kit::kToolText, QStringLiteral("videoFpsLabel"));
     videoSizeLabel->setProperty("tag", 100);
@@ -410,6 +429,10 @@ QWidget* GIFViewController::buildPreviewColumn() {
     gifPlayerSlider = new kestrel::widgets::VolumeProgressSlider(QRectF(0, 0, 600, 20), right);
     gifPlayerSlider->setObjectName(QStringLiteral("gifPlayerSlider"));
     gifPlayerSlider->setFixedHeight(20);
+    // Its track spans the bar at whatever width the column gives it.
+    gifPlayerSlider->setBarsAutoresizingMask(kestrel::widgets::kViewMinXMargin | kestrel::widgets::kViewWidthSizable |
+                                             kestrel::widgets::kViewMaxXMargin | kestrel::widgets::kViewMinYMargin |
+                                             kestrel::widgets::kViewHeightSizable | kestrel::widgets::kViewMaxYMargin);
     gifPlayerSlider->setTickrefresh(true);
     gifPlayerSlider->setDelegate(this);
     gifPlayerSlider->hide();
@@ -470,8 +493,14 @@ void GIFViewController::changeLanguage() {
     kit::setButtonTitle(pixelBtn, tr_("gif_miker_Pixel"));
     kit::setButtonTitle(proportionBtn, tr_("gif_miker_Proportion"));
     captions_.at(0)->setText(tr_("gif_miker_infomation"));
-    captions_.at(1)->setText(tr_("gif_miker_infomationResolution"));
-    captions_.at(2)->setText(tr_("gif_miker_infomationFramerate"));
+    resolutionCaption_->setText(tr_("gif_miker_infomationResolution"));
+    fpsCaption_->setText(tr_("gif_miker_infomationFramerate"));
+    // The captions sit at the side their language reads from, as the labels' texts do.
+    const Qt::Alignment side = (services::Language::isalaboLanguage() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    for (QWidget* caption : {static_cast<QWidget*>(resolutionCaption_), static_cast<QWidget*>(fpsCaption_)}) {
+        caption->updateGeometry();
+        if (QLayout* grid = caption->parentWidget()->layout()) grid->setAlignment(caption, side);
+    }
     cutTimeRangeLabel_->setText(tr_("gif_miker_CuttingTime"));
     startLabel_->setText(tr_("gif_miker_StartTime"));
     endLabel_->setText(tr_("gif_miker_EndTime"));

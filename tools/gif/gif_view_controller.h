@@ -35,6 +35,7 @@ namespace kestrel::tools::shared {
 class TimeFieldGroup;
 }
 namespace kestrel::widgets {
+class XJButton;
 class XJGraphicButton;
 class ZorButton;
 }  // namespace kestrel::widgets
@@ -247,6 +248,8 @@ private:
     QWidget* previewView_ = nullptr;
     // The info section's caption and its two row captions.
     QList<QLabel*> captions_;
+    kestrel::widgets::XJButton* resolutionCaption_ = nullptr;
+    kestrel::widgets::XJButton* fpsCaption_ = nullptr;
     QLabel* cutTimeRangeLabel_ = nullptr;
     QLabel* startLabel_ = nullptr;
     QLabel* endLabel_ = nullptr;

@@ -263,7 +263,9 @@ void ClipListCell::layoutParts() {
     const QFontMetrics titleMetrics(transitionButton_->font());
     for (const QString& title : effectTitles_) widest = std::max(widest, titleMetrics.horizontalAdvance(title + " "));
     const int buttonWidth = widest + 22 + 12;
-    transitionButton_->setGeometry(w - 20 - buttonWidth, topLine + 33, buttonWidth, 22);
+    // Level with the thumbnail's bottom, beside the cut line: a pop-up as wide as its longest name
+    // reaches past the file size in most languages, so it stays below the middle line's texts.
+    transitionButton_->setGeometry(w - 20 - buttonWidth, thumbY + kThumbH - 22, buttonWidth, 22);
 
     progressBar_->setFrame(QRectF(w - 220, (h - 10) / 2.0, 200, 10));
 

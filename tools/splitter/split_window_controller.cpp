@@ -344,6 +344,7 @@ void SplitWindowController::initPlayer() {
         contentLeftView->layout()->addWidget(audioLogo_);
         view->hide();
     }
+    showPlayerPosition();  // a new file's preview: not where the previous file's stood
     refreshTransport();
 }
 
@@ -412,12 +413,17 @@ void SplitWindowController::seekToFraction(float fraction) {
     playerCurrentTimeLabel->setText(services::HelpClass::returnTimeToStr(seconds));
 }
 
-void SplitWindowController::pollPlayer() {
+void SplitWindowController::showPlayerPosition() {
     if (!player_) return;
     const double duration = durationSeconds();
     const double now = player_->currentTime().seconds();
     if (duration > 0) playerSlider->setProgress(float(now / duration));
     playerCurrentTimeLabel->setText(services::HelpClass::returnTimeToStr(now));
+}
+
+void SplitWindowController::pollPlayer() {
+    if (!player_) return;
+    showPlayerPosition();
     if (!playing()) {
         playerTimer_->stop();
         refreshTransport();

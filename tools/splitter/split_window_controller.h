@@ -152,6 +152,8 @@ private:
     void muteToggle();
     void refreshTransport();
     void seekToFraction(float fraction);
+    // The bar's knob and the position label where the preview stands.
+    void showPlayerPosition();
     void pollPlayer();
     void showMessage(const QString& text);
     double durationSeconds() const;

@@ -24,8 +24,8 @@ namespace {
 
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kEditorRowsWaiting = {
-    // The 1 s cut holds 27 frames at 25 fps, two more than the range (its last ones repeat).
-    {"ntsc_2997", "Engines: every frame and every sample at every edge, for every kind of source"},
+    // Frame 20 of 25 is a neighbour of the one due (24.9 dB): the FLV's first picture is at
+    // 40 ms and the convert counts the profile's rate from another origin than the reference.
     {"flv_h264_mp3", "Engines: every frame and every sample at every edge, for every kind of source"},
 };
 
@@ -52,7 +52,10 @@ TEST_P(EditorMatrixJourney, ATypedCutAsAPlayerShowsIt) {
     kt::TempDir dir;
     kt::EditorJourney journey(EditVideoWindowController::kToolTrim, kt::matrixFileIn(dir, row.name));
     auto& v = journey.views();
+    // The end typed whole, its thousandths too: the field keeps the file length's otherwise
+    // (3.080 s of the FLV would end the range at 2.080 s).
     kt::typeInto(v.stopSecondsField, QString::asprintf("%02d", c.end_s), kt::Commit::Tab);
+    kt::typeInto(v.stopMioSecondsField, QStringLiteral("000"), kt::Commit::Tab);
     kt::typeInto(v.startSecondsField, QString::asprintf("%02d", c.start_s), kt::Commit::Tab);
     ASSERT_TRUE(journey.clickProfile(QStringLiteral("MP4")));
     const std::string out = journey.exportWithButton(dir);

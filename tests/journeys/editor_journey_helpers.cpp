@@ -1,6 +1,7 @@
 #include "tests/journeys/editor_journey_helpers.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QFileInfo>
 #include <QScrollArea>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "session/edit/watermark_records.h"
 #include "tests/support/user_input.h"
 #include "widgets/dialogs/open_panel.h"
+#include "widgets/rd_text_field.h"
 #include "widgets/zor_button.h"
 
 namespace kestrel::test {
@@ -72,6 +74,14 @@ EditorJourney::EditorJourney(int64_t tool, const std::string& clip, bool magicEn
     exportkit::ExportSession::setFailureAlert([this](QWidget*, const QString& text) { alerts_ << text; });
     window_->showWindow(QStringLiteral("Editor"));
     activate(window_->window());
+    // The opening tool's fields take typing a moment after the window opens, as a person sees
+    // the window settle before typing; typed earlier, the keys would be dropped.
+    auto& v = views();
+    const QList<kestrel::widgets::RDTextField*> opening = v.startFields() + v.stopFields() +
+        QList<kestrel::widgets::RDTextField*>{v.cropTopField, v.cropLeftField, v.cropWidthField, v.cropHeightField};
+    waitUntil([&] {
+        return std::none_of(opening.begin(), opening.end(), [](auto* f) { return f->isReadOnly(); });
+    }, 5000);
 }
 
 EditorJourney::~EditorJourney() {

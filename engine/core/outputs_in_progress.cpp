@@ -43,10 +43,16 @@ struct Recorder {
     std::string folder;
     std::set<std::string> partial_paths;
     std::string record_name;
+    long record_pid = 0;
 
+    // Named for the process that writes it, made again in a forked child: under its parent's
+    // name a killed child's record would pass for that of a process still running.
     std::string recordPath() {
-        if (record_name.empty())
-            record_name = std::to_string(::getpid()) + "-" + std::to_string(startTicksOf(::getpid())) + kRecordSuffix;
+        const long pid = ::getpid();
+        if (record_name.empty() || record_pid != pid) {
+            record_pid = pid;
+            record_name = std::to_string(pid) + "-" + std::to_string(startTicksOf(pid)) + kRecordSuffix;
+        }
         return (fs::path(folder) / record_name).string();
     }
 

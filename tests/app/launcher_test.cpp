@@ -291,7 +291,13 @@ TEST_F(LauncherTest, TheApplicationRunsOnThroughAToolAndEndsWithItsLastWindow) {
         },
         &guard);
     QTimer::singleShot(0, home(), [this] { home()->collageAction(); });
-    QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(3); });  // only if the end never comes
+    // Only if the end never comes; gone with the test. A timer left with the application would
+    // fire in a later test, and an exit outside the application's own loop ends every modal
+    // loop after it at once.
+    QTimer never;
+    never.setSingleShot(true);
+    QObject::connect(&never, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    never.start(60000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(steps, (std::vector<std::string>{"tool", "back"}));
     opened.clear();

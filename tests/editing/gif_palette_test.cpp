@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <regex>
 #include <set>
 
@@ -142,8 +144,23 @@ int exportGif(const std::string& source, const std::string& out, int w, int h, f
 }
 
 // Ramps of five colours drawn from fixed seeds, so every run judges the same pictures: 20 (a
-// failure once reported for it), 23 (the lowest of seeds 0-47) and three more.
+// failure once reported for it), 15 (the lowest of seeds 0-47, SSIM 0.985) and four more. lavfi's
+// gradients takes only the ramps' positions from its seed: its colours default to "random",
+// drawn anew every time the clip is made, so the seed alone made a new clip in every fresh
+// fixture cache (and in every process that made it at the same time). The colours are drawn
+// here from the seed with a generator the standard fixes, and given to it.
 class GifExport : public ::testing::TestWithParam<int> {};
+
+std::string gradientsOfSeed(int seed) {
+    std::minstd_rand draw(static_cast<std::minstd_rand::result_type>(seed) + 1);
+    std::string source = "gradients=s=640x360:r=30:n=5:speed=0.03:seed=" + std::to_string(seed);
+    char colour[16];
+    for (int c = 0; c < 5; ++c) {
+        std::snprintf(colour, sizeof colour, "0x%06X", unsigned(draw() & 0xFFFFFF));
+        source += ":c" + std::to_string(c) + "=" + colour;
+    }
+    return source;
+}
 
 TEST_P(GifExport, ClipOfManyColoursBecomesAFaithfulPaletteGif) {
     TempDir dir;
@@ -154,7 +171,7 @@ TEST_P(GifExport, ClipOfManyColoursBecomesAFaithfulPaletteGif) {
     spec.height = 360;
     spec.frame_rate = "30";
     spec.audio_streams = 0;
-    spec.video_source = "gradients=s=640x360:r=30:n=5:speed=0.03:seed=" + std::to_string(GetParam());
+    spec.video_source = gradientsOfSeed(GetParam());
     spec.extra_args = {"-crf", "16"};
     makeMedia(source, spec);
 
@@ -178,7 +195,7 @@ TEST_P(GifExport, ClipOfManyColoursBecomesAFaithfulPaletteGif) {
     EXPECT_GE(ssim, 0.95) << "a fixed 256-colour palette scores far lower here";
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, GifExport, ::testing::Values(1, 7, 20, 23, 42),
+INSTANTIATE_TEST_SUITE_P(Seeds, GifExport, ::testing::Values(1, 7, 15, 20, 23, 42),
                          [](const ::testing::TestParamInfo<int>& info) { return "Seed" + std::to_string(info.param); });
 
 }  // namespace

@@ -126,15 +126,18 @@ std::vector<MatrixRow> makeRows() {
     return rows;
 }
 
-// A ring round on the display, drawn into every plane (each plane's own size, so it stays
-// round in the chroma planes too).
-std::string ring(int display_height) {
+// The pictures with a ring round on the display, drawn into every plane (each plane's own size,
+// so it stays round in the chroma planes too). The ring's mask is worked out once, on one frame,
+// and laid on every picture through a lookup table: an expression worked out for every pixel of
+// every frame took most of the time of making a row and of drawing its reference again.
+std::string ringed(const std::string& pictures, const std::string& size, const std::string& rate, int display_height) {
     const std::string r = "H/4", t = number(std::max(3, display_height / 60));
-    const auto plane = [&](const std::string& value, const std::string& self, const std::string& width) {
-        return "'if(between(hypot(X-W/2,Y-H/2)," + r + "," + r + "+" + width + ")," + value + "," + self + "(X,Y))'";
+    const auto mask = [&](const std::string& width) {
+        return "'if(between(hypot(X-W/2,Y-H/2)," + r + "," + r + "+" + width + "),255,0)'";
     };
-    return "geq=lum=" + plane("235", "lum", t) + ":cb=" + plane("128", "cb", t + "/2") + ":cr=" +
-           plane("128", "cr", t + "/2");
+    return pictures + ",format=yuv420p[ringbase];color=size=" + size + ":rate=" + rate +
+           ",trim=end_frame=1,format=yuv420p,geq=lum=" + mask(t) + ":cb=" + mask(t + "/2") + ":cr=" + mask(t + "/2") +
+           "[ringmask];[ringbase][ringmask]lut2=c0='if(y,235,x)':c1='if(y,128,x)':c2='if(y,128,x)'";
 }
 
 // The sweep over duration_s (downward when down), as lavfi aevalsrc.
@@ -164,9 +167,10 @@ std::string uprightSource(const MatrixRow& r) {
     // testsrc2 makes even sizes only: an odd one is cut from the next even size up.
     const int even_width = (r.display_width + 1) / 2 * 2, even_height = (r.display_height + 1) / 2 * 2;
     const std::string size = std::to_string(even_width) + "x" + std::to_string(even_height);
-    std::string src = "testsrc2=size=" + size + ":rate=" + (r.kind == RowKind::picture ? std::string("1") : number(r.fps));
+    const std::string rate = r.kind == RowKind::picture ? std::string("1") : number(r.fps);
+    std::string src = "testsrc2=size=" + size + ":rate=" + rate;
     if (r.kind == RowKind::video) src += ":duration=" + number(r.duration_s);
-    src += ",format=yuv420p," + ring(r.display_height);
+    src = ringed(src, size, rate, r.display_height);
     if (r.variable_rate) src += ",select='lt(t,1.5)+gte(t,4)'";
     if (even_width != r.display_width || even_height != r.display_height)
         src += ",format=rgb24,crop=" + std::to_string(r.display_width) + ":" + std::to_string(r.display_height) + ":0:0";
@@ -189,7 +193,7 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
         if (r.alpha) {
             const std::string size = std::to_string(r.display_width) + "x" + std::to_string(r.display_height);
             a.insert(a.end(), {"-f", "lavfi", "-i",
-                               "testsrc2=size=" + size + ":rate=1,format=yuv420p," + ring(r.display_height) +
+                               ringed("testsrc2=size=" + size + ":rate=1", size, "1", r.display_height) +
                                    ",format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':"
                                    "a='if(lt(hypot(X-W/2,Y-H/2),H/4+8),255,if(lt(X,W/2),0,128))'"});
         } else {

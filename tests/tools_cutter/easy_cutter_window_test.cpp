@@ -37,7 +37,7 @@ using kestrel::tools::cutter::EasyCutterWindowcontroller;
 using kestrel::test::TempDir;
 using namespace kestrel::test::cutter;
 
-namespace {
+namespace easy_cutter_window_test {
 
 void click(kestrel::widgets::ZorButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
 
@@ -612,8 +612,6 @@ TEST(EasyCutNames, FolderAndClipNames) {
               "/out/holiday_20240102101530");
 }
 
-}  // namespace
-
 namespace {
 
 // The range bar lies between the preview and the time boxes, however often the window is resized.
@@ -729,3 +727,5 @@ TEST_F(EasyWindowTest, AClipsThumbnailKeepsItsShape) {
 }
 
 }  // namespace
+
+}  // namespace easy_cutter_window_test

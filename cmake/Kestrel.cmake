@@ -65,6 +65,22 @@ endfunction()
 # today take about 105 s on a busy eight-core machine, too close to that mark to stop a run on it.
 set(KESTREL_TEST_TIMEOUT 300)
 
+# Test files spend half their compile time parsing the same headers (gtest, Qt Widgets, Qt Test):
+# a test program is compiled a few files to a unit. The files of one unit share one scope, so a
+# file's local helpers live in a namespace named after the file (tests/README.md, "Unity build").
+option(KESTREL_UNITY_BUILD "Compile each test program's files a few to a unit" ON)
+set(KESTREL_UNITY_BATCH_SIZE 8 CACHE STRING "Test files compiled in one unit")
+function(kestrel_unity_build target)
+  if(KESTREL_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${KESTREL_UNITY_BATCH_SIZE})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # A fixture in an anonymous namespace is no fault in a test file, included or not.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 # kestrel_test(<name> [DEPS <targets>...])
 # One GoogleTest executable from every *_test.cpp in the current folder.
 # Tests run with Qt's offscreen platform and a private settings and data folder.
@@ -76,6 +92,7 @@ function(kestrel_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE kestrel_test_support ${ARG_DEPS})
+  kestrel_unity_build(${name})
   if(DEFINED KESTREL_TEST_GROUPS_${name})
     kestrel_test_in_groups(${name} ${KESTREL_TEST_GROUPS_${name}})
     return()

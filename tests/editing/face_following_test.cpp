@@ -17,7 +17,7 @@
 
 using namespace kestrel::editing;
 
-namespace {
+namespace face_following_test {
 
 const QString kFaces = QStringLiteral("/usr/share/doc/libdlib19.1/examples/faces");
 constexpr char kModel[] = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";

@@ -17,7 +17,7 @@
 
 using namespace kestrel::editing;
 
-namespace {
+namespace face_tracking_test {
 
 const QString kPhoto = QStringLiteral("/usr/share/doc/libdlib19.1/examples/faces/2008_002506.jpg");
 constexpr char kModel[] = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";

@@ -14,7 +14,7 @@
 using namespace kestrel::test;
 using kestrel::editing::PreviewView;
 
-namespace {
+namespace preview_test {
 
 constexpr int kWaitMs = 30000;  // a deadline for the preview thread, not a measured time
 
@@ -50,8 +50,6 @@ int onPlayFinished(void* context) {
     probe->calls.fetch_add(1);
     return 0;
 }
-
-}  // namespace
 
 TEST(EditingPreview, QuadPictureMatchesTheExport) {
     TempDir dir;
@@ -133,3 +131,5 @@ TEST(EditingPreview, PlayPauseSeekAndFinish) {
     EXPECT_EQ(rdVEVirtualVideoDestory(video), 1);
     EXPECT_LT(rdVEGetCurrentPlaybackTime(video), 0);
 }
+
+}  // namespace preview_test

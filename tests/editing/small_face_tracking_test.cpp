@@ -15,7 +15,7 @@
 
 using namespace kestrel::editing;
 
-namespace {
+namespace small_face_tracking_test {
 
 const QString kPhoto = QStringLiteral("/usr/share/doc/libdlib19.1/examples/faces/2008_002506.jpg");
 constexpr char kModel[] = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
@@ -45,8 +45,6 @@ const FaceShape* nearest(const std::vector<FaceShape>& faces, float x, float y) 
 }
 
 float heightOf(const FaceShape& f) { return f.bottom - f.top; }
-
-}  // namespace
 
 TEST(SmallFaceTracking, FacesOfNinetyPixelsIn1080pAreFollowedInEveryPictureWithoutJitter) {
     if (!QFile::exists(kPhoto) || !QFile::exists(kModel)) GTEST_SKIP() << "dlib's example faces or landmark model are not installed";
@@ -88,3 +86,5 @@ TEST(SmallFaceTracking, FacesOfNinetyPixelsIn1080pAreFollowedInEveryPictureWitho
     EXPECT_LE(largest_point_step, 2.0f) << "at picture " << at_point << " (faces " << smallest * scale << " to " << kFaceHeightPx << " px)";
     releaseFaceModel();
 }
+
+}  // namespace small_face_tracking_test

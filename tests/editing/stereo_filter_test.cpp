@@ -13,7 +13,7 @@
 
 using namespace kestrel::test;
 
-namespace {
+namespace stereo_filter_test {
 
 constexpr int kW = 320, kH = 240;
 constexpr double kShift = 0.05;   // 16 pixels of 320

@@ -26,7 +26,7 @@
 #include "widgets/zor_button.h"
 
 namespace kestrel::test {
-namespace {
+namespace enhance_colour_test {
 
 struct Source {
     const char* name;

@@ -25,7 +25,7 @@
 #include "widgets/zor_button.h"
 
 namespace kestrel::test {
-namespace {
+namespace full_disk_test {
 
 const auto& keys() { return exportkit::ChoiceKeys::editor(); }
 

@@ -43,7 +43,7 @@
 
 namespace kt = kestrel::test;
 
-namespace {
+namespace window_panels_test {
 
 constexpr int kW = 320, kH = 240;
 
@@ -119,8 +119,6 @@ struct WindowPanels : ::testing::Test {
         EXPECT_TRUE(window.isNull());
     }
 };
-
-}  // namespace
 
 TEST_F(WindowPanels, WatermarksSubtitleAndMusicSetInTheWindowAreExportedByItsButton) {
     open(16, blackVideo());
@@ -478,3 +476,5 @@ TEST_F(WindowPanels, PlayerBarVolumeReachesThePanelAndTheJobRecord) {
     EXPECT_DOUBLE_EQ(window->volume(), 1.0);
     EXPECT_FLOAT_EQ(slider->progress(), 0.5f);
 }
+
+}  // namespace window_panels_test

@@ -18,7 +18,7 @@
 
 namespace kt = kestrel::test;
 
-namespace {
+namespace engine_kept_join_test {
 
 struct Range {
     double start_s, end_s;
@@ -58,8 +58,6 @@ struct Source {
                                              << " compared\n" << c.describe();
     return ::testing::AssertionSuccess();
 }
-
-}  // namespace
 
 TEST(EngineKeptJoin, RangesKeepTheSourcesPacketsAndShowExactlyTheirFrames) {
     // Key frames every 0.8 s; every range starts and ends between them.
@@ -122,3 +120,5 @@ TEST(EngineKeptJoin, RangesKeepTheSourcesPacketsAndShowExactlyTheirFrames) {
         EXPECT_EQ(kt::videoPacketHashes(coded).intersect(source_packets).size(), 0);
     }
 }
+
+}  // namespace engine_kept_join_test

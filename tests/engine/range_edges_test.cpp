@@ -19,7 +19,7 @@
 
 namespace kt = kestrel::test;
 
-namespace {
+namespace range_edges_test {
 
 struct Source {
     const char* name;
@@ -40,8 +40,6 @@ std::vector<int> sourceFramesShown(const kt::FrameMapping& mapping) {
     for (const kt::MappedFrame& frame : mapping.frames) frames.push_back(frame.source_frame);
     return frames;
 }
-
-}  // namespace
 
 const Source kSources[] = {{"Fps25", "25", "mp4"}, {"Fps29_97", "30000/1001", "mp4"}, {"Fps25InMatroska", "25", "mkv"}};
 
@@ -92,3 +90,5 @@ INSTANTIATE_TEST_SUITE_P(Sources, RangeEdges,
                          [](const ::testing::TestParamInfo<std::tuple<Source, int>>& info) {
                              return std::string(std::get<0>(info.param).name) + "_range" + std::to_string(std::get<1>(info.param));
                          });
+
+}  // namespace range_edges_test

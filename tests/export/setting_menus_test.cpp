@@ -7,6 +7,12 @@
 
 using namespace exportkit::settings;
 
+namespace setting_menus_test {
+
+// exportkit has parsers of the same names, which other files of this program bring in.
+using exportkit::settings::resultContentStrForArr;
+using exportkit::settings::resultSelectItemTitleForContentStr;
+
 namespace {
 const QString kKeep = "Keep Original";
 }
@@ -72,3 +78,5 @@ TEST(SettingValues, DialogParsersAndNumbers) {
     EXPECT_EQ(numForStringValue("-5"), "5.00");
     EXPECT_EQ(numForStringValue(""), "0");
 }
+
+}  // namespace setting_menus_test

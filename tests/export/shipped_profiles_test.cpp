@@ -15,7 +15,7 @@ extern "C" {
 
 using namespace exportkit;
 
-namespace {
+namespace shipped_profiles_test {
 
 const QString kBundle = QStringLiteral(KESTREL_SOURCE_DIR "/Settings.bundle");
 
@@ -71,8 +71,8 @@ void checkTree(const ProfileTree& tree, const QString& treeName) {
     EXPECT_GE(profiles, 17);
 }
 
-}  // namespace
-
 TEST(ShippedProfiles, EditorTree) { checkTree(ProfileTree::editorTree(kBundle), "functionFolder"); }
 
 TEST(ShippedProfiles, JoinerTree) { checkTree(ProfileTree::joinerTree(kBundle), "pf_join"); }
+
+}  // namespace shipped_profiles_test

@@ -21,7 +21,7 @@
 namespace kt = kestrel::test;
 using namespace kestrel::tools::collage;
 
-namespace {
+namespace collage_journey_test {
 
 constexpr int kW = 1920, kH = 1080;
 struct Rgb {
@@ -72,8 +72,6 @@ std::string twoColourPhoto(const kt::TempDir& dir) {
 }
 
 QPoint cellCentre(CollageCellView* cell) { return cell->rect().center(); }
-
-}  // namespace
 
 TEST(CollageJourney, ThreeCellsBorderAndTrimmedMusicToACheckedExport) {
     kt::TempDir media, out;
@@ -166,3 +164,5 @@ TEST(CollageJourney, ThreeCellsBorderAndTrimmedMusicToACheckedExport) {
     EXPECT_TRUE(kt::soundThroughout(levels, 0.0, 1.4)) << levels.describe();
     EXPECT_TRUE(kt::silenceThroughout(levels, 1.6, 2.9)) << levels.describe();
 }
+
+}  // namespace collage_journey_test

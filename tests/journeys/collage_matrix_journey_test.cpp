@@ -17,7 +17,7 @@
 namespace kt = kestrel::test;
 using namespace kestrel::tools::collage;
 
-namespace {
+namespace collage_matrix_journey_test {
 
 constexpr int kSmallestFrame = 6;  // 1:2, 540x1080
 constexpr int kW = 540, kH = 1080;

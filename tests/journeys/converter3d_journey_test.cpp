@@ -21,7 +21,7 @@
 namespace kt = kestrel::test;
 using converter3d::UI3DConverterWindowController;
 
-namespace {
+namespace converter3d_journey_test {
 
 constexpr int kW = 320, kH = 240;
 // The second view's shift: 3 % of 320 pixels.
@@ -66,8 +66,6 @@ const ModeCase kModes[6] = {
     {"HalfTopBottom", kW, kH, "25/1", "crop=iw:ih/2:0:0", "crop=iw:ih/2:0:ih/2", "iw:ih/2"},
     {"FrameSequence", kW, kH, "50/1", "select=not(mod(n\\,2))", "select=mod(n\\,2)", ""},
 };
-
-}  // namespace
 
 TEST(Converter3DJourney, EveryModeExportsItsSizeRateAndBothViews) {
     kt::TempDir dir;
@@ -126,3 +124,5 @@ TEST(Converter3DJourney, EveryModeExportsItsSizeRateAndBothViews) {
     }
     EXPECT_TRUE(kt::closeWindow(&w));
 }
+
+}  // namespace converter3d_journey_test

@@ -33,7 +33,7 @@
 namespace kt = kestrel::test;
 using kestrel::tools::cutter::EasyCutterWindowcontroller;
 
-namespace {
+namespace easy_cutter_journey_test {
 
 constexpr int kFps = 25;
 
@@ -102,8 +102,6 @@ void exportClips(EasyCutterWindowcontroller& window, const QString& out, bool me
     ASSERT_TRUE(answered);
     ASSERT_TRUE(ended);
 }
-
-}  // namespace
 
 TEST(EasyCutterJourney, ClipsMarkedByHandAndByTypingExportFrameForFrame) {
     auto& defaults = platform::UserDefaults::standard();
@@ -332,3 +330,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, EasyCutterMatrixJourney, ::testing::ValuesIn(cutt
                          [](const auto& info) { return info.param; });
 
 }  // namespace
+
+}  // namespace easy_cutter_journey_test

@@ -31,7 +31,7 @@
 namespace kt = kestrel::test;
 using gif::GIFViewController;
 
-namespace {
+namespace gif_journey_test {
 
 constexpr int kFps = 25;
 

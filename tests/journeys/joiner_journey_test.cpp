@@ -30,7 +30,7 @@
 namespace kt = kestrel::test;
 using kestrel::tools::joiner::JoinnerWindowController;
 
-namespace {
+namespace joiner_journey_test {
 
 constexpr int kFps = 25;
 
@@ -56,8 +56,6 @@ QStringList makeClips(const kt::TempDir& dir) {
 }
 
 QString text(const char* key) { return services::localized(QString::fromLatin1(key)); }
-
-}  // namespace
 
 TEST(JoinerJourney, ThreeClipsWithAFadeJoinFrameForFrame) {
     auto& defaults = platform::UserDefaults::standard();
@@ -240,3 +238,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, JoinerMatrixJourney, ::testing::ValuesIn(joinerRo
                          [](const auto& info) { return info.param; });
 
 }  // namespace
+
+}  // namespace joiner_journey_test

@@ -29,7 +29,7 @@
 namespace kt = kestrel::test;
 using kestrel::tools::joiner::JoinnerWindowController;
 
-namespace {
+namespace joiner_ranges_journey_test {
 
 constexpr int kFps = 25;
 
@@ -58,8 +58,6 @@ void dragHandle(kestrel::widgets::RDCutProgressView* bar, kt::TrimPart part, dou
     const QRect track = kt::drawnTrack(bar);
     kt::drag(bar, from, QPoint(track.left() + int(std::lround(share * track.width())), from.y()), 10);
 }
-
-}  // namespace
 
 TEST(JoinerRangesJourney, RangesDraggedAndTypedAndAClipMovedJoinFrameForFrame) {
     auto& defaults = platform::UserDefaults::standard();
@@ -141,3 +139,5 @@ TEST(JoinerRangesJourney, RangesDraggedAndTypedAndAClipMovedJoinFrameForFrame) {
     EXPECT_TRUE(kt::journey::showsClipsInOrder(mappings, wanted, kFps));
     EXPECT_TRUE(kt::soundThroughout(kt::soundLevels(out), 0.05, length - 0.05));
 }
+
+}  // namespace joiner_ranges_journey_test

@@ -28,7 +28,7 @@
 namespace kt = kestrel::test;
 using kestrel::tools::reverse::ReverseViewController;
 
-namespace {
+namespace reverse_journey_test {
 
 constexpr int kFps = 25;
 

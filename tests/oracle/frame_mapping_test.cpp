@@ -9,7 +9,7 @@
 
 
 namespace kestrel::test {
-namespace {
+namespace frame_mapping_test {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace kestrel::test {
-namespace {
+namespace sound_levels_test {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

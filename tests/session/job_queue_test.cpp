@@ -19,7 +19,7 @@
 using namespace kestrel::session;
 using kestrel::test::TempDir;
 
-namespace {
+namespace job_queue_test {
 
 // Converts one file to another with a re-encode; writes a temporary beside the output first
 // so the tests can see that owned temporaries go on every outcome.
@@ -74,8 +74,6 @@ std::string longSource(const TempDir& dir) {
     kestrel::test::makeMedia(path, spec);
     return path;
 }
-
-}  // namespace
 
 TEST(SessionJobQueue, RunsJobsOneAfterAnotherAndReportsEachOutcome) {
     TempDir dir;
@@ -219,3 +217,5 @@ TEST(SessionJobQueue, JobsQueuedTogetherDrainOnceAfterTheLast) {
     EXPECT_EQ(events, (QStringList{"failed", "done", "failed", "drained"}));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.file("b.mp4"))));
 }
+
+}  // namespace job_queue_test

@@ -19,7 +19,7 @@
 
 using namespace kestrel::test;
 
-namespace {
+namespace collage_window_test {
 
 // Loudness of a file's sound by ffmpeg's volumedetect, in dB; +1 on failure.
 double meanVolumeDb(const std::string& path) {
@@ -35,8 +35,6 @@ void expectNear(const Mean& m, double r, double g, double b, const std::string& 
     EXPECT_NEAR(m.g, g, 40) << where;
     EXPECT_NEAR(m.b, b, 40) << where;
 }
-
-}  // namespace
 
 // Two clips of distinct colours side by side: the file is 1920x1080, as long as the longer
 // clip, with each colour in its half and the border line between them.
@@ -178,3 +176,5 @@ TEST(CollageWindow, OneBesideTwoSequentialWithTrim) {
         expectNear(meanAt(frame, 1920, 1440, 810), 255, 255, 255, "bottom right at " + std::to_string(t));
     }
 }
+
+}  // namespace collage_window_test

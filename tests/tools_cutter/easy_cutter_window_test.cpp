@@ -38,7 +38,7 @@ using kestrel::tools::cutter::EasyCutterWindowcontroller;
 using kestrel::test::TempDir;
 using namespace kestrel::test::cutter;
 
-namespace {
+namespace easy_cutter_window_test {
 
 void click(kestrel::widgets::ZorButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
 
@@ -613,8 +613,6 @@ TEST(EasyCutNames, FolderAndClipNames) {
               "/out/holiday_20240102101530");
 }
 
-}  // namespace
-
 namespace {
 
 // The range bar lies between the preview and the time boxes, however often the window is resized.
@@ -804,3 +802,4 @@ TEST_F(EasyWindowTest, AShortMessageBoxKeepsItsWholeTitle) {
 }
 
 }  // namespace
+}  // namespace easy_cutter_window_test

@@ -18,7 +18,7 @@ using kestrel::test::sendMove;
 using kestrel::test::sendPress;
 using kestrel::test::sendRelease;
 
-namespace {
+namespace sliders_test {
 
 struct Report {
     std::string kind;

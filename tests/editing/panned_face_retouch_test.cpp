@@ -17,6 +17,8 @@
 #include <cmath>
 #include <sstream>
 
+namespace panned_face_retouch_test {
+
 using namespace kestrel::editing;
 using namespace kestrel::test;
 
@@ -167,3 +169,5 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PannedFaceRetouch,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace panned_face_retouch_test

@@ -14,6 +14,8 @@
 #include "tests/support/media_oracle.h"
 #include "tests/support/user_input.h"
 
+namespace editor_layer_matrix_journey_test {
+
 namespace kt = kestrel::test;
 
 namespace {
@@ -82,3 +84,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, EditorLayerMatrixJourney,
                          [](const auto& info) { return info.param; });
 
 }  // namespace
+
+}  // namespace editor_layer_matrix_journey_test

@@ -15,6 +15,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/tools_cutter/cut_test_helpers.h"
 
+namespace cut_mpeg2_group_test {
+
 using namespace kestrel::session;
 using namespace kestrel::test;
 
@@ -67,3 +69,5 @@ TEST(CutJobs, Mpeg2RangeInsideOneGroupKeepsTheSourcesCoding) {
 }
 
 }  // namespace
+
+}  // namespace cut_mpeg2_group_test

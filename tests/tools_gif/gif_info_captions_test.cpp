@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace gif_info_captions_test {
+
 namespace {
 
 namespace kt = kestrel::test;
@@ -71,3 +73,5 @@ TEST(GifInfoCaptions, DrawnInTheCaptionGreyOnThePanelWhateverThePointerDoes) {
 }
 
 }  // namespace
+
+}  // namespace gif_info_captions_test

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace gif_photo_slider_test {
+
 namespace {
 
 namespace kt = kestrel::test;
@@ -57,3 +59,5 @@ TEST(GifPhotoSlider, ItsTrackSpansTheBarAndAPressMovesTheKnobThere) {
 }
 
 }  // namespace
+
+}  // namespace gif_photo_slider_test

@@ -60,10 +60,10 @@ function(kestrel_folder_library target)
   target_link_libraries(${target} PUBLIC kestrel_options ${ARG_DEPS})
 endfunction()
 
-# A guard against a test that hangs. Tests are meant to take under 120 s on a busy two-core
-# machine (a longer one is split into parameterised cases or given smaller media); the slowest
-# today take about 105 s on a busy eight-core machine, too close to that mark to stop a run on it.
-set(KESTREL_TEST_TIMEOUT 300)
+# A guard against a test that hangs, and the mark every test stays under on a two-core machine
+# (a longer one is split into parameterised cases or given smaller media): the slowest took 29 s
+# in a whole run on two cores.
+set(KESTREL_TEST_TIMEOUT 120)
 
 # Test files spend half their compile time parsing the same headers (gtest, Qt Widgets, Qt Test):
 # a test program is compiled a few files to a unit. The files of one unit share one scope, so a

@@ -38,13 +38,15 @@ bool keepsDecodingTimes(const std::string& container, AVCodecID codec) {
 
 // Where piece i is named while it exists: beside the output, in MP4 where it takes the streams
 // (its packets carry their decoding times, which the copying join keeps in order), else in the
-// output's container.
+// output's container. MPEG-2 pieces go into QuickTime, which keeps the same decoding times and
+// also the sound's own codec (MP4 stores MPEG audio layer II as layer III).
 std::string pieceTarget(const std::string& output_path, const JoinClipSource& first, size_t i) {
     const fs::path output(output_path);
-    const AVOutputFormat* mp4 = av_guess_format("mp4", nullptr, nullptr);
-    const auto takes = [&](AVCodecID codec) { return mp4 && avformat_query_codec(mp4, codec, FF_COMPLIANCE_NORMAL) == 1; };
-    const bool in_mp4 = takes(first.video.codec) && (first.audio_stream < 0 || takes(first.audio.codec));
-    const std::string extension = in_mp4 ? ".mp4" : output.extension().string();
+    const char* kind = first.video.codec == AV_CODEC_ID_MPEG2VIDEO ? "mov" : "mp4";
+    const AVOutputFormat* format = av_guess_format(kind, nullptr, nullptr);
+    const auto takes = [&](AVCodecID codec) { return format && avformat_query_codec(format, codec, FF_COMPLIANCE_NORMAL) == 1; };
+    const bool in_kind = takes(first.video.codec) && (first.audio_stream < 0 || takes(first.audio.codec));
+    const std::string extension = in_kind ? std::string(".") + kind : output.extension().string();
     return (output.parent_path() / (output.stem().string() + "-piece" + std::to_string(i + 1) + extension)).string();
 }
 

@@ -154,10 +154,16 @@ KeptCut planKeptCut(MediaInput& input, int stream_index, int64_t start_us, int64
                     KeptCutPlan* plan) {
     *plan = KeptCutPlan{};
     KeptCut result = KeptCut::Encode;
-    if (planStart(input, stream_index, start_us, end_us, nal, plan)) {
+    const bool started = planStart(input, stream_index, start_us, end_us, nal, plan);
+    if (started) {
         if (end_us > 0) result = planEnd(input, stream_index, end_us, nal, plan);
         else result = plan->head ? KeptCut::Splice : KeptCut::Copy;
-    } else if (nal) {
+    }
+    // MPEG-2's groups are short (half a second): a range that holds one group start and ends
+    // inside that group has no key frame to stop copying at, and is coded again whole in the
+    // source's coding rather than by a convert's own (square pixels, progressive).
+    const bool mpeg2_whole = result == KeptCut::Encode && nal && nal->codec() == AV_CODEC_ID_MPEG2VIDEO;
+    if ((!started || mpeg2_whole) && nal) {
         // No group of the range can be copied: its pictures are coded again as the ends of a
         // longer range are, in the source's codec, coding and pixel shape.
         *plan = KeptCutPlan{};

@@ -3,9 +3,10 @@
 namespace kestrel::engine {
 
 std::unique_ptr<FrameReader> FrameReader::open(MediaInput& input, int stream_index, std::string* error,
-                                               PictureBuffers buffers, DecoderThreads threads) {
+                                               PictureBuffers buffers, DecoderThreads threads,
+                                               DamagedPictures damaged) {
     std::unique_ptr<FrameReader> reader(new FrameReader(input, stream_index));
-    reader->decoder_ = StreamDecoder::open(input.stream(stream_index), error, buffers, threads);
+    reader->decoder_ = StreamDecoder::open(input.stream(stream_index), error, buffers, threads, damaged);
     if (!reader->decoder_) return nullptr;
     reader->decoder_->countFrames(input.countedPictureLength(stream_index));
     return reader;

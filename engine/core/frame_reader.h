@@ -15,7 +15,8 @@ public:
     // The input must outlive the reader; packets of other streams are skipped.
     static std::unique_ptr<FrameReader> open(MediaInput& input, int stream_index, std::string* error = nullptr,
                                              PictureBuffers buffers = PictureBuffers::FfmpegPools,
-                                             DecoderThreads threads = DecoderThreads::PerCore);
+                                             DecoderThreads threads = DecoderThreads::PerCore,
+                                             DamagedPictures damaged = DamagedPictures::Shown);
 
     // The next frame returned is the one shown at time_us (file time line, 0 = first frame).
     bool seekUs(int64_t time_us);

@@ -5,7 +5,7 @@
 namespace kestrel::engine {
 
 std::unique_ptr<StreamDecoder> StreamDecoder::open(const AVStream* stream, std::string* error, PictureBuffers buffers,
-                                                   DecoderThreads threads) {
+                                                   DecoderThreads threads, DamagedPictures damaged) {
     auto fail = [&](const std::string& message) -> std::unique_ptr<StreamDecoder> {
         if (error) *error = message;
         return nullptr;
@@ -31,6 +31,8 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const AVStream* stream, std::
             decoder->frame_pool_->attach(ctx);
         }
     }
+    // FFmpeg's JPEG decoder reports a scan it cannot read as an error only when told to.
+    if (damaged == DamagedPictures::Refused) ctx->err_recognition |= AV_EF_EXPLODE;
     rc = avcodec_open2(ctx, codec, nullptr);
     if (rc < 0) return fail(std::string("cannot open decoder ") + codec->name + ": " + ffErrorText(rc));
     decoder->time_base_ = stream->time_base;

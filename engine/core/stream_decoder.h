@@ -18,11 +18,17 @@ enum class PictureBuffers { FfmpegPools, SharedPool };
 // from frame threads and pays for opening a codec context per thread: it opens with one.
 enum class DecoderThreads { PerCore, One };
 
+// What a decoder does with a picture whose coded data it cannot read whole. Video is played as
+// players play it (what could be read is shown); a photo is one picture, and what a lenient
+// JPEG decoder makes of a damaged scan (a flat green) is not that photo: it is refused.
+enum class DamagedPictures { Shown, Refused };
+
 class StreamDecoder {
 public:
     static std::unique_ptr<StreamDecoder> open(const AVStream* stream, std::string* error = nullptr,
                                                PictureBuffers buffers = PictureBuffers::FfmpegPools,
-                                               DecoderThreads threads = DecoderThreads::PerCore);
+                                               DecoderThreads threads = DecoderThreads::PerCore,
+                                               DamagedPictures damaged = DamagedPictures::Shown);
 
     AVCodecContext* context() const { return context_.get(); }
     AVRational timeBase() const { return time_base_; }

@@ -185,6 +185,7 @@ void Compositor::render(const CompositionPlan& plan, int64_t t_us, Canvas* canva
     const size_t pixels = static_cast<size_t>(plan.width) * plan.height;
     struct Visible {
         LayerRenderer* renderer;
+        const std::string* path;
         LayerPlacement place;
         int64_t source_us;
         uint64_t media_id;
@@ -197,14 +198,14 @@ void Compositor::render(const CompositionPlan& plan, int64_t t_us, Canvas* canva
         LayerRenderer* renderer = rendererFor(layer);
         if (!renderer) {
             // A picture that cannot be read would be left black: the export fails instead.
-            showed_unreadable_ = showed_unreadable_ || renderers_[layer.media_id].picture_unreadable;
+            if (renderers_[layer.media_id].picture_unreadable) noteUnreadable(layer.path);
             continue;
         }
         LayerPlacement place;
         if (!placeLayer(layer, renderer->width(), renderer->height(), renderer->fileRotationDeg(),
                         renderer->fileMirrored(), plan.width, plan.height, &place))
             continue;
-        visible.push_back(Visible{renderer, place, layer.sourceTimeUs(t_us), layer.media_id, layer.beauty});
+        visible.push_back(Visible{renderer, &layer.path, place, layer.sourceTimeUs(t_us), layer.media_id, layer.beauty});
     }
     // Opaque pictures on even positions only replace what is under them, so they can be laid
     // in the encoder's YUV as they are; anything to blend or retouch is drawn in BGRA.
@@ -245,7 +246,7 @@ void Compositor::render(const CompositionPlan& plan, int64_t t_us, Canvas* canva
     for (size_t i = 0; i < visible.size(); ++i) {
         const AVFrame* p = visible[i].picture;
         if (!p) {
-            showed_unreadable_ = showed_unreadable_ || !visible[i].renderer->decodedAny();
+            if (!visible[i].renderer->decodedAny()) noteUnreadable(*visible[i].path);
             continue;
         }
         if (canvas->is_yuv) {
@@ -271,6 +272,11 @@ std::vector<uint8_t>& Compositor::retouched(uint64_t media_id, const AVFrame* pi
     std::vector<FaceShape> faces = entry->tracker.track(entry->bgra.data(), w, h, w * 4, source_us);
     applyBeauty(entry->bgra.data(), w, h, w * 4, faces, beauty);
     return entry->bgra;
+}
+
+void Compositor::noteUnreadable(const std::string& path) {
+    if (!showed_unreadable_) unreadable_path_ = path;
+    showed_unreadable_ = true;
 }
 
 void Compositor::prune(const CompositionPlan& plan) {

@@ -56,6 +56,8 @@ public:
     // True once a layer was due whose file holds pictures but gave none: no picture of it could
     // be decoded (a damaged file), so what is drawn is not what was asked.
     bool showedUnreadableMedia() const { return showed_unreadable_; }
+    // The file of the first such layer, for the failure's message.
+    const std::string& unreadableMediaPath() const { return unreadable_path_; }
     // Forgets renderers of media no longer in the plan.
     void prune(const CompositionPlan& plan);
 
@@ -80,6 +82,9 @@ private:
     std::map<uint64_t, std::unique_ptr<Retouch>> retouch_;
     FaceDetection face_detection_;
     bool showed_unreadable_ = false;
+    std::string unreadable_path_;
+    // Notes a layer of this file that holds pictures and gave none.
+    void noteUnreadable(const std::string& path);
     LayerWorkers layer_workers_;  // last: its threads stop before the renderers go
 };
 

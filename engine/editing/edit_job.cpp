@@ -32,6 +32,11 @@ bool EditJob::needsLandmarks() const {
     return std::any_of(plan_.layers.begin(), plan_.layers.end(), [](const LayerPlan& l) { return l.beauty.needsLandmarks(); });
 }
 
+std::string EditJob::unreadableMediaPath() const {
+    std::lock_guard lock(failure_mutex_);
+    return unreadable_path_;
+}
+
 ResultCode EditJob::run() {
     if (plan_.width <= 0 || plan_.height <= 0 || output_.path.empty()) return ResultCode::BadArgument;
     if (plan_.total_us <= 0 || (plan_.layers.empty() && plan_.sounds.empty())) return ResultCode::EmptyRange;
@@ -188,7 +193,11 @@ ResultCode EditJob::render(const std::string& write_path) {
     else handoff.close();
     encoding.join();  // the writer is this thread's again
     if (stopped) return ResultCode::Stopped;
-    if (unreadable) return ResultCode::DecodeFailed;
+    if (unreadable) {
+        std::lock_guard lock(failure_mutex_);
+        unreadable_path_ = compositor.unreadableMediaPath();
+        return ResultCode::DecodeFailed;
+    }
     if (encode_rc != ResultCode::Ok) return encode_rc;
     if (writer.hasAudio()) {
         if (stopRequested()) return ResultCode::Stopped;

@@ -6,6 +6,8 @@
 #include "engine/editing/composition_plan.h"
 
 #include <atomic>
+#include <mutex>
+#include <string>
 
 namespace kestrel::editing {
 
@@ -16,6 +18,8 @@ public:
     double progressExact() const { return progress_.load(std::memory_order_relaxed); }
     // True when a media asks for face slimming or eye enlarging, which need the landmark model.
     bool needsLandmarks() const;
+    // After a run that failed because a media's pictures could not be decoded: that file.
+    std::string unreadableMediaPath() const;
 
 protected:
     engine::ResultCode run() override;
@@ -26,6 +30,8 @@ private:
     CompositionPlan plan_;
     OutputSettings output_;
     std::atomic<double> progress_{0};
+    mutable std::mutex failure_mutex_;
+    std::string unreadable_path_;
 };
 
 }  // namespace kestrel::editing

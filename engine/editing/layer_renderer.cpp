@@ -22,11 +22,16 @@ std::unique_ptr<LayerRenderer> LayerRenderer::open(const std::string& path, std:
         if (error) *error = "no picture in " + path;
         return nullptr;
     }
-    layer->reader_ = engine::FrameReader::open(*layer->input_, stream, error, engine::PictureBuffers::FfmpegPools, threads);
+    layer->still_ = layer->input_->isStillPicture();
+    // Every photo of the editing engine (a picture layer, the GIF maker's photos, a retouched
+    // photo, a snapshot) is read here: one whose picture data cannot be decoded whole gives
+    // no picture, and the export that shows it fails instead of writing what the decoder guessed.
+    const engine::DamagedPictures damaged = layer->still_ ? engine::DamagedPictures::Refused : engine::DamagedPictures::Shown;
+    layer->reader_ =
+        engine::FrameReader::open(*layer->input_, stream, error, engine::PictureBuffers::FfmpegPools, threads, damaged);
     if (!layer->reader_) return nullptr;
     const AVCodecParameters* par = layer->input_->stream(stream)->codecpar;
     layer->source_ = engine::describeSource(*layer->input_, stream);
-    layer->still_ = layer->input_->isStillPicture();
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(par->format));
     layer->opaque_ = format && !(format->flags & AV_PIX_FMT_FLAG_ALPHA) && !(format->flags & AV_PIX_FMT_FLAG_PAL);
     return layer;

@@ -108,6 +108,10 @@ int32_t rdVEEditProgress(void* video);
 double rdVEEditProgressEx(void* video);
 // Sticky; returns once the output is no longer written.
 int32_t rdVEEditStop(void* video);
+// After an export that failed because a media holds pictures none of which could be decoded (a
+// damaged photo or video): that media's path, copied into buffer (size bytes, 0-terminated).
+// Returns the path's length (0: no such failure), or a negative result for a bad handle.
+int32_t rdVEEditUnreadableMedia(void* video, char* buffer, int32_t size);
 
 // Reverse encoder. Audio modes: 0 remove the sound, 1 keep it forward, 2 reverse it.
 void* rdVEMediaReverseCreate(void);

@@ -10,6 +10,7 @@
 #include "engine/editing/rdve_result.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace kestrel::editing;
 using kestrel::engine::ResultCode;
@@ -199,6 +200,18 @@ int32_t rdVEEditStop(void* handle) {
     }
     if (job) job->stop();
     return kOk;
+}
+
+int32_t rdVEEditUnreadableMedia(void* handle, char* buffer, int32_t size) {
+    auto job = jobOf(handle);
+    if (!job) return isHandle(handle, HandleKind::VirtualVideo) ? 0 : kBadHandle;
+    const std::string path = job->unreadableMediaPath();
+    if (buffer && size > 0) {
+        const size_t n = std::min(path.size(), size_t(size - 1));
+        std::memcpy(buffer, path.data(), n);
+        buffer[n] = '\0';
+    }
+    return int32_t(std::min<size_t>(path.size(), INT32_MAX));
 }
 
 }  // extern "C"

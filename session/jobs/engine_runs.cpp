@@ -4,7 +4,11 @@
 #include "engine/mediacore/media_core.h"
 #include "engine/mediacore/media_join.h"
 
+#include <QFileInfo>
 #include <algorithm>
+#include <vector>
+
+#include "services/language.h"
 
 namespace kestrel::session {
 namespace {
@@ -26,6 +30,14 @@ double JoinRun::progress() const { return fractionOfPercent(apiMediaJoinGetProgr
 int32_t EditRun::run() { return rdVEEditMedia(handle_.get()); }
 void EditRun::stop() { rdVEEditStop(handle_.get()); }
 double EditRun::progress() const { return fractionOfPercent(rdVEEditProgressEx(handle_.get())); }
+
+QString EditRun::failure() const {
+    const int32_t length = rdVEEditUnreadableMedia(handle_.get(), nullptr, 0);
+    if (length <= 0) return {};
+    std::vector<char> path(size_t(length) + 1);
+    rdVEEditUnreadableMedia(handle_.get(), path.data(), int32_t(path.size()));
+    return services::localized(QStringLiteral("FailurePictureDamaged")).arg(QFileInfo(QString::fromUtf8(path.data())).fileName());
+}
 
 int32_t ReverseRun::run() { return rdVEMediaReverseEncode(handle_.get()); }
 void ReverseRun::stop() { rdVEMediaReverseStop(handle_.get()); }

@@ -2,6 +2,7 @@
 // One blocking engine run each: a configured convert, join, edit (virtual video export) or
 // reverse handle, run on a worker thread while the main thread reads its progress and may stop
 // it. A Job runs them one after another.
+#include <QString>
 #include <cstdint>
 
 #include "session/jobs/engine_handles.h"
@@ -17,6 +18,9 @@ public:
     virtual void stop() = 0;
     // 0..1; any thread.
     virtual double progress() const = 0;
+    // After a failed run: the localised reason where the engine told more than its code (which
+    // file could not be read); empty otherwise. Worker thread, after run().
+    virtual QString failure() const { return {}; }
 };
 
 class ConvertRun : public EngineRun {
@@ -51,6 +55,8 @@ public:
     int32_t run() override;
     void stop() override;
     double progress() const override;
+    // A media whose pictures could not be decoded, by name.
+    QString failure() const override;
 
 private:
     VirtualVideoHandle handle_;

@@ -139,8 +139,9 @@ void Job::runEngine(std::shared_ptr<EngineRun> run, double from, double to, std:
     std::shared_ptr<Shared> shared = shared_;
     platform::dispatchGlobalAsync([self, shared, run, done = std::move(done)] {
         const int32_t result = run->run();
-        platform::dispatchMainAsync([self, shared, run, done, result] {
-            std::function<void()> proceed = [self, shared, run, done, result] {
+        const QString failure = result < 1 ? run->failure() : QString();
+        platform::dispatchMainAsync([self, shared, run, done, result, failure] {
+            std::function<void()> proceed = [self, shared, run, done, result, failure] {
                 bool stopped;
                 {
                     std::lock_guard lock(shared->mutex);
@@ -157,6 +158,7 @@ void Job::runEngine(std::shared_ptr<EngineRun> run, double from, double to, std:
                     self->finishStopped();
                     return;
                 }
+                self->runFailure_ = failure;
                 done(result);
             };
             if (!heldAtTheGate(proceed)) proceed();
@@ -210,7 +212,8 @@ void Job::finishFailed(int32_t code, const QString& message) {
     JobResult result;
     result.outcome = Outcome::Failed;
     result.code = code;
-    result.message = message;
+    // What the engine said of its failure names more than its code does.
+    result.message = message.isEmpty() ? runFailure_ : message;
     finish(std::move(result));
 }
 

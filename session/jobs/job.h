@@ -90,6 +90,7 @@ private:
     double progress_ = 0;
     bool started_ = false;
     bool finished_ = false;
+    QString runFailure_;  // the last engine run's own reason for failing, if it gave one
     JobResult result_;
 };
 

@@ -30,7 +30,7 @@ std::vector<float> decodeMono(const std::string& path, int audio_stream, std::st
     }
     const QByteArray bytes = p.readAllStandardOutput();
     std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
     if (samples.empty()) error = path + " holds no sound";
     return samples;
 }

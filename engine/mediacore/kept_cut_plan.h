@@ -28,8 +28,9 @@ struct KeptCutPlan {
     // key frame at or before the cut start), those that follow the key frame in decoding order
     // (HEVC's leading pictures) too.
     bool head = false;
-    // Nothing is copied: no group starts inside the range, and the whole range is the head,
-    // coded again as one stretch up to the cut end.
+    // Nothing is copied: no group starts inside the range (or, MPEG-2, the range ends inside the
+    // only group it could copy), and the whole range is the head, coded again as one stretch up
+    // to the cut end.
     bool whole = false;
     int64_t copy_from_us = 0;     // the key frame the copied packets start with
     int64_t head_dts_delay = 0;   // its show time minus its decoding time, in the stream's time base

@@ -23,11 +23,7 @@ namespace kt = kestrel::test;
 namespace {
 
 // Rows a mend elsewhere is waiting for, each with the reason.
-const std::map<std::string, std::string> kEditorRowsWaiting = {
-    // Frame 20 of 25 is a neighbour of the one due (24.9 dB): the FLV's first picture is at
-    // 40 ms and the convert counts the profile's rate from another origin than the reference.
-    {"flv_h264_mp3", "Engines: every frame and every sample at every edge, for every kind of source"},
-};
+const std::map<std::string, std::string> kEditorRowsWaiting = {};
 
 struct RangeCase {
     const char* row;

@@ -31,11 +31,13 @@ struct RangeCase {
 };
 
 // The row's range as the profile shows it: ffmpeg's reference of the row from start_s for the
-// range's length, put on the profile's rate and fitted into its frame.
+// range's length, put on the profile's rate and fitted into its frame. The range is taken on the
+// row's own times: the FLV's pictures start 25 ms after its sound, and on the reference's clock
+// of a tick a frame the one a player shows from 0.985 s would start at 1 s.
 std::string fittedReference(const kt::TempDir& dir, const RangeCase& c) {
     return kt::makeReference(dir, "reference",
                              {"-ss", std::to_string(c.start_s), "-t", std::to_string(c.end_s - c.start_s), "-i",
-                              kt::matrixReference(c.row), "-map", "0:V", "-vf", std::string("fps=25,") + kt::kFitInProfile});
+                              kt::matrixReferenceOnItsTimes(c.row), "-map", "0:V", "-vf", std::string("fps=25,") + kt::kFitInProfile});
 }
 
 class EditorMatrixJourney : public ::testing::TestWithParam<RangeCase> {};

@@ -23,11 +23,7 @@ namespace kt = kestrel::test;
 namespace {
 
 // Rows a mend elsewhere is waiting for, each with the reason.
-const std::map<std::string, std::string> kEditorRowsWaiting = {
-    // Frame 20 of 25 is a neighbour of the one due (24.9 dB): the FLV's first picture is at
-    // 40 ms and the convert counts the profile's rate from another origin than the reference.
-    {"flv_h264_mp3", "Engines: every frame and every sample at every edge, for every kind of source"},
-};
+const std::map<std::string, std::string> kEditorRowsWaiting = {};
 
 struct RangeCase {
     const char* row;
@@ -35,11 +31,13 @@ struct RangeCase {
 };
 
 // The row's range as the profile shows it: ffmpeg's reference of the row from start_s for the
-// range's length, put on the profile's rate and fitted into its frame.
+// range's length, put on the profile's rate and fitted into its frame. The range is taken on the
+// row's own times: the FLV's pictures start 25 ms after its sound, and on the reference's clock
+// of a tick a frame the one a player shows from 0.985 s would start at 1 s.
 std::string fittedReference(const kt::TempDir& dir, const RangeCase& c) {
     return kt::makeReference(dir, "reference",
                              {"-ss", std::to_string(c.start_s), "-t", std::to_string(c.end_s - c.start_s), "-i",
-                              kt::matrixReference(c.row), "-map", "0:V", "-vf", std::string("fps=25,") + kt::kFitInProfile});
+                              kt::matrixReferenceOnItsTimes(c.row), "-map", "0:V", "-vf", std::string("fps=25,") + kt::kFitInProfile});
 }
 
 class EditorMatrixJourney : public ::testing::TestWithParam<RangeCase> {};

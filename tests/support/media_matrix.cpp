@@ -264,14 +264,17 @@ void makeRow(const MatrixRow& r, const std::vector<Args>& steps, const std::stri
 }
 
 // What a player shows, drawn by ffmpeg from the row's file: ffmpeg's own decode turns the
-// picture by its rotation tag or EXIF orientation; the pixels are made square here.
-Args referenceArgs(const MatrixRow& r, const std::string& file) {
+// picture by its rotation tag or EXIF orientation; the pixels are made square here. own_times:
+// each picture at the time the file gives it, not on ffmpeg's default clock of a tick a frame
+// from the file's start (which moves the FLV's pictures, 25 ms after its sound, 15 ms later).
+Args referenceArgs(const MatrixRow& r, const std::string& file, bool own_times) {
     Args a{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", file};
     if (r.kind != RowKind::sound) {
         std::string f = "null";
         if (r.sar != "1:1")
             f += ",scale=" + std::to_string(r.display_width) + ":" + std::to_string(r.display_height) + ",setsar=1";
         a.insert(a.end(), {"-map", "0:V", "-vf", f});
+        if (own_times) a.insert(a.end(), {"-enc_time_base:v", "-1"});
     }
     if (r.audio_streams > 0) a.insert(a.end(), {"-map", "0:a"});
     a.insert(a.end(), {"-c:v", "ffv1", "-c:a", "flac", "-fps_mode", "passthrough", kOut});
@@ -321,13 +324,21 @@ std::string matrixFileIn(const TempDir& dir, const std::string& name) {
     return path;
 }
 
-std::string matrixReference(const std::string& name) {
+namespace {
+
+std::string madeReference(const std::string& name, bool own_times) {
     const MatrixRow& r = matrixRow(name);
     const std::string file = matrixFile(name);
-    const Args args = referenceArgs(r, file);
+    const Args args = referenceArgs(r, file, own_times);
     const std::lock_guard<std::mutex> hold(makingLock());
     return cachedFixture(recipeText({args}, "matrix reference " + r.name), "mkv",
                          [&](const std::string& path) { run(substituted(args, path, ""), "the reference of " + name); });
 }
+
+}  // namespace
+
+std::string matrixReference(const std::string& name) { return madeReference(name, false); }
+
+std::string matrixReferenceOnItsTimes(const std::string& name) { return madeReference(name, true); }
 
 }  // namespace kestrel::test

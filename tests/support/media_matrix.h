@@ -52,6 +52,10 @@ std::string matrixFileIn(const TempDir& dir, const std::string& name);
 // What a player shows of the row: FFV1 (every frame as decoded, upright, square pixels) and
 // FLAC (every audio stream) in Matroska, made on first use. Do not change it.
 std::string matrixReference(const std::string& name);
+// The same, each picture at the time the row's file gives it (matrixReference puts them on a
+// clock of a tick a frame from the file's start, which moves a picture that starts between two
+// ticks onto the nearer one): for taking a range of the row by time.
+std::string matrixReferenceOnItsTimes(const std::string& name);
 
 // The lavfi source that draws what the row shows, upright and of square pixels, before it is
 // turned and squeezed into what the row stores: for checking the matrix itself.

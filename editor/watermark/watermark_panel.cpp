@@ -318,8 +318,9 @@ void WatermarkPanel::showVideoPictureInOverlay(const kestrel::model::WaterParam&
 }
 
 void WatermarkPanel::previewPictureShown() {
-    // Only a paused preview leaves the selected watermark to the overlay.
-    const kestrel::model::WaterParam* mark = selectedMark();
+    // Only a paused preview leaves the selected watermark to the overlay. Called while the
+    // preview draws from a copy of the list: the list is only read here.
+    const kestrel::model::WaterParam* mark = selectedMarkToRead();
     if (!mark || !watermarkView_ || !editingAllowed_ || !isVisible() || !player_ || player_->playerStatus() == 1) return;
     if (mark->waterType != 2 || !mark->isVideo || mark->waterImagePath.isEmpty()) return;
     showVideoPictureInOverlay(*mark);

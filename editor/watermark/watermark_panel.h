@@ -122,6 +122,10 @@ private:
     void reloadData();
     bool hasSelection() const { return selectedWaterMarkIndex_ >= 0 && selectedWaterMarkIndex_ < waterMarkList_.size(); }
     kestrel::model::WaterParam* selectedMark() { return hasSelection() ? &waterMarkList_[selectedWaterMarkIndex_] : nullptr; }
+    // Read only: the list is not detached from a copy the preview holds while it draws.
+    const kestrel::model::WaterParam* selectedMarkToRead() const {
+        return hasSelection() ? &waterMarkList_[selectedWaterMarkIndex_] : nullptr;
+    }
     void initWatermarkView();
     QRectF videoRectInPlayer() const;
     QSizeF videoSize() const;

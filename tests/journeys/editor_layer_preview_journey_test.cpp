@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -164,20 +165,27 @@ void expectStopsShowTheExport(const std::vector<Stop>& stops, const std::string&
                               size_t least, const char* where) {
     SCOPED_TRACE(where);
     std::set<long> pictures;
+    // Each exported picture is decoded once: stops and their neighbours share pictures.
+    std::map<long, Rgb> decoded;
+    const auto exportedAt = [&](long start_ms) {
+        const auto found = decoded.find(start_ms);
+        return found != decoded.end() ? found->second
+                                      : decoded.emplace(start_ms, exportedMeanInside(out, start_ms, middle)).first->second;
+    };
     for (const Stop& stop : stops) {
         SCOPED_TRACE("picture at " + std::to_string(stop.shown_ms) + " ms");
         pictures.insert(stop.shown_ms);
         // The label reads the time of the picture on screen: a picture's start on the 25 fps grid.
         EXPECT_EQ(labelMilliseconds(stop.label), stop.shown_ms) << stop.label.toStdString();
         EXPECT_EQ(stop.shown_ms % kFrameMs, 0);
-        const Rgb exported = exportedMeanInside(out, stop.shown_ms, middle);
+        const Rgb exported = exportedAt(stop.shown_ms);
         EXPECT_LT(distance(stop.seen, exported), 10.0)
             << "preview " << stop.seen.r << "," << stop.seen.g << "," << stop.seen.b << " export " << exported.r << ","
             << exported.g << "," << exported.b;
         // The comparison tells pictures apart: the export's pictures before and after differ.
         for (const long other_ms : {stop.shown_ms - kFrameMs, stop.shown_ms + kFrameMs}) {
             if (other_ms < 320 || other_ms > 1960) continue;  // the layer shows from 0.3 s on
-            EXPECT_GT(distance(stop.seen, exportedMeanInside(out, other_ms, middle)), 20.0) << "at " << other_ms << " ms";
+            EXPECT_GT(distance(stop.seen, exportedAt(other_ms)), 20.0) << "at " << other_ms << " ms";
         }
     }
     EXPECT_GE(pictures.size(), least);

@@ -135,6 +135,8 @@ public:
     void action_playPauseBtn();
     void changePlayerSlider();
     void playerDidEnd();
+    // Another picture is on screen: the time label and the watermark overlay follow it.
+    void previewPictureShown();
     void actionCarameraBtn();
     void setCoverStyle(const QString& style) { coverStyle_ = style; }
     void setOutputPath(const QString& path) { outputPath_ = path; }
@@ -296,6 +298,7 @@ private:
     void seekSeconds(double seconds);
     void writeTimeFields(bool start, double seconds);
     double fieldsSeconds(bool start) const;
+    // The time label reads the time of the picture on screen, the total the player's length.
     void updateTimeLabels();
     // The range bar's knob and the time label at the player's position (a handle set from a field
     // or a reset moves the knob with it).

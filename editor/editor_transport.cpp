@@ -27,13 +27,6 @@
 using namespace kestrel::editor::look;
 using kestrel::player::DIVuverIzizud;
 
-namespace {
-QString timeText(double seconds) {
-    const kestrel::editor::TimeParts p = kestrel::editor::splitSeconds(float(seconds));
-    return services::HelpClass::retrnTimeToStr(p.hours, p.minutes, p.seconds, p.millis);
-}
-}  // namespace
-
 double EditVideoWindowController::playerDurationSeconds() const {
     return rdPlayer_ ? rdPlayer_->duration().seconds() : 0.0;
 }
@@ -80,6 +73,9 @@ void EditVideoWindowController::initPlayer() {
             rdPlayer_->setPlayerDidEndBlock([this, guard] {
                 if (guard) playerDidEnd();
             });
+            rdPlayer_->setPictureShownBlock([this, guard] {
+                if (guard) previewPictureShown();
+            });
             rdPlayer_->setFrame(bounds);
             QWidget* view = rdPlayer_->view();
             view->setParent(v_->playerView);
@@ -116,8 +112,10 @@ void EditVideoWindowController::removeTimer() {
 }
 
 void EditVideoWindowController::updateTimeLabels() {
-    v_->currentTimeLabel->setText(timeText(playerCurrentSeconds()));
-    v_->totalTimeLabel->setText(timeText(playerDurationSeconds()));
+    // The picture's own time, not the clock's: the label never runs ahead of or behind it.
+    // Rounded to the millisecond: a picture at 0.52 s reads 0.520, not 0.519.
+    v_->currentTimeLabel->setText(services::HelpClass::returnTimeToStr(rdPlayer_ ? rdPlayer_->shownTime().seconds() : 0.0));
+    v_->totalTimeLabel->setText(services::HelpClass::returnTimeToStr(playerDurationSeconds()));
     v_->mCurrentTimeLabel->setText(v_->currentTimeLabel->text());
     v_->mTotaldurationLabel->setText(v_->totalTimeLabel->text());
 }
@@ -142,6 +140,11 @@ void EditVideoWindowController::changePlayerSlider() {
             sidePanels_->musicPanel()->positionBar()->setProgress(float(position / duration));
     }
     updateTimeLabels();
+}
+
+void EditVideoWindowController::previewPictureShown() {
+    updateTimeLabels();
+    if (sidePanels_) sidePanels_->previewPictureShown();
 }
 
 void EditVideoWindowController::showPlayPictures(bool playing) {

@@ -319,7 +319,5 @@ void EditVideoWindowController::actionSeekToTimeForCutProgressViewBlock(kestrel:
     if (view != v_->cutProgressView) return;
     const double t = double(std::clamp(progress, 0.0f, 1.0f)) * playerDurationSeconds();
     seekSeconds(t);
-    const kestrel::editor::TimeParts p = kestrel::editor::splitSeconds(float(t));
-    v_->currentTimeLabel->setText(services::HelpClass::retrnTimeToStr(p.hours, p.minutes, p.seconds, p.millis));
-    v_->mCurrentTimeLabel->setText(v_->currentTimeLabel->text());
+    updateTimeLabels();
 }

@@ -63,6 +63,8 @@ void EditorSidePanels::previewDidPause() {
     music_->enableMusicEdit(!music_->musicList().isEmpty());
 }
 
+void EditorSidePanels::previewPictureShown() { watermark_->previewPictureShown(); }
+
 void EditorSidePanels::changesize() { watermark_->changesize(); }
 
 void EditorSidePanels::enableEdit(bool enabled) {

@@ -40,6 +40,8 @@ public:
     void previewWillPlay();
     // The video preview paused or stopped: editing comes back.
     void previewDidPause();
+    // Another picture is on screen (playing, after a seek or a refresh).
+    void previewPictureShown();
     void changesize();
     void changelanguage();
     // The window's editing switch (off while an export runs): every control of the three panels

@@ -111,6 +111,12 @@ void RDWaterView::setWaterMark(const QImage& picture) {
     refresh();
 }
 
+void RDWaterView::setWaterMarkShown(bool shown) {
+    if (waterMarkShown_ == shown) return;
+    waterMarkShown_ = shown;
+    update();
+}
+
 void RDWaterView::setWaterMarkString(const QString& text) {
     waterMarkString_ = text;
     refresh();
@@ -128,7 +134,7 @@ void RDWaterView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF box = qtRectOf(cliprect_);
     const double opacity = 1.0 - waterMarkAlph_ / 100.0;
-    if (markWaterType_ == 2 && !waterMark_.isNull()) {
+    if (markWaterType_ == 2 && !waterMark_.isNull() && waterMarkShown_) {
         painter.setOpacity(opacity);
         painter.drawImage(box, waterMark_);
         painter.setOpacity(1.0);

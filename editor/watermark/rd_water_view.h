@@ -55,6 +55,10 @@ public:
     int waterMarkAlph() const { return waterMarkAlph_; }
     void setWaterMark(const QImage& picture);
     const QImage& waterMark() const { return waterMark_; }
+    // Whether the picture is drawn in the box; the box keeps its shape either way (a video
+    // watermark shows no picture outside its time, as the export shows none).
+    void setWaterMarkShown(bool shown);
+    bool waterMarkShown() const { return waterMarkShown_; }
     void setWaterMarkString(const QString& text);
     const QString& waterMarkString() const { return waterMarkString_; }
     void setWaterMarkFont(const QFont& font) { waterMarkFont_ = font; refresh(); }
@@ -97,6 +101,7 @@ private:
     int markWaterType_ = 0;
     int waterMarkAlph_ = 0;
     QImage waterMark_;
+    bool waterMarkShown_ = true;
     QString waterMarkString_;
     QFont waterMarkFont_;
     QColor waterMarkColor_;

@@ -19,6 +19,7 @@
 #include "session/edit/text_watermark_layout.h"
 #include "session/media/first_frame.h"
 #include "session/preview/draw_text_callback.h"
+#include "session/preview/video_watermark_picture.h"
 #include "session/preview/watermark_preview.h"
 
 namespace kestrel::editor {
@@ -285,10 +286,13 @@ void WatermarkPanel::placeOverlayForSelection() {
     }
     watermarkView_->setMarkWaterType(static_cast<int>(mark->waterType));
     watermarkView_->setWaterMarkAlph(static_cast<int>(mark->waterAlph));
-    QImage picture;
-    if (mark->waterType == 2 && !mark->waterImagePath.isEmpty())
-        picture = mark->isVideo ? getWaterImageWithPath(mark->waterImagePath) : QImage(mark->waterImagePath);
-    watermarkView_->setWaterMark(picture);
+    if (mark->waterType == 2 && mark->isVideo && !mark->waterImagePath.isEmpty()) {
+        showVideoPictureInOverlay(*mark);
+    } else {
+        watermarkView_->setWaterMark(mark->waterType == 2 && !mark->waterImagePath.isEmpty() ? QImage(mark->waterImagePath)
+                                                                                             : QImage());
+        watermarkView_->setWaterMarkShown(true);
+    }
     watermarkView_->setWaterMarkString(mark->waterType == 4 ? mark->waterText : QString());
     watermarkView_->setWaterMarkFont(waterMarkFontOf(*mark));
     watermarkView_->setWaterMarkColor(mark->waterFontColor);
@@ -296,6 +300,30 @@ void WatermarkPanel::placeOverlayForSelection() {
     watermarkView_->setClipRect(mark->waterRect);
     watermarkView_->setVisible(editingAllowed_ && isVisible());
     watermarkView_->raise();
+}
+
+void WatermarkPanel::showVideoPictureInOverlay(const kestrel::model::WaterParam& mark) {
+    // The picture the player and the export lay over the picture on screen, by the one rule
+    // (video_layer_time.h); not the file's first picture.
+    const int64_t shown_us = player_ ? player_->shownTime().microseconds() : 0;
+    const std::optional<int64_t> file_us = kestrel::session::videoWatermarkFileTimeUs(mark, shown_us);
+    if (overlayPicture_.path != mark.waterImagePath || overlayPicture_.file_us != file_us || overlayPicture_.picture.isNull()) {
+        // Where the watermark shows nothing the box keeps the shape of its first picture.
+        overlayPicture_ = {mark.waterImagePath, file_us,
+                           file_us ? kestrel::session::waterImageAt(mark.waterImagePath, *file_us)
+                                   : getWaterImageWithPath(mark.waterImagePath)};
+    }
+    watermarkView_->setWaterMark(overlayPicture_.picture);
+    watermarkView_->setWaterMarkShown(file_us.has_value());
+}
+
+void WatermarkPanel::previewPictureShown() {
+    // Only a paused preview leaves the selected watermark to the overlay. Called while the
+    // preview draws from a copy of the list: the list is only read here.
+    const kestrel::model::WaterParam* mark = selectedMarkToRead();
+    if (!mark || !watermarkView_ || !editingAllowed_ || !isVisible() || !player_ || player_->playerStatus() == 1) return;
+    if (mark->waterType != 2 || !mark->isVideo || mark->waterImagePath.isEmpty()) return;
+    showVideoPictureInOverlay(*mark);
 }
 
 void WatermarkPanel::storeBox() {

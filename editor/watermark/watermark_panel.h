@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QWidget>
 #include <array>
+#include <cstdint>
+#include <optional>
 
 #include "editor/watermark/panel_controls.h"
 #include "editor/watermark/rd_water_view.h"
@@ -81,6 +83,9 @@ public:
     void setEditingAllowed(bool allowed);
     // Fills the panel and the overlay from the selected watermark.
     void refreshWaterTime();
+    // Another picture is on the preview: a video watermark's box shows the watermark's picture
+    // laid over that one.
+    void previewPictureShown();
     // Redraws every checked watermark on the player; with editing set the selected one is left
     // to the overlay.
     void refreshPlayerWaterMark(bool editing);
@@ -117,6 +122,10 @@ private:
     void reloadData();
     bool hasSelection() const { return selectedWaterMarkIndex_ >= 0 && selectedWaterMarkIndex_ < waterMarkList_.size(); }
     kestrel::model::WaterParam* selectedMark() { return hasSelection() ? &waterMarkList_[selectedWaterMarkIndex_] : nullptr; }
+    // Read only: the list is not detached from a copy the preview holds while it draws.
+    const kestrel::model::WaterParam* selectedMarkToRead() const {
+        return hasSelection() ? &waterMarkList_[selectedWaterMarkIndex_] : nullptr;
+    }
     void initWatermarkView();
     QRectF videoRectInPlayer() const;
     QSizeF videoSize() const;
@@ -127,6 +136,8 @@ private:
     void readTimeGroup(TimeGroupIndex group);
     void enableWaterChildView(bool flag);
     void placeOverlayForSelection();
+    // The overlay's picture of a video watermark at the time of the picture on the preview.
+    void showVideoPictureInOverlay(const kestrel::model::WaterParam& mark);
     void showFontPanel();
     void showColourPanel();
     void pauseVideoPreview();
@@ -142,6 +153,12 @@ private:
     int selectedWaterMarkIndex_ = -1;
     QPointer<RDWaterView> watermarkView_;
     bool editingAllowed_ = true;
+    // The video watermark picture the overlay holds: a refresh of the same picture decodes nothing.
+    struct OverlayPicture {
+        QString path;
+        std::optional<int64_t> file_us;
+        QImage picture;
+    } overlayPicture_;
 
     QVBoxLayout* listLayout_ = nullptr;
     QList<WaterMarkCollectionViewItem*> items_;

@@ -6,6 +6,7 @@
 #include "engine/core/source_shape.h"
 #include "engine/core/subtitle_charset.h"
 #include "engine/core/text_overlay_picture.h"
+#include "engine/core/video_layer_time.h"
 
 extern "C" {
 #include <libavfilter/buffersrc.h>
@@ -285,20 +286,24 @@ private:
                 throw GraphError("cannot read the watermark " + mark.path + (error.empty() ? "" : ": " + error));
             const SourceShape shape = describeSource(*file, file->bestVideoStream());
             FilterOptions movie = {{"filename", mark.path}};
-            if (mark.kind == Watermark::Kind::Video && mark.file_start_us > 0)
-                movie.push_back({"seek_point", number(mark.file_start_us / 1e6)});
+            // Which picture shows when: video_layer_time.h, the rule the editor's overlay follows too.
+            const VideoLayerTime time =
+                videoLayerTime(*file, mark.start_us, mark.end_us, mark.file_start_us, mark.file_end_us);
+            if (mark.kind == Watermark::Kind::Video && time.range_start_us > 0)
+                movie.push_back({"seek_point", number(time.range_start_us / 1e6)});
             layer = asm_.add("movie", movie);
             if (mark.kind == Watermark::Kind::Video) {
-                // The seek lands on the key frame before "From": the pictures up to it are
-                // dropped here. The movie source keeps the file's own times.
+                // The seek lands on the key frame before the range: the pictures up to it are
+                // dropped here. The movie source keeps the file's own times; the range's first
+                // picture is laid at the window's start and the others follow in their own time.
                 FilterOptions trim;
                 const int64_t file_zero_us = file->startTimeUs();
-                if (mark.file_start_us > 0)
-                    trim.push_back({"start", number((file_zero_us + mark.file_start_us - kRangeEdgeSlackUs) / 1e6)});
-                if (mark.file_end_us > mark.file_start_us)
-                    trim.push_back({"end", number((file_zero_us + mark.file_end_us - kRangeEdgeSlackUs) / 1e6)});
+                if (time.range_start_us > 0)
+                    trim.push_back({"start", number((file_zero_us + time.range_start_us - kRangeEdgeSlackUs) / 1e6)});
+                if (time.range_end_us > 0)
+                    trim.push_back({"end", number((file_zero_us + time.range_end_us - kRangeEdgeSlackUs) / 1e6)});
                 if (!trim.empty()) layer = asm_.chain(layer, "trim", trim);
-                layer = asm_.chain(layer, "setpts", {{"expr", "PTS-STARTPTS+" + number(mark.start_us / 1e6) + "/TB"}});
+                layer = asm_.chain(layer, "setpts", {{"expr", "PTS-STARTPTS+" + number(time.start_us / 1e6) + "/TB"}});
             }
             if (const std::string upright = uprightFilterChain(shape); !upright.empty()) layer = asm_.chainText(layer, upright);
             layer = chainScale(layer, {{"w", std::to_string(width)}, {"h", std::to_string(height)}});

@@ -62,6 +62,7 @@ struct DIVuverIzizud::Impl {
     int64_t shown_end_us = 0;
     QImage shown;
     std::function<void()> end_block;
+    std::function<void()> shown_block;
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 
     int64_t clampTime(int64_t us) const { return std::clamp<int64_t>(us, 0, duration_us); }
@@ -72,6 +73,7 @@ struct DIVuverIzizud::Impl {
         shown_pts_us = p.pts_us;
         shown_end_us = p.pts_us + p.duration_us;
         if (view) view->showImage(shown);
+        if (shown_block) shown_block();
     }
     void onTick();
     void startPreroll();
@@ -201,11 +203,12 @@ void DIVuverIzizud::seekTime(platform::MediaTime time) {
     Impl& d = *d_;
     if (d.closed || !time.isValid()) return;
     const int64_t target = d.clampTime(time.microseconds());
+    // The player stands at the new place before its picture is shown and announced.
+    d.position_us = target;
+    d.clock.set(target);
     if (d.video) {
         if (std::optional<Picture> p = d.video->seek(target)) d.show(*p);
     }
-    d.position_us = target;
-    d.clock.set(target);
     d.restartAudio(target);
     // Playing on from the new place waits for its pictures as a start does.
     if (d.playing) d.startPreroll();
@@ -215,6 +218,8 @@ platform::MediaTime DIVuverIzizud::currentTime() const {
     const Impl& d = *d_;
     return platform::MediaTime::fromMicroseconds(d.playing ? d.clampTime(d.clock.nowUs()) : d.position_us);
 }
+
+platform::MediaTime DIVuverIzizud::shownTime() const { return platform::MediaTime::fromMicroseconds(d_->shown_pts_us); }
 
 platform::MediaTime DIVuverIzizud::duration() const { return platform::MediaTime::fromMicroseconds(d_->duration_us); }
 
@@ -229,6 +234,8 @@ uint64_t DIVuverIzizud::picturesDroppedLate() const { return d_->presenter.dropp
 int DIVuverIzizud::frameHeight() const { return d_->shown.height(); }
 
 void DIVuverIzizud::setPlayerDidEndBlock(std::function<void()> block) { d_->end_block = std::move(block); }
+
+void DIVuverIzizud::setPictureShownBlock(std::function<void()> block) { d_->shown_block = std::move(block); }
 
 void DIVuverIzizud::Impl::onTick() {
     if (!playing) return;

@@ -38,6 +38,9 @@ public:
     // Shows the frame at that time, also while paused; currentTime() then reports it.
     void seekTime(platform::MediaTime time);
     platform::MediaTime currentTime() const;
+    // The time of the picture on screen (its start on the source time line): what a window
+    // shows beside the picture, and what is drawn over it, is of this time.
+    platform::MediaTime shownTime() const;
     platform::MediaTime duration() const;
     // 1 while playing, 0 otherwise.
     int playerStatus() const;
@@ -50,6 +53,9 @@ public:
 
     // Called on the main thread when playback reaches the end (or a decode error ends it).
     void setPlayerDidEndBlock(std::function<void()> block);
+    // Called on the main thread each time another picture is put on screen (playing, after a
+    // seek or a refresh), once it is there.
+    void setPictureShownBlock(std::function<void()> block);
 
     void SetVolume(double factor);
     void SetSpeed(double factor);

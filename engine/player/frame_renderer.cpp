@@ -106,14 +106,17 @@ engine::VideoSettings toVideoSettings(const PreviewSettings& preview, const engi
 
 std::optional<Picture> FrameRenderer::render(const AVFrame* frame, const PreviewSettings& settings, uint64_t version) {
     // Frames reach the renderer out of order after seeks and refreshes, so every picture goes
-    // through a graph of its own time: rebuilt when the settings changed or the last one ended.
-    if (!graph_ || version != graph_version_) {
+    // through a graph of its own time: rebuilt when the settings changed, the last one ended or
+    // time went back. A graph's time only runs forward: a video watermark's file plays along in
+    // it, and a frame pushed after later ones would be laid under the later watermark picture.
+    if (!graph_ || version != graph_version_ || frame->pts <= graph_last_pts_) {
         std::string error;
         graph_ = engine::FilterGraph::buildVideo(
             source_, toVideoSettings(settings, shape_, source_), &error);
         graph_version_ = version;
         if (!graph_) return std::nullopt;
     }
+    graph_last_pts_ = frame->pts;
     if (av_frame_ref(in_.get(), frame) < 0) return std::nullopt;
     if (graph_->push(in_.get()) < 0) {
         graph_.reset();

@@ -1,6 +1,7 @@
 #pragma once
 // Turns decoded frames into preview pictures through the engine's filter-graph builder, with
 // the settings the window gave. The graph is rebuilt only when the settings change.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,7 @@ private:
     engine::SourceShape shape_;
     std::unique_ptr<engine::FilterGraph> graph_;
     uint64_t graph_version_ = ~uint64_t(0);
+    int64_t graph_last_pts_ = INT64_MIN;  // the latest frame the graph was given
     engine::FramePtr in_ = engine::makeFrame();
     engine::FramePtr out_ = engine::makeFrame();
 };

@@ -19,7 +19,9 @@ ProbeHandle openMedia(const QString& path) { return openProbe(path.toUtf8().cons
 
 }  // namespace
 
-QImage getWaterImageWithPath(const QString& path) {
+QImage getWaterImageWithPath(const QString& path) { return waterImageAt(path, 0); }
+
+QImage waterImageAt(const QString& path, int64_t time_us) {
     ProbeHandle probe = openMedia(path);
     if (!probe) return {};
     MediaVideoInfo info;
@@ -29,7 +31,7 @@ QImage getWaterImageWithPath(const QString& path) {
     const int width = static_cast<int>(std::floor(info.width / scale));
     if (width <= 0) return {};
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * kFrameHeight * 4);
-    if (MediaSnapshot(probe.get(), 0, width, kFrameHeight, pixels.data(), 0) < 1) return {};
+    if (MediaSnapshot(probe.get(), time_us, width, kFrameHeight, pixels.data(), 0) < 1) return {};
     // BGRA premultiplied in memory is QImage's premultiplied 32-bit format on this byte order.
     return QImage(pixels.data(), width, kFrameHeight, width * 4, QImage::Format_ARGB32_Premultiplied).copy();
 }

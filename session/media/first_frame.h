@@ -3,12 +3,15 @@
 // watermark in the overlay (180 pixels high), and lengths.
 #include <QImage>
 #include <QString>
+#include <cstdint>
 
 namespace kestrel::session {
 
 // The first frame of the video at the path, 180 pixels high with its aspect kept; a null image
 // when the file cannot be opened or has no picture.
 QImage getWaterImageWithPath(const QString& path);
+// The same for the picture shown at time_us of the file's time line.
+QImage waterImageAt(const QString& path, int64_t time_us);
 
 // Length in seconds of a file with sound, or 0 when it has none or cannot be read.
 double soundLengthSeconds(const QString& path);

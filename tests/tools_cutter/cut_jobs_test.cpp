@@ -23,18 +23,6 @@ using kestrel::test::TempDir;
 
 namespace {
 
-JobResult runToEnd(Job* job) {
-    JobResult result;
-    bool ended = false;
-    QObject::connect(job, &Job::finished, [&](const JobResult& r) {
-        result = r;
-        ended = true;
-    });
-    job->start();
-    EXPECT_TRUE(waitFor([&] { return ended; }));
-    return result;
-}
-
 int countOf(const std::vector<Hue>& hues, Hue hue) { return int(std::count(hues.begin(), hues.end(), hue)); }
 
 }  // namespace

@@ -38,14 +38,7 @@ TEST(CutJobs, Mpeg2RangeInsideOneGroupKeepsTheSourcesCoding) {
     // Groups of 12 pictures at 25 a second start at frames 12 and 24: 0.55-0.85 s holds frames
     // 14-21 and no group start.
     CutJob job(QString::fromStdString(source), {{550'000, 850'000}}, {QString::fromStdString(dir.file("out")), "clip", "mpg"});
-    JobResult result;
-    bool ended = false;
-    QObject::connect(&job, &Job::finished, [&](const JobResult& r) {
-        result = r;
-        ended = true;
-    });
-    job.start();
-    ASSERT_TRUE(cutter::waitFor([&] { return ended; }));
+    const JobResult result = cutter::runToEnd(&job);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     ASSERT_EQ(result.outputs.size(), 1);
     const std::string out = result.outputs.first().toStdString();

@@ -27,18 +27,6 @@ void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 class CutSourceShape : public ::testing::TestWithParam<ShapeCase> {};
 
-JobResult runCut(CutJob& job) {
-    JobResult result;
-    bool ended = false;
-    QObject::connect(&job, &Job::finished, [&](const JobResult& r) {
-        result = r;
-        ended = true;
-    });
-    job.start();
-    EXPECT_TRUE(cutter::waitFor([&] { return ended; }));
-    return result;
-}
-
 
 std::string makeSource(const TempDir& dir, const ShapeCase& c) {
     FixtureSpec spec;
@@ -85,7 +73,7 @@ TEST_P(CutSourceShape, OutputShowsWhatThePlayerShowsOfTheSource) {
     // 0.48 s lies between key frames; frames 12 to 39.
     CutJob job(QString::fromStdString(source), {{480'000, 1'600'000}}, {QString::fromStdString(dir.file("out")), "cut", "mp4"});
     job.setForceEncode(c.force_encode);
-    const JobResult result = runCut(job);
+    const JobResult result = cutter::runToEnd(&job);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     const std::string out = result.outputs.first().toStdString();
     EXPECT_TRUE(decodesCleanly(out));
@@ -102,7 +90,7 @@ TEST_P(CutSourceShape, MergedRangesShowWhatThePlayerShowsOfTheSource) {
     CutJob job(QString::fromStdString(source), {{480'000, 1'000'000}, {1'200'000, 1'600'000}},
                {QString::fromStdString(dir.file("out")), "merged", "mp4"});
     job.setForceEncode(c.force_encode);
-    const JobResult result = runCut(job);
+    const JobResult result = cutter::runToEnd(&job);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     const std::string out = result.outputs.first().toStdString();
     EXPECT_TRUE(decodesCleanly(out));

@@ -156,9 +156,11 @@ ResultCode RecodedStretch::openEncoder(const AVFrame* frame) {
             continue;
         }
         av_opt_set(ctx->priv_data, "crf", "16", 0);
-        // Stretches are short and waited for: x265's fast preset took twice superfast's time on a
-        // 1080p stretch, x264's fast half again veryfast's; at CRF 16 both stay above 45 dB.
-        av_opt_set(ctx->priv_data, "preset", nal_.codec() == AV_CODEC_ID_HEVC ? "superfast" : "veryfast", 0);
+        // Stretches are short and waited for: x265's ultrafast took a sixth less processor time
+        // than superfast on a 1080p stretch (48.5 against 49.0 dB at worst, 11 % more bytes), its
+        // fast preset twice superfast's; x264's fast half again veryfast's. At CRF 16 every
+        // picture stays above 45 dB.
+        av_opt_set(ctx->priv_data, "preset", nal_.codec() == AV_CODEC_ID_HEVC ? "ultrafast" : "veryfast", 0);
         if (nal_.codec() == AV_CODEC_ID_H264) {
             ctx->profile = par->profile;
         } else {

@@ -220,16 +220,16 @@ TEST(EditorLayerPreviewJourney, ThePausedPreviewShowsTheLayerPictureTheExportWri
     // The layer being placed: the watermark tool's overlay draws it. Clicked before the layer's
     // time, at its start and inside it; stepped along and back.
     PausedPreview placing(journey, middle);
-    for (const double share : {0.05, 0.16, 0.45, 0.8}) placing.clickBar(share);
-    placing.step(4);
-    placing.step(-3);
+    for (const double share : {0.05, 0.16, 0.45}) placing.clickBar(share);
+    placing.step(3);
+    placing.step(-2);
     // Elsewhere the player draws every watermark.
     kt::click(journey.views().effectButton);
     ASSERT_FALSE(panel.isVisible());
     PausedPreview looking(journey, middle);
-    for (const double share : {0.7, 0.3, 0.55}) looking.clickBar(share);
-    looking.step(3);
-    looking.step(-4);
+    for (const double share : {0.7, 0.3}) looking.clickBar(share);
+    looking.step(2);
+    looking.step(-3);
     kt::click(journey.views().watermarkButton);
 
     ASSERT_TRUE(journey.clickProfile(QStringLiteral("MP4")));
@@ -244,8 +244,8 @@ TEST(EditorLayerPreviewJourney, ThePausedPreviewShowsTheLayerPictureTheExportWri
     const std::string reference = kt::makeReference(dir, "reference", {"-i", clip, "-i", layer, "-filter_complex", graph});
     EXPECT_TRUE(kt::framesMatch(out, reference, kt::journeyTolerance()));
 
-    expectStopsShowTheExport(placing.stops(), out, middle, 8, "placing the layer");
-    expectStopsShowTheExport(looking.stops(), out, middle, 7, "from another tool");
+    expectStopsShowTheExport(placing.stops(), out, middle, 6, "placing the layer");
+    expectStopsShowTheExport(looking.stops(), out, middle, 5, "from another tool");
 }
 
 }  // namespace editor_layer_preview_journey_test

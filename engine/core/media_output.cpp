@@ -4,6 +4,7 @@
 
 #include "engine/core/container_codecs.h"
 #include "engine/core/ff_log.h"
+#include "engine/core/program_stream_packing.h"
 
 #include <cstring>
 
@@ -101,6 +102,7 @@ int MediaOutput::addCopyStream(const AVStream* source) {
 }
 
 int MediaOutput::writeHeader() {
+    if (const int packet_bytes = programStreamPacketSize(format_.get())) format_->packet_size = packet_bytes;
     int rc = avformat_write_header(format_.get(), nullptr);
     if (rc >= 0) header_written_ = true;
     return rc;

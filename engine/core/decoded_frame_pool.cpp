@@ -5,34 +5,13 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include <sys/mman.h>
-
-#include <cstdint>
+#include "engine/core/mapped_buffer.h"
 
 namespace kestrel::engine {
 namespace {
 
 // Room past each plane that FFmpeg's decoders may read (its own allocator adds as much).
 constexpr size_t kPlanePadding = 16 + 64 - 1;
-// Planes from this size on are mapped on their own; smaller ones come from the heap.
-constexpr size_t kMappedFrom = size_t(1) << 20;
-constexpr size_t kPage = 4096;
-
-void unmapPlane(void* length, uint8_t* data) { munmap(data, reinterpret_cast<uintptr_t>(length)); }
-
-AVBufferRef* newPlane(void*, size_t size) {
-    if (size < kMappedFrom) return av_buffer_allocz(size);
-    const size_t length = (size + kPage - 1) / kPage * kPage;
-    void* data = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (data == MAP_FAILED) return nullptr;
-    // Huge pages where the mapping holds them: far fewer page faults for a buffer written whole.
-    // Where the system does not allow them this is refused, and ordinary pages are used.
-    madvise(data, length, MADV_HUGEPAGE);
-    AVBufferRef* buffer = av_buffer_create(static_cast<uint8_t*>(data), size, unmapPlane,
-                                           reinterpret_cast<void*>(uintptr_t(length)), 0);
-    if (!buffer) munmap(data, length);
-    return buffer;
-}
 
 bool usesOwnBuffers(const AVCodecContext* ctx, const AVFrame* frame) {
     if (ctx->codec_type != AVMEDIA_TYPE_VIDEO || !(ctx->codec->capabilities & AV_CODEC_CAP_DR1)) return false;
@@ -80,7 +59,7 @@ bool DecodedFramePool::fitTo(AVCodecContext* ctx, const AVFrame* frame) {
     for (int i = 0; i < 4; ++i) {
         linesizes_[i] = linesizes[i];
         if (sizes[i] == 0) continue;
-        pools_[i] = av_buffer_pool_init2(sizes[i] + kPlanePadding, nullptr, newPlane, nullptr);
+        pools_[i] = av_buffer_pool_init2(sizes[i] + kPlanePadding, nullptr, newMappedBuffer, nullptr);
         if (!pools_[i]) {
             release();
             return false;

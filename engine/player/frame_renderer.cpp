@@ -132,32 +132,12 @@ std::optional<Picture> FrameRenderer::render(const AVFrame* frame, const Preview
         graph_.reset();
     }
     if (rc < 0) return std::nullopt;
-    std::optional<Picture> picture = pullPicture();
-    av_frame_unref(out_.get());
-    return picture;
-}
-
-std::optional<Picture> FrameRenderer::pullPicture() {
+    // Copied out so the graph's buffer goes back to it at once: its pool then never grows while
+    // playing, and the picture's buffer outlives a graph made again.
     const AVFrame* f = out_.get();
-    if (f->format != AV_PIX_FMT_BGRA || f->width <= 0 || f->height <= 0 || f->linesize[0] % 4 != 0)
-        return std::nullopt;
-    // The picture shares the filter graph's buffer instead of copying it: a 4K frame is 33 MB,
-    // and the graph's buffer pool takes the buffer back once the last image using it is gone.
-    AVFrame* shared = av_frame_clone(f);
-    if (!shared) return std::nullopt;
-    Picture picture;
-    picture.image = QImage(
-        static_cast<const uchar*>(shared->data[0]), shared->width, shared->height, shared->linesize[0],
-        QImage::Format_ARGB32_Premultiplied,
-        [](void* frame) {
-            AVFrame* owned = static_cast<AVFrame*>(frame);
-            av_frame_free(&owned);
-        },
-        shared);
-    if (picture.image.isNull()) {
-        av_frame_free(&shared);
-        return std::nullopt;
-    }
+    std::optional<Picture> picture;
+    if (f->format == AV_PIX_FMT_BGRA && f->width > 0 && f->height > 0) picture = pictures_.copyOf(f);
+    av_frame_unref(out_.get());
     return picture;
 }
 

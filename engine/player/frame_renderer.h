@@ -11,6 +11,7 @@
 #include "engine/core/render_settings.h"
 #include "engine/core/source_shape.h"
 #include "engine/player/picture.h"
+#include "engine/player/picture_pool.h"
 #include "engine/player/preview_settings.h"
 
 namespace kestrel::player {
@@ -30,8 +31,6 @@ public:
     std::optional<Picture> render(const AVFrame* frame, const PreviewSettings& settings, uint64_t version);
 
 private:
-    std::optional<Picture> pullPicture();
-
     engine::VideoSourceParams source_;
     engine::SourceShape shape_;
     std::unique_ptr<engine::FilterGraph> graph_;
@@ -39,6 +38,7 @@ private:
     int64_t graph_last_pts_ = INT64_MIN;  // the latest frame the graph was given
     engine::FramePtr in_ = engine::makeFrame();
     engine::FramePtr out_ = engine::makeFrame();
+    PicturePool pictures_;
 };
 
 }  // namespace kestrel::player

@@ -17,8 +17,11 @@ class VideoPipeline;
 
 class VideoWorker {
 public:
+    // Eight pictures ahead (a quarter of a second at 30 fps) ride out a moment in which a busy
+    // machine lets no thread of the player run; the byte bound lets eight 4K pictures (33 MB
+    // each) queue too, and keeps a larger source to fewer.
     static constexpr size_t kMaxQueuedFrames = 8;
-    static constexpr size_t kMaxQueuedBytes = 64u << 20;
+    static constexpr size_t kMaxQueuedBytes = 280u << 20;
 
     explicit VideoWorker(std::unique_ptr<VideoPipeline> pipeline);
     ~VideoWorker();

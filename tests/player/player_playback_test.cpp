@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/player/player_view.h"
 #include "tests/player/player_test_helpers.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
@@ -151,6 +152,38 @@ TEST(PlayerClose, ClosingOrDroppingWhilePlayingIsCleanAndSilent) {
     }  // dropped while playing
     QTest::qWait(50);
     EXPECT_EQ(calls, 0);
+}
+
+// A picture the window keeps (its view holds the one on screen) is the player's own buffer,
+// which the player reuses once nobody holds it: a 640x480 picture is large enough to take the
+// player's mapped buffers. Held across later pictures, a change of settings and the player's
+// end, it must stay as it was, and reading it after the player is gone must be safe.
+TEST(PlayerPictures, APictureKeptByTheWindowOutlivesLaterPicturesAndThePlayer) {
+    TempDir dir;
+    FixtureSpec spec;
+    spec.width = 640;
+    spec.height = 480;
+    spec.audio_streams = 0;
+    makeMedia(dir.file("large.mp4"), spec);
+    auto p = openPlayer(dir.file("large.mp4"));
+    ASSERT_NE(p, nullptr);
+    auto* view = qobject_cast<player::PlayerView*>(p->view());
+    ASSERT_NE(view, nullptr);
+    const QImage held = view->image();
+    ASSERT_EQ(held.width(), 640);
+    const QImage expected = held.copy();
+    for (double at : {0.4, 0.8, 1.2}) p->seekTime(MediaTime::fromSeconds(at));
+    p->SetRotateAngle(90);
+    p->Refresh();
+    p->play();
+    QTest::qWait(300);
+    const QImage later = view->image();
+    const QImage later_expected = later.copy();
+    p->closePlayer();
+    p.reset();  // its view goes with it; the two pictures stay with this test
+    EXPECT_NE(later_expected, expected) << "no later picture was shown";
+    EXPECT_EQ(held, expected);
+    EXPECT_EQ(later, later_expected);
 }
 
 struct BrokenInput {

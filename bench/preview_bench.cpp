@@ -1,7 +1,8 @@
 // Plays a 4K30 H.264 file through the preview player, as a window would, and counts the
 // pictures that were shown against those the file holds. Run it on an idle machine: the
 // player keeps time by the clock, so a busy machine drops pictures that an idle one shows.
-// Prints: job=preview4k pictures=N shown=S dropped_pct=P wall_s=W (processor time on stderr).
+// Prints: job=preview4k pictures=N shown=S dropped_pct=P wall_s=W worst_shown=S2 worst_dropped_pct=P2
+// (the best and the worst run; each run and its processor time on stderr).
 // Usage: bench_preview [--repeat N] [--only preview4k] [--load]
 //   --load  plays while one busy process per processor core runs beside it (a machine that is
 //           also building or exporting); the line then reads job=preview4k_load.
@@ -79,8 +80,8 @@ int main(int argc, char** argv) {
                                          " -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60");
 
     const long pictures = long(kLengthS * kRate);
-    double best_pct = 100, best_wall = 0;
-    long best_shown = 0;
+    double best_pct = 100, best_wall = 0, worst_pct = 0;
+    long best_shown = 0, worst_shown = pictures;
     for (int run = 0; run < repeats; ++run) {
         // Started before the player, so its threads meet the busy machine from the first picture.
         std::unique_ptr<BusyProcesses> busy;
@@ -110,8 +111,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "run %d: shown=%ld late=%llu processor_s=%.2f\n", run + 1, shown,
                      static_cast<unsigned long long>(player->picturesDroppedLate()), timing.cpu_s);
         if (pct < best_pct) best_pct = pct, best_wall = wall_s, best_shown = shown;
+        if (pct >= worst_pct) worst_pct = pct, worst_shown = shown;
     }
-    std::printf("job=%s pictures=%ld shown=%ld dropped_pct=%.2f wall_s=%.2f\n", load ? "preview4k_load" : "preview4k", pictures, best_shown, best_pct,
-                best_wall);
+    // The worst run too: the goal holds for every run, not for the best of them.
+    std::printf("job=%s pictures=%ld shown=%ld dropped_pct=%.2f wall_s=%.2f worst_shown=%ld worst_dropped_pct=%.2f\n",
+                load ? "preview4k_load" : "preview4k", pictures, best_shown, best_pct, best_wall, worst_shown, worst_pct);
     return 0;
 }

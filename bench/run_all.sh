@@ -15,3 +15,5 @@ done
 for bench in bench_split bench_reverse bench_gif bench_beauty bench_seek bench_preview; do
     "$build/bench/$bench" "$@"
 done
+# The preview again beside one busy process per core.
+"$build/bench/bench_preview" --load "$@"

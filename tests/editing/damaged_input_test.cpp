@@ -10,19 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 
 using namespace kestrel::test;
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The offset of a box's type in an ISO media file, -1 when absent.
 size_t boxAt(const std::string& bytes, const char* type) {
@@ -104,7 +97,7 @@ TEST_P(DamagedInput, IsRefusedAndNothingIsWritten) {
     spec.duration_s = 2.0;
     const std::string intact = dir.file("intact.mp4");
     makeMedia(intact, spec);
-    const std::string damaged_bytes = GetParam().damage(readAll(intact));
+    const std::string damaged_bytes = GetParam().damage(readBytes(intact));
     ASSERT_FALSE(damaged_bytes.empty());
     const std::string damaged = dir.file("damaged.mp4");
     writeBytes(damaged, damaged_bytes);
@@ -151,7 +144,7 @@ TEST(DamagedInputCodec, UnknownPictureCodecIsRefusedAndNothingIsWritten) {
     spec.duration_s = 1.0;
     const std::string intact = dir.file("intact.mkv");
     makeMedia(intact, spec);
-    std::string bytes = readAll(intact);
+    std::string bytes = readBytes(intact);
     const std::string codec_id = "V_MPEG4/ISO/AVC";
     const size_t at = bytes.find(codec_id);
     ASSERT_NE(at, std::string::npos);

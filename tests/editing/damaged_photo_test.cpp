@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace damaged_photo_test {
@@ -21,28 +19,6 @@ namespace damaged_photo_test {
 using namespace kestrel::test;
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The JPEG with its start-of-scan header naming two components where its length is for three:
-// the damage a photo found broken showed ("decode_sos: invalid len").
-std::string damagedScan(std::string bytes) {
-    for (size_t i = 2; i + 4 < bytes.size();) {
-        if (uint8_t(bytes[i]) != 0xFF) return {};
-        const uint8_t marker = uint8_t(bytes[i + 1]);
-        const size_t length = (size_t(uint8_t(bytes[i + 2])) << 8) | uint8_t(bytes[i + 3]);
-        if (marker == 0xDA) {
-            if (length != 12 || uint8_t(bytes[i + 4]) != 3) return {};
-            bytes[i + 4] = char(2);
-            return bytes;
-        }
-        i += 2 + length;
-    }
-    return {};
-}
 
 struct Export {
     const char* name;
@@ -88,9 +64,7 @@ TEST_P(DamagedPhoto, FailsNamingTheFileAndWritesNothing) {
     const std::string intact = dir.file("intact.jpg");
     makePicture(intact, 320, 240);
     const std::string damaged = dir.file("damaged.jpg");
-    const std::string bytes = damagedScan(readAll(intact));
-    ASSERT_FALSE(bytes.empty()) << "no scan header of three components in the generated JPEG";
-    writeBytes(damaged, bytes);
+    makeScanDamagedJpeg(intact, damaged);
     // The oracle's word that the fixture is damaged as the photo found was.
     const DecodeCheck check = checkDecode(damaged);
     ASSERT_FALSE(check.clean()) << "the damaged photo decodes cleanly";

@@ -10,35 +10,12 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 namespace gif_damaged_photo_test {
 
 using namespace kestrel;
 using kestrel::test::TempDir;
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The start-of-scan header made to name two components where its length is for three.
-std::string damagedScan(std::string bytes) {
-    for (size_t i = 2; i + 4 < bytes.size();) {
-        if (uint8_t(bytes[i]) != 0xFF) return {};
-        const size_t length = (size_t(uint8_t(bytes[i + 2])) << 8) | uint8_t(bytes[i + 3]);
-        if (uint8_t(bytes[i + 1]) == 0xDA) {
-            if (length != 12 || uint8_t(bytes[i + 4]) != 3) return {};
-            bytes[i + 4] = char(2);
-            return bytes;
-        }
-        i += 2 + length;
-    }
-    return {};
-}
 
 session::JobResult runToEnd(session::Job& job) {
     QSignalSpy spy(&job, &session::Job::finished);
@@ -52,9 +29,7 @@ TEST(GifDamagedPhoto, FailsNamingThePhotoAndWritesNothing) {
     const std::string intact = dir.file("first.jpg");
     test::makePicture(intact, 160, 120);
     const std::string damaged = dir.file("scan-broken.jpg");
-    const std::string bytes = damagedScan(readAll(intact));
-    ASSERT_FALSE(bytes.empty());
-    test::writeBytes(damaged, bytes);
+    test::makeScanDamagedJpeg(intact, damaged);
     ASSERT_FALSE(test::checkDecode(damaged).clean()) << "the fixture decodes cleanly";
     const QString out = QString::fromStdString(dir.path()) + "/out";
     QDir().mkpath(out);

@@ -38,7 +38,7 @@ TEST(CutJobs, Mpeg2RangeInsideOneGroupKeepsTheSourcesCoding) {
     // Groups of 12 pictures at 25 a second start at frames 12 and 24: 0.55-0.85 s holds frames
     // 14-21 and no group start.
     CutJob job(QString::fromStdString(source), {{550'000, 850'000}}, {QString::fromStdString(dir.file("out")), "clip", "mpg"});
-    const JobResult result = cutter::runToEnd(&job);
+    const JobResult result = runToEnd(job);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     ASSERT_EQ(result.outputs.size(), 1);
     const std::string out = result.outputs.first().toStdString();

@@ -63,14 +63,7 @@ TEST_P(MergedMpeg2, KeepsTheSourcesCodingAndPictures) {
     // 25-44, across the groups that start at frames 36.
     CutJob job(QString::fromStdString(source), {{300'000, 380'000}, {1'000'000, 1'800'000}},
                {QString::fromStdString(dir.file("out")), "merged", "mpg"});
-    JobResult result;
-    bool ended = false;
-    QObject::connect(&job, &Job::finished, [&](const JobResult& r) {
-        result = r;
-        ended = true;
-    });
-    job.start();
-    ASSERT_TRUE(cutter::waitFor([&] { return ended; }));
+    const JobResult result = runToEnd(job);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     ASSERT_EQ(result.outputs.size(), 1);
     const std::string out = result.outputs.first().toStdString();

@@ -1,7 +1,5 @@
 #include "tests/tools_cutter/cut_test_helpers.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QWidget>
 #include <stdexcept>
@@ -63,17 +61,5 @@ ModalCloser::ModalCloser() {
 }
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs) { return waitUntil(condition, timeoutMs); }
-
-kestrel::session::JobResult runToEnd(kestrel::session::Job* job) {
-    kestrel::session::JobResult result;
-    bool ended = false;
-    QObject::connect(job, &kestrel::session::Job::finished, [&](const kestrel::session::JobResult& r) {
-        result = r;
-        ended = true;
-    });
-    job->start();
-    EXPECT_TRUE(waitFor([&] { return ended; }));
-    return result;
-}
 
 }  // namespace kestrel::test::cutter

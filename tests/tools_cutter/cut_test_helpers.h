@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editor/shutter_sound.h"
-#include "session/jobs/job.h"
+#include "tests/support/job_run.h"
 
 namespace kestrel::test::cutter {
 
@@ -24,10 +24,6 @@ std::string decodeErrors(const std::string& path);
 
 // Spins the event loop until the condition holds; false after the timeout (user_input.h waitUntil).
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 120000);
-
-// Starts the job and spins the event loop until it finishes; its result. A job that does not
-// finish within waitFor's timeout is a test failure (and its result is not done).
-kestrel::session::JobResult runToEnd(kestrel::session::Job* job);
 
 // Closes every modal window as soon as it shows (the alerts of the window under test), as its
 // title bar's close button would; counts them.

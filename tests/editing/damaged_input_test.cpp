@@ -3,6 +3,7 @@
 // video that reports success. The same export of the intact file is the source, frame for frame.
 #include "engine/editing/rdve.h"
 #include "engine/mediacore/media_core.h"
+#include "tests/editing/editing_test_helpers.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -51,24 +52,7 @@ class DamagedInput : public ::testing::TestWithParam<DamageCase> {};
 
 // The export of one media filling the frame, as the beauty and 3D tools build it.
 int32_t exportOf(const std::string& input, const std::string& output) {
-    void* video = rdVEVirtualVideoCreate();
-    rdVESetFrameSize(video, 320, 240);
-    rdVESetFPS(video, 25);
-    void* scene = rdVECreateScene(0, 2000000);
-    void* media = rdVESceneAddMedia(scene, input.c_str());
-    if (!media) {
-        rdVEVirtualVideoDestory(video);
-        return 0;
-    }
-    rdVESetMediaDisplayMode(media, 0);
-    rdVEAddScene(video, scene);
-    rdVESetOutPath(video, output.c_str());
-    rdVESetVideoCodec(video, "mp4");
-    rdVESetVideoBitrate(video, 8000);
-    rdVEEditMediaInit(video);
-    const int32_t rc = rdVEEditMedia(video);
-    rdVEVirtualVideoDestory(video);
-    return rc;
+    return exportSingleMedia(input, output, {.length_us = 2000000, .codec = "mp4", .bitrate_kbps = 8000});
 }
 
 int32_t reverseOf(const std::string& input, const std::string& output) {

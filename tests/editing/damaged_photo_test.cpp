@@ -3,7 +3,7 @@
 // export of the editing engine that shows it (a picture layer in a video, a photo written as a
 // picture, a GIF of photos, a retouched photo) fails and names the file, writing nothing; intact
 // photos (EXIF-turned JPEG, PNG with transparency) still export as they are shown.
-#include "engine/editing/rdve.h"
+#include "tests/editing/editing_test_helpers.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
@@ -32,30 +32,16 @@ class DamagedPhoto : public ::testing::TestWithParam<Export> {};
 // the file it names as unreadable.
 int32_t exportPhoto(const std::string& photo, const std::string& out, bool retouched, std::string* unreadable,
                     int width = 320, int height = 240) {
-    void* video = rdVEVirtualVideoCreate();
-    rdVESetFrameSize(video, width, height);
-    rdVESetFPS(video, 10);
-    void* scene = rdVECreateScene(0, 1000000);
-    void* media = rdVESceneAddMedia(scene, photo.c_str());
-    if (!media) {
-        rdVEVirtualVideoDestory(video);
-        return 0;
-    }
-    rdVESetMediaDisplayMode(media, 0);
+    SingleMediaExport how;
+    how.width = width;
+    how.height = height;
+    how.fps = 10;
+    if (std::filesystem::path(out).extension() == ".gif") how.codec = "GIF";
     if (retouched) {
-        rdVESetMediaBeautyBlurIntensity(media, 60);
-        rdVESetMediaBeautyBrightIntensity(media, 40);
+        how.beauty_blur = 60;
+        how.beauty_bright = 40;
     }
-    rdVEAddScene(video, scene);
-    rdVESetOutPath(video, out.c_str());
-    if (std::filesystem::path(out).extension() == ".gif") rdVESetVideoCodec(video, "GIF");
-    rdVEEditMediaInit(video);
-    const int32_t rc = rdVEEditMedia(video);
-    char named[4096] = {};
-    const int32_t length = rdVEEditUnreadableMedia(video, named, int32_t(sizeof named));
-    *unreadable = length > 0 ? std::string(named) : std::string();
-    rdVEVirtualVideoDestory(video);
-    return rc;
+    return exportSingleMedia(photo, out, how, unreadable);
 }
 
 TEST_P(DamagedPhoto, FailsNamingTheFileAndWritesNothing) {

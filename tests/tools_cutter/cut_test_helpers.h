@@ -1,6 +1,7 @@
 #pragma once
 // Fixtures and checks the cutter tests share: a source whose thirds are distinct colours, the
-// colours of every decoded frame, and waiting for the event loop.
+// colours of every decoded frame, a stream's field by ffprobe, a cut run to one file, and waiting
+// for the event loop.
 #include <QTimer>
 #include <functional>
 #include <string>

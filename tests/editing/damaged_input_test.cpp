@@ -3,6 +3,7 @@
 // video that reports success. The same export of the intact file is the source, frame for frame.
 #include "engine/editing/rdve.h"
 #include "engine/mediacore/media_core.h"
+#include "tests/editing/editing_test_helpers.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -10,19 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 
 using namespace kestrel::test;
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The offset of a box's type in an ISO media file, -1 when absent.
 size_t boxAt(const std::string& bytes, const char* type) {
@@ -58,24 +52,7 @@ class DamagedInput : public ::testing::TestWithParam<DamageCase> {};
 
 // The export of one media filling the frame, as the beauty and 3D tools build it.
 int32_t exportOf(const std::string& input, const std::string& output) {
-    void* video = rdVEVirtualVideoCreate();
-    rdVESetFrameSize(video, 320, 240);
-    rdVESetFPS(video, 25);
-    void* scene = rdVECreateScene(0, 2000000);
-    void* media = rdVESceneAddMedia(scene, input.c_str());
-    if (!media) {
-        rdVEVirtualVideoDestory(video);
-        return 0;
-    }
-    rdVESetMediaDisplayMode(media, 0);
-    rdVEAddScene(video, scene);
-    rdVESetOutPath(video, output.c_str());
-    rdVESetVideoCodec(video, "mp4");
-    rdVESetVideoBitrate(video, 8000);
-    rdVEEditMediaInit(video);
-    const int32_t rc = rdVEEditMedia(video);
-    rdVEVirtualVideoDestory(video);
-    return rc;
+    return exportSingleMedia(input, output, {.length_us = 2000000, .codec = "mp4", .bitrate_kbps = 8000});
 }
 
 int32_t reverseOf(const std::string& input, const std::string& output) {
@@ -104,7 +81,7 @@ TEST_P(DamagedInput, IsRefusedAndNothingIsWritten) {
     spec.duration_s = 2.0;
     const std::string intact = dir.file("intact.mp4");
     makeMedia(intact, spec);
-    const std::string damaged_bytes = GetParam().damage(readAll(intact));
+    const std::string damaged_bytes = GetParam().damage(readBytes(intact));
     ASSERT_FALSE(damaged_bytes.empty());
     const std::string damaged = dir.file("damaged.mp4");
     writeBytes(damaged, damaged_bytes);
@@ -151,7 +128,7 @@ TEST(DamagedInputCodec, UnknownPictureCodecIsRefusedAndNothingIsWritten) {
     spec.duration_s = 1.0;
     const std::string intact = dir.file("intact.mkv");
     makeMedia(intact, spec);
-    std::string bytes = readAll(intact);
+    std::string bytes = readBytes(intact);
     const std::string codec_id = "V_MPEG4/ISO/AVC";
     const size_t at = bytes.find(codec_id);
     ASSERT_NE(at, std::string::npos);

@@ -3,7 +3,7 @@
 // export of the editing engine that shows it (a picture layer in a video, a photo written as a
 // picture, a GIF of photos, a retouched photo) fails and names the file, writing nothing; intact
 // photos (EXIF-turned JPEG, PNG with transparency) still export as they are shown.
-#include "engine/editing/rdve.h"
+#include "tests/editing/editing_test_helpers.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace damaged_photo_test {
@@ -21,28 +19,6 @@ namespace damaged_photo_test {
 using namespace kestrel::test;
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The JPEG with its start-of-scan header naming two components where its length is for three:
-// the damage a photo found broken showed ("decode_sos: invalid len").
-std::string damagedScan(std::string bytes) {
-    for (size_t i = 2; i + 4 < bytes.size();) {
-        if (uint8_t(bytes[i]) != 0xFF) return {};
-        const uint8_t marker = uint8_t(bytes[i + 1]);
-        const size_t length = (size_t(uint8_t(bytes[i + 2])) << 8) | uint8_t(bytes[i + 3]);
-        if (marker == 0xDA) {
-            if (length != 12 || uint8_t(bytes[i + 4]) != 3) return {};
-            bytes[i + 4] = char(2);
-            return bytes;
-        }
-        i += 2 + length;
-    }
-    return {};
-}
 
 struct Export {
     const char* name;
@@ -56,30 +32,16 @@ class DamagedPhoto : public ::testing::TestWithParam<Export> {};
 // the file it names as unreadable.
 int32_t exportPhoto(const std::string& photo, const std::string& out, bool retouched, std::string* unreadable,
                     int width = 320, int height = 240) {
-    void* video = rdVEVirtualVideoCreate();
-    rdVESetFrameSize(video, width, height);
-    rdVESetFPS(video, 10);
-    void* scene = rdVECreateScene(0, 1000000);
-    void* media = rdVESceneAddMedia(scene, photo.c_str());
-    if (!media) {
-        rdVEVirtualVideoDestory(video);
-        return 0;
-    }
-    rdVESetMediaDisplayMode(media, 0);
+    SingleMediaExport how;
+    how.width = width;
+    how.height = height;
+    how.fps = 10;
+    if (std::filesystem::path(out).extension() == ".gif") how.codec = "GIF";
     if (retouched) {
-        rdVESetMediaBeautyBlurIntensity(media, 60);
-        rdVESetMediaBeautyBrightIntensity(media, 40);
+        how.beauty_blur = 60;
+        how.beauty_bright = 40;
     }
-    rdVEAddScene(video, scene);
-    rdVESetOutPath(video, out.c_str());
-    if (std::filesystem::path(out).extension() == ".gif") rdVESetVideoCodec(video, "GIF");
-    rdVEEditMediaInit(video);
-    const int32_t rc = rdVEEditMedia(video);
-    char named[4096] = {};
-    const int32_t length = rdVEEditUnreadableMedia(video, named, int32_t(sizeof named));
-    *unreadable = length > 0 ? std::string(named) : std::string();
-    rdVEVirtualVideoDestory(video);
-    return rc;
+    return exportSingleMedia(photo, out, how, unreadable);
 }
 
 TEST_P(DamagedPhoto, FailsNamingTheFileAndWritesNothing) {
@@ -88,9 +50,7 @@ TEST_P(DamagedPhoto, FailsNamingTheFileAndWritesNothing) {
     const std::string intact = dir.file("intact.jpg");
     makePicture(intact, 320, 240);
     const std::string damaged = dir.file("damaged.jpg");
-    const std::string bytes = damagedScan(readAll(intact));
-    ASSERT_FALSE(bytes.empty()) << "no scan header of three components in the generated JPEG";
-    writeBytes(damaged, bytes);
+    makeScanDamagedJpeg(intact, damaged);
     // The oracle's word that the fixture is damaged as the photo found was.
     const DecodeCheck check = checkDecode(damaged);
     ASSERT_FALSE(check.clean()) << "the damaged photo decodes cleanly";

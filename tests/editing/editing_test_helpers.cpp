@@ -35,6 +35,35 @@ void* quadVideo(const std::vector<std::string>& files, int width, int height) {
     return video;
 }
 
+int32_t exportSingleMedia(const std::string& input, const std::string& output, const SingleMediaExport& how,
+                          std::string* unreadable) {
+    if (unreadable) unreadable->clear();
+    void* video = rdVEVirtualVideoCreate();
+    rdVESetFrameSize(video, how.width, how.height);
+    rdVESetFPS(video, how.fps);
+    void* scene = rdVECreateScene(0, how.length_us);
+    void* media = rdVESceneAddMedia(scene, input.c_str());
+    if (!media) {
+        rdVEVirtualVideoDestory(video);
+        return 0;
+    }
+    rdVESetMediaDisplayMode(media, 0);
+    if (how.beauty_blur > 0) rdVESetMediaBeautyBlurIntensity(media, how.beauty_blur);
+    if (how.beauty_bright > 0) rdVESetMediaBeautyBrightIntensity(media, how.beauty_bright);
+    rdVEAddScene(video, scene);
+    rdVESetOutPath(video, output.c_str());
+    if (how.codec) rdVESetVideoCodec(video, how.codec);
+    if (how.bitrate_kbps > 0) rdVESetVideoBitrate(video, how.bitrate_kbps);
+    rdVEEditMediaInit(video);
+    const int32_t rc = rdVEEditMedia(video);
+    if (unreadable) {
+        char named[4096] = {};
+        if (rdVEEditUnreadableMedia(video, named, int32_t(sizeof named)) > 0) *unreadable = named;
+    }
+    rdVEVirtualVideoDestory(video);
+    return rc;
+}
+
 void expectColour(const std::vector<unsigned char>& rgb, int w, int x, int y, int r, int g, int b) {
     const unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
     EXPECT_NEAR(p[0], r, 40) << x << "," << y;

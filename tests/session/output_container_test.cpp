@@ -10,6 +10,7 @@
 #include "widgets/dialogs/file_kinds.h"
 
 #include "tests/support/ffprobe.h"
+#include "tests/support/job_run.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/oracle/display_shape.h"
@@ -149,18 +150,6 @@ std::string makeSource(const kt::TempDir& dir, const SourceKind& kind) {
 
 QStringList filesIn(const std::string& folder) { return QDir(QString::fromStdString(folder)).entryList(QDir::Files); }
 
-JobResult run(Job& job) {
-    JobResult result;
-    bool ended = false;
-    QObject::connect(&job, &Job::finished, [&](const JobResult& r) {
-        result = r;
-        ended = true;
-    });
-    job.start();
-    EXPECT_TRUE(kt::waitUntil([&] { return ended; }));
-    return result;
-}
-
 class EveryAcceptedSource : public ::testing::TestWithParam<SourceKind> {};
 class CutOfEveryAcceptedSource : public ::testing::TestWithParam<SourceKind> {};
 
@@ -227,7 +216,7 @@ TEST_P(CutOfEveryAcceptedSource, ACutIsWrittenInAContainerThatHoldsIt) {
     // A still picture has no time to cut from: it is taken whole.
     const CutRange range = still ? CutRange{} : CutRange{1000000, 2000000};
     CutJob job(QString::fromStdString(source), {range}, {QString::fromStdString(folder), "clip", QFileInfo(QString::fromStdString(source)).suffix()});
-    const JobResult result = run(job);
+    const JobResult result = kt::runToEnd(job);
     ASSERT_TRUE(result.done()) << kind.extension << ": code " << result.code << " " << result.message.toStdString();
     ASSERT_EQ(filesIn(folder), QStringList{QStringLiteral("clip.") + kind.writtenAs});
     const std::string written = folder + "/clip." + kind.writtenAs;
@@ -267,7 +256,7 @@ TEST(OutputContainer, SplitPiecesOfAProgramStreamAreMpg) {
     plan.baseName = "source-split";
     plan.extension = "mod";
     SplitJob job(plan);
-    const JobResult result = run(job);
+    const JobResult result = kt::runToEnd(job);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     ASSERT_EQ(filesIn(dir.file("pieces")), (QStringList{"source-split1.mpg", "source-split2.mpg"}));
     std::vector<kt::FrameSource> pieces;
@@ -290,7 +279,7 @@ TEST(OutputContainer, AnOriginalReverseOfAVcdFileIsMpg) {
     request.start_us = 0;
     request.end_us = 2000000;
     ReverseJob job(request);
-    const JobResult result = run(job);
+    const JobResult result = kt::runToEnd(job);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     const std::string written = dir.file("source_20240301100000.mpg");
     EXPECT_EQ(result.outputs, QStringList{QString::fromStdString(written)});
@@ -314,7 +303,7 @@ TEST(OutputContainer, RawStreamsSplitAndReverseByCountedPictures) {
     plan.baseName = "source-split";
     plan.extension = "m2v";
     SplitJob split(plan);
-    const JobResult pieces_result = run(split);
+    const JobResult pieces_result = kt::runToEnd(split);
     ASSERT_TRUE(pieces_result.done()) << pieces_result.code << " " << pieces_result.message.toStdString();
     std::vector<kt::FrameSource> pieces;
     for (const QString& piece : pieces_result.outputs) {
@@ -332,7 +321,7 @@ TEST(OutputContainer, RawStreamsSplitAndReverseByCountedPictures) {
     request.start_us = 0;
     request.end_us = 2000000;
     ReverseJob reverse(request);
-    const JobResult result = run(reverse);
+    const JobResult result = kt::runToEnd(reverse);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     ASSERT_EQ(result.outputs.size(), 1);
     const std::string written = result.outputs.front().toStdString();

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -135,8 +136,7 @@ void makePicture(const std::string& path, int width, int height, const std::stri
 }
 
 void tagJpegOrientation(const std::string& path, int orientation) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = readBytes(path);
     if (bytes.compare(0, 2, "\xFF\xD8") != 0) throw std::runtime_error(path + " is not a JPEG");
     const unsigned char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8,  // big-endian, first directory at 8
                                   0, 1,                          // one entry
@@ -149,10 +149,32 @@ void tagJpegOrientation(const std::string& path, int orientation) {
     writeBytes(path, bytes.substr(0, 2) + segment + bytes.substr(2));
 }
 
+void makeScanDamagedJpeg(const std::string& intact, const std::string& path) {
+    std::string bytes = readBytes(intact);
+    // Walk the marker segments up to the start of scan (0xDA); each says its own length.
+    for (size_t i = 2; i + 4 < bytes.size();) {
+        if (uint8_t(bytes[i]) != 0xFF) break;
+        const size_t length = (size_t(uint8_t(bytes[i + 2])) << 8) | uint8_t(bytes[i + 3]);
+        if (uint8_t(bytes[i + 1]) == 0xDA) {
+            if (length != 12 || uint8_t(bytes[i + 4]) != 3) break;
+            bytes[i + 4] = char(2);
+            writeBytes(path, bytes);
+            return;
+        }
+        i += 2 + length;
+    }
+    throw std::runtime_error(intact + " has no scan header of three components to damage");
+}
+
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void truncateCopy(const std::string& from, const std::string& to, long n) {

@@ -33,8 +33,16 @@ void makePicture(const std::string& path, int width, int height, const std::stri
 // as a phone writes a photo stored turned. Throws when the file is not a JPEG.
 void tagJpegOrientation(const std::string& path, int orientation);
 
+// A copy of the JPEG intact whose start-of-scan header names two components where its length
+// is for three: the damage a photo found broken showed ("decode_sos: invalid len"), which
+// FFmpeg's lenient decoder shows as a flat green picture. Throws when intact has no scan header
+// of three components.
+void makeScanDamagedJpeg(const std::string& intact, const std::string& path);
+
 // Writes bytes to a file as they are: for empty, truncated and random-byte inputs.
 void writeBytes(const std::string& path, const std::string& bytes);
+// A file's bytes as they are; empty when it cannot be read.
+std::string readBytes(const std::string& path);
 
 // The first n bytes of an existing file copied to another path.
 void truncateCopy(const std::string& from, const std::string& to, long n);

@@ -19,6 +19,7 @@
 
 using namespace kestrel::session;
 using namespace kestrel::test::cutter;
+using kestrel::test::runToEnd;
 using kestrel::test::TempDir;
 
 namespace {
@@ -53,7 +54,7 @@ TEST(CutJobs, KeptRangeOffKeyFramesIsExactInTheSourceCodecs) {
     kestrel::test::makeMedia(source, spec);
 
     CutJob job(QString::fromStdString(source), {{2'300'000, 6'700'000}}, {QString::fromStdString(dir.file("out")), "clip", "mp4"});
-    const JobResult result = runToEnd(&job);
+    const JobResult result = runToEnd(job);
     ASSERT_TRUE(result.done()) << result.code << result.message.toStdString();
     ASSERT_EQ(result.outputs.size(), 1);
     const std::string out = result.outputs.first().toStdString();
@@ -80,7 +81,7 @@ TEST(CutJobs, RemovedRangeLeavesNoFrameOfIt) {
     const std::string source = makeColourThirds(dir.file("thirds.mp4"));
     CutJob job(QString::fromStdString(source), piecesOutside({2'500'000, 7'500'000}, 10'000'000),
                {QString::fromStdString(dir.path()), "thirds", "mp4"});
-    const JobResult result = runToEnd(&job);
+    const JobResult result = runToEnd(job);
     ASSERT_TRUE(result.done()) << result.code;
     const std::string out = result.outputs.first().toStdString();
     EXPECT_EQ(out, dir.file("thirds(2).mp4"));  // the source is never overwritten
@@ -123,7 +124,7 @@ TEST_P(CutJobsRemoved, KeepsExactlyThePicturesOutsideTheRange) {
     kestrel::test::makeMedia(source, spec);
     CutJob job(QString::fromStdString(source), piecesOutside({1'500'000, 2'000'000}, 4'000'000),
                {QString::fromStdString(dir.file("out")), "source", c.extension});
-    const JobResult result = runToEnd(&job);
+    const JobResult result = runToEnd(job);
     ASSERT_TRUE(result.done()) << result.code;
     const std::string out = result.outputs.first().toStdString();
     std::vector<int> expected;
@@ -145,7 +146,7 @@ TEST(CutJobs, RemovedRangeAtTheStartKeepsOnlyWhatFollows) {
     const std::string source = makeColourThirds(dir.file("thirds.mp4"));
     CutJob job(QString::fromStdString(source), piecesOutside({0, 7'500'000}, 10'000'000),
                {QString::fromStdString(dir.file("out")), "thirds", "mp4"});
-    const JobResult result = runToEnd(&job);
+    const JobResult result = runToEnd(job);
     ASSERT_TRUE(result.done()) << result.code;
     const auto hues = frameHues(result.outputs.first().toStdString());
     EXPECT_EQ(int(hues.size()), 75);
@@ -157,7 +158,7 @@ TEST(CutJobs, NothingToWriteFailsWithAReasonAndNoFile) {
     const std::string source = dir.file("a.mp4");
     kestrel::test::makeMedia(source, {});
     CutJob job(QString::fromStdString(source), {{1'000'000, 1'000'000}}, {QString::fromStdString(dir.path()), "x", "mp4"});
-    const JobResult result = runToEnd(&job);
+    const JobResult result = runToEnd(job);
     EXPECT_TRUE(result.failed());
     EXPECT_FALSE(result.message.isEmpty());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("x.mp4"))));
@@ -168,7 +169,7 @@ TEST(CutJobs, CorruptSourceFailsAndLeavesNoFile) {
     const std::string source = dir.file("bad.mp4");
     kestrel::test::writeBytes(source, std::string(4096, '\x42'));
     CutJob job(QString::fromStdString(source), {{0, 1'000'000}}, {QString::fromStdString(dir.file("out")), "bad", "mp4"});
-    const JobResult result = runToEnd(&job);
+    const JobResult result = runToEnd(job);
     EXPECT_TRUE(result.failed());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("out/bad.mp4"))));
 }
@@ -195,7 +196,7 @@ TEST(CutJobs, EachFailureNamesItsCause) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CutJob job(QString::fromStdString(c.source), {{0, 1'000'000}}, {c.folder, "cut", "mp4"});
-        const JobResult result = runToEnd(&job);
+        const JobResult result = runToEnd(job);
         ASSERT_TRUE(result.failed());
         const kestrel::session::FailureContext context{QString::fromStdString(c.source), c.folder, 0};
         EXPECT_EQ(kestrel::session::failureReason(result, context), services::localized(c.key)) << result.code;
@@ -261,8 +262,8 @@ TEST(CutJobs, JoinedRangesTakeTheVolumeAsAFraction) {
     CutJob full(QString::fromStdString(source), ranges, {QString::fromStdString(dir.path()), "full", "mp4"});
     CutJob half(QString::fromStdString(source), ranges, {QString::fromStdString(dir.path()), "half", "mp4"});
     half.setVolume(0.5);  // a whole number would make it 0: silence
-    ASSERT_TRUE(runToEnd(&full).done());
-    ASSERT_TRUE(runToEnd(&half).done());
+    ASSERT_TRUE(runToEnd(full).done());
+    ASSERT_TRUE(runToEnd(half).done());
     const double loss = meanVolumeDb(dir.file("full.mp4")) - meanVolumeDb(dir.file("half.mp4"));
     EXPECT_NEAR(loss, 6.0, 1.0);
 }

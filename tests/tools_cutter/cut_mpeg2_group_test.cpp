@@ -22,26 +22,15 @@ using namespace kestrel::test;
 
 namespace {
 
-// ffprobe's word for one field of the first video stream ("tt", "progressive").
-std::string videoField(const std::string& path, const std::string& field) {
-    std::string printed;
-    runCommand("ffprobe -v error -select_streams v:0 -show_entries stream=" + field + " -of default=nw=1:nk=1 '" + path + "'",
-               &printed);
-    while (!printed.empty() && (printed.back() == '\n' || printed.back() == '\r')) printed.pop_back();
-    return printed;
-}
-
 TEST(CutJobs, Mpeg2RangeInsideOneGroupKeepsTheSourcesCoding) {
     TempDir dir;
     const MatrixRow& row = matrixRow("mpeg2_program_stream");
     const std::string source = matrixFileIn(dir, row.name);
     // Groups of 12 pictures at 25 a second start at frames 12 and 24: 0.55-0.85 s holds frames
     // 14-21 and no group start.
-    CutJob job(QString::fromStdString(source), {{550'000, 850'000}}, {QString::fromStdString(dir.file("out")), "clip", "mpg"});
-    const JobResult result = cutter::runToEnd(&job);
-    ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
-    ASSERT_EQ(result.outputs.size(), 1);
-    const std::string out = result.outputs.first().toStdString();
+    const std::string out =
+        cutter::cutToOneFile(source, {{550'000, 850'000}}, {QString::fromStdString(dir.file("out")), "clip", "mpg"});
+    ASSERT_FALSE(out.empty());
 
     EXPECT_TRUE(decodesCleanly(out));
     EXPECT_TRUE(declaredLengthIsDecoded(out));
@@ -51,7 +40,7 @@ TEST(CutJobs, Mpeg2RangeInsideOneGroupKeepsTheSourcesCoding) {
     EXPECT_EQ(video->codec, "mpeg2video");
     EXPECT_EQ(video->width, in.firstOf("video")->width);
     EXPECT_EQ(video->sar, in.firstOf("video")->sar);
-    EXPECT_EQ(videoField(out, "field_order"), videoField(source, "field_order"));
+    EXPECT_EQ(cutter::streamField(out, "v", "field_order"), cutter::streamField(source, "v", "field_order"));
     std::vector<int> wanted;
     for (int f = 14; f < 22; ++f) wanted.push_back(f);
     EXPECT_TRUE(showsSourceSequence(mapFrames(out, matrixReference(row.name)), wanted));

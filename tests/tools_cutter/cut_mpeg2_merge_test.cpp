@@ -24,16 +24,6 @@ using namespace kestrel::test;
 
 namespace {
 
-// ffprobe's word for one field of the first stream of a kind ("tt", "mp2").
-std::string streamField(const std::string& path, const std::string& kind, const std::string& field) {
-    std::string printed;
-    runCommand("ffprobe -v error -select_streams " + kind + ":0 -show_entries stream=" + field +
-                   " -of default=nw=1:nk=1 '" + path + "'",
-               &printed);
-    while (!printed.empty() && (printed.back() == '\n' || printed.back() == '\r')) printed.pop_back();
-    return printed;
-}
-
 struct Source {
     const char* name;
     // Makes the source in dir; returns its path.
@@ -61,26 +51,16 @@ TEST_P(MergedMpeg2, KeepsTheSourcesCodingAndPictures) {
     const std::string source = GetParam().make(dir);
     // 0.30-0.38 s holds frames 8 and 9 of the first group (frames 0-11); 1.00-1.80 s frames
     // 25-44, across the groups that start at frames 36.
-    CutJob job(QString::fromStdString(source), {{300'000, 380'000}, {1'000'000, 1'800'000}},
-               {QString::fromStdString(dir.file("out")), "merged", "mpg"});
-    JobResult result;
-    bool ended = false;
-    QObject::connect(&job, &Job::finished, [&](const JobResult& r) {
-        result = r;
-        ended = true;
-    });
-    job.start();
-    ASSERT_TRUE(cutter::waitFor([&] { return ended; }));
-    ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
-    ASSERT_EQ(result.outputs.size(), 1);
-    const std::string out = result.outputs.first().toStdString();
+    const std::string out = cutter::cutToOneFile(source, {{300'000, 380'000}, {1'000'000, 1'800'000}},
+                                                 {QString::fromStdString(dir.file("out")), "merged", "mpg"});
+    ASSERT_FALSE(out.empty());
 
     EXPECT_TRUE(decodesCleanly(out));
     EXPECT_TRUE(declaredLengthIsDecoded(out));
     for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
-        EXPECT_EQ(streamField(out, "v", field), streamField(source, "v", field)) << field;
-    EXPECT_EQ(streamField(out, "a", "codec_name"), streamField(source, "a", "codec_name"));
-    EXPECT_EQ(streamField(out, "a", "sample_rate"), streamField(source, "a", "sample_rate"));
+        EXPECT_EQ(cutter::streamField(out, "v", field), cutter::streamField(source, "v", field)) << field;
+    EXPECT_EQ(cutter::streamField(out, "a", "codec_name"), cutter::streamField(source, "a", "codec_name"));
+    EXPECT_EQ(cutter::streamField(out, "a", "sample_rate"), cutter::streamField(source, "a", "sample_rate"));
     std::vector<int> wanted{8, 9};
     for (int f = 25; f < 45; ++f) wanted.push_back(f);
     EXPECT_TRUE(showsSourceSequence(mapFrames(out, source), wanted));

@@ -73,7 +73,7 @@ TEST_P(CutSourceShape, OutputShowsWhatThePlayerShowsOfTheSource) {
     // 0.48 s lies between key frames; frames 12 to 39.
     CutJob job(QString::fromStdString(source), {{480'000, 1'600'000}}, {QString::fromStdString(dir.file("out")), "cut", "mp4"});
     job.setForceEncode(c.force_encode);
-    const JobResult result = cutter::runToEnd(&job);
+    const JobResult result = runToEnd(job);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     const std::string out = result.outputs.first().toStdString();
     EXPECT_TRUE(decodesCleanly(out));
@@ -90,7 +90,7 @@ TEST_P(CutSourceShape, MergedRangesShowWhatThePlayerShowsOfTheSource) {
     CutJob job(QString::fromStdString(source), {{480'000, 1'000'000}, {1'200'000, 1'600'000}},
                {QString::fromStdString(dir.file("out")), "merged", "mp4"});
     job.setForceEncode(c.force_encode);
-    const JobResult result = cutter::runToEnd(&job);
+    const JobResult result = runToEnd(job);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     const std::string out = result.outputs.first().toStdString();
     EXPECT_TRUE(decodesCleanly(out));

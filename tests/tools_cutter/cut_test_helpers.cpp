@@ -62,18 +62,27 @@ ModalCloser::ModalCloser() {
     timer_.start(20);
 }
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs) { return waitUntil(condition, timeoutMs); }
-
-kestrel::session::JobResult runToEnd(kestrel::session::Job* job) {
-    kestrel::session::JobResult result;
-    bool ended = false;
-    QObject::connect(job, &kestrel::session::Job::finished, [&](const kestrel::session::JobResult& r) {
-        result = r;
-        ended = true;
-    });
-    job->start();
-    EXPECT_TRUE(waitFor([&] { return ended; }));
-    return result;
+std::string streamField(const std::string& path, const std::string& kind, const std::string& field) {
+    std::string printed;
+    runCommand("ffprobe -v error -select_streams " + kind + ":0 -show_entries stream=" + field +
+                   " -of default=nw=1:nk=1 '" + path + "'",
+               &printed);
+    while (!printed.empty() && (printed.back() == '\n' || printed.back() == '\r')) printed.pop_back();
+    return printed;
 }
+
+std::string cutToOneFile(const std::string& source, const QList<kestrel::session::CutRange>& ranges,
+                         const kestrel::session::CutOutput& output) {
+    kestrel::session::CutJob job(QString::fromStdString(source), ranges, output);
+    const kestrel::session::JobResult result = runToEnd(job);
+    if (!result.done() || result.outputs.size() != 1) {
+        ADD_FAILURE() << "the cut of " << source << " ended " << (result.done() ? "done" : "not done") << " with "
+                      << result.outputs.size() << " files: " << result.code << " " << result.message.toStdString();
+        return {};
+    }
+    return result.outputs.first().toStdString();
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) { return waitUntil(condition, timeoutMs); }
 
 }  // namespace kestrel::test::cutter

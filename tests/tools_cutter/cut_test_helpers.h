@@ -1,13 +1,15 @@
 #pragma once
 // Fixtures and checks the cutter tests share: a source whose thirds are distinct colours, the
-// colours of every decoded frame, and waiting for the event loop.
+// colours of every decoded frame, a stream's field by ffprobe, a cut run to one file, and waiting
+// for the event loop.
 #include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "editor/shutter_sound.h"
-#include "session/jobs/job.h"
+#include "session/export/cut/cut_jobs.h"
+#include "tests/support/job_run.h"
 
 namespace kestrel::test::cutter {
 
@@ -22,12 +24,17 @@ std::vector<Hue> frameHues(const std::string& path);
 // Prints of `ffmpeg -v error` decoding the whole file (empty when it decodes cleanly).
 std::string decodeErrors(const std::string& path);
 
+// ffprobe's word for one field of the first stream of a kind ("v", "a"), e.g. "tt" for the
+// field order or "mp2" for the codec name.
+std::string streamField(const std::string& path, const std::string& kind, const std::string& field);
+
+// Runs a cut of source's ranges to its end; the one file it wrote. Empty, and a test failure
+// naming the job's code and message, when it did not end done with exactly one file.
+std::string cutToOneFile(const std::string& source, const QList<kestrel::session::CutRange>& ranges,
+                         const kestrel::session::CutOutput& output);
+
 // Spins the event loop until the condition holds; false after the timeout (user_input.h waitUntil).
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 120000);
-
-// Starts the job and spins the event loop until it finishes; its result. A job that does not
-// finish within waitFor's timeout is a test failure (and its result is not done).
-kestrel::session::JobResult runToEnd(kestrel::session::Job* job);
 
 // Closes every modal window as soon as it shows (the alerts of the window under test), as its
 // title bar's close button would; counts them.

@@ -1,17 +1,14 @@
 // A GIF of photos one of which is damaged (its scan header no longer fits its components, so a
 // lenient decoder shows flat green): the job fails, names that photo and why, and writes nothing.
 #include "session/export/gif/gif_export_job.h"
+#include "tests/support/job_run.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSignalSpy>
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
 
 namespace gif_damaged_photo_test {
 
@@ -20,41 +17,12 @@ using kestrel::test::TempDir;
 
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The start-of-scan header made to name two components where its length is for three.
-std::string damagedScan(std::string bytes) {
-    for (size_t i = 2; i + 4 < bytes.size();) {
-        if (uint8_t(bytes[i]) != 0xFF) return {};
-        const size_t length = (size_t(uint8_t(bytes[i + 2])) << 8) | uint8_t(bytes[i + 3]);
-        if (uint8_t(bytes[i + 1]) == 0xDA) {
-            if (length != 12 || uint8_t(bytes[i + 4]) != 3) return {};
-            bytes[i + 4] = char(2);
-            return bytes;
-        }
-        i += 2 + length;
-    }
-    return {};
-}
-
-session::JobResult runToEnd(session::Job& job) {
-    QSignalSpy spy(&job, &session::Job::finished);
-    job.start();
-    EXPECT_TRUE(spy.wait(120000) || job.isFinished());
-    return job.result();
-}
-
 TEST(GifDamagedPhoto, FailsNamingThePhotoAndWritesNothing) {
     TempDir dir;
     const std::string intact = dir.file("first.jpg");
     test::makePicture(intact, 160, 120);
     const std::string damaged = dir.file("scan-broken.jpg");
-    const std::string bytes = damagedScan(readAll(intact));
-    ASSERT_FALSE(bytes.empty());
-    test::writeBytes(damaged, bytes);
+    test::makeScanDamagedJpeg(intact, damaged);
     ASSERT_FALSE(test::checkDecode(damaged).clean()) << "the fixture decodes cleanly";
     const QString out = QString::fromStdString(dir.path()) + "/out";
     QDir().mkpath(out);
@@ -62,12 +30,12 @@ TEST(GifDamagedPhoto, FailsNamingThePhotoAndWritesNothing) {
     // The intact photo alone makes a GIF that shows it.
     session::GifExportJob good(
         session::GifPhotosRequest{{QString::fromStdString(intact)}, 160, 120, 10, out, "good"});
-    ASSERT_TRUE(runToEnd(good).done()) << good.result().code;
+    ASSERT_TRUE(test::runToEnd(good).done()) << good.result().code;
     EXPECT_TRUE(test::framesMatch(good.outputPath().toStdString(), test::framesOf(intact, 0, 1), {20, 0.7, false}));
 
     session::GifExportJob gif(session::GifPhotosRequest{
         {QString::fromStdString(intact), QString::fromStdString(damaged)}, 160, 120, 10, out, "photos"});
-    const session::JobResult result = runToEnd(gif);
+    const session::JobResult result = test::runToEnd(gif);
     ASSERT_TRUE(result.failed()) << "a GIF of a photo that cannot be decoded was reported as written";
     EXPECT_TRUE(result.message.contains("scan-broken.jpg")) << result.message.toStdString();
     EXPECT_TRUE(result.message.contains("damaged")) << result.message.toStdString();

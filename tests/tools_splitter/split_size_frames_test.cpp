@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 
-#include "session/export/split/split_job.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -42,16 +41,7 @@ TEST(SplitBySize, EverySourceFrameLandsInExactlyOnePiece) {
         const std::string source = dir.file("source.mp4");
         makeMedia(source, spec);
 
-        session::SplitPlan plan;
-        plan.sourcePath = QString::fromStdString(source);
-        plan.folder = QString::fromStdString(dir.file("run"));
-        plan.baseName = QStringLiteral("source-split");
-        plan.extension = QStringLiteral("mp4");
-        plan.pieceLimitBytes = 300 * 1024;
-        session::SplitJob job(plan);
-        job.start();
-        ASSERT_TRUE(waitUntil([&] { return job.isFinished(); }));
-        const session::JobResult result = job.result();
+        const session::JobResult result = splitBySize(source, dir, QStringLiteral("mp4"), 300 * 1024);
         ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
         ASSERT_GE(result.outputs.size(), 3);
 

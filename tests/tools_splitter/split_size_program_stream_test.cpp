@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "session/export/split/split_job.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -51,16 +50,7 @@ TEST(SplitBySize, ProgramStreamPiecesKeepTheirSoundTimes) {
     const std::string source = dir.file("dvd.vob");
     makeDvdSource(source);
 
-    session::SplitPlan plan;
-    plan.sourcePath = QString::fromStdString(source);
-    plan.folder = QString::fromStdString(dir.file("run"));
-    plan.baseName = QStringLiteral("dvd-split");
-    plan.extension = QStringLiteral("mpg");
-    plan.pieceLimitBytes = 500000;
-    session::SplitJob job(plan);
-    job.start();
-    ASSERT_TRUE(waitUntil([&] { return job.isFinished(); }));
-    const session::JobResult result = job.result();
+    const session::JobResult result = splitBySize(source, dir, QStringLiteral("mpg"), 500000);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     ASSERT_GE(result.outputs.size(), 3);
 

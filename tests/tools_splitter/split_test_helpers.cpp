@@ -5,9 +5,11 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 
+#include "session/export/split/split_job.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -66,6 +68,18 @@ std::string brokenFile(const TempDir& dir, const std::string& name) {
     const std::string path = dir.file(name);
     writeBytes(path, std::string(2048, 'x'));
     return path;
+}
+
+session::JobResult splitBySize(const std::string& source, const TempDir& dir, const QString& extension,
+                               int64_t pieceLimitBytes) {
+    session::SplitPlan plan;
+    plan.sourcePath = QString::fromStdString(source);
+    plan.folder = QString::fromStdString(dir.file("run"));
+    plan.baseName = QFileInfo(plan.sourcePath).completeBaseName() + QStringLiteral("-split");
+    plan.extension = extension;
+    plan.pieceLimitBytes = pieceLimitBytes;
+    session::SplitJob job(plan);
+    return runToEnd(job);
 }
 
 bool chooseInPopup(QComboBox* popup, const QString& prefix) {

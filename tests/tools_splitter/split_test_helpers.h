@@ -1,9 +1,12 @@
 #pragma once
 // Fixtures and ffprobe checks shared by the splitter's tests.
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "session/jobs/job.h"
+#include "tests/support/job_run.h"
 #include "tests/support/user_input.h"
 
 class QComboBox;
@@ -19,6 +22,11 @@ const std::string& fourMinuteClip();
 // A file of random bytes named like a video.
 class TempDir;
 std::string brokenFile(const TempDir& dir, const std::string& name = "broken.mp4");
+
+// Size mode run to its end on source: pieces of at most pieceLimitBytes, of the given extension,
+// named after the source ("<name>-split") in dir's "run" folder.
+session::JobResult splitBySize(const std::string& source, const TempDir& dir, const QString& extension,
+                               int64_t pieceLimitBytes);
 
 // Opens the pop-up list with a click and clicks its item whose text starts with prefix, where
 // the list draws it; false when the list has no such item or did not close.

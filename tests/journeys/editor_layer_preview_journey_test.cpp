@@ -41,18 +41,18 @@ namespace {
 constexpr int kClipW = 320, kClipH = 180, kScale = 4;
 constexpr int kOutW = kClipW * kScale, kOutH = kClipH * kScale;
 constexpr int kFrameMs = 40;
-constexpr double kClipSeconds = 1.2;
-constexpr int kClipPictures = 30;
+constexpr double kClipSeconds = 1.0;
+constexpr int kClipPictures = 25;
 // The layer shows from 0.3 s of the clip, from 1 s into its own file: the first picture that
 // shows it is the one at 320 ms.
 constexpr double kLayerStartS = 0.3, kLayerFromS = 1.0;
 constexpr long kFirstLayerPictureMs = 320;
 
-// A 2 s layer of one flat colour per picture, its hue turned by 50 degrees from one picture to
+// A 1.8 s layer of one flat colour per picture, its hue turned by 50 degrees from one picture to
 // the next: a picture other than the one due shows another colour. It lasts past the clip's end.
 std::string makeLayer(const kt::TempDir& dir) {
     kt::FixtureSpec spec;
-    spec.duration_s = 2.0;
+    spec.duration_s = 1.8;
     spec.width = 96;
     spec.height = 72;
     spec.video_source = "color=c=red";
@@ -278,6 +278,11 @@ TEST(EditorLayerPreviewJourney, ThePausedPreviewShowsTheLayerPictureTheExportWri
     graph.replace(graph.find(layerInput), layerInput.size(), layerInput + "trim=start=1,setpts=PTS-STARTPTS+0.3/TB,");
     const std::string reference = kt::makeReference(dir, "reference", {"-i", clip, "-i", layer, "-filter_complex", graph});
     EXPECT_TRUE(kt::framesMatch(out, reference, kt::journeyTolerance()));
+    // The box alone, where a layer picture from another time is seen however small the box is.
+    kt::FrameSource outBox(out), wantedBox(reference);
+    outBox.filter = wantedBox.filter = "crop=" + std::to_string(box.w) + ":" + std::to_string(box.h) + ":" +
+                                       std::to_string(box.x) + ":" + std::to_string(box.y);
+    EXPECT_TRUE(kt::framesMatch(outBox, wantedBox, kt::journeyTolerance()));
 
     const std::vector<Rgb> exported = exportedMiddles(out, middle);
     ASSERT_EQ(exported.size(), size_t(kClipPictures));

@@ -264,7 +264,6 @@ TEST(EditorLayerPreviewJourney, ThePausedPreviewShowsTheLayerPictureTheExportWri
     for (const double share : {0.75, 0.4}) looking.clickBar(share);
     looking.step(1);
     looking.step(-1);
-    kt::click(journey.views().watermarkButton);
 
     ASSERT_TRUE(journey.clickProfile(QStringLiteral("MP4")));
     const std::string out = journey.exportWithButton(dir);

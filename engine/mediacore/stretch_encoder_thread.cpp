@@ -88,13 +88,14 @@ ResultCode StretchEncoderThread::writeReady(const PacketWriter& write) {
 }
 
 ResultCode StretchEncoderThread::finish(const PacketWriter& write) {
+    // A failed encoder is done already; the packets it coded before failing are still written.
     const ResultCode pushed = push(nullptr);
-    if (pushed != ResultCode::Ok) return pushed;
     {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return done_; });
     }
-    return writeReady(write);
+    const ResultCode written = writeReady(write);
+    return pushed != ResultCode::Ok ? pushed : written;
 }
 
 }  // namespace kestrel::mediacore

@@ -98,7 +98,9 @@ RecodedStretch::~RecodedStretch() { encoder_thread_.reset(); }
 std::unique_ptr<RecodedStretch> RecodedStretch::open(MediaInput& input, int stream_index, const NalStream& nal,
                                                      const Span& span) {
     std::unique_ptr<RecodedStretch> stretch(new RecodedStretch(input, stream_index, nal, span));
-    stretch->decoder_ = StreamDecoder::open(stretch->stream_);
+    // A stretch is a short decode that only has to keep ahead of its encoder: two threads and
+    // one pool shared by them, mapped fresh, spare filling and zeroing buffers for every core.
+    stretch->decoder_ = StreamDecoder::open(stretch->stream_, nullptr, PictureBuffers::SharedPool, DecoderThreads::Two);
     if (!stretch->decoder_) return nullptr;
     return stretch;
 }

@@ -21,8 +21,9 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const AVStream* stream, std::
     int rc = avcodec_parameters_to_context(ctx, stream->codecpar);
     if (rc < 0) return fail("decoder parameters: " + ffErrorText(rc));
     ctx->pkt_timebase = stream->time_base;
-    // One per core, as the ffmpeg tool does, unless only single pictures are read.
-    ctx->thread_count = threads == DecoderThreads::One ? 1 : 0;
+    // One per core, as the ffmpeg tool does, unless only single pictures are read or a stretch
+    // is fed to an encoder.
+    ctx->thread_count = threads == DecoderThreads::One ? 1 : threads == DecoderThreads::Two ? 2 : 0;
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
         ctx->framerate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr);

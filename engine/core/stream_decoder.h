@@ -15,8 +15,11 @@ namespace kestrel::engine {
 enum class PictureBuffers { FfmpegPools, SharedPool };
 
 // A decoder that reads single pictures (snapshots, thumbnails, first-frame probes) gains nothing
-// from frame threads and pays for opening a codec context per thread: it opens with one.
-enum class DecoderThreads { PerCore, One };
+// from frame threads and pays for opening a codec context per thread: it opens with one. One
+// that feeds a short stretch to an encoder (a kept cut's ends) needs only keep ahead of it: two
+// threads do, and fill and zero far fewer buffers than one per core (a fifth of a 1080p HEVC
+// cut's processor time).
+enum class DecoderThreads { PerCore, One, Two };
 
 // What a decoder does with a picture whose coded data it cannot read whole. Video is played as
 // players play it (what could be read is shown); a photo is one picture, and what a lenient

@@ -20,6 +20,9 @@ namespace {
 // either way for time stamps rounded by the container.
 constexpr int64_t kEdgeUs = 500;
 
+// Pictures waiting for the encoder beyond these hold the decoder back (a 4K 10-bit picture is 24 MB).
+constexpr size_t kPicturesWaiting = 4;
+
 const AVCodec* encoderFor(AVCodecID codec) {
     if (codec == AV_CODEC_ID_MPEG2VIDEO) return avcodec_find_encoder(codec);
     const char* name = codec == AV_CODEC_ID_HEVC ? "libx265" : "libx264";
@@ -90,12 +93,14 @@ std::string x265Params(const AVCodecParameters* par, bool with_level) {
 RecodedStretch::RecodedStretch(MediaInput& input, int stream_index, const NalStream& nal, const Span& span)
     : input_(input), stream_index_(stream_index), stream_(input.stream(stream_index)), nal_(nal), span_(span) {}
 
-RecodedStretch::~RecodedStretch() = default;
+RecodedStretch::~RecodedStretch() { encoder_thread_.reset(); }
 
 std::unique_ptr<RecodedStretch> RecodedStretch::open(MediaInput& input, int stream_index, const NalStream& nal,
                                                      const Span& span) {
     std::unique_ptr<RecodedStretch> stretch(new RecodedStretch(input, stream_index, nal, span));
-    stretch->decoder_ = StreamDecoder::open(stretch->stream_);
+    // A stretch is a short decode that only has to keep ahead of its encoder: two threads and
+    // one pool shared by them, mapped fresh, spare filling and zeroing buffers for every core.
+    stretch->decoder_ = StreamDecoder::open(stretch->stream_, nullptr, PictureBuffers::SharedPool, DecoderThreads::Two);
     if (!stretch->decoder_) return nullptr;
     return stretch;
 }
@@ -116,12 +121,32 @@ ResultCode RecodedStretch::receiveFrames(const Writer& write) {
         const bool inside = at != AV_NOPTS_VALUE && at >= span_.from_us - kEdgeUs && (span_.to_us <= 0 || at < span_.to_us - kEdgeUs);
         if (inside) {
             frame->pts -= span_.offset;
-            const ResultCode encoded = encode(frame.get(), write);
-            if (encoded != ResultCode::Ok) return encoded;
+            if (!encoder_thread_) {
+                encoder_thread_ = std::make_unique<StretchEncoderThread>(
+                    [this](AVFrame* picture, const Writer& hold) { return encode(picture, hold); }, kPicturesWaiting);
+            }
+            const ResultCode handed = encoder_thread_->push(frame.get());
+            if (handed != ResultCode::Ok) return handed;
         }
         av_frame_unref(frame.get());
     }
-    return ResultCode::Ok;
+    return writeCoded(write);
+}
+
+RecodedStretch::Writer RecodedStretch::counted(const Writer& write) {
+    return [this, &write](AVPacket* packet, AVRational time_base) {
+        const int64_t shown_us = packet->pts != AV_NOPTS_VALUE ? av_rescale_q(packet->pts, time_base, AV_TIME_BASE_Q) : 0;
+        const int rc = write(packet, time_base);
+        if (rc >= 0) {
+            reached_us_ = std::max(reached_us_, shown_us);
+            wrote_ = true;
+        }
+        return rc;
+    };
+}
+
+ResultCode RecodedStretch::writeCoded(const Writer& write) {
+    return encoder_thread_ ? encoder_thread_->writeReady(counted(write)) : ResultCode::Ok;
 }
 
 ResultCode RecodedStretch::openEncoder(const AVFrame* frame) {
@@ -174,7 +199,7 @@ ResultCode RecodedStretch::openEncoder(const AVFrame* frame) {
     return ResultCode::EncoderMissing;
 }
 
-ResultCode RecodedStretch::encode(AVFrame* frame, const Writer& write) {
+ResultCode RecodedStretch::encode(AVFrame* frame, const Writer& hold) {
     if (!encoder_ && frame) {
         const ResultCode opened = openEncoder(frame);
         if (opened != ResultCode::Ok) return opened;
@@ -209,18 +234,16 @@ ResultCode RecodedStretch::encode(AVFrame* frame, const Writer& write) {
             shown_.pop_front();
         }
         if (out->dts != AV_NOPTS_VALUE) out->dts -= span_.dts_shift;
-        reached_us_ = std::max(reached_us_, av_rescale_q(out->pts, stream_->time_base, AV_TIME_BASE_Q));
         av_packet_unref(encoded.get());
-        if (write(out.get(), stream_->time_base) < 0) return ResultCode::WriteFailed;
-        wrote_ = true;
+        if (hold(out.get(), stream_->time_base) < 0) return ResultCode::WriteFailed;
     }
     return ResultCode::Ok;
 }
 
 ResultCode RecodedStretch::finish(const Writer& write) {
-    ResultCode rc = decode(nullptr, write);
-    if (rc == ResultCode::Ok) rc = encode(nullptr, write);
-    return rc;
+    const ResultCode rc = decode(nullptr, write);
+    if (rc != ResultCode::Ok || !encoder_thread_) return rc;
+    return encoder_thread_->finish(counted(write));
 }
 
 }  // namespace kestrel::mediacore

@@ -3,7 +3,9 @@
 // picture size, format (bit depth, chroma), profile, level and colour tags (MPEG-2: its rate,
 // interlacing and field order), for a stretch of a cut whose packets cannot be copied. The
 // stretch starts with an IDR picture (MPEG-2: a closed group) that carries its own parameter
-// sets and has no reordering, so it can sit between the source's own packets.
+// sets and has no reordering, so it can sit between the source's own packets. Its pictures are
+// coded on a thread of their own while the next ones are decoded; the packets are still written
+// on the caller's thread, in the order they were coded.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -14,13 +16,14 @@
 #include "engine/core/result_code.h"
 #include "engine/core/stream_decoder.h"
 #include "engine/mediacore/nal_stream.h"
+#include "engine/mediacore/stretch_encoder_thread.h"
 
 namespace kestrel::mediacore {
 
 class RecodedStretch {
 public:
     // Writes a packet whose times are in `time_base`; returns a muxer code (< 0 on failure).
-    using Writer = std::function<int(AVPacket* packet, AVRational time_base)>;
+    using Writer = PacketWriter;
 
     struct Span {
         int64_t from_us = 0;      // pictures shown from here (file time line) ...
@@ -47,7 +50,12 @@ private:
     RecodedStretch(engine::MediaInput& input, int stream_index, const NalStream& nal, const Span& span);
     engine::ResultCode receiveFrames(const Writer& write);
     engine::ResultCode openEncoder(const AVFrame* frame);
-    engine::ResultCode encode(AVFrame* frame, const Writer& write);
+    // On the encoder's thread: codes one picture (nullptr: drains the encoder).
+    engine::ResultCode encode(AVFrame* frame, const Writer& hold);
+    // The caller's writer, keeping account of what it wrote.
+    Writer counted(const Writer& write);
+    // Writes the packets coded so far.
+    engine::ResultCode writeCoded(const Writer& write);
 
     engine::MediaInput& input_;
     int stream_index_;
@@ -57,6 +65,8 @@ private:
     std::unique_ptr<engine::StreamDecoder> decoder_;
     engine::CodecContextPtr encoder_;
     std::deque<int64_t> shown_;  // times of the pictures sent to an encoder that counts pictures
+    // Uses encoder_ and shown_ (declared after them, so it ends first); started with the first picture.
+    std::unique_ptr<StretchEncoderThread> encoder_thread_;
     int64_t reached_us_ = 0;
     bool wrote_ = false;
 };

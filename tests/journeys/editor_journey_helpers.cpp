@@ -1,5 +1,7 @@
 #include "tests/journeys/editor_journey_helpers.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <QFileInfo>
@@ -126,6 +128,22 @@ std::string EditorJourney::exportWithButton(const TempDir& folder) {
     if (!finished) return {};
     const QString written = window_->fileData()->exportPath;
     return QFileInfo::exists(written) ? written.toStdString() : std::string();
+}
+
+std::string EditorJourney::exportCleanMp4(const TempDir& folder) {
+    if (!clickProfile(QStringLiteral("MP4"))) {
+        ADD_FAILURE() << "no MP4 profile in the format bar";
+        return {};
+    }
+    const std::string out = exportWithButton(folder);
+    const std::string alerts = alerts_.join("; ").toStdString();
+    if (out.empty()) {
+        ADD_FAILURE() << "nothing written; alerts: " << alerts;
+        return {};
+    }
+    EXPECT_TRUE(alerts_.isEmpty()) << alerts;
+    EXPECT_TRUE(decodesCleanly(out));
+    return out;
 }
 
 }  // namespace kestrel::test

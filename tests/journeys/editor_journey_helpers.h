@@ -32,6 +32,9 @@ public:
     // Presses Export, sets the dialog's folder, presses its Start and waits for the end; the
     // written file, or an empty text when nothing was written.
     std::string exportWithButton(const TempDir& folder);
+    // Clicks the MP4 profile and exports with the buttons; the file written, which must come with
+    // no alert and decode without an error (each failure reported here), or an empty text.
+    std::string exportCleanMp4(const TempDir& folder);
 
 private:
     QPointer<EditVideoWindowController> window_;

@@ -32,12 +32,8 @@ TEST(EditorJourney, CutKeepsTheTypedRangeWithItsSound) {
     auto& v = journey.views();
     kt::typeInto(v.startSecondsField, QStringLiteral("01"), kt::Commit::Tab);
     kt::typeInto(v.stopSecondsField, QStringLiteral("03"), kt::Commit::Tab);
-    ASSERT_TRUE(journey.clickProfile(QStringLiteral("MP4")));
-    const std::string out = journey.exportWithButton(dir);
-    ASSERT_FALSE(out.empty()) << journey.alerts().join("; ").toStdString();
-    EXPECT_TRUE(journey.alerts().isEmpty()) << journey.alerts().join("; ").toStdString();
-
-    EXPECT_TRUE(kt::decodesCleanly(out));
+    const std::string out = journey.exportCleanMp4(dir);
+    ASSERT_FALSE(out.empty());
     const kt::FrameSource reference = kt::filteredClip(clip, kFitInProfile, 1, 2);
     EXPECT_TRUE(kt::framesMatch(out, reference, loose()));
     const kt::SoundLevels sound = kt::soundLevels(out);

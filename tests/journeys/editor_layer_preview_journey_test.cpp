@@ -265,11 +265,8 @@ TEST(EditorLayerPreviewJourney, ThePausedPreviewShowsTheLayerPictureTheExportWri
     looking.step(1);
     looking.step(-1);
 
-    ASSERT_TRUE(journey.clickProfile(QStringLiteral("MP4")));
-    const std::string out = journey.exportWithButton(dir);
-    ASSERT_FALSE(out.empty()) << journey.alerts().join("; ").toStdString();
-    EXPECT_TRUE(journey.alerts().isEmpty()) << journey.alerts().join("; ").toStdString();
-    EXPECT_TRUE(kt::decodesCleanly(out));
+    const std::string out = journey.exportCleanMp4(dir);
+    ASSERT_FALSE(out.empty());
     EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
     // ffmpeg lays the layer's pictures from 1 s of its file on at 0.3 s of the clip.
     std::string graph = kt::overlayGraph(box, 1.0, "pass");

@@ -55,12 +55,8 @@ TEST_P(EditorMatrixJourney, ATypedCutAsAPlayerShowsIt) {
     kt::typeInto(v.stopSecondsField, QString::asprintf("%02d", c.end_s), kt::Commit::Tab);
     kt::typeInto(v.stopMioSecondsField, QStringLiteral("000"), kt::Commit::Tab);
     kt::typeInto(v.startSecondsField, QString::asprintf("%02d", c.start_s), kt::Commit::Tab);
-    ASSERT_TRUE(journey.clickProfile(QStringLiteral("MP4")));
-    const std::string out = journey.exportWithButton(dir);
-    ASSERT_FALSE(out.empty()) << journey.alerts().join("; ").toStdString();
-    EXPECT_TRUE(journey.alerts().isEmpty()) << journey.alerts().join("; ").toStdString();
-
-    EXPECT_TRUE(kt::decodesCleanly(out));
+    const std::string out = journey.exportCleanMp4(dir);
+    ASSERT_FALSE(out.empty());
     EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
     EXPECT_TRUE(kt::framesMatch(out, fittedReference(dir, c), kt::journeyTolerance()));
     const kt::SoundLevels sound = kt::soundLevels(out);

@@ -55,12 +55,8 @@ TEST(EditorJourney, MusicAddedAtThePlayheadSoundsWhereItWasPlacedInATrimmedExpor
     const double placed = music.musicList()[0].positionStart;
     ASSERT_NEAR(placed, 1.0, 0.3);
 
-    ASSERT_TRUE(journey.clickProfile(QStringLiteral("MP4")));
-    const std::string out = journey.exportWithButton(dir);
-    ASSERT_FALSE(out.empty()) << journey.alerts().join("; ").toStdString();
-    EXPECT_TRUE(journey.alerts().isEmpty()) << journey.alerts().join("; ").toStdString();
-
-    EXPECT_TRUE(kt::decodesCleanly(out));
+    const std::string out = journey.exportCleanMp4(dir);
+    ASSERT_FALSE(out.empty());
     const kt::FrameSource reference = kt::filteredClip(clip, kt::kFitInProfile, 4, 4);
     EXPECT_TRUE(kt::framesMatch(out, reference, kt::journeyTolerance()));
     // Per 100 ms: silence before the music, the tone where it was placed, silence after it.

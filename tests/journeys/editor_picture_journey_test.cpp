@@ -27,12 +27,8 @@ kt::FrameSource referenceWithLook(const std::string& clip, const std::string& lo
 // The export with the MP4 profile, judged against the reference; the clip's 440 Hz tone kept.
 void expectExportShows(kt::EditorJourney& journey, const kt::TempDir& dir, const std::string& clip,
                        const std::string& look) {
-    ASSERT_TRUE(journey.clickProfile(QStringLiteral("MP4")));
-    const std::string out = journey.exportWithButton(dir);
-    ASSERT_FALSE(out.empty()) << journey.alerts().join("; ").toStdString();
-    EXPECT_TRUE(journey.alerts().isEmpty()) << journey.alerts().join("; ").toStdString();
-
-    EXPECT_TRUE(kt::decodesCleanly(out));
+    const std::string out = journey.exportCleanMp4(dir);
+    ASSERT_FALSE(out.empty());
     const kt::FrameSource reference = referenceWithLook(clip, look);
     EXPECT_TRUE(kt::framesMatch(out, reference, kt::journeyTolerance()));
     const kt::SoundLevels sound = kt::soundLevels(out);

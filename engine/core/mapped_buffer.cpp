@@ -1,5 +1,9 @@
 #include "engine/core/mapped_buffer.h"
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -24,6 +28,23 @@ AVBufferRef* newMappedBuffer(void*, size_t size) {
                                            reinterpret_cast<void*>(uintptr_t(length)), 0);
     if (!buffer) munmap(data, length);
     return buffer;
+}
+
+MappedBufferPool::~MappedBufferPool() { av_buffer_pool_uninit(&pool_); }
+
+AVBufferRef* MappedBufferPool::get(size_t size) {
+    if (size != size_ || !pool_) {
+        av_buffer_pool_uninit(&pool_);
+        size_ = 0;
+        pool_ = av_buffer_pool_init2(size, nullptr, newMappedBuffer, nullptr);
+        if (!pool_) return nullptr;
+        size_ = size;
+    }
+    return av_buffer_pool_get(pool_);
+}
+
+void copyPlane(uint8_t* to, int to_stride, const uint8_t* from, int from_stride, int bytes, int height) {
+    av_image_copy_plane(to, to_stride, from, from_stride, bytes, height);
 }
 
 }  // namespace kestrel::engine

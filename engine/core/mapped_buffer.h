@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kestrel::engine {
 
@@ -17,5 +18,25 @@ constexpr size_t kMappedBufferFrom = size_t(1) << 20;
 // A buffer of size bytes, zeroed (fresh mappings are); null when out of memory. Fits
 // av_buffer_pool_init2's allocator (the first argument is unused).
 AVBufferRef* newMappedBuffer(void* unused, size_t size);
+
+// Mapped buffers of one size, reused once given back; made anew for another size. Buffers still
+// held keep their memory until they come back.
+class MappedBufferPool {
+public:
+    MappedBufferPool() = default;
+    ~MappedBufferPool();
+    MappedBufferPool(const MappedBufferPool&) = delete;
+    MappedBufferPool& operator=(const MappedBufferPool&) = delete;
+
+    // A buffer of size bytes; null when out of memory.
+    AVBufferRef* get(size_t size);
+
+private:
+    AVBufferPool* pool_ = nullptr;
+    size_t size_ = 0;
+};
+
+// Copies a picture plane of height lines of bytes each.
+void copyPlane(uint8_t* to, int to_stride, const uint8_t* from, int from_stride, int bytes, int height);
 
 }  // namespace kestrel::engine

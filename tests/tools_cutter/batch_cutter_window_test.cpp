@@ -245,6 +245,11 @@ TEST_F(BatchWindowTest, AFailedFileIsReportedAndNeverCalledFinished) {
     EXPECT_FALSE(QFile::exists(outputFolder + "/good.mp4"));
 }
 
+// Files in a folder, hidden ones (an engine's unfinished temporary) too.
+QStringList everyEntry(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 TEST_F(BatchWindowTest, CancelStopsTheRunAndLeavesNoFile) {
     kestrel::test::FixtureSpec spec;
     spec.duration_s = 30;
@@ -262,20 +267,15 @@ TEST_F(BatchWindowTest, CancelStopsTheRunAndLeavesNoFile) {
     ModalCloser closer;
     click(window->startButton());
     ASSERT_TRUE(window->running());
-    ASSERT_TRUE(waitFor([&] {
-        auto* cell = window->fileListTableView()->cell(0);
-        return (cell && cell->progress() > 0.05f) || ended;
-    }));
+    // Cancel once the engine is writing the first file's temporary: pressing Start after the run
+    // had ended would start a new run instead, so a run that ended first fails here, named.
+    ASSERT_TRUE(waitFor([&] { return !everyEntry(outputFolder).isEmpty() || ended; }));
+    ASSERT_FALSE(ended) << "the run ended before it could be cancelled";
     click(window->startButton());
     ASSERT_TRUE(waitFor([&] { return ended; }));
     EXPECT_EQ(closer.closed(), 0);  // no finished alert after a cancel
-    EXPECT_TRUE(QDir(outputFolder).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(everyEntry(outputFolder).isEmpty()) << everyEntry(outputFolder).join(", ").toStdString();
     EXPECT_TRUE(window->addFileButton()->isEnabled());
-}
-
-// Files in a folder, hidden ones (an engine's unfinished temporary) too.
-QStringList everyEntry(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 // Types a time into a box field by field, as a person does: click, type, Tab to the next.

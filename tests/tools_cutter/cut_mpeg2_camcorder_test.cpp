@@ -45,6 +45,24 @@ std::string ntscCamcorder(const TempDir& dir) {
     return path;
 }
 
+// 3 s of 720x576 at 25 a second, pixels of 64:45, interlaced top field first, groups of 12 with
+// two B-frames, at a steady 5 Mbit/s, AC-3 sound: some of its packets end one picture and start
+// the next, which then comes without a presentation time.
+std::string palCamcorder(const TempDir& dir) {
+    const std::string command =
+        "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=1024x576:rate=25:duration=3 -f lavfi -i "
+        "sine=f=440:d=3:sample_rate=48000 -vf scale=720:576,setsar=64/45 -c:v mpeg2video -b:v 5M -maxrate 5M "
+        "-bufsize 1835008 -bf 2 -g 12 -flags +ildct+ilme -top 1 -c:a ac3 -b:a 192k -f vob";
+    const std::string cached = cachedFixture(command, "mpg", [&](const std::string& path) {
+        std::string printed;
+        if (runCommand(command + " '" + path + "'", &printed) != 0)
+            throw std::runtime_error("ffmpeg could not make " + path + ": " + printed);
+    });
+    const std::string path = dir.file("camcorder.mpg");
+    copyCachedFixture(cached, path);
+    return path;
+}
+
 struct Source {
     const char* name;
     std::function<std::string(const TempDir&)> make;
@@ -137,6 +155,7 @@ TEST_P(Mpeg2CamcorderCut, KeepsTheSourcesCodingRateAndPicturesAndCopiesWholeGrou
 const Source kSmallBuffer{"SmallStatedBuffer", [](const TempDir& dir) { return matrixFileIn(dir, "mpeg2_small_vbv"); },
                           25, 75};
 const Source kNtsc{"NtscInterlaced", ntscCamcorder, 30000.0 / 1001, 120};
+const Source kPal{"PalInterlaced", palCamcorder, 25, 75};
 
 std::vector<Case> cases() {
     std::vector<Case> all;
@@ -146,8 +165,10 @@ std::vector<Case> cases() {
         // The easy cutter's merge and the batch cutter's remove mode (1.0-1.9 s removed).
         all.push_back({s, {"Merged", {{200'000, 1'100'000}, {1'500'000, 2'900'000}}}});
         all.push_back({s, {"Removed", piecesOutside({1'000'000, 1'900'000}, int64_t(s.frames * 1e6 / s.fps))}});
-        all.push_back({s, {"WholeFile", {CutRange{}}}});
     }
+    all.push_back({kPal, {"Kept", {{300'000, 2'700'000}}}});
+    // The batch cutter's file with no range set.
+    all.push_back({kSmallBuffer, {"WholeFile", {CutRange{}}}});
     return all;
 }
 

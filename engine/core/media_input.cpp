@@ -181,6 +181,7 @@ bool MediaInput::seekOnceUs(int64_t time_us) {
     int rc = avformat_seek_file(format_.get(), -1, INT64_MIN, target, target, 0);
     if (rc < 0) rc = av_seek_frame(format_.get(), -1, target, AVSEEK_FLAG_BACKWARD);
     read_since_seek_ = false;
+    ahead_.clear();
     return rc >= 0;
 }
 
@@ -193,6 +194,7 @@ bool MediaInput::rewind() {
     if (by_bytes && !(iformat->flags & AVFMT_NO_BYTE_SEEK) &&
         av_seek_frame(format_.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0) {
         read_since_seek_ = false;
+        ahead_.clear();
         return true;
     }
     return seekOnceUs(0);
@@ -215,11 +217,54 @@ bool MediaInput::landsOnKeyFrameBefore(int64_t time_us) {
 
 int MediaInput::readPacket(AVPacket* packet) {
     read_since_seek_ = true;
-    const int rc = av_read_frame(format_.get(), packet);
+    int rc = 0;
+    if (!ahead_.empty()) {
+        av_packet_move_ref(packet, ahead_.front().get());
+        ahead_.pop_front();
+    } else {
+        rc = av_read_frame(format_.get(), packet);
+    }
+    if (rc < 0) return rc;
     // Decode times a demuxer guessed for a stream timed by count are dropped: the count is the
     // one time line.
-    if (rc >= 0 && packet->stream_index == counted_stream_) packet->pts = packet->dts = AV_NOPTS_VALUE;
+    if (packet->stream_index == counted_stream_) {
+        packet->pts = packet->dts = AV_NOPTS_VALUE;
+    } else if (packet->pts == AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE) {
+        const AVStream* st = stream(packet->stream_index);
+        const AVCodecID codec = st ? st->codecpar->codec_id : AV_CODEC_ID_NONE;
+        if (codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO) timeUnstampedPicture(packet);
+    }
     return rc;
+}
+
+// A program stream's packet carries the time of the first picture that starts in it: a picture
+// that starts after another one in the same packet has none, and the demuxer gives a reference
+// picture, shown after the B-frames decoded after it, only its decoding time (B-frames are shown
+// when decoded, and get it as their time). Reference pictures are shown in decoding order, each
+// when the next one is decoded.
+void MediaInput::timeUnstampedPicture(AVPacket* packet) {
+    // Far more than the B-frames between two reference pictures, and the packets of other
+    // streams among them.
+    constexpr size_t kMostAhead = 256;
+    int64_t last_dts = packet->dts;
+    for (size_t i = 0;; ++i) {
+        if (i == ahead_.size()) {
+            PacketPtr next = makePacket();
+            if (ahead_.size() >= kMostAhead || !next || av_read_frame(format_.get(), next.get()) < 0) break;
+            ahead_.push_back(std::move(next));
+        }
+        const AVPacket* later = ahead_[i].get();
+        if (later->stream_index != packet->stream_index) continue;
+        if (later->dts == AV_NOPTS_VALUE) return;
+        const bool reference = (later->flags & AV_PKT_FLAG_KEY) || later->pts == AV_NOPTS_VALUE || later->pts > later->dts;
+        if (reference) {
+            packet->pts = later->dts;
+            return;
+        }
+        last_dts = later->dts;
+    }
+    // The last reference picture of the file: shown after the B-frames that follow it.
+    if (packet->duration > 0) packet->pts = last_dts + packet->duration;
 }
 
 int64_t MediaInput::toFileTimeUs(int stream_index, int64_t pts) const {

@@ -3,6 +3,7 @@
 #include "engine/core/ff_handles.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ public:
     // at the start it reads the file from its first byte again. A seek to the start of an input
     // nothing has been read from yet does nothing: a one-packet picture stays readable.
     bool seekUs(int64_t time_us);
-    // Next packet of any stream: 0, AVERROR_EOF or another error.
+    // Next packet of any stream: 0, AVERROR_EOF or another error. An MPEG video picture the
+    // container stored without its presentation time gets it (see timeUnstampedPicture).
     int readPacket(AVPacket* packet);
 
     // Stream time (in its time base) <-> file time line in microseconds.
@@ -67,6 +69,9 @@ private:
     bool landsOnKeyFrameBefore(int64_t time_us);
     // Reads a raw elementary stream through once: its pictures are counted and timed by count.
     void measureUntimedLength();
+    // Gives an MPEG video reference picture (I or P) whose packet came without a presentation
+    // time the decoding time of the next reference picture, when it is shown; reads ahead.
+    void timeUnstampedPicture(AVPacket* packet);
 
     std::string path_;
     InputFormatPtr format_;
@@ -79,6 +84,7 @@ private:
     int counted_stream_ = -1;
     int64_t counted_step_ = 0;
     int picture_orientation_ = 1;
+    std::deque<PacketPtr> ahead_;  // packets read ahead of the caller, in file order
 };
 
 // Normalises any angle in degrees to 0..359.

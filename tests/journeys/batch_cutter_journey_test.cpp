@@ -274,7 +274,7 @@ TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
 // rotation tags: both are kept the same way.
 std::vector<std::string> batchCutterRows() {
     std::vector<std::string> rows;
-    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::sound}))
+    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::sound}, "cutter"))
         if (!kt::matrixRow(name).variable_rate && name != "rotated_270") rows.push_back(name);
     return rows;
 }

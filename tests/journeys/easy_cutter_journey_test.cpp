@@ -321,7 +321,7 @@ TEST_P(EasyCutterMatrixJourney, TwoTypedClipsAsAPlayerShowsThem) {
 // rotation tags: both are kept the same way.
 std::vector<std::string> cutterRows() {
     std::vector<std::string> rows;
-    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::sound}))
+    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::sound}, "cutter"))
         if (!kt::matrixRow(name).variable_rate && name != "rotated_270") rows.push_back(name);
     return rows;
 }

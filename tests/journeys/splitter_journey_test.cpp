@@ -264,7 +264,7 @@ TEST_P(SplitterMatrixJourney, IntoTwoEqualPartsAsAPlayerShowsIt) {
 
 // Video and sound: the splitter takes both.
 INSTANTIATE_TEST_SUITE_P(Rows, SplitterMatrixJourney,
-                         ::testing::ValuesIn(kt::matrixRowNames({kt::RowKind::video, kt::RowKind::sound})),
+                         ::testing::ValuesIn(kt::matrixRowNames({kt::RowKind::video, kt::RowKind::sound}, "splitter")),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -62,9 +62,17 @@ TEST_P(MatrixRowTest, FileIsWhatTheRowSaysAndTheReferenceIsWhatAPlayerShows) {
         const SoundLevels sound = soundLevels(file);
         EXPECT_TRUE(soundThroughout(sound, 0.1, row.duration_s - 0.2)) << sound.describe();
     }
+    if (row.stated_buffer_bits > 0) {
+        std::string printed;
+        ASSERT_EQ(runCommand(commandLine("ffprobe", {"-v", "error", "-select_streams", "v", "-show_entries",
+                                                     "stream_side_data=buffer_size", "-of", "csv=p=0", file}),
+                             &printed),
+                  0);
+        EXPECT_EQ(std::stoi(printed), row.stated_buffer_bits) << printed;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, MatrixRowTest, ::testing::ValuesIn(matrixRowNames()),
+INSTANTIATE_TEST_SUITE_P(Rows, MatrixRowTest, ::testing::ValuesIn(everyMatrixRowName()),
                          [](const auto& info) { return info.param; });
 
 // Each turned or anamorphic row's reference against the same picture drawn upright: the turn

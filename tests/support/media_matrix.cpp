@@ -1,12 +1,14 @@
 #include "tests/support/media_matrix.h"
 
 #include "tests/support/media_fixtures.h"
+#include "tests/support/mpeg2_stated_buffer.h"
 #include "tests/support/oracle/command_line.h"
 #include "tests/support/oracle/exif_orientation.h"
 #include "tests/support/recipe_cache.h"
 #include "tests/support/temp_dir.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -104,6 +106,16 @@ std::vector<MatrixRow> makeRows() {
     mod.interlaced = true;
     mod.sample_rate = 48000;
     rows.push_back(mod);
+    // 16:9 PAL as camcorders record it to .mpg, stating a VBV buffer of 49,152 bits at 5 Mbit/s.
+    MatrixRow vbv = video("mpeg2_small_vbv", "camcorder MPEG-2 stating a 49,152-bit buffer at 5 Mbit/s, interlaced, 16:9",
+                          "mpg", 3, 25, 1024, 576);
+    vbv.stored_width = 720;
+    vbv.sar = "64:45";
+    vbv.interlaced = true;
+    vbv.sample_rate = 48000;
+    vbv.stated_buffer_bits = 49152;
+    vbv.tools = {"cutter", "splitter"};
+    rows.push_back(vbv);
     rows.push_back(video("flv_h264_mp3", "FLV with H.264 and MP3", "flv", 3, 25, 320, 240));
     MatrixRow two = video("two_audio_tracks", "two audio tracks, the second sweeping down", "mp4", 3, 25, 320, 240);
     two.audio_streams = 2;
@@ -218,11 +230,16 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
     } else if (r.extension == "MOD") {
         a.insert(a.end(), {"-c:v", "mpeg2video", "-b:v", "5M", "-bf", "2", "-g", "12", "-flags", "+ildct+ilme", "-top",
                            "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
+    } else if (r.stated_buffer_bits > 0) {
+        // At a steady rate with a buffer the sequence header's 10-bit field holds, so that
+        // rewriting that field alone states the small one.
+        a.insert(a.end(), {"-c:v", "mpeg2video", "-b:v", "5M", "-maxrate", "5M", "-bufsize", "1835008", "-bf", "2", "-g",
+                           "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
     } else {
         a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
     }
     if (r.extension == "flv") a.insert(a.end(), {"-c:a", "libmp3lame", "-b:a", "128k"});
-    else if (r.extension != "MOD") a.insert(a.end(), {"-c:a", "aac", "-b:a", "128k"});
+    else if (r.extension != "MOD" && r.stated_buffer_bits == 0) a.insert(a.end(), {"-c:a", "aac", "-b:a", "128k"});
     a.insert(a.end(), {"-ac", "2"});
     if (r.rotation_deg == 0) {
         a.push_back(kOut);
@@ -261,6 +278,8 @@ void makeRow(const MatrixRow& r, const std::vector<Args>& steps, const std::stri
     for (const Args& step : steps) run(substituted(step, path, mid), r.name + " (" + r.what + ")");
     QFile::remove(QString::fromStdString(mid));
     if (r.exif_orientation != 0) writeExifOrientation(path, r.exif_orientation);
+    if (r.stated_buffer_bits > 0 && writeMpeg2StatedBuffer(path, r.stated_buffer_bits) == 0)
+        throw std::runtime_error("no sequence header to state the buffer in: " + r.name);
 }
 
 // What a player shows, drawn by ffmpeg from the row's file: ffmpeg's own decode turns the
@@ -293,11 +312,19 @@ const std::vector<MatrixRow>& matrixRows() {
     return rows;
 }
 
-std::vector<std::string> matrixRowNames(std::vector<RowKind> kinds) {
+std::vector<std::string> matrixRowNames(std::vector<RowKind> kinds, const std::string& tool) {
     std::vector<std::string> names;
-    for (const MatrixRow& r : matrixRows())
+    for (const MatrixRow& r : matrixRows()) {
+        const bool listed = r.tools.empty() || (!tool.empty() && std::find(r.tools.begin(), r.tools.end(), tool) != r.tools.end());
         for (RowKind k : kinds)
-            if (r.kind == k) names.push_back(r.name);
+            if (listed && r.kind == k) names.push_back(r.name);
+    }
+    return names;
+}
+
+std::vector<std::string> everyMatrixRowName() {
+    std::vector<std::string> names;
+    for (const MatrixRow& r : matrixRows()) names.push_back(r.name);
     return names;
 }
 
@@ -311,7 +338,8 @@ std::string matrixFile(const std::string& name) {
     const MatrixRow& r = matrixRow(name);
     const std::vector<Args> steps = stepsOf(r);
     const std::string recipe =
-        recipeText(steps, "matrix row " + r.name + " exif " + std::to_string(r.exif_orientation));
+        recipeText(steps, "matrix row " + r.name + " exif " + std::to_string(r.exif_orientation) +
+                              (r.stated_buffer_bits > 0 ? " stated buffer " + std::to_string(r.stated_buffer_bits) : ""));
     const std::lock_guard<std::mutex> hold(makingLock());
     return cachedFixture(recipe, r.extension, [&](const std::string& path) { makeRow(r, steps, path); });
 }

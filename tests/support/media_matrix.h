@@ -36,12 +36,19 @@ struct MatrixRow {
     int audio_streams = 0;
     int sample_rate = 0;
     bool interlaced = false;
+    int stated_buffer_bits = 0;  // MPEG-2: the VBV buffer its sequence headers state when not the encoder's own
+    // The tools whose tests run over the row ("cutter", "splitter"); empty: every tool's.
+    std::vector<std::string> tools;
 };
 
 // Every row, in a fixed order.
 const std::vector<MatrixRow>& matrixRows();
-// The names of the rows of these kinds, for INSTANTIATE_TEST_SUITE_P.
-std::vector<std::string> matrixRowNames(std::vector<RowKind> kinds = {RowKind::video, RowKind::sound, RowKind::picture});
+// The names of the rows of these kinds that every tool's tests run over, and of those kept for
+// `tool` (see MatrixRow::tools), for INSTANTIATE_TEST_SUITE_P.
+std::vector<std::string> matrixRowNames(std::vector<RowKind> kinds = {RowKind::video, RowKind::sound, RowKind::picture},
+                                        const std::string& tool = {});
+// Every row's name, for the matrix's own checks.
+std::vector<std::string> everyMatrixRowName();
 // The row of this name; throws for an unknown name.
 const MatrixRow& matrixRow(const std::string& name);
 

@@ -6,6 +6,7 @@
 #include "session/export/split/split_piece_end.h"
 #include "session/export/upright_convert.h"
 #include "session/jobs/engine_runs.h"
+#include "session/jobs/failure_reasons.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,9 @@ int SplitJob::pieceCountEstimate() const {
 }
 
 void SplitJob::failWith(int32_t code, const QString& message) {
-    finishFailed(code, message);
+    // The window shows the message as it is: it names the source and says why, never a bare code.
+    const QString reason = message.isEmpty() ? failureReason(code, {plan_.sourcePath, plan_.folder, 0}) : message;
+    finishFailed(code, failureLine(QFileInfo(plan_.sourcePath).fileName(), reason));
     // The run folder goes too when this run made it and nothing else is in it.
     if (madeFolder_) QDir().rmdir(plan_.folder);
 }

@@ -1,0 +1,145 @@
+// Splits of MPEG-2 as camcorders write it (a stream whose sequence header states a VBV buffer
+// far smaller than its rate needs), in every split mode: each piece is written, stays MPEG-2 at
+// the source's size, pixel shape and field order, keeps at least 80 % of the source's bit rate,
+// and every source picture is in exactly one piece. A split that cannot be made says which
+// file and why, never a bare code.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <random>
+#include <sstream>
+
+#include "session/export/split/split_job.h"
+#include "session/jobs/failure_reasons.h"
+#include "tests/support/media_fixtures.h"
+#include "tests/support/media_matrix.h"
+#include "tests/support/media_oracle.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools_splitter/split_test_helpers.h"
+
+namespace kestrel::test {
+namespace split_camcorder_mpeg2_test {
+
+using session::JobResult;
+using session::SplitJob;
+using session::SplitPlan;
+
+JobResult runSplit(SplitPlan plan) {
+    SplitJob job(std::move(plan));
+    job.start();
+    EXPECT_TRUE(waitUntil([&] { return job.isFinished(); }, 240000));
+    return job.result();
+}
+
+SplitPlan planFor(const std::string& source, const TempDir& dir) {
+    SplitPlan plan;
+    plan.sourcePath = QString::fromStdString(source);
+    plan.folder = QString::fromStdString(dir.file("run"));
+    plan.baseName = QStringLiteral("cam-split");
+    plan.extension = QFileInfo(plan.sourcePath).suffix();
+    return plan;
+}
+
+std::string probed(const std::string& path, const std::string& entries) {
+    std::string printed;
+    runCommand("ffprobe -v error -select_streams v:0 -show_entries " + entries + " -of csv=p=0 '" + path + "'", &printed);
+    return printed;
+}
+
+// Video bytes and pictures of a file, as ffprobe reads its packets.
+struct VideoBytes {
+    double bytes = 0;
+    int pictures = 0;
+};
+
+VideoBytes videoBytes(const std::string& path) {
+    std::istringstream lines(probed(path, "packet=size"));
+    VideoBytes v;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) {
+            v.bytes += std::stod(line);
+            ++v.pictures;
+        }
+    return v;
+}
+
+struct Mode {
+    const char* name;
+    QList<double> endFractions;  // empty: size mode
+    int64_t pieceLimitBytes = 0;
+};
+
+class Mpeg2CamcorderSplit : public ::testing::TestWithParam<Mode> {};
+
+TEST_P(Mpeg2CamcorderSplit, EveryPieceKeepsTheSourcesCodingAndEveryPictureIsInOne) {
+    TempDir dir;
+    const MatrixRow& row = matrixRow("mpeg2_small_vbv");
+    const std::string source = matrixFileIn(dir, row.name);
+    SplitPlan plan = planFor(source, dir);
+    plan.endFractions = GetParam().endFractions;
+    plan.pieceLimitBytes = GetParam().pieceLimitBytes;
+    const JobResult result = runSplit(plan);
+    ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
+    ASSERT_GE(result.outputs.size(), 2);
+
+    const std::vector<std::string> pieces = toStd(result.outputs);
+    std::vector<FrameSource> outputs(pieces.begin(), pieces.end());
+    const std::vector<FrameMapping> mapped = mapPieces(outputs, matrixReference(row.name));
+    EXPECT_TRUE(piecesShowSourceFramesOnce(mapped, 0, row.frames));
+    const std::string wanted_shape = probed(source, "stream=codec_name,width,height,sample_aspect_ratio,field_order");
+    const VideoBytes whole = videoBytes(source);
+    VideoBytes all;
+    for (const std::string& piece : pieces) {
+        SCOPED_TRACE(piece);
+        EXPECT_TRUE(decodesCleanly(piece));
+        EXPECT_TRUE(declaredLengthIsDecoded(piece));
+        EXPECT_EQ(probed(piece, "stream=codec_name,width,height,sample_aspect_ratio,field_order"), wanted_shape);
+        const VideoBytes v = videoBytes(piece);
+        all.bytes += v.bytes;
+        all.pictures += v.pictures;
+    }
+    ASSERT_GT(all.pictures, 0);
+    EXPECT_GE(all.bytes / all.pictures, 0.8 * whole.bytes / whole.pictures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Mpeg2CamcorderSplit,
+                         ::testing::Values(Mode{"EqualParts", {1.0 / 3, 2.0 / 3, 1.0}, 0},
+                                           Mode{"AtPoints", {0.29, 0.71, 1.0}, 0},
+                                           Mode{"BySize", {}, 700'000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The media data of an MP4 replaced by noise: the container opens and says where each picture
+// is, but no picture decodes.
+std::string undecodableCopy(const TempDir& dir) {
+    const std::string intact = dir.file("intact.mp4");
+    FixtureSpec spec;
+    spec.duration_s = 2.0;
+    makeMedia(intact, spec);
+    std::string bytes = readBytes(intact);
+    const size_t at = bytes.find("mdat");
+    if (at == std::string::npos || at < 4) return {};
+    std::mt19937 noise(7);
+    for (size_t i = at + 4 + 64; i < bytes.size(); ++i) bytes[i] = char(noise() & 0xFF);
+    const std::string damaged = dir.file("nopicture.mp4");
+    writeBytes(damaged, bytes);
+    return damaged;
+}
+
+TEST(Mpeg2CamcorderSplitFailure, NamesTheFileAndTheReasonNeverABareCode) {
+    TempDir dir;
+    const std::string damaged = undecodableCopy(dir);
+    ASSERT_FALSE(damaged.empty());
+    SplitPlan plan = planFor(damaged, dir);
+    plan.endFractions = {0.5, 1.0};
+    const JobResult result = runSplit(plan);
+    ASSERT_TRUE(result.failed());
+    const QString named = QStringLiteral("nopicture.mp4: ");
+    ASSERT_TRUE(result.message.startsWith(named)) << result.code << " " << result.message.toStdString();
+    const QString reason = result.message.mid(named.size());
+    EXPECT_FALSE(reason.trimmed().isEmpty());
+    if (result.code != 0) EXPECT_EQ(reason, session::failureReason(result.code, {plan.sourcePath, plan.folder, 0}));
+    EXPECT_FALSE(QFileInfo::exists(plan.folder));
+}
+
+}  // namespace split_camcorder_mpeg2_test
+}  // namespace kestrel::test

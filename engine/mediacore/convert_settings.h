@@ -29,6 +29,11 @@ struct ConvertSettings {
     int64_t limit_bytes = 0;                    // 0: no cap
     std::string video_codec;                    // "" or "copy": keep the source's where possible
     std::string audio_codec;
+    // Sound coded again with no codec asked takes this codec (where an encoder and the container
+    // take it) at this rate, instead of the input's own: a file put together from pieces whose
+    // sound was kept uncompressed goes back to its source's codec. Empty: the input's own.
+    std::string sound_codec_of_source;
+    int sound_kbps_of_source = 0;
     bool force_encode = false;                  // never copy packets, even where it would do
     int video_kbps = 0;
     int audio_kbps = 0;

@@ -114,7 +114,14 @@ KeptCut ConvertPipeline::keptCut(int stream_index) {
     if (cut_start_us_ == 0 && cut_end_us_ == 0) return KeptCut::Copy;
     const std::optional<NalStream> nal = NalStream::of(input_->stream(stream_index)->codecpar);
     KeptCutPlan plan;
-    const KeptCut kept = planKeptCut(*input_, stream_index, cut_start_us_, cut_end_us_, nal ? &*nal : nullptr, &plan);
+    KeptCut kept = planKeptCut(*input_, stream_index, cut_start_us_, cut_end_us_, nal ? &*nal : nullptr, &plan);
+    if (kept == KeptCut::Encode && nal && settings_.keep_source_coding) {
+        // Nothing to copy: the whole range is one stretch coded again in the source's coding.
+        plan = KeptCutPlan{};
+        plan.head = plan.whole = true;
+        plan.copy_from_us = cut_end_us_ > 0 ? cut_end_us_ : INT64_MAX;
+        kept = KeptCut::Splice;
+    }
     if (kept == KeptCut::Splice) {
         if (settings_.limit_bytes > 0) return KeptCut::Encode;
         smart_cut_ = std::make_unique<SmartCutVideo>(*input_, stream_index, *nal, plan, cut_start_us_, cut_end_us_);

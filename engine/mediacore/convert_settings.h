@@ -48,6 +48,11 @@ struct ConvertSettings {
     // The source as a player shows it (cuts, split pieces): copied pictures keep its rotation
     // tag, pictures coded again are turned by it on top of rotation_deg.
     bool source_turn = false;
+    // A kept range none of whose packets can be copied (it ends inside the group it starts with)
+    // is coded again as a spliced cut's ends are, in the source's codec, coding and pixel shape
+    // with its rotation tag kept, not turned upright in square pixels: the pieces of one source
+    // that a join puts together then share their codec parameters and are joined by copying.
+    bool keep_source_coding = false;
     bool hflip = false;
     bool vflip = false;
     double speed = 1.0;

@@ -47,6 +47,25 @@ void findStartKeyFrame(MediaInput& input, JoinClipSource& source) {
     input.seekUs(0);
 }
 
+// The rate a clip's pictures are shown at. A stream's average rate is counted from its length,
+// and on a short piece coded with B-frames the coder's reordering delay stretches that length by
+// a picture or two (63 pictures over 2.6 s: 315/13 instead of 25). Where the stream states a
+// plain rate whose pictures would fill the same length but for no more than that delay, the
+// stated rate is the stream's, so pieces cut from one source keep the source's rate. A clip of
+// truly variable rate misses its stated rate by many pictures and keeps its average.
+AVRational clipFrameRate(const MediaInput& input, const AVStream* stream) {
+    const AVRational average = stream->avg_frame_rate, stated = stream->r_frame_rate;
+    if (average.num <= 0 || average.den <= 0) return stated;
+    if (stated.num <= 0 || stated.den <= 0 || stated.den > 1001 || av_cmp_q(average, stated) == 0) return average;
+    double length_s = 0;
+    if (stream->nb_frames > 0) length_s = double(stream->nb_frames) / av_q2d(average);
+    else if (stream->duration > 0 && stream->duration != AV_NOPTS_VALUE) length_s = double(stream->duration) * av_q2d(stream->time_base);
+    else length_s = double(input.durationUs()) / 1e6;
+    const double pictures_apart = std::fabs(av_q2d(stated) - av_q2d(average)) * length_s;
+    const double delay = std::max(1, stream->codecpar->video_delay);
+    return pictures_apart <= delay + 0.01 ? stated : average;
+}
+
 ResultCode probeClip(const JoinClip& clip, JoinClipSource* source, std::string* error) {
     source->clip = clip;
     source->input = MediaInput::open(clip.path, error);
@@ -66,7 +85,7 @@ ResultCode probeClip(const JoinClip& clip, JoinClipSource* source, std::string* 
         source->video.pixel_format = par->format;
         const SourceShape shape = describeSource(input, video);
         source->video.sample_aspect = shape.sample_aspect;
-        source->video.frame_rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+        source->video.frame_rate = clipFrameRate(input, stream);
         source->video.rotation_deg = shape.rotation_deg;
         source->video.extradata = extradataOf(par);
     }

@@ -114,7 +114,14 @@ KeptCut ConvertPipeline::keptCut(int stream_index) {
     if (cut_start_us_ == 0 && cut_end_us_ == 0) return KeptCut::Copy;
     const std::optional<NalStream> nal = NalStream::of(input_->stream(stream_index)->codecpar);
     KeptCutPlan plan;
-    const KeptCut kept = planKeptCut(*input_, stream_index, cut_start_us_, cut_end_us_, nal ? &*nal : nullptr, &plan);
+    KeptCut kept = planKeptCut(*input_, stream_index, cut_start_us_, cut_end_us_, nal ? &*nal : nullptr, &plan);
+    if (kept == KeptCut::Encode && nal && settings_.keep_source_coding) {
+        // Nothing to copy: the whole range is one stretch coded again in the source's coding.
+        plan = KeptCutPlan{};
+        plan.head = plan.whole = true;
+        plan.copy_from_us = cut_end_us_ > 0 ? cut_end_us_ : INT64_MAX;
+        kept = KeptCut::Splice;
+    }
     if (kept == KeptCut::Splice) {
         if (settings_.limit_bytes > 0) return KeptCut::Encode;
         smart_cut_ = std::make_unique<SmartCutVideo>(*input_, stream_index, *nal, plan, cut_start_us_, cut_end_us_);
@@ -284,7 +291,8 @@ ResultCode ConvertPipeline::setupAudio() {
         audio_.start_offset = av_rescale_q(input_->startTimeUs(), AV_TIME_BASE_Q, st->time_base);
         // A range of a sound alone starts and ends at the sample (range_edges.h).
         const bool sound_range = video_.out_index < 0 && (cut_start_us_ > 0 || cut_end_us_ > 0);
-        if (!settings_.force_encode && isCopyName(settings_.audio_codec) && !soundChanges(settings_, st->codecpar) &&
+        if (!settings_.force_encode && isCopyName(settings_.audio_codec) && settings_.sound_codec_of_source.empty() &&
+            !soundChanges(settings_, st->codecpar) &&
             output_->accepts(st->codecpar->codec_id) && !(sound_range && soundCodedAgainAtTheSample(st->codecpar))) {
             audio_.copy = true;
             audio_.out_index = output_->addCopyStream(st);
@@ -292,7 +300,15 @@ ResultCode ConvertPipeline::setupAudio() {
             return settings_.audio_index < 0 ? addCopiedSoundTracks() : ResultCode::Ok;
         }
     }
-    const AVCodec* codec = chooseEncoder(settings_.audio_codec, AVMEDIA_TYPE_AUDIO, st ? st->codecpar->codec_id : AV_CODEC_ID_NONE, *output_);
+    AVCodecID own_codec = st ? st->codecpar->codec_id : AV_CODEC_ID_NONE;
+    const AVCodec* source_encoder = nullptr;
+    if (!settings_.sound_codec_of_source.empty()) {
+        source_encoder = findEncoderByName(settings_.sound_codec_of_source, AVMEDIA_TYPE_AUDIO);
+        // No encoder for it, or not in this container: the output's usual sound, not the input's.
+        if (!source_encoder || !output_->accepts(source_encoder->id)) source_encoder = nullptr;
+        own_codec = source_encoder ? source_encoder->id : AV_CODEC_ID_NONE;
+    }
+    const AVCodec* codec = chooseEncoder(settings_.audio_codec, AVMEDIA_TYPE_AUDIO, own_codec, *output_);
     if (!codec) return ResultCode::EncoderMissing;
 
     std::unique_ptr<AudioSourceParams> source;
@@ -307,7 +323,9 @@ ResultCode ConvertPipeline::setupAudio() {
     params.channels = chooseChannels(codec, settings_.channels > 0 ? settings_.channels : source ? source->layout.nb_channels : 2);
     params.sample_format = chooseSampleFormat(codec, source ? source->sample_format : AV_SAMPLE_FMT_FLTP);
     params.bit_rate = int64_t(settings_.audio_kbps) * 1000;
-    if (params.bit_rate == 0 && st && codec->id == st->codecpar->codec_id) params.bit_rate = st->codecpar->bit_rate;
+    if (params.bit_rate == 0 && source_encoder && codec->id == source_encoder->id)
+        params.bit_rate = int64_t(settings_.sound_kbps_of_source) * 1000;
+    else if (params.bit_rate == 0 && st && codec->id == st->codecpar->codec_id) params.bit_rate = st->codecpar->bit_rate;
     params.global_header = output_->wantsGlobalHeader();
     audio_.encoder = StreamEncoder::openAudio(params);
     if (!audio_.encoder) return ResultCode::EncoderMissing;

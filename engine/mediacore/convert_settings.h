@@ -29,6 +29,11 @@ struct ConvertSettings {
     int64_t limit_bytes = 0;                    // 0: no cap
     std::string video_codec;                    // "" or "copy": keep the source's where possible
     std::string audio_codec;
+    // Sound coded again with no codec asked takes this codec (where an encoder and the container
+    // take it) at this rate, instead of the input's own: a file put together from pieces whose
+    // sound was kept uncompressed goes back to its source's codec. Empty: the input's own.
+    std::string sound_codec_of_source;
+    int sound_kbps_of_source = 0;
     bool force_encode = false;                  // never copy packets, even where it would do
     int video_kbps = 0;
     int audio_kbps = 0;
@@ -43,6 +48,11 @@ struct ConvertSettings {
     // The source as a player shows it (cuts, split pieces): copied pictures keep its rotation
     // tag, pictures coded again are turned by it on top of rotation_deg.
     bool source_turn = false;
+    // A kept range none of whose packets can be copied (it ends inside the group it starts with)
+    // is coded again as a spliced cut's ends are, in the source's codec, coding and pixel shape
+    // with its rotation tag kept, not turned upright in square pixels: the pieces of one source
+    // that a join puts together then share their codec parameters and are joined by copying.
+    bool keep_source_coding = false;
     bool hflip = false;
     bool vflip = false;
     double speed = 1.0;

@@ -140,6 +140,15 @@ int32_t apiMediaConvertSetAcodec(void* handle, const char* name) {
     });
 }
 
+int32_t apiMediaConvertSetSourceSoundCodec(void* handle, const char* name, int32_t kbps) {
+    return withSettings(handle, [&](ConvertSettings& s) {
+        if (!name || !*name || kbps < 0) return false;
+        s.sound_codec_of_source = name;
+        s.sound_kbps_of_source = kbps;
+        return true;
+    });
+}
+
 int32_t apiMediaConvertSetVideoBitrate(void* handle, int32_t kbps) {
     return withSettings(handle, [&](ConvertSettings& s) { return kbps >= 0 && (s.video_kbps = kbps, true); });
 }

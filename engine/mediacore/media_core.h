@@ -29,6 +29,11 @@ int32_t apiMediaConvertSetCutTime(void* job, int64_t start_us, int64_t end_us);
 int32_t apiMediaConvertSetLimitFileSize(void* job, int64_t bytes);
 int32_t apiMediaConvertSetVcodec(void* job, const char* name);
 int32_t apiMediaConvertSetAcodec(void* job, const char* name);
+// Sound coded again with no codec set takes this codec (a codec name, e.g. "aac"; where an
+// encoder and the output's container take it, else as without this call) at kbps (0: the
+// encoder's default), instead of the input's own; never copied. For a file whose sound was put
+// together uncompressed from pieces of a source that had another codec.
+int32_t apiMediaConvertSetSourceSoundCodec(void* job, const char* name, int32_t kbps);
 // Non-zero: every stream is decoded and encoded again, even where its packets could be kept.
 int32_t apiMediaConvertSetForceEncode(void* job, int32_t on);
 int32_t apiMediaConvertSetVideoBitrate(void* job, int32_t kbps);

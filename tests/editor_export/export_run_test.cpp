@@ -111,9 +111,9 @@ TEST(RemovePartExport, KeepsWhatLiesOutsideTheRange) {
         double seconds;
     };
     const Case cases[] = {
-        {520, 1200, 0, 3, 1.32},
-        {480, 1200, 1, 3, 1.28},
-        {520, 1200, 2, 3, 1.32},
+        {520, 1200, 0, 4, 1.32},  // two parts, their join, and the joined parts finished
+        {480, 1200, 1, 4, 1.28},
+        {520, 1200, 2, 4, 1.32},
         {0, 800, 0, 1, 1.2},     // nothing before the range
         {1000, 2000, 0, 1, 1.0}, // nothing after it
     };
@@ -167,7 +167,7 @@ TEST(EditorExportRun, StopInAnyPhaseLeavesNoFile) {
         bool removePart;
         int phase;
     };
-    const Case cases[] = {{false, 0}, {true, 0}, {true, 1}, {true, 2}};
+    const Case cases[] = {{false, 0}, {true, 0}, {true, 1}, {true, 2}, {true, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.removePart) + " phase " + std::to_string(c.phase));
         TempDir out;

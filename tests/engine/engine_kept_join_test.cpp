@@ -11,6 +11,7 @@
 
 #include "engine/mediacore/media_join.h"
 #include "tests/engine/engine_test_helpers.h"
+#include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/packet_hashes.h"
@@ -119,6 +120,41 @@ TEST(EngineKeptJoin, RangesKeepTheSourcesPacketsAndShowExactlyTheirFrames) {
         EXPECT_TRUE(kt::decodesCleanly(coded));
         EXPECT_EQ(kt::videoPacketHashes(coded).intersect(source_packets).size(), 0);
     }
+}
+
+// A phone's portrait clip (HEVC stored on its side with a rotation tag, B-frames, a key frame
+// every two seconds) with a second removed, as the batch cutter's remove mode joins it: the part that
+// starts on a key frame is the source's own packets, the tag stays, and every kept frame shows
+// once, upright as a player shows it.
+TEST(EngineKeptJoin, RemovedSecondOfATaggedClipKeepsItsPacketsAndTag) {
+    kt::TempDir dir;
+    kt::FixtureSpec spec;
+    spec.duration_s = 4;
+    spec.frame_rate = "30";
+    spec.video_codec = "libx265";
+    spec.rotation_deg = 90;
+    spec.extra_args = {"-x265-params", "log-level=none:bframes=4:keyint=60:min-keyint=60:scenecut=0"};
+    const std::string src = dir.file("phone.mp4");
+    kt::makeMedia(src, spec);
+    const std::vector<double> times = kt::videoFrameTimes(src);
+    const std::vector<Range> kept = {{0, 1.0}, {2.0, 4.0}};
+    std::vector<int> expected;
+    for (const Range& r : kept) {
+        const auto [first, end] = kt::framesInRange(times, r.start_s, r.end_s);
+        for (int f = first; f < end; ++f) expected.push_back(f);
+    }
+
+    const std::string out = dir.file("removed.mp4");
+    ASSERT_GE(joinRanges(src, kept, out, nullptr), 1);
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    const kt::ProbedMedia probed = kt::ffprobe(out);
+    ASSERT_TRUE(probed.ok) << probed.error;
+    ASSERT_NE(probed.firstOf("video"), nullptr);
+    EXPECT_EQ(std::abs(probed.firstOf("video")->rotation), 90);
+    // The part from 2 s starts on a key frame: its 60 pictures are copied as they are, but for
+    // the first, which carries the source's parameter sets in front after pictures coded again.
+    EXPECT_GE(kt::videoPacketHashes(out).intersect(kt::videoPacketHashes(src)).size(), 59);
+    EXPECT_TRUE(kt::showsSourceSequence(kt::mapFrames(out, src), expected));
 }
 
 }  // namespace engine_kept_join_test

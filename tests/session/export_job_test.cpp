@@ -112,10 +112,11 @@ struct RemovalCase {
 // The case's name where gtest names its parameter.
 void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
 
+// Two parts: each converted, joined, then finished into the output with their sound coded once.
 const RemovalCase kRemovalCases[] = {
-    {"KeepOriginalCutOnKeyFrames", "", 10, 800000, 1600000, 3, 1.6},
-    {"KeepOriginalCutBetweenKeyFrames", "", 12, 800000, 1600000, 3, 1.6},
-    {"ReEncoded", "mpeg4", 12, 800000, 1600000, 3, 1.6},
+    {"KeepOriginalCutOnKeyFrames", "", 10, 800000, 1600000, 4, 1.6},
+    {"KeepOriginalCutBetweenKeyFrames", "", 12, 800000, 1600000, 4, 1.6},
+    {"ReEncoded", "mpeg4", 12, 800000, 1600000, 4, 1.6},
     {"NothingAfterTheRange", "", 12, 800000, 2400000, 1, 0.8},
 };
 
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(ExportJob, RemovedPart, ::testing::ValuesIn(kRemovalCas
 
 // A stop in any phase ends the job stopped, once, with neither output nor part left.
 TEST(ExportJob, StopInAnyPhaseLeavesNothing) {
-    for (int phase : {0, 1, 2}) {
+    for (int phase : {0, 1, 2, 3}) {
         SCOPED_TRACE(phase);
         TempDir out;
         EditState edits;

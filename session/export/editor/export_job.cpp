@@ -10,6 +10,7 @@
 #include "services/language.h"
 #include "services/output_name.h"
 #include "session/edit/edit_bindings.h"
+#include "session/export/editor/removal_converts.h"
 #include "session/jobs/engine_runs.h"
 
 namespace kestrel::session {
@@ -44,10 +45,22 @@ void ExportJob::begin() {
     } else {
         const QString folder = output.path();
         const QString base = output.completeBaseName();
-        const QString extension = output.suffix();
-        const QString before = services::uniqueOutputPath(folder, base + QStringLiteral("_befor"), extension);
-        const QString after = services::uniqueOutputPath(folder, base + QStringLiteral("_behand"), extension);
-        const PhasePlan plan = planRemovedRangeExport(edits_, mediaDurationUs(source_.path), outputFile_, before, after);
+        const QString partExtension = keptPartExtension(output.suffix());
+        const QString extension = partExtension.isEmpty() ? output.suffix() : partExtension;
+        RemovePaths paths;
+        paths.before = services::uniqueOutputPath(folder, base + QStringLiteral("_befor"), extension);
+        paths.after = services::uniqueOutputPath(folder, base + QStringLiteral("_behand"), extension);
+        EditState removal = edits_;
+        if (!partExtension.isEmpty()) {
+            paths.joined = services::uniqueOutputPath(folder, base + QStringLiteral("_joined"), extension);
+            if (removal.trimStop_us > removal.trimStart_us) {
+                const auto [before_end_us, after_start_us] =
+                    removedRangeOnPictures(source_.path, removal.trimStart_us, removal.trimStop_us);
+                removal.trimStart_us = before_end_us;
+                removal.trimStop_us = after_start_us;
+            }
+        }
+        const PhasePlan plan = planRemovedRangeExport(removal, mediaDurationUs(source_.path), outputFile_, paths);
         if (!plan.ok) {
             failWith({false, plan.code, plan.messageKey});
             return;
@@ -76,9 +89,17 @@ void ExportJob::startPhase() {
 void ExportJob::startConvert(const ExportPhase& phase, double from, double to) {
     ConvertHandle job = ConvertHandle::create();
     if (!job) return failWith({false, 0, QString()});
-    int32_t rc = apiMediaConvertSetInputMedia(job.get(), source_.path.toUtf8().constData());
+    const QString input = phase.role == ExportPhase::Finish ? phase.input : source_.path;
+    int32_t rc = apiMediaConvertSetInputMedia(job.get(), input.toUtf8().constData());
     if (!accepted(rc)) return failWith({false, rc, QString()});
-    const ConvertSetup setup = configureConvert(job.get(), edits_, source_, choice_, phase.cut);
+    ConvertSetup setup;
+    switch (phase.role) {
+    case ExportPhase::Edited: setup = configureConvert(job.get(), edits_, source_, choice_, phase.cut); break;
+    case ExportPhase::KeptPart: setup = configureKeptPart(job.get(), edits_, source_, choice_, phase.cut); break;
+    case ExportPhase::Finish:
+        setup = configureFinish(job.get(), edits_, source_, choice_, double(mediaDurationUs(phase.input)) / 1e6);
+        break;
+    }
     if (!setup.ok) return failWith(setup);
     if (!accepted(rc = apiMediaConvertSetOutputPath(job.get(), phase.output.toUtf8().constData())))
         return failWith({false, rc, QString()});

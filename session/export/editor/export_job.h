@@ -3,8 +3,10 @@
 // the source's record, the output choice read from the format bar, the output file), so edits
 // and choices changed while it runs do not reach it. A plain export is one convert; removing the
 // selected part converts the part before and the part after it into temporaries and joins them
-// (an empty part is skipped; a single part left is converted straight into the output). Each
-// phase fills its share of the progress; temporaries (the parts) go on every outcome, the output unless the job ends done.
+// (an empty part is skipped; a single part left is converted straight into the output), then,
+// where the parts' sound was kept uncompressed, finishes the joined parts into the output
+// (export_phases.h). Each phase fills its share of the progress; temporaries (the parts, the
+// joined parts) go on every outcome, the output unless the job ends done.
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -29,7 +31,7 @@ public:
     // Index of the running phase, -1 before the first and after the last.
     int currentPhase() const { return running() ? current_ : -1; }
     int phaseCount() const { return static_cast<int>(phases_.size()); }
-    // The temporary parts of a remove-selected-part export (empty otherwise).
+    // The temporary files of a remove-selected-part export (empty otherwise).
     const QStringList& partFiles() const { return partFiles_; }
 
 Q_SIGNALS:

@@ -1,11 +1,14 @@
 #include "session/export/editor/export_phases.h"
 
+#include "engine/core/media_input.h"
+#include "engine/core/range_edges.h"
 #include "engine/mediacore/media_core.h"
 #include "session/jobs/engine_handles.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 namespace kestrel::session {
 
@@ -17,7 +20,7 @@ ExportPhase plainExportPhase(const EditState& state, const QString& output) {
 }
 
 PhasePlan planRemovedRangeExport(const EditState& state, int64_t duration_us, const QString& output,
-                                 const QString& beforePath, const QString& afterPath) {
+                                 const RemovePaths& paths) {
     PhasePlan plan;
     const int64_t cutStart = state.trimStart_us;
     const int64_t cutStop = state.trimStop_us;
@@ -47,12 +50,15 @@ PhasePlan planRemovedRangeExport(const EditState& state, int64_t duration_us, co
         plan.phases.push_back(only);
         return plan;
     }
-    const QString temporaries[2] = {beforePath, afterPath};
+    const QString temporaries[2] = {paths.before, paths.after};
+    const bool finished = !paths.joined.isEmpty();
     ExportPhase join;
     join.kind = ExportPhase::Join;
-    join.output = output;
+    join.output = finished ? paths.joined : output;
+    join.temporary = finished;
     for (size_t i = 0; i < 2; ++i) {
         ExportPhase part;
+        part.role = finished ? ExportPhase::KeptPart : ExportPhase::Edited;
         part.cut = parts[i];
         part.output = temporaries[i];
         part.temporary = true;
@@ -60,7 +66,30 @@ PhasePlan planRemovedRangeExport(const EditState& state, int64_t duration_us, co
         join.joinInputs.append(temporaries[i]);
     }
     plan.phases.push_back(join);
+    if (finished) {
+        ExportPhase finish;
+        finish.role = ExportPhase::Finish;
+        finish.input = paths.joined;
+        finish.output = output;
+        plan.phases.push_back(finish);
+    }
     return plan;
+}
+
+QString keptPartExtension(const QString& outputExtension) {
+    const QString extension = outputExtension.toLower();
+    if (extension == QLatin1String("mp4") || extension == QLatin1String("m4v") || extension == QLatin1String("mov"))
+        return QStringLiteral("mov");
+    if (extension == QLatin1String("mkv") || extension == QLatin1String("webm")) return QStringLiteral("mkv");
+    return QString();
+}
+
+std::pair<int64_t, int64_t> removedRangeOnPictures(const QString& sourcePath, int64_t start_us, int64_t stop_us) {
+    const std::unique_ptr<engine::MediaInput> input = engine::MediaInput::open(sourcePath.toStdString());
+    if (!input) return {start_us, stop_us};
+    const int64_t before_end_us = start_us > 0 ? engine::pictureEdges(*input, 0, start_us).end_us : start_us;
+    const int64_t after_start_us = engine::pictureEdges(*input, stop_us, 0).start_us;
+    return {before_end_us, after_start_us};
 }
 
 int64_t mediaDurationUs(const QString& path) {

@@ -5,6 +5,7 @@
 #include "engine/core/container_codecs.h"
 #include "engine/core/ff_log.h"
 #include "engine/core/program_stream_packing.h"
+#include "engine/core/sound_delay_mux.h"
 
 #include <cstring>
 
@@ -105,6 +106,9 @@ int MediaOutput::writeHeader() {
     if (const int packet_bytes = programStreamPacketSize(format_.get())) format_->packet_size = packet_bytes;
     int rc = avformat_write_header(format_.get(), nullptr);
     if (rc >= 0) header_written_ = true;
+    delay_ticks_.assign(format_->nb_streams, 0);
+    for (unsigned i = 0; rc >= 0 && i < format_->nb_streams; ++i)
+        delay_ticks_[i] = encoderDelayToRestore(format_->oformat, format_->streams[i]);
     return rc;
 }
 
@@ -113,6 +117,11 @@ int MediaOutput::write(AVPacket* packet, int stream_index, AVRational from) {
     packet->stream_index = stream_index;
     av_packet_rescale_ts(packet, from, st->time_base);
     packet->pos = -1;
+    if (size_t(stream_index) < delay_ticks_.size() && delay_ticks_[size_t(stream_index)] != 0) {
+        const int64_t delay = delay_ticks_[size_t(stream_index)];
+        if (packet->pts != AV_NOPTS_VALUE) packet->pts += delay;
+        if (packet->dts != AV_NOPTS_VALUE) packet->dts += delay;
+    }
     // Sources with repeated or falling time stamps (damaged or badly muxed files) are mended as
     // players would read them: each packet one tick after the one before.
     if (last_dts_.size() < format_->nb_streams) last_dts_.resize(format_->nb_streams, AV_NOPTS_VALUE);

@@ -51,6 +51,9 @@ private:
     int writeHeldFlac(FlacCopy& flac);
 
     std::vector<int64_t> last_dts_;  // per output stream, in its time base
+    // Per output stream, in its time base: added to every time stamp of a sound stream whose
+    // encoder delay this muxer would otherwise count twice (sound_delay_mux.h).
+    std::vector<int64_t> delay_ticks_;
     std::vector<FlacCopy> flac_copies_;
     std::string name_;  // the final name, whose extension is the file type
     bool audio_only_ = false;

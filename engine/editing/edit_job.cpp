@@ -1,5 +1,6 @@
 #include "engine/editing/edit_job.h"
 
+#include "engine/core/frame_rate.h"
 #include "engine/core/output_file.h"
 #include "engine/editing/canvas_handoff.h"
 #include "engine/editing/compositor.h"
@@ -53,7 +54,9 @@ ResultCode EditJob::run() {
 ResultCode EditJob::render(const std::string& write_path) {
     bool picture_only = isPictureExtension(output_.path);
     bool gif = !picture_only && isGif(output_);
-    AVRational rate = av_d2q(plan_.fps > 0 ? plan_.fps : 30.0, 1001000);
+    // The rate comes as a float: 29.97 is the source's 30000/1001, kept exact (a fraction that
+    // only comes close to it gives the file a time base of its own).
+    AVRational rate = engine::frameRateFromDouble(plan_.fps > 0 ? plan_.fps : 30.0);
     if (rate.num <= 0 || rate.den <= 0) return ResultCode::BadArgument;
     int64_t frames = picture_only ? 1 : std::max<int64_t>(1, av_rescale_q_rnd(plan_.total_us, AVRational{1, 1000000}, av_inv_q(rate), AV_ROUND_UP));
 

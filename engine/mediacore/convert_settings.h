@@ -1,5 +1,6 @@
 #pragma once
 // Everything the setters of a convert job collect; the pipeline is built from it at Start.
+#include "engine/core/frame_rate.h"
 #include "engine/core/media_records.h"
 #include "engine/core/render_settings.h"
 
@@ -65,7 +66,6 @@ struct ConvertSettings {
     std::vector<engine::MusicTrack> music;
 };
 
-// 29.97 and its kin become their exact NTSC rationals; other rates keep six decimals.
-AVRational frameRateFromDouble(double fps);
+using engine::frameRateFromDouble;
 
 }  // namespace kestrel::mediacore

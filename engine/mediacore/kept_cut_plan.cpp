@@ -159,11 +159,12 @@ KeptCut planKeptCut(MediaInput& input, int stream_index, int64_t start_us, int64
         if (end_us > 0) result = planEnd(input, stream_index, end_us, nal, plan);
         else result = plan->head ? KeptCut::Splice : KeptCut::Copy;
     }
-    // MPEG-2's groups are short (half a second): a range that holds one group start and ends
-    // inside that group has no key frame to stop copying at, and is coded again whole in the
-    // source's coding rather than by a convert's own (square pixels, progressive).
-    const bool mpeg2_whole = result == KeptCut::Encode && nal && nal->codec() == AV_CODEC_ID_MPEG2VIDEO;
-    if ((!started || mpeg2_whole) && nal) {
+    // A range that starts on a key frame and ends inside its group has no key frame to stop
+    // copying at: it is coded again whole in the source's coding rather than by a convert's own
+    // (square pixels, turned upright, progressive), as a range inside one group is, so the
+    // pieces of one split are all coded alike and keep the source's size, pixel shape and turn.
+    const bool coded_whole = result == KeptCut::Encode && nal;
+    if ((!started || coded_whole) && nal) {
         // No group of the range can be copied: its pictures are coded again as the ends of a
         // longer range are, in the source's codec, coding and pixel shape.
         *plan = KeptCutPlan{};

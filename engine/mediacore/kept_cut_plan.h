@@ -19,7 +19,8 @@ enum class KeptCut {
     Copy,    // every packet of the range can be copied: it starts and ends where the pictures do
     Splice,  // copy in the middle, code the ends again (see KeptCutPlan); or, where nothing
              // can be copied, code the whole range again as such an end
-    Encode,  // nothing can be copied exactly: code the whole range again
+    Encode,  // nothing can be copied exactly and the stream's framing takes no coded-again
+             // stretch: the whole range is coded again by a convert's own encoder
 };
 
 // Key frames are named by the time their picture is shown, on the file time line (µs).
@@ -28,9 +29,9 @@ struct KeptCutPlan {
     // key frame at or before the cut start), those that follow the key frame in decoding order
     // (HEVC's leading pictures) too.
     bool head = false;
-    // Nothing is copied: no group starts inside the range (or, MPEG-2, the range ends inside the
-    // only group it could copy), and the whole range is the head, coded again as one stretch up
-    // to the cut end.
+    // Nothing is copied: no group starts inside the range, or the range ends inside the only
+    // group it could copy; the whole range is the head, coded again as one stretch up to the
+    // cut end.
     bool whole = false;
     int64_t copy_from_us = 0;     // the key frame the copied packets start with
     int64_t head_dts_delay = 0;   // its show time minus its decoding time, in the stream's time base

@@ -57,9 +57,11 @@ ProbedMedia ffprobe(const std::string& path, bool count_frames) {
         s.dar = o["display_aspect_ratio"].toString().toStdString();
         s.avg_frame_rate = o["avg_frame_rate"].toString().toStdString();
         s.r_frame_rate = o["r_frame_rate"].toString().toStdString();
+        s.time_base = o["time_base"].toString().toStdString();
         s.sample_rate = o["sample_rate"].toString().toInt();
         s.channels = o["channels"].toInt();
         s.duration_s = o.contains("duration") ? o["duration"].toString().toDouble() : -1;
+        s.start_s = o.contains("start_time") ? o["start_time"].toString().toDouble() : 0;
         if (o.contains("nb_read_frames")) s.frames = o["nb_read_frames"].toString().toLong();
         else if (o.contains("nb_frames")) s.frames = o["nb_frames"].toString().toLong();
         if (o["tags"].toObject().contains("rotate")) s.rotation = o["tags"].toObject()["rotate"].toString().toInt();

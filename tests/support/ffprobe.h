@@ -12,8 +12,10 @@ struct ProbedStream {
     int width = 0, height = 0;
     std::string sar, dar;    // sample and display aspect ratios ("1:1")
     std::string avg_frame_rate, r_frame_rate;
+    std::string time_base;   // "1/30000"
     int sample_rate = 0, channels = 0;
     double duration_s = -1;  // -1 when ffprobe gives none
+    double start_s = 0;      // start_time; 0 when ffprobe gives none
     long frames = -1;        // nb_read_frames when counted, else nb_frames, else -1
     int rotation = 0;        // display rotation from side data or the "rotate" tag
 };

@@ -1,6 +1,8 @@
 // Split pieces of a clip stored landscape with a rotation tag, or of an anamorphic PAL clip, show
-// what a player shows of the source: kept pieces keep the tag and the pixel shape, coded ones are
-// turned upright in square pixels.
+// what a player shows of the source: kept pieces keep the coded size, the tag and the pixel shape
+// (also where the source has one key frame, so that every piece is coded again, one from a key
+// frame to inside its group and one from inside it), coded ones are turned upright in square
+// pixels. Together the pieces show every source frame once.
 #include <gtest/gtest.h>
 
 #include "session/export/split/split_job.h"
@@ -19,6 +21,8 @@ struct SplitShapeCase {
     int rotation_deg;
     const char* sar;
     bool force_encode;
+    int gop = 10;  // key frames every 0.4 s: the split at 1.04 s lies between two
+    bool b_frames = false;  // pictures shown after a later one, as cameras code them
 };
 
 void PrintTo(const SplitShapeCase& c, std::ostream* os) { *os << c.name; }
@@ -32,7 +36,8 @@ TEST_P(SplitSourceShape, EveryPieceShowsWhatThePlayerShowsOfTheSource) {
     spec.duration_s = 2;
     spec.width = c.width;
     spec.height = c.height;
-    spec.gop = 10;  // key frames every 0.4 s; the split at 1.04 s lies between two
+    spec.gop = c.gop;
+    if (c.b_frames) spec.extra_args = {"-bf", "2"};
     spec.rotation_deg = c.rotation_deg;
     spec.sar = c.sar;
     const std::string source = dir.file("source.mp4");
@@ -54,12 +59,18 @@ TEST_P(SplitSourceShape, EveryPieceShowsWhatThePlayerShowsOfTheSource) {
 
     const DisplayedShape source_shape = displayedShape(source);
     const double starts[] = {0, 1.04}, lengths[] = {1.04, 0.96};
+    std::vector<FrameSource> pieces;
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE("piece " + std::to_string(i + 1));
         const std::string piece = result.outputs.at(i).toStdString();
         EXPECT_TRUE(decodesCleanly(piece));
+        pieces.emplace_back(piece);
         const DisplayedShape shape = displayedShape(piece);
-        EXPECT_TRUE(sameShownShape(shape, source_shape));
+        EXPECT_TRUE(sameShownShape(shape, source_shape)) << shape.describe();
+        if (!c.force_encode) {
+            EXPECT_EQ(shape.stored_width, source_shape.stored_width) << shape.describe();
+            EXPECT_EQ(shape.stored_height, source_shape.stored_height) << shape.describe();
+        }
         EXPECT_EQ(shape.rotation_deg, c.force_encode ? 0 : source_shape.rotation_deg);
         EXPECT_EQ(shape.sar(), c.force_encode ? "1:1" : source_shape.sar());
         const std::string shown = shape.hasSquarePixels() ? piece : shownPictures(dir, "shown" + std::to_string(i), piece);
@@ -69,6 +80,7 @@ TEST_P(SplitSourceShape, EveryPieceShowsWhatThePlayerShowsOfTheSource) {
         EXPECT_TRUE(framesMatch(shown, shownPictures(dir, "reference" + std::to_string(i), source, starts[i], lengths[i]),
                                 options));
     }
+    EXPECT_TRUE(piecesShowSourceFramesOnce(mapPieces(pieces, FrameSource(source)), 0, 50));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitShapeCase{"Rotated90Coded", 160, 96, 90, "", true},
                       SplitShapeCase{"Rotated270Coded", 160, 96, 270, "", true},
                       SplitShapeCase{"AnamorphicKept", 720, 576, 0, "16:11", false},
-                      SplitShapeCase{"AnamorphicCoded", 720, 576, 0, "16:11", true}),
+                      SplitShapeCase{"AnamorphicCoded", 720, 576, 0, "16:11", true},
+                      // One key frame and B-frames: both pieces are coded again in the source's coding.
+                      SplitShapeCase{"Rotated90OneKeyFrameKept", 160, 96, 90, "", false, 1000, true},
+                      SplitShapeCase{"AnamorphicOneKeyFrameKept", 720, 576, 0, "16:11", false, 1000, true}),
     [](const ::testing::TestParamInfo<SplitShapeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

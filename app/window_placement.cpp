@@ -3,6 +3,7 @@
 #include "services/language.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -35,11 +36,13 @@ void centreOnScreen(QWidget* window) {
     const QRect area = screen->availableGeometry();
     // A window larger than the free area gives up what its layout can spare (never below its
     // minimum), so its controls stay on the screen.
+    // Measured as it will show: styled, its layout up to date.
+    window->ensurePolished();
+    if (QLayout* layout = window->layout()) layout->activate();
     const QSize frameExtra = window->frameGeometry().size() - window->size();
     const QSize room = area.size() - frameExtra;
     const QSize least = window->minimumSize().expandedTo(window->layout() ? window->minimumSizeHint() : QSize());
-    const QSize fitted(std::min(window->width(), std::max(room.width(), least.width())),
-                       std::min(window->height(), std::max(room.height(), least.height())));
+    const QSize fitted = window->size().boundedTo(room).expandedTo(least);
     if (fitted != window->size()) window->resize(fitted);
     QRect frame = window->frameGeometry();
     frame.moveCenter(area.center());

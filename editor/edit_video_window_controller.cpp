@@ -332,8 +332,16 @@ void EditVideoWindowController::outputSettingsRestored(exportkit::OutputFormatBa
 void EditVideoWindowController::outputBarCollapseToggled(exportkit::OutputFormatBar*, bool collapsed) {
     formatBarCollapsed_ = collapsed;
     if (QWidget* win = v_->window) {
-        // The window gives up or takes back the height of the profile rows.
-        const int delta = collapsed ? -140 : 140;
+        // The window gives up the height of the profile rows, and takes it back as far as the
+        // screen's free area holds it: on a low screen the panels and the preview give up the
+        // rest, so the rows, the tabs and the window's own controls all stay on the screen.
+        if (!collapsed) {
+            const QScreen* screen = win->screen() ? win->screen() : QGuiApplication::primaryScreen();
+            const int frameExtra = win->frameGeometry().height() - win->height();
+            const int room = screen ? screen->availableGeometry().height() - frameExtra : win->height() + kFoldedRowsHeight;
+            unfoldedGrowth_ = std::clamp(room - win->height(), 0, kFoldedRowsHeight);
+        }
+        const int delta = collapsed ? -unfoldedGrowth_ : unfoldedGrowth_;
         // Read before the minimum changes: a larger minimum already makes the window taller,
         // and the rows' height would be added twice.
         const int height = win->height();

@@ -356,6 +356,10 @@ private:
     bool presentingPending_ = false;
     bool loaded_ = false;
     bool formatBarCollapsed_ = false;
+    // The profile rows' height, which the window gives up when the format bar folds.
+    static constexpr int kFoldedRowsHeight = 140;
+    // What the window grew by when the bar last unfolded (the rows' height at most).
+    int unfoldedGrowth_ = kFoldedRowsHeight;
     bool closed_ = false;
     std::unique_ptr<Views> v_;
 };

@@ -69,6 +69,10 @@ void StartExportWindowController::buildOwnViews() {
             if (!clicked->isEnabled()) return;
             QMenu* menu = type == kFormatMenu ? addOutputMenu() : addQualityMenu();
             menu->setAttribute(Qt::WA_DeleteOnClose);
+            // Placed at its styled size: Qt keeps a pop-up on the screen only for the size it
+            // knows when it places it.
+            menu->ensurePolished();
+            menu->adjustSize();
             menu->popup(clicked->mapToGlobal(QPoint(0, clicked->height())));
         });
         return button;
@@ -157,6 +161,9 @@ void StartExportWindowController::changeLanguage() {
 
 QMenu* StartExportWindowController::buildMenu(MenuType type, const QStringList& rows, int chosen) {
     auto* menu = new QMenu(this);
+    // A list taller than the screen scrolls (wheel, arrows, Home/End) instead of running off it
+    // or breaking into columns.
+    menu->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
     // At least the button's width; wider when its title had to be cut.
     int width = (type == kFormatMenu ? outputFormatBtn : qualityBtn)->width();
     QFont rowFont = font();
@@ -173,7 +180,20 @@ QMenu* StartExportWindowController::buildMenu(MenuType type, const QStringList& 
         action->setDefaultWidget(row);
         action->setText(rows[i].trimmed());  // the item's name, for assistive tools
         menu->addAction(action);
+        // The row's final height before the menu is measured (its styled title is taller
+        // than the 30 px it starts with).
+        row->ensurePolished();
+        row->setFixedHeight(row->sizeHint().height());
+        // A click triggers the item, and so do Return and Enter on the row reached by keys.
+        connect(action, &QAction::triggered, this, [this, type, i] { menuClicked(type, i); });
     }
+    // The row reached by the arrow keys is lit as a row under the pointer is.
+    connect(menu, &QMenu::hovered, this, [menu, chosen](QAction* current) {
+        const QList<QAction*> actions = menu->actions();
+        for (qsizetype i = 0; i < actions.size(); ++i)
+            if (auto* row = qobject_cast<kestrel::widgets::MenuItemView*>(static_cast<QWidgetAction*>(actions[i])->defaultWidget()))
+                paintRow(row, actions[i] == current || i == chosen);
+    });
     style::applyTextDirection(menu);
     return menu;
 }
@@ -193,6 +213,8 @@ QMenu* StartExportWindowController::addQualityMenu() {
 
 void StartExportWindowController::menuClicked(kestrel::widgets::MenuItemView* view, qint64 index) {
     if (QMenu* menu = view->enclosingMenu()) menu->close();
+    // A row of a menu is chosen through its menu item, which the click has triggered.
+    if (view->enclosingMenuItem()) return;
     menuClicked(static_cast<int>(view->type()), static_cast<int>(index));
 }
 

@@ -223,7 +223,9 @@ TEST_F(LauncherTest, EachTileOpensItsWindowWithItsOptionsTitleAndSize) {
         if (tile.sizedHeight) fixed = app::scaledToolWindowSize(app::mainScreenWidth(), 1500, *tile.sizedHeight);
         if (tile.tag == 16) fixed = app::scaledToolWindowSize(app::mainScreenWidth(), 1370, 770);
         if (fixed) {
-            EXPECT_EQ(tool.window->size(), fixed->toSize());
+            // Scaled to the screen, but never below what its layout needs for its controls.
+            const QSize least = tool.window->layout() ? tool.window->minimumSizeHint() : QSize();
+            EXPECT_EQ(tool.window->size(), fixed->toSize().expandedTo(least));
             EXPECT_EQ(tool.window->minimumSize(), tool.window->maximumSize()) << "must not be resizable";
         }
 

@@ -1,11 +1,13 @@
 // The editor on a screen lower than the window (1280 x 720): it opens whole on the screen, its
-// format bar folded, keeps its title bar on the screen when the bar unfolds, and comes back to
-// its folded height when the bar folds again.
+// format bar folded; unfolded it stays whole on the screen with its tabs, profiles and settings
+// button usable, and it comes back to its folded height when the bar folds again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QScreen>
 #include <QTest>
 
@@ -51,11 +53,45 @@ TEST(EditorOnASmallScreen, OpensWholeOnTheScreenAndKeepsItsTitleThereWhenTheForm
 
     const int folded = window->height();
     EXPECT_LE(folded, area.height());
-    kestrel::test::click(bar->showFunctionBtn());  // unfold: taller than the screen
+    kestrel::test::click(bar->showFunctionBtn());  // unfold: as tall as the screen holds
     QCoreApplication::processEvents();
     EXPECT_FALSE(bar->folded());
     EXPECT_GT(window->height(), folded);
     titleOnScreen("unfolded");
+    whollyOnScreen("unfolded");
+
+    // Unfolded, the tabs, the profile row and the chosen profile's settings button are on the
+    // screen: an Audio profile can be chosen, and left again for a video one.
+    const auto onScreen = [&](QWidget* control, const std::string& what) {
+        const QRect global(control->mapToGlobal(QPoint(0, 0)), control->size());
+        EXPECT_TRUE(area.contains(global)) << what << " at " << global.x() << "," << global.y() << " " << global.width() << "x"
+                                           << global.height();
+    };
+    const auto chooseFirstProfileOf = [&](const QString& category) {
+        const qsizetype at = bar->functionList().indexOf(category);
+        ASSERT_GE(at, 0) << category.toStdString();
+        QWidget* tab = bar->functionItems().at(size_t(at));
+        onScreen(tab, "the " + category.toStdString() + " tab");
+        kestrel::test::click(tab);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(bar->functionItemTitle(), category);
+        ASSERT_FALSE(bar->functionItemButtons().empty());
+        kestrel::widgets::ZorButton* profile = bar->functionItemButtons().front();
+        onScreen(bar->functionItemScrollview(), "the profile row of " + category.toStdString());
+        kestrel::test::click(profile);
+        QCoreApplication::processEvents();
+        auto* settings = profile->findChild<QPushButton*>(QStringLiteral("settingsButton"));
+        ASSERT_NE(settings, nullptr);
+        EXPECT_TRUE(settings->isVisibleTo(window));
+        onScreen(settings, "the settings button of " + category.toStdString());
+    };
+    chooseFirstProfileOf(exportkit::kAudioCategory);
+    EXPECT_TRUE(bar->chosenIsAudio());
+    QString videoCategory;
+    for (const QString& category : bar->functionList())
+        if (category != exportkit::kAudioCategory && category != exportkit::kCustomCategory && videoCategory.isEmpty()) videoCategory = category;
+    chooseFirstProfileOf(videoCategory);
+    EXPECT_FALSE(bar->chosenIsAudio());
 
     kestrel::test::click(bar->showFunctionBtn());  // folded again: the folded height, whole on screen
     QCoreApplication::processEvents();

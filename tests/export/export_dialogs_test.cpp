@@ -19,10 +19,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QScreen>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace exportkit;
 using kestrel::test::TempDir;
@@ -288,6 +291,66 @@ TEST_F(ExportDialogs, ReverseFormatAndQualityMenusOpenAndTakeThePickedRow) {
             << calls_.last().toStdString();
         session.begin();
         session.finishStopped();
+    }
+}
+
+// The 20-row format menu of a video opens wholly on the screen wherever the dialog stands (the
+// screen here is 600 high, lower than the menu), and every row can be reached: the wheel brings
+// the last row into view, End and the arrow keys step to a row and Return takes it.
+TEST_F(ExportDialogs, ReverseFormatMenuStaysOnTheScreenAndEveryRowIsReachable) {
+    platform::UserDefaults::standard().setString("kOutputDir", folder_);
+    StartExportWindowController dialog;
+    prepare(dialog);
+    dialog.setIsReverse(true);
+    dialog.setInputFileName("a.mkv");
+    ExportSession session(&dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QRect area = dialog.screen()->availableGeometry();
+    ASSERT_EQ(dialog.allowedOutputTypes().size(), 20);
+    struct Case {
+        const char* where;
+        int dialogY;
+        std::vector<Qt::Key> keys;  // pressed after the wheel, before Return
+        const char* chosen;
+    };
+    const int lowest = area.bottom() + 1 - dialog.frameGeometry().height();
+    const Case cases[] = {{"dialog at the top", area.top(), {Qt::Key_End}, "flac"},
+                          {"dialog at the bottom", lowest, {Qt::Key_End, Qt::Key_Up}, "ac3"},
+                          {"dialog in the middle", (area.top() + lowest) / 2, {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down}, "mkv"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        dialog.move(area.left() + 20, c.dialogY);
+        QApplication::processEvents();
+        QRect menuFrame;
+        bool lastRowShown = false;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible() || menu->width() <= 0) return;
+            look.stop();
+            menuFrame = menu->geometry();
+            QAction* last = menu->actions().last();
+            for (int step = 0; step < 40 && !lastRowShown; ++step) {
+                const QPointF at = QRectF(menu->rect()).center();
+                QWheelEvent wheel(at, menu->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                                  false);
+                QApplication::sendEvent(menu, &wheel);
+                lastRowShown = menu->rect().contains(menu->actionGeometry(last));
+            }
+            for (Qt::Key key : c.keys) QTest::keyClick(menu, key);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        look.start();
+        kestrel::test::click(dialog.outputFormatBtn);
+        ASSERT_TRUE(kestrel::test::waitUntil([] { return !QApplication::activePopupWidget(); }, 10000));
+        ASSERT_TRUE(menuFrame.isValid()) << "no menu opened";
+        EXPECT_TRUE(area.contains(menuFrame)) << "menu " << menuFrame.width() << "x" << menuFrame.height() << " at " << menuFrame.x() << ","
+                                              << menuFrame.y() << " on a screen of " << area.width() << "x" << area.height();
+        EXPECT_TRUE(lastRowShown) << "the wheel does not bring the last row into view";
+        EXPECT_EQ(dialog.allowedOutputTypes().value(dialog.mainMenuIndex()), QString::fromLatin1(c.chosen));
+        EXPECT_EQ(dialog.outputFormatBtn->contentTitle().contains(QString::fromLatin1(c.chosen)), true);
     }
 }
 

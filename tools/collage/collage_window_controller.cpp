@@ -332,8 +332,15 @@ void CollageWindowController::changeLanguage() {
     setWindowTitle(localized(QStringLiteral("Collage_Title")));
     for (QLabel* label : captions_) {
         label->setText(localized(label->property("key").toString()));
-        // A caption keeps its text on one line unless it is longer than the column allows.
-        label->setMinimumWidth(std::min(label->maximumWidth(), label->fontMetrics().horizontalAdvance(label->text()) + 2));
+        // A caption keeps its text on one line unless it is longer than the column allows (its
+        // style's padding counted); a caption that wraps keeps the height of its lines, so a
+        // window at its smallest size still shows them whole.
+        label->ensurePolished();
+        const QMargins padding = label->contentsMargins();
+        const int oneLine = label->fontMetrics().horizontalAdvance(label->text()) + padding.left() + padding.right() + 2 * label->margin() + 2;
+        label->setMinimumWidth(std::min(label->maximumWidth(), oneLine));
+        label->setMinimumHeight(0);
+        label->setMinimumHeight(label->heightForWidth(label->minimumWidth()));
     }
     const std::pair<QPushButton*, const char*> titles[] = {
         {rotateBtn, "Collage_Rotate"},       {mirrorHorizontalBtn, "Collage_MirrorH"},

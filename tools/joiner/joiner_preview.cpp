@@ -476,4 +476,18 @@ void JoinnerWindowController::actionMouseUpForProgressSliderBlock(kestrel::widge
     actionProgressForProgressSliderBlock(slider, progress);
 }
 
+void JoinnerWindowController::fitPreviewToView() {
+    // The preview area changed height (the window's height on a low screen): the picture follows.
+    const QRect area = playerView_->rect();
+    if (rdPlayer_) {
+        rdPlayer_->setFrame(QRectF(area));
+        if (QWidget* view = rdPlayer_->view()) view->setGeometry(area);
+    }
+    if (audioFileImageLogo_) {
+        audioFileImageLogo_->setGeometry(area);
+        audioFileImageLogo_->setPixmap(picture(QStringLiteral("ZantImage/Join/FileList/imgAudio.bmp"))
+                                           .scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+}
+
 }  // namespace kestrel::tools::joiner

@@ -4,9 +4,12 @@
 #include "tools/joiner/joinner_window_controller.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 #include "engine/player/DIVuverIzizud.h"
 #include "export/ui/reveal_in_file_manager.h"
@@ -36,6 +39,10 @@ const QRect kListFrame(20, 84, 560, 462);
 constexpr int kRightX = 600, kRightWidth = 580;
 constexpr int kFormatBarY = 600;
 constexpr int kBottomY = 792;
+// The profile rows' height, which the window gives up when the format bar folds; on a screen
+// lower than the window the list and the preview give up as much at most.
+constexpr int kRowsHeight = 140;
+constexpr int kPreviewBottom = 44 + 326;
 
 QPixmap picture(const QString& name) { return services::Language::pixmapWithfileName(name); }
 
@@ -137,6 +144,10 @@ void JoinnerWindowController::buildWindow() {
     fileListTableView_->setTransitionChangedCallback([](int, int) {});
     buildListButtons();
     buildPreview();
+    for (QObject* child : children())
+        if (auto* view = qobject_cast<QWidget*>(child); view && !view->isWindow()) fullHeightFrames_.insert(view, view->geometry());
+    for (QObject* child : noFileView_->children())
+        if (auto* view = qobject_cast<QWidget*>(child)) fullHeightFrames_.insert(view, view->geometry());
 
     formatBar_ = new exportkit::OutputFormatBar(exportkit::FormatBarConfig::joiner(), this);
     formatBar_->setGeometry(0, kFormatBarY, kWindowWidth, exportkit::OutputFormatBar::kHeight);
@@ -144,6 +155,9 @@ void JoinnerWindowController::buildWindow() {
     // Built before the window first shows, so every part of the bar shows with it.
     formatBar_->load();
     buildBottomBar();
+    // A screen too low for the whole window gets it with the format bar folded.
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->availableGeometry().height() < kWindowHeight)
+        formatBar_->fold();
 }
 
 void JoinnerWindowController::buildEmptyListView() {
@@ -366,11 +380,52 @@ void JoinnerWindowController::placeBottomBar(int y) {
 }
 
 void JoinnerWindowController::outputBarCollapseToggled(exportkit::OutputFormatBar*, bool collapsed) {
-    const int d = collapsed ? -140 : 0;
-    setMinimumHeight(kWindowHeight + d);
-    resize(width(), kWindowHeight + d);
-    formatBar_->setGeometry(0, kFormatBarY, kWindowWidth, exportkit::OutputFormatBar::kHeight + d);
-    placeBottomBar(kBottomY + d);
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    int givenUp = 0;
+    if (!collapsed && shownOn) {
+        // Unfolded, the window grows as far as the screen's free area holds it.
+        const int room = shownOn->availableGeometry().height() - (frameGeometry().height() - height());
+        givenUp = std::clamp(kWindowHeight - room, 0, kRowsHeight);
+    }
+    placeForHeight(collapsed, givenUp);
+    if (!shownOn) return;
+    // Kept on the screen: the whole frame where it fits, else its title bar.
+    const QRect area = shownOn->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (y != frame.top()) move(frame.left(), y);
+}
+
+void JoinnerWindowController::placeForHeight(bool folded, int givenUp) {
+    heightGivenUp_ = givenUp;
+    const int d = folded ? -kRowsHeight : 0;
+    setMinimumHeight(kWindowHeight + d - givenUp);
+    resize(width(), kWindowHeight + d - givenUp);
+    // The empty list's texts close up towards these tops when the list gives up the whole rows'
+    // height, and stand between the two in between.
+    const auto compactTop = [this](const QWidget* view, int fullTop) {
+        if (view == noFileIcon_) return 16;
+        if (view == noFileTitle_) return 26;
+        if (view == gettingstatedlabel_) return 96;
+        if (view == emailLink_) return 282;
+        for (int i = 0; i < 4; ++i)
+            if (view == descLabels_[size_t(i)]) return 130 + 32 * i;
+        return fullTop;
+    };
+    for (auto it = fullHeightFrames_.cbegin(); it != fullHeightFrames_.cend(); ++it) {
+        QWidget* view = it.key();
+        const QRect full = it.value();
+        if (view == fileListTableView_ || view == noFileView_ || view == playerView_) {
+            view->resize(view->width(), full.height() - givenUp);
+        } else if (view->parentWidget() == noFileView_) {
+            view->move(view->x(), full.top() + (compactTop(view, full.top()) - full.top()) * givenUp / kRowsHeight);
+        } else if (full.top() >= kPreviewBottom) {
+            view->move(view->x(), full.top() - givenUp);
+        }
+    }
+    formatBar_->setGeometry(0, kFormatBarY - givenUp, kWindowWidth, exportkit::OutputFormatBar::kHeight + d);
+    placeBottomBar(kBottomY + d - givenUp);
+    fitPreviewToView();
 }
 
 void JoinnerWindowController::changeLanguage() {

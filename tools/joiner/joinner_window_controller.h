@@ -4,6 +4,7 @@
 // format bar (or the reference clip) asks for. Progress shows in the bottom bar; the Start
 // button becomes Stop while a join runs; a finished join ends with the task-finished alert.
 #include <QList>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <array>
@@ -172,6 +173,11 @@ private:
     void buildTimeBoxes();
     void buildBottomBar();
     void placeBottomBar(int y);
+    // Lays the window out for its state: the format bar folded or not, and on a screen lower
+    // than the window the height the list and the preview give up (what lies below them moves
+    // up by as much).
+    void placeForHeight(bool folded, int givenUp);
+    void fitPreviewToView();
     kestrel::widgets::ZorButton* makeTextButton(QWidget* parent, const QRect& frame);
     kestrel::widgets::ZorButton* makeIconButton(QWidget* parent, const QRect& frame, const QString& stem);
     void setButtonPictures(kestrel::widgets::ZorButton* button, const QString& stem);
@@ -220,6 +226,9 @@ private:
     QLabel* windowTitlelabel_ = nullptr;
     kestrel::widgets::ZorButton* addfileBtn_ = nullptr;
     QWidget* noFileView_ = nullptr;
+    // Where the controls above the format bar stand in the full-height window.
+    QHash<QWidget*, QRect> fullHeightFrames_;
+    int heightGivenUp_ = 0;
     QLabel* noFileIcon_ = nullptr;
     QLabel* noFileTitle_ = nullptr;
     QLabel* gettingstatedlabel_ = nullptr;

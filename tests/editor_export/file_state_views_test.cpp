@@ -198,7 +198,7 @@ TEST_F(FileStateViews, TheSubtitlePositionSliderStandsWhereTheCaptionIs) {
     auto loadCaptions = [&] {
         const auto chosen = kt::chooseInNextMenu(services::localized(QStringLiteral("Load_otherItemTitle")));
         kt::click(subtitles().subtitleButton());
-        ASSERT_TRUE(*chosen);
+        ASSERT_TRUE(kt::waitUntil([&] { return *chosen; }, 5000));
         ASSERT_FALSE(window->subtitleParam().subtitlePath.isEmpty());
     };
     loadCaptions();

@@ -186,12 +186,13 @@ TEST_F(SplitWindowTest, BySizeTheBarShowsThePiecesWritten) {
     const std::string clip = media.file("clip.mp4");
     std::string log;
     ASSERT_EQ(runCommand("ffmpeg -v error -y -f lavfi -i color=c=gray:s=320x240:r=25:d=5 -f lavfi -i "
-                         "\"testsrc2=s=320x240:r=25:d=5,noise=alls=80:allf=t+u:all_seed=7\" -filter_complex "
-                         "\"[0][1]concat=n=2:v=1:a=0,format=yuv420p\" -c:v libx264 -preset veryfast -crf 14 -g 25 " + clip, &log), 0)
+                         "\"testsrc2=s=320x240:r=25:d=5,noise=alls=80:allf=t+u:all_seed=7\" -f lavfi -i "
+                         "sine=frequency=440:duration=10 -filter_complex \"[0][1]concat=n=2:v=1:a=0,format=yuv420p[v]\" "
+                         "-map \"[v]\" -map 2:a -c:v libx264 -preset veryfast -crf 14 -g 25 -c:a aac -shortest " + clip, &log), 0)
         << log;
     auto window = openWindow(clip);
     click(window->split_sizeBtn);
-    ASSERT_TRUE(chooseInPopup(window->split_sizepopBtn, QStringLiteral("1 ")));
+    ASSERT_TRUE(chooseInPopup(window->split_sizepopBtn, QStringLiteral("2 ")));
     const auto pieces = exportPieces(*window);
     ASSERT_GE(pieces.size(), 2u);
     expectPiecesCoverSource(clip, pieces);

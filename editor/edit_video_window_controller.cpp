@@ -264,6 +264,9 @@ void EditVideoWindowController::enableEdit(bool e) {
     }
     writeTimeFields(true, cutTimeRange_start_ / 1000000.0);
     writeTimeFields(false, cutTimeRange_stop_ / 1000000.0);
+    // Placing the handles moved the knob with them: it goes back to the picture shown (after an
+    // export the preview stays where it was).
+    if (rdPlayer_) showPlayheadAtPlayer();
 }
 
 const QList<kestrel::editor::EffectItem>& EditVideoWindowController::effectTypes() const {

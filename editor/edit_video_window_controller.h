@@ -151,6 +151,8 @@ public:
 
     // ---- Refresh and crop overlay ----
     void refreshPlayerView();
+    // After a refused file: every view of the file emptied and closed to typing.
+    void showNoFile();
     void initPlayerCliper();
 
     // ---- Crop, rotate, mirror ----

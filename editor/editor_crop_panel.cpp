@@ -159,10 +159,9 @@ void EditVideoWindowController::showCropFields(const QObject* typing) {
     show(v_->cropHeightField, int(r.height()), "%02d");
     show(v_->cropLeftField, edits_.cropMargins.left, "%d");
     show(v_->cropTopField, edits_.cropMargins.top, "%d");
-    // The frame as the export writes it when nothing is cropped.
-    const int w = kestrel::editor::writtenLength(int(std::lround(videoSize_.width())), evenCropSizes_);
-    const int h = kestrel::editor::writtenLength(int(std::lround(videoSize_.height())), evenCropSizes_);
-    v_->original_SizeValueLabel->setText(sizeText(w, h));
+    // The picture as a player shows it (turned as the user turned it), whatever the profile: the
+    // even sides some codecs need are the export's business, not the source's size.
+    v_->original_SizeValueLabel->setText(sizeText(int(std::lround(videoSize_.width())), int(std::lround(videoSize_.height()))));
 }
 
 void EditVideoWindowController::refreshCropSizeRule() {

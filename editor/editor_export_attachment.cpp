@@ -33,7 +33,8 @@ void EditorExportAttachment::playerRefreshed(double volume) {
     panel_->setVolume(volume);
     panel_->setPlayer(window_.rdPlayer());
     panel_->setFileData(window_.fileData());
-    panel_->refreshPlayerView();
+    // The file's own edits, without this panel's share: its speed is the new file's.
+    panel_->refreshPlayerView(window_.editStateWith(nullptr));
 }
 
 void EditorExportAttachment::magicEnhanceAction() {

@@ -97,8 +97,27 @@ void EditVideoWindowController::setUpDataForFilePath() {
             if (QWidget* view = rdPlayer_->view()) view->setParent(nullptr);
             rdPlayer_.reset();
         }
+        showNoFile();
         showAlert(localized(QStringLiteral("Pleaseselectedvideo'sfilestring")));
     }
+}
+
+void EditVideoWindowController::showNoFile() {
+    // The refused file's predecessor is gone with its player: no control may still show its
+    // times, range, tracks or crop, nor take values for it.
+    for (auto* f : v_->startFields() + v_->stopFields()) {
+        f->setText(QStringLiteral("0"));
+        f->setEnabled(false);
+    }
+    for (kestrel::widgets::RDTextField* f : {v_->cropWidthField, v_->cropHeightField, v_->cropTopField, v_->cropLeftField}) {
+        f->clear();
+        f->setEnabled(false);
+    }
+    v_->audiochanelPopBtn->clear();
+    v_->audiochanelPopBtn->setEnabled(false);
+    cutTimeRange_start_ = cutTimeRange_stop_ = 0;
+    v_->cutProgressView->setProgress(0);
+    updateTimeLabels();
 }
 
 void EditVideoWindowController::selectToolAfterLoad() {

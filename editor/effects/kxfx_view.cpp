@@ -459,11 +459,15 @@ void KxfxView::action_volueSlider(float progress) {
     if (player_) applyPreview(kestrel::session::kPreviewSound);
 }
 
-void KxfxView::refreshPlayerView() {
-    // Another file starts with its colours as they are; speed and effects stay as chosen.
+void KxfxView::refreshPlayerView(const kestrel::session::EditState& fileEdits) {
+    // Another file starts with its colours as they are and at its own speed (a new file's is
+    // 1.0, never the last file's); the checked effects stay as chosen.
     brightness_ = contrast_ = saturation_ = 0;
-    speedSlider->setProgress(progressForSpeed(speed()));
-    speedValueLabel->setText(QString::asprintf("%.2f", speed()));
+    const bool anotherSpeed = speed_ != fileEdits.speed;
+    speed_ = fileEdits.speed;
+    speedSlider->setProgress(progressForSpeed(speed_));
+    speedValueLabel->setText(QString::asprintf("%.2f", speed_));
+    if (anotherSpeed && speedChangedBlock_) speedChangedBlock_(speed_);
     brightnessSlider->setProgress(progressForBrightness(brightness_));
     contrastSlider->setProgress(progressForContrast(contrast_));
     saturationSlider->setProgress(progressForContrast(saturation_));

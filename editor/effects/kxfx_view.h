@@ -61,9 +61,9 @@ public:
     void changelanguage();
     // Sliders disabled exactly when editing is off; the reset enabled with it.
     void enableEdit(bool enabled);
-    // After the preview was (re)made: sliders and fields from the values; colour, volume and
-    // the checked effects sent again.
-    void refreshPlayerView();
+    // After the preview was (re)made for a file: the speed is the file's own (its edit state's),
+    // sliders and fields show the values; speed, colour, volume and the checked effects are sent again.
+    void refreshPlayerView(const kestrel::session::EditState& fileEdits);
 
     // The player-bar volume slider: volume = 2 x progress, sent to the preview at once.
     void action_volueSlider(float progress);

@@ -405,6 +405,7 @@ void MusicPanel::toggleRepeat() {
     if (!info) return;
     repeatMusicBtn_->setSelected(info->repeat = !repeatMusicBtn_->selected());
     musicRangSlider_->setIsRepeat(info->repeat);
+    writeRows(*info);  // repeated, the music is heard over its whole span
 }
 
 void MusicPanel::togglePrune() {
@@ -452,13 +453,17 @@ void MusicPanel::toggleOriginalMute() {
 
 void MusicPanel::writeRows(const kestrel::model::MusicInfo& info) {
     rows_[kPositionStart].setTexts(millisecondTexts(info.positionStart));
-    rows_[kPositionLength].setTexts(millisecondTexts(double(info.positionEnd) - info.positionStart));
+    // The length the music is heard: a new item spans to the video's end, but without Repeat
+    // a shorter music stops at its own end.
+    rows_[kPositionLength].setTexts(millisecondTexts(kestrel::session::musicPlayedLength(info)));
     rows_[kPruneStart].setTexts(millisecondTexts(info.pruneStart));
     rows_[kPruneLength].setTexts(millisecondTexts(info.pruneDuration));
 }
 
 void MusicPanel::refreshMusicTimeField(int index) {
     if (index < 0 || index >= musicList_.size()) {
+        // No item: the rows show no times (an item's times would be taken for this one's).
+        for (TimeRow row : {kPositionStart, kPositionLength, kPruneStart, kPruneLength}) rows_[row].setTexts(millisecondTexts(0));
         musicRangSlider_->setMusicRangeLowerValue(0, 0);
         for (auto* b : {fadeInBtn_, fadeOutBtn_, pruneMusicBtn_, musicItemVolueBtn_, repeatMusicBtn_}) b->setSelected(false);
         musicItemPlayPauseBtn_->setEnabled(false);

@@ -68,6 +68,9 @@ public:
     kestrel::widgets::VolumeProgressSlider* itemVolumeSlider() const { return musicItemVolueSlider_; }
     // The check box that shows the selected item's trim, with its range bar.
     kestrel::widgets::ZorButton* pruneButton() const { return pruneMusicBtn_; }
+    // The selected item's Repeat check box, and the button that deletes the selected item.
+    kestrel::widgets::ZorButton* repeatButton() const { return repeatMusicBtn_; }
+    kestrel::widgets::ZorButton* deleteButton() const { return deletedMusicBtn_; }
     void loadMusicAction();
     void selectMusic(int index);
     void checkMusic(int index);

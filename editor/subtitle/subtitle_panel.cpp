@@ -183,6 +183,7 @@ void SubtitlePanel::setPlayer(kestrel::player::DIVuverIzizud* player, kestrel::m
         selectSubtitleMenuItemIndex_ = 0;
         subtitleTypeBtn_->setContentTitle(localized("No Subtitle"));
         rebuildSubtitleMenu();
+        showDefaultPosition();
     }
     fileData_ = std::move(fileData);
     enableFileControls();
@@ -277,7 +278,7 @@ SubtitleCheck SubtitlePanel::loadSubtitleFile(const QString& path) {
     if (!subtitleParam_.fontColor.isValid()) subtitleParam_.fontColor = Qt::white;
     subtitleParam_.positon = -1;
     subtitleParam_.subtitlePath = captionPath_;
-    showChosenPlace();
+    showDefaultPosition();
     sendRecord();
     enableFileControls();
     return check;
@@ -317,6 +318,13 @@ void SubtitlePanel::applyPosition(int position) {
     if (positionField_->text() != QString::number(position)) positionField_->setText(QString::number(position));
     showChosenPlace();
     sendRecord();
+}
+
+void SubtitlePanel::showDefaultPosition() {
+    // No position set: the caption sits at the bottom, where the slider's end shows it.
+    positionSlider_->setProgress(1.0f);
+    positionField_->clear();
+    showChosenPlace();
 }
 
 void SubtitlePanel::showChosenPlace() {

@@ -93,6 +93,7 @@ private:
     kestrel::widgets::ZorButton* subtitleFontStyleBtn_ = nullptr;
     kestrel::widgets::ZorButton* colorWellBtn_ = nullptr;
     // Marks Top, Center or Bottom when the subtitle stands exactly there.
+    void showDefaultPosition();
     void showChosenPlace();
     std::array<kestrel::widgets::ZorButton*, 3> placeButtons_{};
     std::array<kestrel::widgets::ZorButton*, 2> positionSteppers_{};

@@ -33,13 +33,19 @@ kestrel::model::MusicInfo newMusicInfo(const QString& path, double musicDuration
     info.musicDuration = static_cast<float>(musicDuration);
     info.duration = static_cast<float>(std::min(musicDuration, videoDuration));
     info.positionStart = static_cast<float>(std::clamp(now, 0.0, videoDuration));
-    // The music plays for its own length, or up to the video's end when that comes first.
-    info.positionEnd = static_cast<float>(std::min(videoDuration, double(info.positionStart) + musicDuration));
+    // The item spans to the video's end: a shorter music plays once and stops at its own end
+    // (the export's rule), or with Repeat fills the span.
+    info.positionEnd = static_cast<float>(std::max(0.0, videoDuration));
     info.pruneStart = 0;
     info.pruneDuration = info.duration;
     info.volume = 0.5f;
     info.isCheck = true;
     return info;
+}
+
+double musicPlayedLength(const kestrel::model::MusicInfo& info) {
+    const double span = std::max(0.0, double(info.positionEnd) - info.positionStart);
+    return info.repeat ? span : std::min(span, double(info.pruneDuration));
 }
 
 void applySpanRule(kestrel::model::MusicInfo& info) {

@@ -20,8 +20,11 @@ double secondsFromMillisecondTexts(const QString& hours, const QString& minutes,
 int steppedMusicFieldValue(int value, int delta, bool isMillisecondField);
 
 // A new item for a music file of that length, added at `now` of a video of that length: it
-// spans the music's own length on the video, cut at the video's end.
+// spans from `now` to the video's end.
 kestrel::model::MusicInfo newMusicInfo(const QString& path, double musicDuration, double videoDuration, double now);
+
+// How long the item plays on the video: its span with Repeat, else at most its used part once.
+double musicPlayedLength(const kestrel::model::MusicInfo& info);
 
 // The used part never lasts longer than the span it plays in.
 void applySpanRule(kestrel::model::MusicInfo& info);

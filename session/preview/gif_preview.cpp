@@ -2,6 +2,7 @@
 
 #include "engine/editing/rdve.h"
 #include "platform/dispatch.h"
+#include "session/export/gif/gif_fit.h"
 #include "session/export/gif/gif_limits.h"
 #include "session/jobs/engine_outcome.h"
 #include "session/model/ve_media.h"
@@ -50,8 +51,9 @@ bool GifPreview::rebuild(int width, int height) {
     hasContent_ = false;
     playing_ = false;
     media_ = nullptr;
-    return video_->hVirualVideo() &&
-           accepted(rdVESetFrameSize(video_->hVirualVideo(), clampGifSide(width), clampGifSide(height)));
+    frameWidth_ = clampGifSide(width);
+    frameHeight_ = clampGifSide(height);
+    return video_->hVirualVideo() && accepted(rdVESetFrameSize(video_->hVirualVideo(), frameWidth_, frameHeight_));
 }
 
 // One file shown for [start_us, end_us) of the preview; its media, or null when it cannot be used.
@@ -62,7 +64,7 @@ void* GifPreview::addShown(const QString& path, int64_t start_us, int64_t end_us
     VEMedia* placed = scene->addMedia(std::move(media));
     if (!placed) return nullptr;
     void* handle = placed->hMedia();
-    rdVESetMediaDisplayMode(handle, 0);
+    rdVESetMediaDisplayMode(handle, gifDisplayModeFor(path, frameWidth_, frameHeight_));
     return video_->addScene(std::move(scene)) ? handle : nullptr;
 }
 

@@ -56,6 +56,7 @@ private:
     double volume_ = 1.0;
     bool hasContent_ = false;
     bool playing_ = false;
+    int frameWidth_ = 0, frameHeight_ = 0;  // the preview's frame, as last built
     struct Guard;
     Guard* guard_ = nullptr;
 };

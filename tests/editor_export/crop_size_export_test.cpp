@@ -124,12 +124,12 @@ TEST_F(CropExport, TheWrittenSizeIsTheSizeThePanelShows) {
         How how;
         int left, top, width, height;  // typed, for Fields
         QPointF from, to;              // overlay fractions, for Overlay
-        const char* label;             // the size label before cropping
+        const char* label;             // the size label before cropping: the source as shown
         bool even;                     // the encoder takes even sizes only
     } cases[] = {
         {"odd typed margins", kPlain, 0, false, Fields, 33, 17, 251, 187, {}, {}, "320 x 240", true},
         {"dragged corners", kPlain, 0, false, Overlay, 0, 0, 0, 0, {0.003, 0.003}, {0.163, 0.121}, "320 x 240", true},
-        {"odd source, even encoder", kOddH264, 0, false, Fields, 5, 3, 201, 151, {}, {}, "320 x 240", true},
+        {"odd source, even encoder", kOddH264, 0, false, Fields, 5, 3, 201, 151, {}, {}, "321 x 241", true},
         {"odd source, any size", kOddLossless, 0, false, Fields, 4, 2, 201, 151, {}, {}, "321 x 241", false},
         {"rotated source", kPhone, 0, false, Overlay, 0, 0, 0, 0, {0.997, 0.997}, {0.731, 0.853}, "240 x 320", true},
         {"turned by the user", kPlain, 1, false, Fields, 11, 21, 171, 243, {}, {}, "240 x 320", true},

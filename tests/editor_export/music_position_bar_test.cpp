@@ -70,7 +70,7 @@ TEST(MusicPositionBar, CountsTheOutputsTimeLineAfterTrimAndSpeed) {
     const double output_s = 16.0 / 1.5;
     const kestrel::widgets::MusicRangeSlider* bar = music.positionBar();
     EXPECT_NEAR(bar->positionLeftValue(), 3.0 / output_s, 0.01) << "the bar counts the source's 22 s";
-    EXPECT_NEAR(bar->positionRightValue(), 7.0 / output_s, 0.01);
+    EXPECT_NEAR(bar->positionRightValue(), 1.0, 0.01) << "the item spans to the output's end";
     // The music's 4 s are drawn as 4 s of the output.
     EXPECT_NEAR(bar->musicRightValue(), 4.0 / output_s, 0.01);  // its length, in shares of the bar
 

@@ -30,7 +30,7 @@ TEST(MusicTiming, NewItemsStartNowAndUseAtMostTheVideosLength) {
     EXPECT_TRUE(longer.isCheck);
     const kestrel::model::MusicInfo shorter = newMusicInfo("b.mp3", 8, 28.855, 2);
     EXPECT_EQ(shorter.pruneDuration, 8);
-    EXPECT_FLOAT_EQ(shorter.positionEnd - shorter.positionStart, 8) << "the span is the music's own length";
+    EXPECT_FLOAT_EQ(shorter.positionEnd, 28.855f) << "the span runs to the video's end, so Repeat can fill it";
 }
 
 TEST(MusicTiming, BarAndLengthRowsKeepTheUsedPartInsideTheSpan) {

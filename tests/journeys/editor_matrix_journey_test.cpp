@@ -131,7 +131,7 @@ TEST_P(EditorCropMatrixJourney, ATypedBoxOfThePictureAPlayerShows) {
     ASSERT_NEAR(shown.width(), row.display_width, 1.0);
     ASSERT_NEAR(shown.height(), row.display_height, 1.0);
     const int W = int(std::lround(shown.width())), H = int(std::lround(shown.height()));
-    EXPECT_EQ(v.original_SizeValueLabel->text(), QStringLiteral("%1 x %2").arg(W - W % 2).arg(H - H % 2));
+    EXPECT_EQ(v.original_SizeValueLabel->text(), QStringLiteral("%1 x %2").arg(W).arg(H));
 
     // The size first, then the place (a new size keeps the box's centre).
     const int width = evenPart(W, 0.5), height = evenPart(H, 2.0 / 3), left = evenPart(W, 1.0 / 8),

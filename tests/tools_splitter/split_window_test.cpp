@@ -178,6 +178,35 @@ TEST_F(SplitWindowTest, BySizeWithATypedFractionalSize) {
     for (size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_TRUE(videoPacketHashes(pieces[i]).intersects(source)) << i;
 }
 
+// A clip whose first half costs almost nothing (a flat picture) and whose second half costs much
+// (noise): the bar's first guess spreads the pieces evenly over the time, the cap does not. After
+// the export the bar shows the pieces written: as many, each marker where a piece ends.
+TEST_F(SplitWindowTest, BySizeTheBarShowsThePiecesWritten) {
+    TempDir media;
+    const std::string clip = media.file("clip.mp4");
+    std::string log;
+    ASSERT_EQ(runCommand("ffmpeg -v error -y -f lavfi -i color=c=gray:s=320x240:r=25:d=5 -f lavfi -i "
+                         "\"testsrc2=s=320x240:r=25:d=5,noise=alls=80:allf=t+u:all_seed=7\" -f lavfi -i "
+                         "sine=frequency=440:duration=10 -filter_complex \"[0][1]concat=n=2:v=1:a=0,format=yuv420p[v]\" "
+                         "-map \"[v]\" -map 2:a -c:v libx264 -preset veryfast -crf 14 -g 25 -c:a aac -shortest " + clip, &log), 0)
+        << log;
+    auto window = openWindow(clip);
+    click(window->split_sizeBtn);
+    ASSERT_TRUE(chooseInPopup(window->split_sizepopBtn, QStringLiteral("2 ")));
+    const auto pieces = exportPieces(*window);
+    ASSERT_GE(pieces.size(), 2u);
+    expectPiecesCoverSource(clip, pieces);
+    EXPECT_EQ(window->playerSlider->count() + 1, int(pieces.size()));
+    const QList<float> ends = window->playerSlider->getTimeProgresses();
+    const double length_s = ffprobe(clip).firstOf("video")->duration_s;
+    double end_s = 0;
+    for (size_t i = 0; i + 1 < pieces.size() && qsizetype(i) < ends.size(); ++i) {
+        end_s += ffprobe(pieces[i]).firstOf("video")->duration_s;
+        EXPECT_NEAR(double(ends[qsizetype(i)]) * length_s, end_s, 0.09) << "marker " << i;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+}
+
 // Stop in the dialog once the first piece is written: that piece stays, the one being written
 // goes, and the dialog says how many pieces were written.
 TEST_F(SplitWindowTest, StopFromTheDialogKeepsTheFinishedPiecesAndSaysHowMany) {

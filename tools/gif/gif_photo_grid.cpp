@@ -1,11 +1,11 @@
 #include "tools/gif/gif_photo_grid.h"
 
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
+#include "session/media/upright_photo.h"
 #include "widgets/jj_scroller.h"
 #include "widgets/image_view.h"
 
@@ -20,10 +20,8 @@ QString cellFrameStyle(bool selected) {
 }
 
 QPixmap thumbnail(const QString& path, int side) {
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (size.isValid()) reader.setScaledSize(size.scaled(side * 2, side * 2, Qt::KeepAspectRatio));
-    const QImage image = reader.read();
+    // Upright as the preview and the GIF show it (a camera's orientation tag applied).
+    const QImage image = session::uprightPhoto(path, side * 2);
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(2);
     return pixmap;

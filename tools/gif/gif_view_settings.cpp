@@ -67,6 +67,9 @@ void GIFViewController::sizeTyped(bool width) {
 
 void GIFViewController::commitSizeField(bool width) {
     RDTextField* field = width ? outputSizeWidthField : outputSizeHeightField;
+    // A field the user only passed through holds the other side's rounded result: taking it
+    // back would change the side that was typed (a typed 643 would come back as 641).
+    if (!field->isModified()) return;
     const int64_t typed = leadingNumber(field->text());
     const SizeUnit unit = pixelBtn->selected() ? SizeUnit::Pixel : SizeUnit::Proportion;
     if (width) rules::commitWidth(videoSize(), unit, linkBtn->selected(), typed);

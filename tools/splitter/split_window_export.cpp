@@ -78,6 +78,14 @@ void SplitWindowController::startExportCallback(const QString& path) {
 
 void SplitWindowController::jobFinished(const session::JobResult& result) {
     const int written = job_ ? int(job_->pieces().size()) : 0;
+    // A size cap is met piece by piece, so only the run knows where its pieces end: the bar
+    // shows the pieces written, as many as there are files.
+    if (result.done() && job_ && mode() == SplitMode::Size) {
+        playerSlider->removeAllSplitItem();
+        const QList<double>& ends = job_->pieceEndFractions();
+        for (qsizetype i = 0; i + 1 < ends.size(); ++i) playerSlider->addSplitItemTime(float(ends[i]));
+        refreshPointButtons();
+    }
     // The pieces finished before a stop stay; the dialog says how many.
     if (exportSession_)
         kit::showExportEnd(*exportSession_, exportDialog_, result, outputPath_, QString(),

@@ -3,6 +3,7 @@
 #include "engine/editing/rdve.h"
 #include "services/language.h"
 #include "services/output_name.h"
+#include "session/export/gif/gif_fit.h"
 #include "session/export/gif/gif_limits.h"
 #include "session/jobs/engine_runs.h"
 #include "session/model/ve_media.h"
@@ -37,13 +38,13 @@ GifExportJob::GifExportJob(GifPhotosRequest request, QObject* parent)
 namespace {
 
 // One file shown for [start_us, end_us) of the video: its media, or null when it cannot be used.
-void* addShown(VEVirualVideo& video, const QString& path, int64_t start_us, int64_t end_us) {
+void* addShown(VEVirualVideo& video, const QString& path, int64_t start_us, int64_t end_us, int width, int height) {
     auto scene = std::make_unique<VEScene>(start_us, end_us);
     auto media = std::make_unique<VEMedia>(path);
     media->filePath = path;
     VEMedia* placed = scene->addMedia(std::move(media));
     if (!placed) return nullptr;
-    rdVESetMediaDisplayMode(placed->hMedia(), 0);
+    rdVESetMediaDisplayMode(placed->hMedia(), gifDisplayModeFor(path, width, height));
     return video.addScene(std::move(scene)) ? placed->hMedia() : nullptr;
 }
 
@@ -61,7 +62,7 @@ void GifExportJob::begin() {
             return finishFailed(-3, services::localized(QStringLiteral("gif_miker_CannotOpen")));
         if (video_.end_us <= video_.start_us)
             return finishFailed(-2, services::localized(QStringLiteral("gif_miker_EmptyRange")));
-        void* media = addShown(video, video_.videoPath, 0, video_.end_us - video_.start_us);
+        void* media = addShown(video, video_.videoPath, 0, video_.end_us - video_.start_us, width_, height_);
         if (!media) return finishFailed(-3, services::localized(QStringLiteral("gif_miker_CannotOpen")));
         rdVESetMediaCutTime(media, video_.start_us, video_.end_us);
     } else {
@@ -72,7 +73,7 @@ void GifExportJob::begin() {
         const double step_us = 1e6 / fps_;
         double t = 0;
         for (const QString& photo : photos_.photos) {
-            if (!addShown(video, photo, int64_t(t), int64_t(t + step_us)))
+            if (!addShown(video, photo, int64_t(t), int64_t(t + step_us), width_, height_))
                 return finishFailed(-3, services::localized(QStringLiteral("gif_miker_CannotOpen")) + "\n" +
                                             QFileInfo(photo).fileName());
             t += step_us;

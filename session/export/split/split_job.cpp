@@ -140,6 +140,7 @@ void SplitJob::pieceEnded(const QString& path, int64_t start_us, int64_t end_us,
     // The engine takes the pictures shown from a range's start up to its end: the next piece
     // starts at this one's end, so each picture is in exactly one piece.
     nextStart_us_ = to_the_end ? sourceEnd_us_ : end_us;
+    pieceEndFractions_.append(std::min(1.0, double(nextStart_us_) / double(sourceEnd_us_)));
     if (plan_.pieceLimitBytes <= 0) ++fractionIndex_;
     startPiece();
 }

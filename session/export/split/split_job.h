@@ -41,6 +41,9 @@ public:
     // The piece being written (0-based), and how many the run makes (size mode: an estimate).
     int pieceIndex() const { return int(pieces_.size()); }
     int pieceCountEstimate() const;
+    // Where each finished piece ends, as a fraction of the source's length (size mode finds
+    // these as it writes; the last piece of a finished run ends at 1).
+    const QList<double>& pieceEndFractions() const { return pieceEndFractions_; }
 
     // The localised reasons the run can fail with besides an engine code.
     static QString folderUnusableMessage();
@@ -66,6 +69,7 @@ private:
     PieceCapSearch capSearch_;
     bool madeFolder_ = false;
     QStringList pieces_;
+    QList<double> pieceEndFractions_;
 };
 
 }  // namespace kestrel::session

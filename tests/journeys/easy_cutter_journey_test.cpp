@@ -317,12 +317,13 @@ TEST_P(EasyCutterMatrixJourney, TwoTypedClipsAsAPlayerShowsThem) {
     kt::closeWindow(&window);
 }
 
-// Evenly timed video rows (a range's frames are counted in frames) and sound. One of the two
-// rotation tags: both are kept the same way.
+// Evenly timed video rows (a range's frames are counted in frames), sound, and the camera's
+// MJPEG. One of the two rotation tags: both are kept the same way.
 std::vector<std::string> cutterRows() {
     std::vector<std::string> rows;
     for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::sound}))
         if (!kt::matrixRow(name).variable_rate && name != "rotated_270") rows.push_back(name);
+    rows.push_back("mjpeg");  // a camera's AVI: every picture a key frame, PCM sound
     return rows;
 }
 

@@ -64,7 +64,8 @@ TEST_P(MatrixRowTest, FileIsWhatTheRowSaysAndTheReferenceIsWhatAPlayerShows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, MatrixRowTest, ::testing::ValuesIn(matrixRowNames()),
+INSTANTIATE_TEST_SUITE_P(Rows, MatrixRowTest,
+                         ::testing::ValuesIn(matrixRowNames({RowKind::video, RowKind::sound, RowKind::picture}, true)),
                          [](const auto& info) { return info.param; });
 
 // Each turned or anamorphic row's reference against the same picture drawn upright: the turn

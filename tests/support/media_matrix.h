@@ -36,12 +36,17 @@ struct MatrixRow {
     int audio_streams = 0;
     int sample_rate = 0;
     bool interlaced = false;
+    // Run only by the tests that name it: a device's file that showed one tool's fault, kept out
+    // of every other tool's rows (each row makes every test that runs over it slower).
+    bool named_only = false;
 };
 
 // Every row, in a fixed order.
 const std::vector<MatrixRow>& matrixRows();
-// The names of the rows of these kinds, for INSTANTIATE_TEST_SUITE_P.
-std::vector<std::string> matrixRowNames(std::vector<RowKind> kinds = {RowKind::video, RowKind::sound, RowKind::picture});
+// The names of the rows of these kinds, for INSTANTIATE_TEST_SUITE_P; rows run only where named
+// are left out unless asked for.
+std::vector<std::string> matrixRowNames(std::vector<RowKind> kinds = {RowKind::video, RowKind::sound, RowKind::picture},
+                                        bool with_named_only = false);
 // The row of this name; throws for an unknown name.
 const MatrixRow& matrixRow(const std::string& name);
 

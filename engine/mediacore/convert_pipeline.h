@@ -67,8 +67,6 @@ private:
     engine::ResultCode drainGraph(Lane& lane, int64_t until_us);
     engine::ResultCode encodeFrame(Lane& lane, AVFrame* frame);
     engine::ResultCode finishLane(Lane& lane);
-    void keepLastPicture(const AVFrame* frame);
-    engine::ResultCode holdLastPicture();
     int writeVideo(AVPacket* packet, AVRational time_base);
     engine::ResultCode writeHeldVideo();
     int64_t usualPictureLength(AVRational time_base) const;
@@ -94,9 +92,6 @@ private:
     engine::PacketPtr held_video_;       // the last video packet, written when the next comes or at the end
     AVRational held_time_base_{1, 1};
     int64_t latest_shown_us_ = INT64_MIN;  // the latest picture written before the held one
-    engine::FramePtr last_picture_;       // coded again: the latest picture the graph gave (its time base)
-    int64_t last_picture_step_ = 0;       // and how long the one before it was shown
-    bool last_picture_sent_again_ = false;  // to hold it until the range's end
 };
 
 // Whether a run from input with the asked video codec ("" or "copy": the source's) into a file of

@@ -199,7 +199,6 @@ ResultCode ConvertPipeline::drainGraph(Lane& lane, int64_t until_us) {
 
 ResultCode ConvertPipeline::encodeFrame(Lane& lane, AVFrame* frame) {
     AVCodecContext* enc = lane.encoder->context();
-    if (frame && &lane == &video_) keepLastPicture(frame);
     if (frame) {
         AVRational from = lane.graph->outputTimeBase();
         if (frame->pts != AV_NOPTS_VALUE) {
@@ -235,37 +234,8 @@ ResultCode ConvertPipeline::finishLane(Lane& lane) {
         if (lane.graph->push(nullptr) < 0) return ResultCode::FilterFailed;
     }
     ResultCode rc = drainGraph(lane, INT64_MAX);
-    if (rc == ResultCode::Ok && &lane == &video_) rc = holdLastPicture();
     if (rc != ResultCode::Ok) return rc;
     return encodeFrame(lane, nullptr);
-}
-
-void ConvertPipeline::keepLastPicture(const AVFrame* frame) {
-    if (frame->pts == AV_NOPTS_VALUE) return;
-    if (!last_picture_) last_picture_ = makeFrame();
-    if (last_picture_->buf[0] && frame->pts <= last_picture_->pts) return;
-    if (last_picture_->buf[0]) last_picture_step_ = frame->pts - last_picture_->pts;
-    av_frame_unref(last_picture_.get());
-    if (av_frame_ref(last_picture_.get(), frame) < 0) av_frame_unref(last_picture_.get());
-}
-
-// A picture coded again that the source holds past its last one to the range's end (a hold in
-// a variable-rate source) is sent once more, one picture's length before that end. Packet
-// durations cannot carry the hold: an encoder with B-frames writes its last picture before
-// pictures shown earlier, and a player shows each picture until the next one starts.
-ResultCode ConvertPipeline::holdLastPicture() {
-    if (!last_picture_ || !last_picture_->buf[0] || settings_.limit_bytes > 0 || range_us_ <= 0) return ResultCode::Ok;
-    const AVRational time_base = video_.graph->outputTimeBase();
-    const double speed = settings_.speed > 0 ? settings_.speed : 1.0;
-    const int64_t end = av_rescale_q(static_cast<int64_t>(double(range_us_) / speed), AV_TIME_BASE_Q, time_base);
-    const int64_t step = last_picture_step_ > 0 ? last_picture_step_ : usualPictureLength(time_base);
-    if (step <= 0 || end - last_picture_->pts < 2 * step) return ResultCode::Ok;
-    FramePtr again = makeFrame();
-    if (av_frame_ref(again.get(), last_picture_.get()) < 0) return ResultCode::EncodeFailed;
-    again->pts = end - step;
-    last_picture_.reset();
-    last_picture_sent_again_ = true;
-    return encodeFrame(video_, again.get());
 }
 
 // The last picture is shown to the end of the range, as the sound is: a picture held across
@@ -295,7 +265,7 @@ int64_t ConvertPipeline::usualPictureLength(AVRational time_base) const {
         const AVStream* st = input_->stream(video_.in_index);
         rate = st && st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0 ? st->avg_frame_rate : AVRational{0, 1};
     }
-    if (rate.num <= 0 || rate.den <= 0) return held_video_ ? std::max<int64_t>(held_video_->duration, 0) : 0;
+    if (rate.num <= 0 || rate.den <= 0) return std::max<int64_t>(held_video_->duration, 0);
     return av_rescale_q(1, av_inv_q(rate), time_base);
 }
 
@@ -319,10 +289,7 @@ ResultCode ConvertPipeline::writeHeldVideo() {
         const int64_t latest_to_end = end - latest;
         const bool held_across = shown_last && held_video_->duration > 0 && 2 * held_video_->duration >= 3 * step &&
                                  pts + held_video_->duration > end;
-        // A picture sent again to hold the last one reaches the end itself; the packet written
-        // last must too, or the stream ends where the coder's decoding order does.
-        const bool shown_again = last_picture_sent_again_ && !shown_last;
-        if (step > 0 && latest_to_end > 0 && (held_across || shown_again || latest_to_end >= 2 * step)) held_video_->duration = to_end;
+        if (step > 0 && latest_to_end > 0 && (held_across || latest_to_end >= 2 * step)) held_video_->duration = to_end;
     }
     const int rc = output_->write(held_video_.get(), video_.out_index, held_time_base_);
     held_video_.reset();

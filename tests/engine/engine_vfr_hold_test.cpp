@@ -11,7 +11,6 @@
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
-#include "tests/support/oracle/command_line.h"
 #include "tests/support/temp_dir.h"
 
 namespace kestrel::test {
@@ -57,49 +56,6 @@ TEST(VfrHold, KeptCutShowsTheLastPictureUntilTheEnd) {
               1);
     expectHeldToTheEnd(out, 3.0, 30, 60);
 }
-
-// A cut coded again, with the source's codec or another: a player shows the range's last
-// picture until the range's end, 3 s of picture for a 3 s range, and the file declares what it
-// shows. Judged at the source's rate, as a player steps through it, against the source held the
-// same way by ffmpeg's frame rate filter.
-struct RecodedCut {
-    const char* name;
-    const char* video_codec;  // null: the source's, coded again
-};
-
-class VfrHoldRecoded : public ::testing::TestWithParam<RecodedCut> {};
-
-TEST_P(VfrHoldRecoded, ShowsTheLastPictureUntilTheEnd) {
-    TempDir dir;
-    const std::string out = dir.file("recoded.mp4");
-    ASSERT_EQ(runConvert(holdSource(), out,
-                         [&](void* job) {
-                             ASSERT_GE(apiMediaConvertSetCutTime(job, 1'000'000, 4'000'000), 1);
-                             if (GetParam().video_codec) ASSERT_GE(apiMediaConvertSetVcodec(job, GetParam().video_codec), 1);
-                             else ASSERT_GE(apiMediaConvertSetForceEncode(job, 1), 1);
-                         }),
-              1);
-    EXPECT_TRUE(decodesCleanly(out));
-    EXPECT_TRUE(declaredLengthIsDecoded(out));
-    EXPECT_NEAR(streamDurationS(out, "video"), 3.0, 0.05);
-    // What a player steps through: each picture repeated at 30 a second until the next one.
-    const std::string shown = dir.file("shown.mkv");
-    std::string printed;
-    ASSERT_EQ(runCommand(commandLine("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-i", out, "-map", "0:v", "-fps_mode",
-                                                "cfr", "-r", "30", "-c:v", "ffv1", shown}),
-                         &printed),
-              0)
-        << printed;
-    const std::string held = makeReference(dir, "held", {"-i", holdSource(), "-vf", "fps=30,trim=start=1:end=4,setpts=PTS-STARTPTS"});
-    CompareOptions recoded;
-    recoded.min_psnr_db = 30;
-    recoded.min_ssim = 0.9;
-    EXPECT_TRUE(framesMatch(shown, held, recoded));
-}
-
-INSTANTIATE_TEST_SUITE_P(Codecs, VfrHoldRecoded,
-                         ::testing::Values(RecodedCut{"SourceCodecForced", nullptr}, RecodedCut{"H264", "h264"}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VfrHold, JoinedRangesShowTheLastPictureUntilEachRangesEnd) {
     TempDir dir;

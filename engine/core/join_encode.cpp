@@ -17,6 +17,7 @@ extern "C" {
 #include "engine/core/join_graph.h"
 #include "engine/core/join_job.h"
 #include "engine/core/join_pipelines.h"
+#include "engine/core/stream_decoder.h"
 #include "engine/core/stream_encoder.h"
 
 namespace kestrel::engine {
@@ -36,6 +37,16 @@ struct GraphOutput {
     bool ended = false;
 };
 
+// The sample format the clip's decoder gives, which the stream's record need not name: FFmpeg
+// probes MP2 in a transport stream with its float decoder, while the decoder opened for the
+// stream's codec gives 16-bit samples, and a source that declared the other format refuses them.
+int decodedSampleFormat(const AVStream* stream) {
+    const std::unique_ptr<StreamDecoder> decoder =
+        StreamDecoder::open(stream, nullptr, PictureBuffers::FfmpegPools, DecoderThreads::One);
+    if (decoder && decoder->context()->sample_fmt != AV_SAMPLE_FMT_NONE) return decoder->context()->sample_fmt;
+    return stream->codecpar->format;
+}
+
 std::string sourceArgs(const AVStream* stream) {
     const AVCodecParameters* par = stream->codecpar;
     char args[512];
@@ -51,7 +62,7 @@ std::string sourceArgs(const AVStream* stream) {
         av_channel_layout_describe(&channels, layout, sizeof layout);
         av_channel_layout_uninit(&channels);
         std::snprintf(args, sizeof args, "sample_rate=%d:sample_fmt=%s:channel_layout=%s:time_base=1/1000000", par->sample_rate,
-                      av_get_sample_fmt_name(static_cast<AVSampleFormat>(par->format)), layout);
+                      av_get_sample_fmt_name(static_cast<AVSampleFormat>(decodedSampleFormat(stream))), layout);
     }
     return args;
 }

@@ -128,6 +128,10 @@ int32_t rdVEMediaReverseEncode(void* job);
 double rdVEMediaReverseGetProgress(void* job);
 int32_t rdVEMediaReverseStop(void* job);
 int32_t rdVEMediaReverseClose(void* job);
+// After an encode that failed because no picture of the input could be decoded: the input's
+// path, copied into buffer (size bytes, 0-terminated). Returns the path's length (0: no such
+// failure), or a negative result for a bad handle.
+int32_t rdVEMediaReverseUnreadableMedia(void* job, char* buffer, int32_t size);
 
 // Snapshots. Kind 1 of rdVEMediaSnapshotBGRA fills BGRA pixels; rdVEMediaSnapshot writes a PNG.
 void* rdVEMediaSnapshotOpen(const char* path);

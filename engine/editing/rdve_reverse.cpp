@@ -4,8 +4,12 @@
 #include "engine/editing/rdve_result.h"
 #include "engine/editing/reverse_job.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 using namespace kestrel::editing;
 using kestrel::engine::ResultCode;
@@ -149,6 +153,22 @@ int32_t rdVEMediaReverseClose(void* handle) {
     }
     if (job) job->stop();
     return kOk;   // a call still running on it holds its own owner
+}
+
+int32_t rdVEMediaReverseUnreadableMedia(void* handle, char* buffer, int32_t size) {
+    auto reverse = reverses().find(handle);
+    if (!reverse) return kBadHandle;
+    std::string path;
+    {
+        std::lock_guard lock(reverse->mutex);
+        if (reverse->job && !reverse->job->isRunning() && reverse->job->pictureUnreadable()) path = reverse->job->inputPath();
+    }
+    if (buffer && size > 0) {
+        const size_t n = std::min(path.size(), size_t(size - 1));
+        std::memcpy(buffer, path.data(), n);
+        buffer[n] = '\0';
+    }
+    return int32_t(std::min<size_t>(path.size(), INT32_MAX));
 }
 
 }  // extern "C"

@@ -134,6 +134,7 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     int64_t next_shown_us = end_us;
     int64_t last_pts = -1;
     int64_t samples_out = 0;
+    int64_t pictures_decoded = 0;
     const int64_t length_us = end_us - start_us;
     for (size_t piece = bounds.size() - 1; piece > 0; --piece) {
         int64_t piece_start = bounds[piece - 1], piece_end = bounds[piece];
@@ -146,6 +147,7 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
                 int rc = reader->next(frame.get());
                 if (rc < 0) return ResultCode::DecodeFailed;
                 if (rc == 0) break;
+                ++pictures_decoded;
                 int64_t t = reader->frameTimeUs(frame.get());
                 if (t >= piece_end) break;
                 // A seek may land well before the piece (streams without an index): pictures
@@ -197,6 +199,11 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
         progress_.store(std::min(99.9, done * 100.0), std::memory_order_relaxed);
     }
     if (stopRequested()) return ResultCode::Stopped;
+    // A stream whose every picture is damaged would otherwise be written as a file without one.
+    if (reader && pictures_decoded == 0) {
+        picture_unreadable_.store(true, std::memory_order_relaxed);
+        return ResultCode::DecodeFailed;
+    }
     return writer.finish();
 }
 

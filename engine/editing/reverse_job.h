@@ -28,6 +28,10 @@ class ReverseJob : public engine::Job {
 public:
     explicit ReverseJob(ReverseSettings settings) : settings_(std::move(settings)) {}
     double progressExact() const { return progress_.load(std::memory_order_relaxed); }
+    // After a run that failed because not one picture of the range could be decoded (a file
+    // whose picture data is damaged throughout).
+    const std::string& inputPath() const { return settings_.input_path; }
+    bool pictureUnreadable() const { return picture_unreadable_.load(std::memory_order_relaxed); }
 
 protected:
     engine::ResultCode run() override;
@@ -35,6 +39,7 @@ protected:
 private:
     engine::ResultCode render(engine::MediaInput& input, const std::string& write_path);
     std::atomic<double> progress_{0};
+    std::atomic<bool> picture_unreadable_{false};
     ReverseSettings settings_;
 };
 

@@ -16,6 +16,27 @@ using namespace kestrel::engine;
 
 namespace {
 
+// Whether the photo's one picture decodes whole. A photo is one picture: what a lenient decoder
+// makes of a damaged scan (a flat green) is not that photo, and a copied photo is never decoded
+// at all. Read from an input of its own: a picture file's reader cannot always go back.
+bool photoDecodes(const std::string& path) {
+    const std::unique_ptr<MediaInput> input = MediaInput::open(path);
+    const int index = input ? input->bestVideoStream() : -1;
+    if (index < 0) return false;
+    std::unique_ptr<StreamDecoder> decoder =
+        StreamDecoder::open(input->stream(index), nullptr, PictureBuffers::FfmpegPools, DecoderThreads::One, DamagedPictures::Refused);
+    if (!decoder) return false;
+    PacketPtr packet = makePacket();
+    FramePtr frame = makeFrame();
+    bool decoded = false;
+    while (!decoded && input->readPacket(packet.get()) >= 0) {
+        if (packet->stream_index == index && decoder->send(packet.get()) >= 0) decoded = decoder->receive(frame.get()) == 0;
+        av_packet_unref(packet.get());
+    }
+    if (!decoded && decoder->send(nullptr) >= 0) decoded = decoder->receive(frame.get()) == 0;
+    return decoded;
+}
+
 bool isCopyName(const std::string& name) { return name.empty() || name == "copy"; }
 
 bool pictureChanges(const ConvertSettings& s, const AVCodecParameters* par) {
@@ -84,6 +105,7 @@ ResultCode ConvertPipeline::prepare(const std::string& input_path, const std::st
     std::string error;
     input_ = MediaInput::open(input_path, &error);
     if (!input_) return ResultCode::OpenFailed;
+    if (input_->isStillPicture() && !photoDecodes(input_path)) return ResultCode::DecodeFailed;
     int64_t duration = input_->durationUs();
     if (settings_.cut_set && !(settings_.cut_start_us == 0 && settings_.cut_end_us == 0)) {
         if (settings_.cut_start_us == settings_.cut_end_us) return ResultCode::EmptyRange;

@@ -109,12 +109,13 @@ KeptCut planEnd(MediaInput& input, int stream_index, int64_t end_us, const NalSt
         if (packets[i].key && packets[i].shown_us > plan->copy_from_us && all_inside) stop = int(i);
         all_inside = all_inside && inside(packets[i].shown_us);
     }
-    if (stop < 0) {
-        // No key frame after the copy start: copied packets reach the end only when every one
-        // decoded before the end shows a picture inside the range.
-        if (!all_inside) return KeptCut::Encode;
-        return plan->head ? KeptCut::Splice : KeptCut::Copy;
-    }
+    // Every packet decoded before the end shows a picture inside the range (pictures that refer
+    // only to earlier ones, an intra-only source): copying reaches the end exactly, whatever
+    // key frames lie before it.
+    if (all_inside) return plan->head ? KeptCut::Splice : KeptCut::Copy;
+    // No key frame after the copy start: copied packets cannot stop before the pictures shown
+    // after the end.
+    if (stop < 0) return KeptCut::Encode;
     const SeenPacket& key = packets[size_t(stop)];
     plan->copy_until_us = key.shown_us;
     bool leading = false;

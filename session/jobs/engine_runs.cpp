@@ -16,6 +16,17 @@ namespace {
 // The engines report percent; a failure value (negative) reads as no progress.
 double fractionOfPercent(double percent) { return std::clamp(percent / 100.0, 0.0, 1.0); }
 
+// The damaged-file reason for the path an engine named through one of its ...UnreadableMedia
+// calls (length, then the path copied); empty when it named none.
+template <typename Query>
+QString damagedPictureReason(Query query) {
+    const int32_t length = query(nullptr, 0);
+    if (length <= 0) return {};
+    std::vector<char> path(size_t(length) + 1);
+    query(path.data(), int32_t(path.size()));
+    return services::localized(QStringLiteral("FailurePictureDamaged")).arg(QFileInfo(QString::fromUtf8(path.data())).fileName());
+}
+
 }  // namespace
 
 int32_t ConvertRun::run() { return apiMediaConvertStart(handle_.get()); }
@@ -32,15 +43,16 @@ void EditRun::stop() { rdVEEditStop(handle_.get()); }
 double EditRun::progress() const { return fractionOfPercent(rdVEEditProgressEx(handle_.get())); }
 
 QString EditRun::failure() const {
-    const int32_t length = rdVEEditUnreadableMedia(handle_.get(), nullptr, 0);
-    if (length <= 0) return {};
-    std::vector<char> path(size_t(length) + 1);
-    rdVEEditUnreadableMedia(handle_.get(), path.data(), int32_t(path.size()));
-    return services::localized(QStringLiteral("FailurePictureDamaged")).arg(QFileInfo(QString::fromUtf8(path.data())).fileName());
+    return damagedPictureReason([this](char* buffer, int32_t size) { return rdVEEditUnreadableMedia(handle_.get(), buffer, size); });
 }
 
 int32_t ReverseRun::run() { return rdVEMediaReverseEncode(handle_.get()); }
 void ReverseRun::stop() { rdVEMediaReverseStop(handle_.get()); }
 double ReverseRun::progress() const { return fractionOfPercent(rdVEMediaReverseGetProgress(handle_.get())); }
+
+QString ReverseRun::failure() const {
+    return damagedPictureReason(
+        [this](char* buffer, int32_t size) { return rdVEMediaReverseUnreadableMedia(handle_.get(), buffer, size); });
+}
 
 }  // namespace kestrel::session

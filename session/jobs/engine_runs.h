@@ -69,6 +69,8 @@ public:
     int32_t run() override;
     void stop() override;
     double progress() const override;
+    // An input none of whose pictures could be decoded, by name.
+    QString failure() const override;
 
 private:
     ReverseHandle handle_;

@@ -3,6 +3,7 @@
 #include "engine/mediacore/media_core.h"
 #include "tests/engine/engine_test_helpers.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,24 @@ struct BadCase {
     std::string input;        // file name in the folder, made below
     std::string output;       // path of the output
 };
+
+// A photo whose scan header is damaged (FFmpeg's lenient decoder shows a flat green picture of
+// it) is refused with -9, as the editing engine refuses it, and nothing is written; the intact
+// photo converts to its own picture.
+TEST(EngineConvertFailure, DamagedPhotoIsRefusedAndNothingIsWritten) {
+    TempDir dir;
+    const std::string intact = dir.file("photo.jpg");
+    makePicture(intact, 320, 240);
+    const std::string damaged = dir.file("damaged.jpg");
+    makeScanDamagedJpeg(intact, damaged);
+    const std::string good = dir.file("good.mp4");
+    ASSERT_EQ(runConvert(intact, good), 1);
+    EXPECT_TRUE(framesMatch(good, intact, {30, 0.9}));
+    const std::string out = dir.file("out.mp4");
+    EXPECT_EQ(runConvert(damaged, out), -9);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"damaged.jpg", "good.mp4", "photo.jpg"}));
+}
 
 TEST(EngineConvertFailure, BadInputsAndOutputsFailCleanly) {
     TempDir dir;

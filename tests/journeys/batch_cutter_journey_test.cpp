@@ -270,8 +270,8 @@ TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
     }
 }
 
-// Evenly timed video rows (a range's frames are counted in frames) and sound. One of the two
-// rotation tags: both are kept the same way.
+// Evenly timed video rows (a range's frames are counted in frames), sound, and the rows kept for
+// the cutters (the camera's MJPEG, MPEG-2 stating a small buffer). One of the two rotation tags: both are kept the same way.
 std::vector<std::string> batchCutterRows() {
     std::vector<std::string> rows;
     for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::sound}, "cutter"))

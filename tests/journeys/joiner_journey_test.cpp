@@ -224,11 +224,14 @@ TEST_P(JoinerMatrixJourney, TwiceOverIntoTheProfileAsAPlayerShowsIt) {
     EXPECT_TRUE(kt::soundThroughout(sound, 0.05, length - 0.05)) << sound.describe();
 }
 
-// Evenly timed video rows. One of the two rotation tags, and one of the
-// rows that differ only in their sound: the joiner turns and fits both the same way.
+// Evenly timed video rows, and the transport stream with MP2 sound. One of the two rotation
+// tags, and one of the rows that differ only in their sound: the joiner turns and fits both the
+// same way.
 std::vector<std::string> joinerRows() {
     std::vector<std::string> rows;
-    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video}))
+    // The rows kept for the joiner hold a transport stream whose MP2 sound is decoded in another
+    // sample format than its stream states.
+    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video}, "joiner"))
         if (!kt::matrixRow(name).variable_rate && name != "rotated_270" && name != "two_audio_tracks")
             rows.push_back(name);
     return rows;

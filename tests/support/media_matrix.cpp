@@ -120,6 +120,14 @@ std::vector<MatrixRow> makeRows() {
     MatrixRow two = video("two_audio_tracks", "two audio tracks, the second sweeping down", "mp4", 3, 25, 320, 240);
     two.audio_streams = 2;
     rows.push_back(two);
+    MatrixRow mjpeg = video("mjpeg", "camera AVI: MJPEG at 15 frames a second, every picture a key frame, PCM sound",
+                            "avi", 4, 15, 320, 240);
+    mjpeg.tools = {"cutter"};
+    rows.push_back(mjpeg);
+    MatrixRow ts = video("mpegts_mp2", "transport stream with H.264 and MP2 sound at 48 kHz", "ts", 3, 25, 320, 240);
+    ts.sample_rate = 48000;
+    ts.tools = {"joiner"};
+    rows.push_back(ts);
     rows.push_back(sound("sweep_flac", "sound only, FLAC", "flac"));
     rows.push_back(sound("sweep_mp3", "sound only, MP3", "mp3"));
     rows.push_back(sound("sweep_wav", "sound only, WAV", "wav"));
@@ -227,6 +235,8 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
     } else if (r.name == "hevc_main10") {
         a.insert(a.end(), {"-c:v", "libx265", "-preset", "fast", "-pix_fmt", "yuv420p10le", "-tag:v", "hvc1",
                            "-x265-params", "bframes=4:keyint=50:log-level=error"});
+    } else if (r.name == "mjpeg") {
+        a.insert(a.end(), {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "3", "-c:a", "pcm_s16le"});
     } else if (r.extension == "MOD") {
         a.insert(a.end(), {"-c:v", "mpeg2video", "-b:v", "5M", "-bf", "2", "-g", "12", "-flags", "+ildct+ilme", "-top",
                            "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
@@ -239,7 +249,9 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
         a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
     }
     if (r.extension == "flv") a.insert(a.end(), {"-c:a", "libmp3lame", "-b:a", "128k"});
-    else if (r.extension != "MOD" && r.stated_buffer_bits == 0) a.insert(a.end(), {"-c:a", "aac", "-b:a", "128k"});
+    else if (r.extension == "ts") a.insert(a.end(), {"-c:a", "mp2", "-b:a", "192k"});
+    else if (r.extension != "MOD" && r.stated_buffer_bits == 0 && r.name != "mjpeg")
+        a.insert(a.end(), {"-c:a", "aac", "-b:a", "128k"});
     a.insert(a.end(), {"-ac", "2"});
     if (r.rotation_deg == 0) {
         a.push_back(kOut);

@@ -2,6 +2,8 @@
 // frame by frame and by their sound against the source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -215,6 +217,39 @@ TEST(ReverseJob, AFailingEncodeIsReportedAsAFailure) {
     ASSERT_TRUE(waitUntil([&] { return job.isFinished(); }, 240000));
     EXPECT_TRUE(job.result().failed());
     EXPECT_FALSE(QFileInfo::exists(request.outputPath));
+}
+
+// An MP4 whose only key frame is zeroed: its container lists a 2 s H.264 stream, but no picture
+// of it decodes. The reversal fails naming the file and the reason, and leaves no file, as the
+// other tools do.
+TEST(ReverseJob, AFileWhosePictureCannotBeDecodedFailsNamingItAndLeavesNoFile) {
+    TempDir dir;
+    const std::string intact = dir.file("one_key.mp4");
+    std::string output;
+    ASSERT_EQ(runCommand("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=s=320x240:r=25:d=2 -c:v libx264 "
+                         "-g 1000 -pix_fmt yuv420p " + intact, &output), 0) << output;
+    std::string bytes = readBytes(intact);
+    const size_t media = bytes.find("mdat");
+    ASSERT_NE(media, std::string::npos);
+    std::fill_n(bytes.begin() + long(media) + 4, 4000, '\0');
+    const std::string damaged = dir.file("nopic.mp4");
+    writeBytes(damaged, bytes);
+    DecodedFrames frames(damaged, "gray");
+    ASSERT_EQ(frames.countToEnd(), 0) << "the fixture still has readable pictures";
+
+    const QString folder = QString::fromStdString(dir.file("out"));
+    QDir().mkpath(folder);
+    session::ReverseRequest request;
+    request.inputPath = QString::fromStdString(damaged);
+    request.outputPath = folder + "/nopic_reversed.mp4";
+    request.end_us = 2000000;
+    session::ReverseJob job(request);
+    job.start();
+    ASSERT_TRUE(waitUntil([&] { return job.isFinished(); }, 240000));
+    EXPECT_TRUE(job.result().failed());
+    EXPECT_EQ(job.result().message,
+              services::localized(QStringLiteral("FailurePictureDamaged")).arg(QStringLiteral("nopic.mp4")));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(ReverseJob, QualityGivesTheBitRates) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/engine/join/join_test_media.h"
+#include "tests/support/media_oracle.h"
 
 namespace kestrel::test {
 namespace {
@@ -120,6 +121,33 @@ TEST(JoinRun, ClipRangesAreCut) {
     const auto source = decodeFrameRGB(c.two_seconds, 1.0, 320, 240);
     EXPECT_LT(meanAbsDiff(joined, source), 6.0);
     EXPECT_GT(meanAbsDiff(joined, decodeFrameRGB(c.two_seconds, 0.0, 320, 240)), 6.0);
+}
+
+// A transport stream with MP2 sound (its stream states the float decoder's samples; the
+// decoder opened for it gives 16-bit ones) joined, coded again, before and after an MP4: both
+// pictures in order, frame by frame, and sound throughout.
+TEST(JoinRun, TransportStreamWithMp2SoundJoinsCodedAgain) {
+    const JoinClips& c = joinClips();
+    TempDir dir;
+    FixtureSpec spec;
+    spec.duration_s = 1.0;
+    spec.sample_rate = 48000;
+    spec.audio_codec = "mp2";
+    spec.video_source = "smptebars";
+    const std::string ts = dir.file("mp2.ts");
+    makeMedia(ts, spec);
+    const std::string out = dir.file("joined.mp4");
+    ASSERT_EQ(runJoin({{ts, 0, 0}, {c.a, 0, 0}, {ts, 0, 0}}, out, "libx264", "aac"), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_TRUE(declaredLengthIsDecoded(out));
+    CompareOptions recoded;
+    recoded.min_psnr_db = 30;
+    recoded.min_ssim = 0.9;
+    EXPECT_TRUE(framesMatch(framesOf(out, 0, 25), ts, recoded));
+    EXPECT_TRUE(framesMatch(framesOf(out, 25, 50), c.a, recoded));
+    EXPECT_TRUE(framesMatch(framesOf(out, 50, 75), ts, recoded));
+    const SoundLevels sound = soundLevels(out);
+    EXPECT_TRUE(soundThroughout(sound, 0.05, 2.95)) << sound.describe();
 }
 
 TEST(JoinRun, ClipWithoutSoundGetsSilenceAndKeepsSync) {

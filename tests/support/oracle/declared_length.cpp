@@ -114,6 +114,8 @@ LengthCheck checkDeclaredLength(const std::string& path, double tolerance_s) {
             if (type != "video" && type != "audio") continue;
             StreamLength s;
             s.index = int(number(f, "index"));
+            // A transport stream's streams are listed once in their program and once more.
+            if (at.count(s.index)) continue;
             s.type = type;
             s.declared_s = number(f, "duration");
             at[s.index] = c.streams.size();

@@ -181,13 +181,12 @@ bool keepCopiedSoundPacket(AVPacket* packet, const AVStream* stream, int64_t pac
     if (packet_us == AV_NOPTS_VALUE) return true;
     duration_us = std::max<int64_t>(duration_us, 0);
     const int64_t packet_end_us = packet_us + duration_us;
-    // A range from the file's start keeps what lies before its first stamp (a coder's priming).
-    const bool has_start = start_us > 0;
+    if (packet_us + std::max<int64_t>(duration_us, 1) <= start_us) return false;  // wholly before
     if (!container_trims) {
+        // From the file's start on, the range has no start edge to split a packet.
         const int64_t middle_us = packet_us + duration_us / 2;
-        return (!has_start || middle_us >= start_us) && (end_us <= 0 || middle_us < end_us);
+        return (start_us <= 0 || middle_us >= start_us) && (end_us <= 0 || middle_us < end_us);
     }
-    if (has_start && packet_us + std::max<int64_t>(duration_us, 1) <= start_us) return false;
     if (end_us <= 0) return true;
     if (packet_us >= end_us) return false;
     if (packet_end_us > end_us && packet->duration > 0) {

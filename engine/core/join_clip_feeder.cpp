@@ -18,7 +18,11 @@ int JoinClipFeeder::start(std::string* error) {
         lane.decoder = StreamDecoder::open(source_.input->stream(lane.stream), error);
         if (!lane.decoder) return -1;
     }
-    if (!source_.input->seekUs(source_.start_us)) source_.input->seekUs(0);
+    // Sound alone is decoded from a little before the range (range_edges.h); frames before the
+    // range are left out as they come, and the graph trims the one that holds its start.
+    const bool sound_alone = source_.video_stream < 0 && source_.audio_stream >= 0;
+    const int64_t seek_us = std::max<int64_t>(source_.start_us - (sound_alone ? kSoundPrerollUs : 0), 0);
+    if (!source_.input->seekUs(seek_us)) source_.input->seekUs(0);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/range_edges.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kestrel::engine {
 
@@ -165,6 +166,33 @@ bool trimSoundPacketToRange(AVPacket* packet, const AVStream* stream, int64_t pa
     if (packet->pts != AV_NOPTS_VALUE) packet->pts += moved;
     if (packet->dts != AV_NOPTS_VALUE) packet->dts += moved;
     packet->duration = av_rescale_q(end - first, AVRational{1, rate}, stream->time_base);
+    return true;
+}
+
+bool containerTrimsSound(const AVOutputFormat* format) {
+    if (!format || !format->name) return false;
+    for (const char* name : {"mp4", "mov", "ipod", "3gp", "3g2", "psp", "ismv", "f4v"})
+        if (std::strcmp(format->name, name) == 0) return true;
+    return false;
+}
+
+bool keepCopiedSoundPacket(AVPacket* packet, const AVStream* stream, int64_t packet_us, int64_t duration_us,
+                           int64_t start_us, int64_t end_us, bool container_trims) {
+    if (packet_us == AV_NOPTS_VALUE) return true;
+    duration_us = std::max<int64_t>(duration_us, 0);
+    const int64_t packet_end_us = packet_us + duration_us;
+    if (packet_us + std::max<int64_t>(duration_us, 1) <= start_us) return false;  // wholly before
+    if (!container_trims) {
+        // From the file's start on, the range has no start edge to split a packet.
+        const int64_t middle_us = packet_us + duration_us / 2;
+        return (start_us <= 0 || middle_us >= start_us) && (end_us <= 0 || middle_us < end_us);
+    }
+    if (end_us <= 0) return true;
+    if (packet_us >= end_us) return false;
+    if (packet_end_us > end_us && packet->duration > 0) {
+        const int64_t kept = av_rescale_q(end_us - packet_us, AV_TIME_BASE_Q, stream->time_base);
+        packet->duration = std::clamp<int64_t>(kept, 1, packet->duration);
+    }
     return true;
 }
 

@@ -14,6 +14,12 @@ namespace kestrel::engine {
 // up to this much before an edge starts at it.
 constexpr int64_t kRangeEdgeSlackUs = 500;
 
+// Sound alone that is decoded from inside a file starts this much before the range and is
+// trimmed to it: an MP3 frame takes part of its bits from the frames before it (its bit
+// reservoir), so a decoder started at the range would give silence for its first frames. More
+// than the few frames those bits may reach back over.
+constexpr int64_t kSoundPrerollUs = 200000;
+
 struct RangeEdges {
     int64_t start_us = 0;
     int64_t end_us = 0;  // 0: to the end of the file
@@ -52,6 +58,20 @@ bool copiedEndIsExact(MediaInput& input, int video_stream, int64_t end_us);
 // when none of its samples lies inside; other codecs' packets are left whole (true).
 bool trimSoundPacketToRange(AVPacket* packet, const AVStream* stream, int64_t packet_us, int64_t start_us,
                             int64_t end_us);
+
+// Whether the container says which samples of a stream are played (MP4 and QuickTime edit
+// lists): copied sound there is trimmed to a range's edges by its stamps and durations.
+bool containerTrimsSound(const AVOutputFormat* format);
+
+// Whether a copied packet of compressed sound (a block of samples) goes into the output of the
+// range [start_us, end_us) (start 0: from the file's start; end 0: no end). packet_us and
+// duration_us say where the packet lies on the file time line. Where the container trims sound,
+// the packet that holds an edge is kept and what lies outside is hidden: at the start by its
+// stamp before the range (the output's edit list starts at the range), at the end by a duration
+// cut to the edge. Elsewhere a packet belongs to the range that holds its middle: pieces cut at
+// one point hold each block once, and a piece's sound is off its edges by half a block at most.
+bool keepCopiedSoundPacket(AVPacket* packet, const AVStream* stream, int64_t packet_us, int64_t duration_us,
+                           int64_t start_us, int64_t end_us, bool container_trims);
 
 // Whether copied packets of a sound stream can be cut to the sample at a range's edges (PCM,
 // as above). Other codecs' packets hold a block of samples each (a FLAC frame 93 ms, an MP3

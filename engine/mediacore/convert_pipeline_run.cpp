@@ -9,13 +9,6 @@ namespace kestrel::mediacore {
 
 using namespace kestrel::engine;
 
-namespace {
-
-// More than the few frames an MP3 frame's bits may reach back over.
-constexpr int64_t kSoundPrerollUs = 200000;
-
-}  // namespace
-
 ResultCode ConvertPipeline::run(const std::string& input_path, const std::string& write_path) {
     if (stopped_()) return ResultCode::Stopped;
     ResultCode rc = prepare(input_path, write_path);
@@ -135,13 +128,20 @@ ResultCode ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
     int64_t at_us = input_->toFileTimeUs(lane.in_index, pts);
     int64_t duration_us = av_rescale_q(packet->duration, st->time_base, AV_TIME_BASE_Q);
     bool is_video = st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
-    // Video starts on the key frame at the cut; sound keeps the packet that holds the cut.
+    // Video starts on the key frame at the cut. Uncompressed sound is cut to the sample; other
+    // sound in whole packets, the ones at the edges trimmed by the container or kept by where
+    // their middle lies (range_edges.h).
     if (at_us != AV_NOPTS_VALUE) {
-        if (is_video ? at_us < cut_start_us_ - 1000 : at_us + std::max<int64_t>(duration_us, 1) <= cut_start_us_) return ResultCode::Ok;
-        if (cutHasEnd() && at_us >= cut_end_us_ - (is_video ? kRangeEdgeSlackUs : 0)) return ResultCode::Ok;
-        // Uncompressed sound is cut to the sample.
-        if (!is_video && !trimSoundPacketToRange(packet, st, at_us, cut_start_us_, cutHasEnd() ? cut_end_us_ : 0))
+        const int64_t end_us = cutHasEnd() ? cut_end_us_ : 0;
+        if (is_video) {
+            if (at_us < cut_start_us_ - 1000) return ResultCode::Ok;
+            if (cutHasEnd() && at_us >= cut_end_us_ - kRangeEdgeSlackUs) return ResultCode::Ok;
+        } else if (soundCopiesToTheSample(st->codecpar)) {
+            if (!trimSoundPacketToRange(packet, st, at_us, cut_start_us_, end_us)) return ResultCode::Ok;
+        } else if (!keepCopiedSoundPacket(packet, st, at_us, duration_us, cut_start_us_, end_us,
+                                          containerTrimsSound(output_->format()))) {
             return ResultCode::Ok;
+        }
         at_us = input_->toFileTimeUs(lane.in_index, packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts);
         duration_us = av_rescale_q(packet->duration, st->time_base, AV_TIME_BASE_Q);
     }

@@ -63,6 +63,11 @@ TEST_P(SoundRanges, JoinedRangesHoldTheirLengths) {
     const SoundLevels levels = soundLevels(out);
     EXPECT_NEAR(levels.durationS(), 5.2, p.tolerance_ms / 1000) << levels.describe();
     EXPECT_TRUE(soundThroughout(levels, 0.02, levels.durationS() - 0.02)) << levels.describe();
+    // The junction in 10 ms windows: an MP3 decoded from the second range's start on would give
+    // silence for its first frames (their bits lie partly in the frames before), a hole that
+    // hides inside a 100 ms window.
+    const SoundLevels junction = soundLevels(out, 0, 0.01);
+    EXPECT_TRUE(soundThroughout(junction, 0.6, 1.0)) << junction.describe();
     // Each range's sound, cut from the joined output where it should lie, is found in the source there.
     const std::string first = cut(out, "joined-first", 0, 800'000), second = cut(out, "joined-second", 800'000, 5'200'000);
     const SoundPieces located = locateSoundPieces({first, second}, matrixReference(p.row), p.tolerance_ms);

@@ -233,6 +233,9 @@ TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
     const kt::SoundLevels sound = kt::soundLevels(file);
     EXPECT_TRUE(kt::soundThroughout(sound, 0.05, length - 0.05)) << sound.describe();
     EXPECT_NEAR(sound.durationS(), length, 0.1) << sound.describe();
+    // The junction in 10 ms windows: a hole of a few tens of milliseconds hides in a 100 ms one.
+    const kt::SoundLevels junction = kt::soundLevels(file, 0, 0.01);
+    EXPECT_TRUE(kt::soundThroughout(junction, 0.5, 0.7)) << junction.describe();
     if (row.kind == kt::RowKind::video) {
         const std::string reference = kt::matrixReference(row.name);
         const kt::FrameMapping mapped = kt::mapFrames(file, reference);

@@ -312,6 +312,10 @@ TEST_P(EasyCutterMatrixJourney, TwoTypedClipsAsAPlayerShowsThem) {
     const kt::SoundLevels sound = kt::soundLevels(mergedFile);
     EXPECT_TRUE(kt::soundThroughout(sound, 0.05, length - 0.05)) << sound.describe();
     EXPECT_NEAR(sound.durationS(), length, 0.1) << sound.describe();
+    // The junction in 10 ms windows: a hole of a few tens of milliseconds hides in a 100 ms one.
+    const double junctionS = wanted[0].end_s - wanted[0].start_s;
+    const kt::SoundLevels junction = kt::soundLevels(mergedFile, 0, 0.01);
+    EXPECT_TRUE(kt::soundThroughout(junction, junctionS - 0.1, junctionS + 0.1)) << junction.describe();
     if (row.kind == kt::RowKind::video)
         EXPECT_TRUE(kt::journey::showsClipsInOrder(mappings.back(), wanted, row.fps));
     kt::closeWindow(&window);

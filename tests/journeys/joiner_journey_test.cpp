@@ -224,6 +224,69 @@ TEST_P(JoinerMatrixJourney, TwiceOverIntoTheProfileAsAPlayerShowsIt) {
     EXPECT_TRUE(kt::soundThroughout(sound, 0.05, length - 0.05)) << sound.describe();
 }
 
+// A song added twice, the second one's start typed at 1 s, Keep Original clicked, Start
+// pressed: the joined file is the whole song and then the song from 1 s, with no hole where
+// they meet (an MP3 decoded from a point inside it starts without the bits its first frames
+// take from the frames before, and sounds only once they have come).
+TEST(JoinerSoundJourney, AnMp3KeptOriginalTwiceMeetsWithoutAHole) {
+    const kt::MatrixRow& row = kt::matrixRow("sweep_mp3");
+    auto& defaults = platform::UserDefaults::standard();
+    for (const QString& key : defaults.allKeys()) defaults.removeObjectForKey(key);
+    services::Language::setLanguage();
+    kt::TempDir dir;
+    const QString source = QString::fromStdString(kt::matrixFileIn(dir, row.name));
+    const QString outFolder = QString::fromStdString(dir.file("out"));
+    QDir().mkpath(outFolder);
+
+    JoinnerWindowController window;
+    struct Closer {
+        JoinnerWindowController& w;
+        ~Closer() { kt::closeWindow(&w); }
+    } closeAtEnd{window};
+    window.show();
+    kt::activate(&window);
+    QStringList alerts;
+    window.setAlertPresenter([&](int, const QString& message) {
+        alerts << message;
+        return false;
+    });
+    kestrel::tools::shared::OutputFolderPopup::setFolderChooser([&](const QString&) { return outFolder; });
+    window.outputFolderBtn()->choose(kestrel::tools::shared::OutputFolderPopup::Other);
+    kestrel::tools::shared::OutputFolderPopup::setFolderChooser({});
+    kestrel::widgets::setOpenPanelRunner([&](const kestrel::widgets::OpenPanelRequest&) { return QStringList{source}; });
+    kt::click(window.addfileBtn());
+    ASSERT_TRUE(kt::waitUntil([&] { return window.fileList().size() == 1; }, 30000)) << alerts.join("; ").toStdString();
+    kt::click(window.addfileBtn());
+    kestrel::widgets::setOpenPanelRunner({});
+    ASSERT_TRUE(kt::waitUntil([&] { return window.fileList().size() == 2; }, 30000)) << alerts.join("; ").toStdString();
+
+    kestrel::tools::shared::ClipListCell* second = window.fileListTableView()->cell(1);
+    kt::clickAt(second, QPoint(second->width() / 2, second->height() / 2));
+    kt::typeInto(window.startFields()[2], QStringLiteral("01"), kt::Commit::Tab);
+    ASSERT_EQ(window.fileList()[1]->cutTimeRange_start, 1000000);
+
+    exportkit::OutputFormatBar* bar = window.formatBar();
+    const int keep = bar->functionItemChilds().indexOf(QStringLiteral("Keep Original"));
+    ASSERT_GE(keep, 0);
+    kestrel::widgets::ZorButton* profile = bar->functionItemButtons()[size_t(keep)];
+    bar->functionItemScrollview()->ensureWidgetVisible(profile);
+    kt::click(profile);
+
+    kt::click(window.startJoinnerBtn());
+    ASSERT_TRUE(kt::waitUntil([&] { return !window.joining(); }, 300000));
+    ASSERT_EQ(alerts.size(), 1) << alerts.join("; ").toStdString();
+    const std::string out = window.outputFilePath().toStdString();
+    ASSERT_FALSE(out.empty());
+
+    const double junction = row.duration_s, length = 2 * row.duration_s - 1;
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    const kt::SoundLevels sound = kt::soundLevels(out);
+    EXPECT_TRUE(kt::soundThroughout(sound, 0.05, length - 0.05)) << sound.describe();
+    EXPECT_NEAR(sound.durationS(), length, 0.1) << sound.describe();
+    const kt::SoundLevels atJunction = kt::soundLevels(out, 0, 0.01);
+    EXPECT_TRUE(kt::soundThroughout(atJunction, junction - 0.1, junction + 0.1)) << atJunction.describe();
+}
+
 // Evenly timed video rows, and the transport stream with MP2 sound. One of the two rotation
 // tags, and one of the rows that differ only in their sound: the joiner turns and fits both the
 // same way.

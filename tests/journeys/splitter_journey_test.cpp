@@ -252,6 +252,13 @@ TEST_P(SplitterMatrixJourney, IntoTwoEqualPartsAsAPlayerShowsIt) {
         }
         return;
     }
+    // Sound copied in blocks into a container that cannot say which samples to play (a program
+    // stream, FLV): each block in one piece only. (MP4 says it with an edit list, which FFmpeg's
+    // decoder follows at a piece's start but not at its end.)
+    if (row.extension == "MOD" || row.extension == "flv") {
+        const kt::SoundPieces located = kt::locateSoundPieces(pieces, reference, 5);
+        EXPECT_TRUE(kt::piecesFollowEachOther(located));
+    }
     const std::vector<kt::FrameMapping> mapped = kt::mapPieces(sources, reference);
     EXPECT_TRUE(kt::piecesShowSourceFramesOnce(mapped, 0, row.frames));
     int first = 0;

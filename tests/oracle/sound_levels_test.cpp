@@ -1,5 +1,6 @@
 // The oracle's sound levels: sound and silence found where they are, per 100 ms window, a
-// silenced stretch named by its first window, and two tones told apart.
+// silenced stretch named by its first window, a hole of 30 ms found in 10 ms windows, and two
+// tones told apart.
 #include "tests/oracle/oracle_media.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
@@ -53,6 +54,30 @@ TEST_F(SoundLevelWindows, SilencedStretchIsNamedByItsFirstWindow) {
     EXPECT_NEAR(spans[0].end_s, 1.0, 1e-9) << levels.describe();
     EXPECT_NEAR(spans[1].start_s, 2.0, 1e-9) << levels.describe();
     EXPECT_TRUE(contains(levels.describe(), "0.0-1.0 s, 2.0-3.0 s")) << levels.describe();
+}
+
+// A hole as short as a junction of two pieces leaves (30 ms) lies inside a 100 ms window, whose
+// level it hardly lowers; 10 ms windows find it and name it.
+TEST_F(SoundLevelWindows, ShortHoleIsFoundInTenMillisecondWindows) {
+    FixtureSpec holed;
+    holed.width = 0;
+    holed.duration_s = 2;
+    holed.audio_codec = "flac";
+    holed.extra_args = {"-af", "aeval='val(ch)*not(between(t,1.03,1.06))':c=same"};
+    const std::string path = oracleMediaPath("short-hole.flac");
+    makeMedia(path, holed);
+
+    EXPECT_TRUE(soundThroughout(soundLevels(path), 0, 2));
+    const SoundLevels fine = soundLevels(path, 0, 0.01);
+    ASSERT_TRUE(fine.error.empty()) << fine.error;
+    EXPECT_NEAR(fine.window_s, 0.01, 1e-12);
+    EXPECT_NEAR(fine.durationS(), 2.0, 0.011);
+    const auto sound = soundThroughout(fine, 0, 2);
+    EXPECT_FALSE(sound);
+    EXPECT_TRUE(contains(sound.message(), "window 1.03-1.04 s: level ")) << sound.message();
+    EXPECT_TRUE(silenceThroughout(fine, 1.04, 1.06)) << fine.describe();
+    EXPECT_TRUE(soundThroughout(fine, 0, 1.03));
+    EXPECT_TRUE(soundThroughout(fine, 1.07, 2));
 }
 
 TEST_F(SoundLevelWindows, LateStartInTheContainerIsSilenceOnTheTimeLine) {

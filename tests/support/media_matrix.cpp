@@ -205,7 +205,7 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
     Args a = head;
     if (r.kind == RowKind::sound) {
         a.insert(a.end(), {"-f", "lavfi", "-i", sweep(r.duration_s, r.sample_rate, false), "-ac", "2"});
-        if (r.extension == "mp3") a.insert(a.end(), {"-c:a", "libmp3lame", "-b:a", "192k"});
+        if (r.extension == "mp3") a.insert(a.end(), {"-c:a", "libmp3lame", "-b:a", "64k"});
         a.push_back(kOut);
         return {a};
     }

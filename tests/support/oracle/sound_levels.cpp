@@ -12,7 +12,7 @@ namespace kestrel::test {
 namespace {
 
 constexpr int kSampleRate = 48000;
-constexpr size_t kWindowSamples = kSampleRate / 10;
+constexpr double kShortestWindowS = 0.01;
 constexpr size_t kTransformSize = 8192;  // the window zero-padded to a power of two
 constexpr double kToneFloorDbfs = -60;
 
@@ -98,15 +98,19 @@ std::string number(double value, int decimals) {
     return text;
 }
 
-std::string windowText(size_t i) {
-    return "window " + number(double(i) * SoundLevels::kWindowS, 1) + "-" +
-           number(double(i + 1) * SoundLevels::kWindowS, 1) + " s";
+// Tenths of a second for the usual windows, hundredths for shorter ones.
+int decimalsOf(double window_s) { return window_s < SoundLevels::kWindowS - 1e-9 ? 2 : 1; }
+
+std::string windowText(const SoundLevels& levels, size_t i) {
+    const int decimals = decimalsOf(levels.window_s);
+    return "window " + number(double(i) * levels.window_s, decimals) + "-" +
+           number(double(i + 1) * levels.window_s, decimals) + " s";
 }
 
 // The windows wholly inside [from_s, to_s).
-std::pair<size_t, size_t> windowsWithin(double from_s, double to_s) {
-    const double first = std::ceil(from_s / SoundLevels::kWindowS - 1e-6);
-    const double end = std::floor(to_s / SoundLevels::kWindowS + 1e-6);
+std::pair<size_t, size_t> windowsWithin(const SoundLevels& levels, double from_s, double to_s) {
+    const double first = std::ceil(from_s / levels.window_s - 1e-6);
+    const double end = std::floor(to_s / levels.window_s + 1e-6);
     return {size_t(std::max(0.0, first)), size_t(std::max(0.0, end))};
 }
 
@@ -115,20 +119,21 @@ template <typename Fits>
 ::testing::AssertionResult everyWindow(const SoundLevels& levels, double from_s, double to_s, const std::string& want,
                                        Fits fits) {
     if (!levels.error.empty()) return ::testing::AssertionFailure() << levels.error;
-    const auto [first, end] = windowsWithin(from_s, to_s);
+    const auto [first, end] = windowsWithin(levels, from_s, to_s);
     if (first >= end)
-        return ::testing::AssertionFailure() << "no whole 100 ms window lies within " << number(from_s, 2) << "-"
+        return ::testing::AssertionFailure() << "no whole " << number(levels.window_s * 1000, 0)
+                                             << " ms window lies within " << number(from_s, 2) << "-"
                                              << number(to_s, 2) << " s";
     for (size_t i = first; i < end; ++i) {
         if (i >= levels.level_dbfs.size())
             return ::testing::AssertionFailure() << levels.path << " audio " << levels.audio_stream << ": "
-                                                 << windowText(i) << " lies past the end of the sound ("
+                                                 << windowText(levels, i) << " lies past the end of the sound ("
                                                  << number(levels.durationS(), 1) << " s); want " << want
                                                  << "\n" << levels.describe();
         std::string why;
         if (!fits(i, why))
             return ::testing::AssertionFailure() << levels.path << " audio " << levels.audio_stream << ": "
-                                                 << windowText(i) << ": " << why << " (want " << want << " from "
+                                                 << windowText(levels, i) << ": " << why << " (want " << want << " from "
                                                  << number(from_s, 2) << " to " << number(to_s, 2) << " s)\n"
                                                  << levels.describe();
     }
@@ -141,7 +146,7 @@ std::vector<SoundSpan> SoundLevels::spansAbove(double threshold_dbfs) const {
     std::vector<SoundSpan> spans;
     for (size_t i = 0; i < level_dbfs.size(); ++i) {
         if (level_dbfs[i] < threshold_dbfs) continue;
-        const double start = double(i) * kWindowS, end = double(i + 1) * kWindowS;
+        const double start = double(i) * window_s, end = double(i + 1) * window_s;
         if (!spans.empty() && std::abs(spans.back().end_s - start) < 1e-9) spans.back().end_s = end;
         else spans.push_back({start, end});
     }
@@ -154,15 +159,18 @@ std::string SoundLevels::describe(double threshold_dbfs) const {
     const auto spans = spansAbove(threshold_dbfs);
     text += "at or above " + number(threshold_dbfs, 0) + " dBFS ";
     if (spans.empty()) return text + "nowhere";
+    const int decimals = decimalsOf(window_s);
     for (size_t i = 0; i < spans.size(); ++i)
-        text += (i ? ", " : "") + number(spans[i].start_s, 1) + "-" + number(spans[i].end_s, 1) + " s";
+        text += (i ? ", " : "") + number(spans[i].start_s, decimals) + "-" + number(spans[i].end_s, decimals) + " s";
     return text;
 }
 
-SoundLevels soundLevels(const std::string& path, int audio_stream) {
+SoundLevels soundLevels(const std::string& path, int audio_stream, double window_s) {
     SoundLevels levels;
     levels.path = path;
     levels.audio_stream = audio_stream;
+    levels.window_s = std::max(window_s, kShortestWindowS);
+    const size_t window_samples = size_t(std::lround(levels.window_s * kSampleRate));
     QProcess ffmpeg;
     // aresample pads a late start and fills gaps with silence, so windows follow the time line.
     // WAV keeps every channel as it is and says how many there are.
@@ -183,8 +191,8 @@ SoundLevels soundLevels(const std::string& path, int audio_stream) {
     const size_t channels = size_t(wav.channels);
     const size_t frames = wav.samples.size() / channels;
     // A last window shorter than half a window is left out: too short to say sound or silence.
-    for (size_t start = 0; start + kWindowSamples / 2 <= frames; start += kWindowSamples) {
-        const size_t count = std::min(kWindowSamples, frames - start);
+    for (size_t start = 0; start + window_samples / 2 <= frames; start += window_samples) {
+        const size_t count = std::min(window_samples, frames - start);
         double squares = 0;
         std::vector<float> mixed(count);
         for (size_t i = 0; i < count; ++i)

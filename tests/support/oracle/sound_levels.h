@@ -1,6 +1,8 @@
 #pragma once
-// The level of an audio stream per 100 ms window, so a test can say where sound must be and
-// where silence must be, and which tone plays.
+// The level of an audio stream per 100 ms window (or a window of the test's choice: 10 ms
+// where a junction of two pieces is the point, as a hole of a few tens of milliseconds hides
+// inside a 100 ms window), so a test can say where sound must be and where silence must be,
+// and which tone plays.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -17,7 +19,8 @@ struct SoundLevels {
 
     std::string path;
     int audio_stream = 0;
-    // One figure per window [i * 0.1 s, (i + 1) * 0.1 s) of the stream's time line (gaps and a
+    double window_s = kWindowS;
+    // One figure per window [i * window_s, (i + 1) * window_s) of the stream's time line (gaps and a
     // late start count as silence): RMS level in dBFS over the samples of every channel (a
     // full-scale square wave is 0 dBFS, a full-scale sine -3 dBFS), at least kFloorDbfs.
     std::vector<double> level_dbfs;
@@ -26,7 +29,7 @@ struct SoundLevels {
     std::vector<double> dominant_hz;
     std::string error;  // the stream could not be decoded
 
-    double durationS() const { return double(level_dbfs.size()) * kWindowS; }
+    double durationS() const { return double(level_dbfs.size()) * window_s; }
     // Where the level is at least threshold_dbfs, as spans of whole windows.
     std::vector<SoundSpan> spansAbove(double threshold_dbfs) const;
     // "sound.mka audio 0, 3.0 s: above -40 dBFS 0.0-1.0 s, 2.0-3.0 s".
@@ -34,8 +37,8 @@ struct SoundLevels {
 };
 
 // Decodes the audio stream (numbered among the file's audio streams) with the ffmpeg command
-// line at 48 kHz and measures each 100 ms window.
-SoundLevels soundLevels(const std::string& path, int audio_stream = 0);
+// line at 48 kHz and measures each window of window_s (at least 10 ms).
+SoundLevels soundLevels(const std::string& path, int audio_stream = 0, double window_s = SoundLevels::kWindowS);
 
 // Every window inside [from_s, to_s) is at least min_dbfs loud; the failure names the first
 // window that is not (a window past the stream's end fails too).

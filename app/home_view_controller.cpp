@@ -9,6 +9,7 @@
 #include "app/tile_title.h"
 #include "app/links.h"
 #include "widgets/dialogs/open_panel.h"
+#include "app/tool_window_menu.h"
 #include "app/window_placement.h"
 #include "platform/dispatch.h"
 #include "widgets/widget_frame.h"
@@ -40,7 +41,9 @@ constexpr int kHeaderButtonY = 556;
 constexpr float kHeaderGlyphEnd = 20;
 constexpr float kHomepageFaceWidth = 105;
 constexpr float kAboutFaceWidth = 86;
-constexpr float kHomepageMargin = 26;
+// Both margins hold the stretched glyph and an even blank either side of the title (the
+// home-page button's face has the wider glyph area, so 26 left its title on the border).
+constexpr float kHomepageMargin = 36;
 constexpr float kAboutMargin = 36;
 constexpr int kDescPointSize = 13;
 constexpr int kFloorPointSize = 10;
@@ -261,7 +264,9 @@ QStringList HomeViewController::openFile(bool allowPictures, bool allowAudio) {
 }
 
 void HomeViewController::showTool(QWidget* toolWindow, const QString& titleKey, std::optional<QSizeF> fixedSize) {
-    if (fixedSize) fixSizeCentred(toolWindow, *fixedSize);
+    // The menu bar comes on top of the size the tool is given.
+    const int menuHeight = giveApplicationMenu(toolWindow);
+    if (fixedSize) fixSizeCentred(toolWindow, QSizeF(fixedSize->width(), fixedSize->height() + menuHeight));
     else centreOnScreen(toolWindow);
     // The tool window is on screen before the home window goes, so the application never
     // finds itself without a window.

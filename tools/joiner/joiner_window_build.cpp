@@ -18,6 +18,7 @@
 #include "tools/shared/support_mail.h"
 #include "widgets/dialogs/app_icon.h"
 #include "widgets/ns_progress_view.h"
+#include "widgets/window_menu_bar.h"
 #include "widgets/zor_button.h"
 
 namespace kestrel::tools::joiner {
@@ -367,10 +368,12 @@ void JoinnerWindowController::placeBottomBar(int y) {
 
 void JoinnerWindowController::outputBarCollapseToggled(exportkit::OutputFormatBar*, bool collapsed) {
     const int d = collapsed ? -140 : 0;
-    setMinimumHeight(kWindowHeight + d);
-    resize(width(), kWindowHeight + d);
-    formatBar_->setGeometry(0, kFormatBarY, kWindowWidth, exportkit::OutputFormatBar::kHeight + d);
-    placeBottomBar(kBottomY + d);
+    // Below the application's menu bar, when the window has one.
+    const int top = kestrel::widgets::menuBarHeight(this);
+    setMinimumHeight(top + kWindowHeight + d);
+    resize(width(), top + kWindowHeight + d);
+    formatBar_->setGeometry(0, top + kFormatBarY, kWindowWidth, exportkit::OutputFormatBar::kHeight + d);
+    placeBottomBar(top + kBottomY + d);
 }
 
 void JoinnerWindowController::changeLanguage() {

@@ -101,6 +101,9 @@ protected:
     int captionRight() const { return captionRight_; }
     // Right edge of the rows (the folder row's last button).
     static constexpr int kContentRight = 532;
+    // Room between a caption and its field: a caption read right to left ends at its box's
+    // right edge, so the box stops this far short of the field.
+    static constexpr int kCaptionGap = 10;
     // Asks to stop (confirmation with messageKey), then sends the stop request; true when sent.
     // Stop, Escape and the close box all come here while the job runs.
     bool requestStop(const QString& messageKey);

@@ -1,10 +1,13 @@
 #include "widgets/window_menu_bar.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 
 namespace kestrel::widgets {
 namespace {
@@ -31,6 +34,18 @@ private:
     QPointer<QMenuBar> bar_;
 };
 
+// The bar's height with titles in the tallest scripts the program speaks: a bar too low for
+// its titles (Japanese or Arabic glyphs stand taller than Latin ones) hides them behind its
+// overflow button, and the bar keeps the height it is given here.
+int heightInAnyScript(const QMenuBar* bar) {
+    const QFontMetrics metrics(bar->font());
+    int current = 0;
+    for (const QAction* action : bar->actions())
+        current = std::max(current, metrics.size(Qt::TextShowMnemonic, action->text()).height());
+    const int tallest = metrics.size(Qt::TextShowMnemonic, QStringLiteral("Kestrel \u8A00\u8A9E \u0627\u0644\u0644\u063A\u0629")).height();
+    return bar->sizeHint().height() + std::max(0, tallest - current);
+}
+
 }  // namespace
 
 void installMenuBar(QWidget* window, QMenuBar* bar) {
@@ -38,7 +53,9 @@ void installMenuBar(QWidget* window, QMenuBar* bar) {
     bar->setParent(window);
     bar->setObjectName(QLatin1String(kBarName));
     bar->ensurePolished();
-    const int height = bar->sizeHint().height();
+    const int height = heightInAnyScript(bar);
+    // One height whatever the language: the window's content was placed below it.
+    bar->setFixedHeight(height);
     bar->setProperty(kHeightProperty, height);
     if (QLayout* layout = window->layout()) {
         layout->setMenuBar(bar);

@@ -200,7 +200,7 @@ void ExportDialogBase::showSucceeded(const QString& text) {
 void ExportDialogBase::layoutCaptionColumn() {
     int widest = 0;
     for (QLabel* caption : {outputTitleLabel, progressTitlelabel})
-        widest = std::max(widest, caption->fontMetrics().horizontalAdvance(caption->text()));
+        widest = std::max(widest, style::textWidth(caption, caption->text()) + kCaptionSlack);
     captionRight_ = std::min(20 + widest + kCaptionGap, 300);
     for (QLabel* caption : {outputTitleLabel, progressTitlelabel})
         caption->resize(captionRight_ - 20 - kCaptionGap, caption->height());

@@ -100,7 +100,7 @@ void StartExportWindowController::buildOwnViews() {
 void StartExportWindowController::layoutCaptionColumn() {
     ExportDialogBase::layoutCaptionColumn();
     if (!outputFormatLabel) return;
-    const int right = std::max(captionRight(), 20 + style::textWidth(outputFormatLabel, outputFormatLabel->text()) + kCaptionGap);
+    const int right = std::max(captionRight(), 20 + style::textWidth(outputFormatLabel, outputFormatLabel->text()) + kCaptionSlack + kCaptionGap);
     if (right > captionRight()) {
         // The format caption is the widest: line the other fields up with it.
         for (QLabel* caption : {outputTitleLabel, progressTitlelabel}) caption->resize(right - 20 - kCaptionGap, caption->height());

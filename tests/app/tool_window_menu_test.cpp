@@ -1,6 +1,7 @@
 // Every tool window carries the application's menu: Language, Help and About work while a tool
 // is in front, the window's own content lies wholly below the bar, and a language picked from
-// the tool window's menu re-titles that window, its menu and the home screen behind it.
+// the tool window's menu re-titles that window, its menu and the home screen behind it, with
+// every title still on the bar.
 #include "tests/app/app_test_helpers.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -94,22 +95,30 @@ TEST_P(ToolWindowMenu, TheToolWindowCarriesTheApplicationMenuAndSwitchesTheLangu
         EXPECT_GE(child->y(), bar->height()) << child->metaObject()->className() << " "
                                              << child->objectName().toStdString() << " lies under the menu bar";
     }
-    if (tool.fixedContent) EXPECT_EQ(window->size(), tool.fixedContent->toSize() + QSize(0, bar->height()));
+    if (tool.fixedContent) {
+        EXPECT_EQ(window->size(), tool.fixedContent->toSize() + QSize(0, bar->height()));
+    }
 
-    // Language from the tool window's own menu, as a person picks it.
-    const int german = 4;
+    // Language from the tool window's own menu, as a person picks it: Japanese, whose titles
+    // stand taller than Latin ones.
+    const int japanese = 5;
     QAction* language = app::topLevelItemWithTag(bar, app::menu_tag::kLanguage);
-    const std::shared_ptr<bool> chosen = chooseInNextMenu(app::languageItemTitle(german));
+    const std::shared_ptr<bool> chosen = chooseInNextMenu(app::languageItemTitle(japanese));
     clickAt(bar, bar->actionGeometry(language).center());
     ASSERT_TRUE(waitUntil([&] { return *chosen; }, 10000)) << "the language menu did not open from the tool window";
-    ASSERT_TRUE(pumpUntil([] { return platform::UserDefaults::standard().integerForKey("AppLanguage") == german; }));
+    ASSERT_TRUE(pumpUntil([] { return platform::UserDefaults::standard().integerForKey("AppLanguage") == japanese; }));
 
-    const QHash<QString, QString> table = builtTable(QStringLiteral("de"));
+    const QHash<QString, QString> table = builtTable(QStringLiteral("ja"));
     EXPECT_EQ(window->windowTitle(), table.value(tool.titleKey));
     EXPECT_EQ(language->menu()->title(), table.value("LanguageBtnTitle"));
     EXPECT_EQ(app::topLevelItemWithTag(home, app::menu_tag::kLanguage)->menu()->title(), table.value("LanguageBtnTitle"));
     EXPECT_EQ(this->home()->descLabel()->text(), table.value("viewController_normalDescLabelString"));
-    EXPECT_TRUE(app::itemWithTag(language->menu(), app::menu_tag::kFirstLanguage + german)->isChecked());
+    EXPECT_TRUE(app::itemWithTag(language->menu(), app::menu_tag::kFirstLanguage + japanese)->isChecked());
+    // Every title shown on the bar itself, none pushed behind its overflow button.
+    pumpEvents();
+    const auto* overflow = bar->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
+    EXPECT_TRUE(!overflow || !overflow->isVisible()) << "menu titles hidden behind the overflow button";
+    for (QAction* top : bar->actions()) EXPECT_FALSE(bar->actionGeometry(top).isEmpty()) << top->text().toStdString();
 }
 
 std::string caseName(const ::testing::TestParamInfo<int>& info) {

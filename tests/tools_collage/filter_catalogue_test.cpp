@@ -212,9 +212,7 @@ TEST_F(FilterCatalogue, TheStatusLineSaysWhatHoldsNow) {
     ASSERT_TRUE(waitUntil([&] { return window.isNull(); }, 5000));
 
     // Another opening where the catalogue does not come: the cached one's filters stay listed.
-    LocalHttpServer empty;
-    ASSERT_TRUE(empty.listening());
-    setBase(empty.base() + "/");
+    server.close();
     open();
     ASSERT_TRUE(waitUntil([&] { return !window->catalogueLoading(); }, 30000));
     ASSERT_GE(rowOf("net.swap"), 0);

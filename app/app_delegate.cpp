@@ -68,17 +68,30 @@ void AppDelegate::setLange(qint64 index) {
     defaults.synchronize();
     storePreferredLanguages(index);
     services::Language::setLanguage();
-    if (mainMenu_) {
-        titleMainMenu(mainMenu_, true);
-        for (QMenu* menu : mainMenu_->findChildren<QMenu*>()) kestrel::widgets::applyTextDirection(menu);
+    // Every window's menu bar, whichever window the switch was made from.
+    for (QMenuBar* bar : menuBars()) {
+        titleMainMenu(bar, true);
+        for (QMenu* menu : bar->findChildren<QMenu*>()) kestrel::widgets::applyTextDirection(menu);
     }
     platform::NotificationCenter::defaultCenter().post(platform::kChangeLanguageNotification);
 }
 
 void AppDelegate::showHelpAction() { openUserGuide(); }
 
-void AppDelegate::showAboutBox() {
-    QWidget* owner = QApplication::activeWindow();
+QList<QMenuBar*> AppDelegate::menuBars() const {
+    QList<QMenuBar*> bars;
+    for (const QPointer<QMenuBar>& bar : menuBars_)
+        if (bar) bars << bar.data();
+    return bars;
+}
+
+void AppDelegate::addMenuBar(QMenuBar* bar) {
+    menuBars_.removeIf([](const QPointer<QMenuBar>& kept) { return kept.isNull(); });
+    if (bar && !menuBars_.contains(bar)) menuBars_ << bar;
+}
+
+void AppDelegate::showAboutBox(QWidget* over) {
+    QWidget* owner = over && over->isVisible() ? over : QApplication::activeWindow();
     if (!owner && mainMenu_) owner = mainMenu_->window();
     AboutUsWindowController about(owner);
     about.setGeometry(frameCentredOver(owner, QSizeF(480, 270)));

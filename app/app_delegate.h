@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QObject>
+#include <QList>
 #include <QPointer>
 
 class QComboBox;
@@ -24,6 +25,9 @@ public:
     QMenuBar* mainMenu() const { return mainMenu_; }
     void setMainMenu(QMenuBar* menu) { mainMenu_ = menu; }
     QAction* helpItemBtn() const { return helpItemBtn_; }
+    // Every menu bar built for this delegate that is still there (the main menu first).
+    QList<QMenuBar*> menuBars() const;
+    void addMenuBar(QMenuBar* bar);
     void setHelpItemBtn(QAction* item) { helpItemBtn_ = item; }
 
     // Titles the menu, styles the main window (title bar colour, localised title) and wires help.
@@ -41,8 +45,8 @@ public:
 
     // Opens the user guide installed with the program.
     void showHelpAction();
-    // The About box over the active window.
-    void showAboutBox();
+    // The About box over the given window (the active one when none is given).
+    void showAboutBox(QWidget* over = nullptr);
     void quitAction();
 
     // A save panel with its message, prompt, allowed file types, folder creation, title, name
@@ -63,6 +67,7 @@ public:
 private:
     QPointer<QMenuBar> mainMenu_;
     QPointer<QAction> helpItemBtn_;
+    QList<QPointer<QMenuBar>> menuBars_;
 };
 
 }  // namespace app

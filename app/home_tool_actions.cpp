@@ -2,6 +2,7 @@
 // file kinds, title and size.
 #include "app/home_tiles.h"
 #include "app/home_view_controller.h"
+#include "app/tool_window_menu.h"
 #include "app/window_placement.h"
 #include "editor/edit_video_window_controller.h"
 #include "platform/dispatch.h"
@@ -71,6 +72,8 @@ void HomeViewController::openEditor(qint64 toolItemType, bool allowAudio, const 
     if (editor->filePath().isEmpty()) return;
     // The editor frees itself once its window has closed.
     EditVideoWindowController* opened = editor.release();
+    // With its menu bar before it is placed: a screen too low for both folds the format bar.
+    giveApplicationMenu(opened->window());
     opened->showWindow(services::localized(titleKey));
     Q_EMIT toolOpened(opened, opened->window());
     window()->close();

@@ -9,6 +9,7 @@
 #include "app/tile_title.h"
 #include "app/links.h"
 #include "widgets/dialogs/open_panel.h"
+#include "app/tool_window_menu.h"
 #include "app/window_placement.h"
 #include "platform/dispatch.h"
 #include "widgets/widget_frame.h"
@@ -17,6 +18,7 @@
 #include "services/language.h"
 #include "widgets/zor_button.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPointer>
 #include <cmath>
@@ -40,8 +42,10 @@ constexpr int kHeaderButtonY = 556;
 constexpr float kHeaderGlyphEnd = 20;
 constexpr float kHomepageFaceWidth = 105;
 constexpr float kAboutFaceWidth = 86;
-constexpr float kHomepageMargin = 26;
 constexpr float kAboutMargin = 36;
+// The home-page button is as wide as its stretched glyph, its title and this blank either side
+// of the title: the title plus 26 left no blank at the border once the glyph had its share.
+constexpr float kHomepageTitleBlank = 8;
 constexpr int kDescPointSize = 13;
 constexpr int kFloorPointSize = 10;
 
@@ -56,6 +60,15 @@ QString headerTitle() {
 float fitHeaderButton(kestrel::widgets::ZorButton* button, float faceWidth, float margin) {
     const float title = float(services::HelpClass::getWidthOfText(button->contentTitle(), 200, 22, button->font()).width());
     const float width = title + margin;
+    button->setLeftIconWidth(std::ceil(kHeaderGlyphEnd * width / faceWidth));
+    return width;
+}
+
+// Sizes button so that its title, drawn right of the stretched glyph, has blank either side.
+float fitHeaderButtonWithBlank(kestrel::widgets::ZorButton* button, float faceWidth, float blank) {
+    const float title = float(std::ceil(QFontMetricsF(button->font()).horizontalAdvance(button->contentTitle())));
+    // The glyph takes the face's share of the width: w = glyph(w) + title + 2 * blank.
+    const float width = std::ceil((title + 2 * blank) * faceWidth / (faceWidth - kHeaderGlyphEnd)) + 1;
     button->setLeftIconWidth(std::ceil(kHeaderGlyphEnd * width / faceWidth));
     return width;
 }
@@ -206,7 +219,7 @@ void HomeViewController::showTagline() {
 }
 
 void HomeViewController::layoutHeaderButtons() {
-    const float homeWidth = fitHeaderButton(homepageBtn_, kHomepageFaceWidth, kHomepageMargin);
+    const float homeWidth = fitHeaderButtonWithBlank(homepageBtn_, kHomepageFaceWidth, kHomepageTitleBlank);
     const float aboutWidth = fitHeaderButton(aboutBtn_, kAboutFaceWidth, kAboutMargin);
     const float y = float(kestrel::widgets::frameOf(homepageBtn_).y());
     const float homeX = float(width()) - homeWidth - 10;
@@ -261,7 +274,9 @@ QStringList HomeViewController::openFile(bool allowPictures, bool allowAudio) {
 }
 
 void HomeViewController::showTool(QWidget* toolWindow, const QString& titleKey, std::optional<QSizeF> fixedSize) {
-    if (fixedSize) fixSizeCentred(toolWindow, *fixedSize);
+    // The menu bar comes on top of the size the tool is given.
+    const int menuHeight = giveApplicationMenu(toolWindow);
+    if (fixedSize) fixSizeCentred(toolWindow, QSizeF(fixedSize->width(), fixedSize->height() + menuHeight));
     else centreOnScreen(toolWindow);
     // The tool window is on screen before the home window goes, so the application never
     // finds itself without a window.

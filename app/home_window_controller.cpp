@@ -3,6 +3,7 @@
 #include "widgets/dialogs/app_icon.h"
 #include "widgets/dialogs/dark_look.h"
 #include "app/home_view_controller.h"
+#include "app/main_menu.h"
 #include "app/window_placement.h"
 
 #include <QMenuBar>
@@ -12,9 +13,7 @@ namespace app {
 HomeWindowController::HomeWindowController(QWidget* parent) : QMainWindow(parent) {
     kestrel::widgets::setBackgroundColor(this, kestrel::widgets::kDarkWindowColor);
     setWindowIcon(kestrel::widgets::applicationWindowIcon());
-    menuBar()->setStyleSheet(QStringLiteral(
-        "QMenuBar { background: rgb(23, 26, 32); color: rgb(205, 214, 221); }"
-        "QMenuBar::item:selected { background: rgb(44, 50, 61); color: rgb(96, 222, 208); }"));
+    styleMainMenuBar(menuBar());
 
     content_ = new HomeViewController(this);
     setCentralWidget(content_);

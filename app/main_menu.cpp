@@ -7,6 +7,7 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace app {
 
@@ -52,7 +53,9 @@ void buildMainMenu(QMenuBar* bar, AppDelegate* delegate) {
     QMenu* application = addTaggedMenu(bar, menu_tag::kApplication, localized(QStringLiteral("Title")));
     QAction* about = addTaggedItem(application, menu_tag::kAbout, QString());
     about->setMenuRole(QAction::NoRole);
-    QObject::connect(about, &QAction::triggered, delegate, [delegate] { delegate->showAboutBox(); });
+    // The About box comes up over the window whose menu was used.
+    QPointer<QMenuBar> owner(bar);
+    QObject::connect(about, &QAction::triggered, delegate, [delegate, owner] { delegate->showAboutBox(owner ? owner->window() : nullptr); });
     application->addSeparator();
     QAction* quit = addTaggedItem(application, menu_tag::kQuit, QString());
     quit->setShortcut(QKeySequence::Quit);
@@ -71,8 +74,20 @@ void buildMainMenu(QMenuBar* bar, AppDelegate* delegate) {
 
     QMenu* help = addTaggedMenu(bar, menu_tag::kHelp, QString());
     QAction* helpItem = addTaggedItem(help, menu_tag::kHelpItem, localized(QStringLiteral("FKE-Sm-Kum.title")));
-    delegate->setMainMenu(bar);
-    delegate->setHelpItemBtn(helpItem);
+    if (!delegate->mainMenu()) {
+        delegate->setMainMenu(bar);
+        delegate->setHelpItemBtn(helpItem);
+    } else {
+        // The main menu's help entry is wired at launch; a later bar's at once.
+        QObject::connect(helpItem, &QAction::triggered, delegate, &AppDelegate::showHelpAction);
+    }
+    delegate->addMenuBar(bar);
+}
+
+void styleMainMenuBar(QMenuBar* bar) {
+    bar->setStyleSheet(QStringLiteral(
+        "QMenuBar { background: rgb(23, 26, 32); color: rgb(205, 214, 221); }"
+        "QMenuBar::item:selected { background: rgb(44, 50, 61); color: rgb(96, 222, 208); }"));
 }
 
 void titleMainMenu(QMenuBar* bar, bool languageSwitch) {

@@ -29,8 +29,13 @@ int tagOf(const QAction* action);
 QAction* topLevelItemWithTag(const QMenuBar* bar, int tag);
 QAction* itemWithTag(const QMenu* menu, int tag);
 
-// Builds the menus into bar and wires them to the delegate (which becomes their owner's target).
+// Builds the menus into bar and wires them to the delegate, which keeps every bar it was given
+// titled in the current language. The first bar built is the main menu (the home window's);
+// each tool window gets a bar of its own built the same way.
 void buildMainMenu(QMenuBar* bar, AppDelegate* delegate);
+
+// The dark look of the menu bar, the same on every window.
+void styleMainMenuBar(QMenuBar* bar);
 
 // Titles the menu through the language service. The help entry (tag 100 under tag 30) takes the
 // help menu's title only on a switch, as the launch keeps the text the menu was built with.

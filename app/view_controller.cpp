@@ -7,6 +7,7 @@
 #include "app/links.h"
 #include "app/main_menu.h"
 #include "widgets/dialogs/open_panel.h"
+#include "app/tool_window_menu.h"
 #include "app/window_placement.h"
 #include "editor/edit_video_window_controller.h"
 #include "platform/dispatch.h"
@@ -210,6 +211,7 @@ void ViewController::aboutAction(const QObject* sender) {
 }
 
 void ViewController::showTool(QWidget* toolWindow, const QString& titleKey) {
+    giveApplicationMenu(toolWindow);
     centreOnScreen(toolWindow);
     enable(false);
     presentToolWindow(toolWindow, titleKey);
@@ -220,6 +222,7 @@ void ViewController::openEditor(qint64 toolItemType, const QString& titleKey) {
     auto* editor = new EditVideoWindowController();
     editor->setToolItemType(toolItemType);
     enable(false);
+    giveApplicationMenu(editor->window());
     editor->showWindow(localized(titleKey));
 }
 

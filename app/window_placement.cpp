@@ -1,9 +1,11 @@
 #include "app/window_placement.h"
 
+#include "platform/notification_center.h"
 #include "services/language.h"
 
 #include <QGuiApplication>
 #include <QLayout>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -73,6 +75,14 @@ void fixSizeCentred(QWidget* window, const QSizeF& size) {
 void presentToolWindow(QWidget* window, const QString& titleKey) {
     window->setAttribute(Qt::WA_DeleteOnClose, true);
     window->setWindowTitle(services::localized(titleKey));
+    // A language switch, from this window's menu or another's, re-titles it.
+    QPointer<QWidget> titled(window);
+    platform::NotificationCenter::defaultCenter().addObserver(
+        platform::kChangeLanguageNotification,
+        [titled, titleKey](const platform::Notification&) {
+            if (titled) titled->setWindowTitle(services::localized(titleKey));
+        },
+        window);
     window->show();
     window->raise();
     window->activateWindow();

@@ -12,6 +12,7 @@
 #include "engine/player/DIVuverIzizud.h"
 #include "export/ui/output_format_bar.h"
 #include "widgets/eliding_combo_box.h"
+#include "widgets/window_menu_bar.h"
 #include "widgets/zor_button.h"
 #include "widgets/zor_image_view.h"
 
@@ -131,15 +132,18 @@ void EditVideoWindowController::changesize(LayoutReason reason) {
     const int W = win->width();
     const int H = win->height();
     const int bottom = formatBarCollapsed_ ? kFormatBarCollapsedHeight : kFormatBarHeight;
+    // Everything lies below the application's menu bar, when the window has one.
+    const int top = kestrel::widgets::menuBarHeight(win);
+    const int titleBottom = top + kTitleHeight;
     // The output folder sits left of the add-file button, its open button beside it.
-    v_->windowTitleLabel->setGeometry(16, 6, std::max(0, W - 450), 24);
-    v_->addfileButton->setGeometry(W - 190, 4, 170, 28);
-    v_->outputOpenBtn->setGeometry(W - 230, 4, 30, 28);
-    v_->outputPathPopUpBtn->setGeometry(W - 420, 5, 184, 26);
+    v_->windowTitleLabel->setGeometry(16, top + 6, std::max(0, W - 450), 24);
+    v_->addfileButton->setGeometry(W - 190, top + 4, 170, 28);
+    v_->outputOpenBtn->setGeometry(W - 230, top + 4, 30, 28);
+    v_->outputPathPopUpBtn->setGeometry(W - 420, top + 5, 184, 26);
     v_->tabbarView->setGeometry(0, H - bottom, W, bottom);
     v_->formatBar->setGeometry(0, 0, W, bottom);
 
-    v_->funItemContentView->setGeometry(0, kTitleHeight, kLeftColumnWidth, H - kTitleHeight - bottom);
+    v_->funItemContentView->setGeometry(0, titleBottom, kLeftColumnWidth, H - titleBottom - bottom);
     v_->toolButtonsView->setGeometry(0, 0, kLeftColumnWidth, kToolRowHeight);
     layoutToolButtons();
     const int panelHeight = v_->funItemContentView->height() - kToolRowHeight - 56;
@@ -149,9 +153,9 @@ void EditVideoWindowController::changesize(LayoutReason reason) {
     v_->startExportBtn->raise();
 
     const int rightW = W - kLeftColumnWidth - 10;
-    const int rightH = H - kTitleHeight - bottom;
-    v_->contentRightView->setGeometry(kLeftColumnWidth, kTitleHeight, rightW, rightH);
-    v_->backGroundView->setGeometry(kLeftColumnWidth - 2, kTitleHeight - 2, rightW + 4, rightH + 4);
+    const int rightH = H - titleBottom - bottom;
+    v_->contentRightView->setGeometry(kLeftColumnWidth, titleBottom, rightW, rightH);
+    v_->backGroundView->setGeometry(kLeftColumnWidth - 2, titleBottom - 2, rightW + 4, rightH + 4);
     v_->backGroundView->lower();
     const int previewH = std::max(0, rightH - kBottomBarHeight);
     v_->playerBackView->setGeometry(0, 0, rightW, previewH);

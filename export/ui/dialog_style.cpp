@@ -34,6 +34,14 @@ void styleCaption(QLabel* label, const QColor& color, int pointSize) {
     QFont font = label->font();
     font.setPointSize(pointSize);
     label->setFont(font);
+    // The same in the label's own style sheet, which wins over any style sheet of the window
+    // that opened the dialog: a caption reads the same whichever tool it came from.
+    label->setStyleSheet(QStringLiteral("QLabel { color: rgba(%1, %2, %3, %4); font-size: %5pt; }")
+                             .arg(color.red())
+                             .arg(color.green())
+                             .arg(color.blue())
+                             .arg(color.alpha())
+                             .arg(pointSize));
 }
 
 kestrel::widgets::ZorButton* makePictureButton(QWidget* parent, const QString& stem, const QString& suffix) {

@@ -200,9 +200,10 @@ void ExportDialogBase::showSucceeded(const QString& text) {
 void ExportDialogBase::layoutCaptionColumn() {
     int widest = 0;
     for (QLabel* caption : {outputTitleLabel, progressTitlelabel})
-        widest = std::max(widest, caption->fontMetrics().horizontalAdvance(caption->text()));
-    captionRight_ = std::min(20 + widest + 10, 300);
-    for (QLabel* caption : {outputTitleLabel, progressTitlelabel}) caption->resize(captionRight_ - 20, caption->height());
+        widest = std::max(widest, style::textWidth(caption, caption->text()) + kCaptionSlack);
+    captionRight_ = std::min(20 + widest + kCaptionGap, 300);
+    for (QLabel* caption : {outputTitleLabel, progressTitlelabel})
+        caption->resize(captionRight_ - 20 - kCaptionGap, caption->height());
     outputPathBox->setGeometry(captionRight_, outputPathBox->y(), 450 - captionRight_, outputPathBox->height());
     outputPathTextFiled->resize(outputPathBox->width() - 8, outputPathTextFiled->height());
     progressView->setGeometry(captionRight_, progressView->y(), kContentRight - captionRight_, progressView->height());

@@ -101,6 +101,11 @@ protected:
     int captionRight() const { return captionRight_; }
     // Right edge of the rows (the folder row's last button).
     static constexpr int kContentRight = 532;
+    // Room between a caption and its field: a caption read right to left ends at its box's
+    // right edge, so the box stops this far short of the field.
+    static constexpr int kCaptionGap = 10;
+    // A caption's box is this much wider than its measured text, which rounding may widen.
+    static constexpr int kCaptionSlack = 2;
     // Asks to stop (confirmation with messageKey), then sends the stop request; true when sent.
     // Stop, Escape and the close box all come here while the job runs.
     bool requestStop(const QString& messageKey);

@@ -71,7 +71,9 @@ void ExportSession::finishSucceeded(const QString& writtenPath, const QString& s
     // In right-to-left text the file name stays one left-to-right run.
     const QString shownName =
         services::Language::isalaboLanguage() ? QChar(0x2066) + name + QChar(0x2069) : name;
-    dialog_->showSucceeded(successText.isEmpty() ? shownName : successText + QLatin1Char(' ') + shownName);
+    // One wording in every export dialog: the finished line says so before the name.
+    const QString done = successText.isEmpty() ? services::localized(QStringLiteral("Succeeded converting!")) : successText;
+    dialog_->showSucceeded(done + QLatin1Char(' ') + shownName);
 }
 
 void ExportSession::finishFailed(int code) { finishFailed(QStringLiteral("error:%1").arg(code)); }

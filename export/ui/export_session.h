@@ -23,7 +23,8 @@ public:
     // Progress of the running job, 0 to 1 (values outside are clamped).
     void setProgress(double fraction);
     // The job wrote writtenPath: progress full, Open and Close offered, Start hidden, and the
-    // written file's name shown (after successText when given).
+    // written file's name shown after the finished caption ("Succeeded converting!" unless the
+    // tool gives its own key's text, which reads the same).
     void finishSucceeded(const QString& writtenPath, const QString& successText = QString());
     // The job failed: back to Ready, with an alert "error:<code>".
     void finishFailed(int code);

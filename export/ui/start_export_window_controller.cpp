@@ -104,16 +104,16 @@ void StartExportWindowController::buildOwnViews() {
 void StartExportWindowController::layoutCaptionColumn() {
     ExportDialogBase::layoutCaptionColumn();
     if (!outputFormatLabel) return;
-    const int right = std::max(captionRight(), 20 + style::textWidth(outputFormatLabel, outputFormatLabel->text()) + 10);
+    const int right = std::max(captionRight(), 20 + style::textWidth(outputFormatLabel, outputFormatLabel->text()) + kCaptionSlack + kCaptionGap);
     if (right > captionRight()) {
         // The format caption is the widest: line the other fields up with it.
-        for (QLabel* caption : {outputTitleLabel, progressTitlelabel}) caption->resize(right - 20, caption->height());
+        for (QLabel* caption : {outputTitleLabel, progressTitlelabel}) caption->resize(right - 20 - kCaptionGap, caption->height());
         outputPathBox->setGeometry(right, outputPathBox->y(), 450 - right, outputPathBox->height());
         outputPathTextFiled->resize(outputPathBox->width() - 8, outputPathTextFiled->height());
         progressView->setGeometry(right, progressView->y(), kContentRight - right, progressView->height());
         succeededLabel->setGeometry(right, succeededLabel->y(), kContentRight - right, succeededLabel->height());
     }
-    outputFormatLabel->resize(right - 20, outputFormatLabel->height());
+    outputFormatLabel->resize(right - 20 - kCaptionGap, outputFormatLabel->height());
 
     // Each drop-down is as wide as its widest entry; the quality caption follows the format
     // button and the quality button ends the row. When a language leaves too little room, the

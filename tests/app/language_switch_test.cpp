@@ -13,6 +13,7 @@
 #include "services/language.h"
 #include "widgets/xj_label.h"
 #include "widgets/zor_button.h"
+#include "widgets/zor_button_layout.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -57,14 +58,21 @@ TEST_F(LanguageSwitchTest, EachOfTheNineLanguagesRetitlesTheHomeScreenAndMenu) {
         EXPECT_EQ(app::itemWithTag(app::topLevelItemWithTag(bar, 10)->menu(), 200)->text(), table.value("4sb-4s-VLi.title"));
         EXPECT_TRUE(item->isChecked());
 
-        // Header buttons follow their titles: each its title's measured width (in a 200 x 22
-        // box) plus 26 and 36 points; right edges 10 points apart, inside the view.
+        // Header buttons follow their titles: About its title's measured width (in a 200 x 22
+        // box) plus 36 points, the home page its glyph, title and a blank either side; right
+        // edges 10 points apart, inside the view.
         const QRect homeButton = home()->homepageBtn()->geometry(), about = home()->aboutBtn()->geometry();
         const auto measured = [](const kestrel::widgets::ZorButton* button) {
             return services::HelpClass::getWidthOfText(button->contentTitle(), 200, 22, button->font()).width();
         };
-        EXPECT_NEAR(homeButton.width(), measured(home()->homepageBtn()) + 26, 1);
         EXPECT_NEAR(about.width(), measured(home()->aboutBtn()) + 36, 1);
+        // The home-page title clear of its button's right border, as About's is.
+        const auto rightBlank = [](const kestrel::widgets::ZorButton* button) {
+            return button->width() - kestrel::widgets::zorTitleRect(button->layoutInput()).right();
+        };
+        EXPECT_GE(rightBlank(home()->homepageBtn()), 7.0) << "the home-page title runs onto its border";
+        EXPECT_LE(rightBlank(home()->homepageBtn()), 10.0) << "the home-page button is wider than its title needs";
+        EXPECT_GE(rightBlank(home()->aboutBtn()), 5.0);
         EXPECT_EQ(home()->width() - homeButton.right() - 1, 10);
         EXPECT_NEAR(homeButton.left() - about.right() - 1, 10, 1);
 

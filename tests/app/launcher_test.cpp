@@ -27,6 +27,7 @@
 #include "tools/reverse/reverse_view_controller.h"
 #include "tools/reverse/reverse_window_controller.h"
 #include "tools/splitter/split_window_controller.h"
+#include "widgets/window_menu_bar.h"
 #include "widgets/xj_label.h"
 #include "widgets/zor_button.h"
 
@@ -223,9 +224,12 @@ TEST_F(LauncherTest, EachTileOpensItsWindowWithItsOptionsTitleAndSize) {
         if (tile.sizedHeight) fixed = app::scaledToolWindowSize(app::mainScreenWidth(), 1500, *tile.sizedHeight);
         if (tile.tag == 16) fixed = app::scaledToolWindowSize(app::mainScreenWidth(), 1370, 770);
         if (fixed) {
-            // Scaled to the screen, but never below what its layout needs for its controls.
+            // The rule's size for the tool's own content with the application's menu bar on top,
+            // scaled to the screen but never below what its layout needs for its controls.
+            EXPECT_GT(kestrel::widgets::menuBarHeight(tool.window), 0);
             const QSize least = tool.window->layout() ? tool.window->minimumSizeHint() : QSize();
-            EXPECT_EQ(tool.window->size(), fixed->toSize().expandedTo(least));
+            EXPECT_EQ(tool.window->size(),
+                      (fixed->toSize() + QSize(0, kestrel::widgets::menuBarHeight(tool.window))).expandedTo(least));
             EXPECT_EQ(tool.window->minimumSize(), tool.window->maximumSize()) << "must not be resizable";
         }
 
@@ -255,6 +259,27 @@ TEST_F(LauncherTest, ACancelledOrUnsuitablePanelOpensNothing) {
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(message, localized("Main_Unsupported_File"));
     EXPECT_TRUE(homeWindow()->isVisible());
+}
+
+// The collage, 3D converter and face beauty windows title themselves one way: the suite's
+// editor name, the tool's title and the version.
+TEST_F(LauncherTest, TheEngineToolWindowsShareOneInnerTitlePattern) {
+    for (const auto& [tag, key] : {std::pair{16, "Collage_Title"}, std::pair{19, "3D_Title"}, std::pair{20, "Beauty_Title"}}) {
+        SCOPED_TRACE(key);
+        answerPanelWith({file("clip.mp4")});
+        pressTile(tag);
+        ASSERT_FALSE(opened.empty());
+        QPointer<QWidget> window = opened.back().window;
+        ASSERT_TRUE(window);
+        const QString expected = QStringLiteral("%1 %2 %3 ").arg(localized("VelmoraLabelTitle"), localized(key),
+                                                                services::Language::getCurrentVersion());
+        QStringList titles;
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (label->text().contains(services::Language::getCurrentVersion())) titles << label->text();
+        EXPECT_EQ(titles, QStringList{expected});
+        window->close();
+        ASSERT_TRUE(pumpUntil([&] { return homeWindow()->isVisible() && !window; }));
+    }
 }
 
 TEST_F(LauncherTest, HomeIsBackBeforeTheClosingToolWindowIsGone) {

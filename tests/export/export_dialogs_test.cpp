@@ -186,10 +186,58 @@ TEST_F(ExportDialogs, EveryOutcomeLeavesTheRunningState) {
     EXPECT_FLOAT_EQ(dialog.progressView->progress(), 1.0f);
     EXPECT_EQ(dialog.outputFileName(), "result(2).mp4");
     EXPECT_TRUE(dialog.succeededLabel->isVisible());
-    EXPECT_EQ(dialog.succeededLabel->text(), "result(2).mp4");
+    // The finished line says it is done before the name, as in every export dialog.
+    EXPECT_EQ(dialog.succeededLabel->text(), services::localized("Succeeded converting!") + " result(2).mp4");
     click(dialog.openBtn);
     EXPECT_EQ(revealed_, QStringList{written});
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// The GIF maker's finished caption has a key of its own; in every language it reads as the
+// caption of the other export dialogs, so the finished line has one wording everywhere.
+TEST(ExportFinishedLine, TheGifMakersCaptionReadsAsTheOthersInEveryLanguage) {
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    const qint64 before = defaults.integerForKey("AppLanguage");
+    for (int index = 0; index < services::Language::kLanguageCount; ++index) {
+        defaults.setInteger("AppLanguage", index);
+        services::Language::setLanguage();
+        EXPECT_EQ(services::localized("gif_miker_SucceededConverting!"), services::localized("Succeeded converting!"))
+            << "language " << index;
+    }
+    defaults.setInteger("AppLanguage", before);
+    services::Language::setLanguage();
+}
+
+// Each caption's box stops short of its field, so a caption read right to left (which ends at
+// its box's right edge) does not touch the field, in every language's widths.
+TEST(ExportDialogCaptions, StopShortOfTheirFieldsInEveryLanguage) {
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    const qint64 before = defaults.integerForKey("AppLanguage");
+    for (int index = 0; index < services::Language::kLanguageCount; ++index) {
+        defaults.setInteger("AppLanguage", index);
+        services::Language::setLanguage();
+        StartExportWindowController reverse;
+        reverse.setIsReverse(true);
+        reverse.setInputFileName("clip.mp4");
+        reverse.loadWindow();
+        ExportWindowController plain;
+        plain.loadWindow();
+        const auto leftOf = [](const QWidget* widget) { return widget->mapTo(widget->window(), QPoint(0, 0)).x(); };
+        const auto rightOf = [](const QWidget* widget) { return widget->mapTo(widget->window(), QPoint(widget->width(), 0)).x(); };
+        struct Pair {
+            const char* what;
+            QWidget* caption;
+            QWidget* field;
+        };
+        for (const Pair& pair : {Pair{"reverse folder", reverse.outputTitleLabel, reverse.outputPathBox},
+                                 Pair{"reverse format", reverse.outputFormatLabel, reverse.outputFormatBtn},
+                                 Pair{"reverse progress", reverse.progressTitlelabel, reverse.progressView},
+                                 Pair{"folder", plain.outputTitleLabel, plain.outputPathBox},
+                                 Pair{"progress", plain.progressTitlelabel, plain.progressView}})
+            EXPECT_GE(leftOf(pair.field) - rightOf(pair.caption), 6) << pair.what << " in language " << index;
+    }
+    defaults.setInteger("AppLanguage", before);
+    services::Language::setLanguage();
 }
 
 TEST_F(ExportDialogs, OptionBoxesAndProgressPlacement) {

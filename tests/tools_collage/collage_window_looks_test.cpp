@@ -3,6 +3,7 @@
 // button's picture and the window's place around full screen; a translucent border colour; the
 // sub-windows centred on the screen; the chosen filter readable with its cover's own colours;
 // the music trim window's position after a typed start; the played part of the position slider.
+#include "export/ui/export_window_controller.h"
 #include "services/help_class.h"
 #include "services/language.h"
 #include "session/preview/collage_preview.h"
@@ -19,10 +20,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -223,3 +226,39 @@ TEST(CollagePositionSlider, ShowsThePlayedPart) {
     EXPECT_GT(std::abs(played.green() - coming.green()) + std::abs(played.red() - coming.red()), 60)
         << "played " << played.name().toStdString() << " and to come " << coming.name().toStdString();
 }
+
+namespace collage_export_dialog_look {
+
+// The export dialog opened from the collage draws its captions as it does from any other tool:
+// the collage window's own look (its label style) does not reach into the dialog.
+TEST(CollageLooks, TheExportDialogsCaptionsAreDrawnAsFromOtherTools) {
+    TempDir media;
+    CollageHarness h;
+    h.fillCell(0, colourClip(media, "red", "red", 1.0));
+    exportkit::ExportWindowController reference;
+    reference.loadWindow();
+    reference.show();
+    reference.ensurePolished();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        exportkit::ExportWindowController* dialog = h.w().exportDialog();
+        if (!dialog) return;
+        seen = true;
+        for (auto [mine, theirs] : {std::pair{dialog->outputTitleLabel, reference.outputTitleLabel},
+                                    std::pair{dialog->windowTitlelabel, reference.windowTitlelabel}}) {
+            mine->ensurePolished();
+            theirs->ensurePolished();
+            EXPECT_EQ(QFontInfo(mine->font()).pixelSize(), QFontInfo(theirs->font()).pixelSize()) << mine->text().toStdString();
+            EXPECT_EQ(mine->fontMetrics().horizontalAdvance(mine->text()), theirs->fontMetrics().horizontalAdvance(theirs->text()))
+                << mine->text().toStdString();
+            EXPECT_EQ(mine->palette().color(QPalette::WindowText), theirs->palette().color(QPalette::WindowText))
+                << mine->text().toStdString();
+        }
+        dialog->closeWindowAction();
+    });
+    QTest::mouseClick(h.w().exportBtn, Qt::LeftButton, {}, h.w().exportBtn->rect().center());
+    EXPECT_TRUE(seen) << "the Export button opened no dialog";
+    reference.close();
+}
+
+}  // namespace collage_export_dialog_look

@@ -174,6 +174,52 @@ TEST_F(FilterCatalogue, PlainHttpOnlyFromTheBaseAndTablesOfLookupSize) {
     EXPECT_EQ(server.requests("/swap.cube"), 0);
 }
 
+// The line under the list speaks of what happens now: a failed or damaged filter's message goes
+// when another filter is chosen; and when no more filters come while the cached catalogue's are
+// listed, it says the filters already here are shown, not the built-in ones.
+TEST_F(FilterCatalogue, TheStatusLineSaysWhatHoldsNow) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.listening());
+    const QString b = server.base();
+    server.serve("/filter/filter.json",
+                 QStringLiteral(R"({"title_en":[
+                     {"id":"net.swap","name":"Swap","urlcover":"","urlfilter":"%1/swap.cube"},
+                     {"id":"net.bad","name":"Broken","urlcover":"","urlfilter":"%1/bad.cube"},
+                     {"id":"net.gone","name":"Gone","urlcover":"","urlfilter":"%1/gone.cube"}],
+                   "title_cn":[]})")
+                     .arg(b)
+                     .toUtf8());
+    server.serve("/swap.cube", swapCube());
+    server.serve("/bad.cube", "LUT_3D_SIZE 2\n0 0 0\n");
+    setBase(b + "/");
+    open();
+    ASSERT_TRUE(waitUntil([&] { return rowOf("net.swap") >= 0; }, 30000));
+
+    click("net.bad");
+    ASSERT_TRUE(waitUntil([&] { return window->downloadsRunning() == 0; }, 30000));
+    EXPECT_TRUE(window->statusLabel->text().contains("Broken"));
+    click("net.swap");
+    EXPECT_FALSE(window->statusLabel->text().contains("Broken")) << "while the next filter downloads";
+    ASSERT_TRUE(waitUntil([&] { return !window->chosenTable().isEmpty(); }, 30000));
+    EXPECT_EQ(window->statusLabel->text(), QString()) << window->statusLabel->text().toStdString();
+
+    click("net.gone");
+    ASSERT_TRUE(waitUntil([&] { return window->downloadsRunning() == 0; }, 30000));
+    EXPECT_TRUE(window->statusLabel->text().contains("Gone"));
+    click("builtin.mono");
+    EXPECT_EQ(window->statusLabel->text(), QString()) << window->statusLabel->text().toStdString();
+    QTest::mouseClick(window->okBtn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return window.isNull(); }, 5000));
+
+    // Another opening where the catalogue does not come: the cached one's filters stay listed.
+    server.close();
+    open();
+    ASSERT_TRUE(waitUntil([&] { return !window->catalogueLoading(); }, 30000));
+    ASSERT_GE(rowOf("net.swap"), 0);
+    EXPECT_EQ(window->statusLabel->text(), services::localized("Collage_FilterOfflineKept"));
+    EXPECT_NE(window->statusLabel->text(), services::localized("Collage_FilterOffline"));
+}
+
 // A downloaded catalogue's list is the one the language's strings table asks for: the Chinese
 // titles in both Chinese tables, the English ones everywhere else.
 TEST(FilterCatalogueLanguage, TheStringsTableChoosesTheList) {

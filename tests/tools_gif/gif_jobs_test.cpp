@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,25 @@ TEST(GifJobs, ARangeWithNoPictureFailsAndWritesNothing) {
     EXPECT_EQ(result.code, session::PictureSequenceJob::kNoPictureCode);
     EXPECT_FALSE(result.message.isEmpty());
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// The pictures' folder is filled in private and then opened up: it ends with the mode any folder
+// the program makes gets (a folder made beside it the usual way), not the private 0700.
+TEST(GifJobs, ThePicturesFolderHasTheModeOfEveryMadeFolder) {
+    TempDir dir;
+    const QString folder = QString::fromStdString(dir.path());
+    const std::string video = dir.file("clip.mp4");
+    test::FixtureSpec spec;
+    spec.duration_s = 1;
+    test::makeMedia(video, spec);
+    ASSERT_TRUE(QDir().mkpath(folder + "/made"));
+    const QFile::Permissions usual = QFileInfo(folder + "/made").permissions();
+
+    session::PictureSequenceJob pictures(
+        session::PictureSequenceRequest{QString::fromStdString(video), 0, 200000, 160, 120, 10, folder, "clip"});
+    ASSERT_TRUE(test::runToEnd(pictures).done()) << pictures.result().code;
+    EXPECT_EQ(QFileInfo(pictures.outputFolder()).permissions(), usual)
+        << std::oct << int(QFileInfo(pictures.outputFolder()).permissions()) << " against " << int(usual);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace kestrel::tools::collage {
 
@@ -138,7 +139,7 @@ void CollageFilterWindow::fetchCatalogue() {
     catalogueDownload_->setFailedBlock([this](const QString& reason) {
         qWarning() << "filter catalogue:" << reason;
         catalogueLoading_ = false;
-        statusLabel->setText(localized(QStringLiteral("Collage_FilterOffline")));
+        statusLabel->setText(offlineMessage());
     });
     catalogueDownload_->download(address);
 }
@@ -149,7 +150,7 @@ void CollageFilterWindow::catalogueArrived(const QString& file) {
     const QByteArray document = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     const QList<FilterEntry> fetched = parseCatalogue(document);
     if (fetched.isEmpty()) {
-        statusLabel->setText(localized(QStringLiteral("Collage_FilterOffline")));
+        statusLabel->setText(offlineMessage());
         return;
     }
     statusLabel->clear();
@@ -202,6 +203,8 @@ void CollageFilterWindow::downloadTable(int index) {
         downloadFailed(id);
     });
     ++downloadsRunning_;
+    // A message about an earlier choice no longer holds.
+    showCurrentStatus();
     if (QListWidgetItem* item = list->item(index)) item->setText(entry.name + QStringLiteral(" …"));
     manager->download(entry.tableAddress);
     downloads_[target] = std::move(manager);
@@ -237,6 +240,18 @@ void CollageFilterWindow::setChosen(int index) {
     list->setCurrentRow(index);
     if (QListWidgetItem* item = list->item(index)) item->setSelected(true);
     previewPanel->showTable(chosenTable_);
+    showCurrentStatus();
+}
+
+void CollageFilterWindow::showCurrentStatus() {
+    if (catalogueLoading_) statusLabel->setText(localized(QStringLiteral("Collage_FilterLoading")));
+    else statusLabel->clear();
+}
+
+QString CollageFilterWindow::offlineMessage() const {
+    // Filters fetched before stay listed from the cache: the message says what is shown.
+    const bool kept = std::any_of(entries_.begin(), entries_.end(), [](const FilterEntry& entry) { return !entry.builtIn; });
+    return localized(kept ? QStringLiteral("Collage_FilterOfflineKept") : QStringLiteral("Collage_FilterOffline"));
 }
 
 }  // namespace kestrel::tools::collage

@@ -53,6 +53,10 @@ private:
     void downloadTable(int index);
     void tableArrived(const QString& id, const QString& file);
     void downloadFailed(const QString& id);
+    // The line under the list: the catalogue still loading, else nothing.
+    void showCurrentStatus();
+    // Why no more filters came, naming what the list shows instead.
+    QString offlineMessage() const;
     void fetchCover(const FilterEntry& entry);
     void setChosen(int index);
     int indexOf(const QString& id) const;

@@ -21,6 +21,7 @@
 #include "tools/shared/support_mail.h"
 #include "widgets/dialogs/app_icon.h"
 #include "widgets/ns_progress_view.h"
+#include "widgets/window_menu_bar.h"
 #include "widgets/zor_button.h"
 
 namespace kestrel::tools::joiner {
@@ -385,7 +386,7 @@ void JoinnerWindowController::outputBarCollapseToggled(exportkit::OutputFormatBa
     if (!collapsed && shownOn) {
         // Unfolded, the window grows as far as the screen's free area holds it.
         const int room = shownOn->availableGeometry().height() - (frameGeometry().height() - height());
-        givenUp = std::clamp(kWindowHeight - room, 0, kRowsHeight);
+        givenUp = std::clamp(kestrel::widgets::menuBarHeight(this) + kWindowHeight - room, 0, kRowsHeight);
     }
     placeForHeight(collapsed, givenUp);
     if (!shownOn) return;
@@ -399,8 +400,11 @@ void JoinnerWindowController::outputBarCollapseToggled(exportkit::OutputFormatBa
 void JoinnerWindowController::placeForHeight(bool folded, int givenUp) {
     heightGivenUp_ = givenUp;
     const int d = folded ? -kRowsHeight : 0;
-    setMinimumHeight(kWindowHeight + d - givenUp);
-    resize(width(), kWindowHeight + d - givenUp);
+    // Everything lies below the application's menu bar, when the window has one; the frames kept
+    // were taken before the bar came.
+    const int top = kestrel::widgets::menuBarHeight(this);
+    setMinimumHeight(top + kWindowHeight + d - givenUp);
+    resize(width(), top + kWindowHeight + d - givenUp);
     // The empty list's texts close up towards these tops when the list gives up the whole rows'
     // height, and stand between the two in between.
     const auto compactTop = [this](const QWidget* view, int fullTop) {
@@ -420,11 +424,11 @@ void JoinnerWindowController::placeForHeight(bool folded, int givenUp) {
         } else if (view->parentWidget() == noFileView_) {
             view->move(view->x(), full.top() + (compactTop(view, full.top()) - full.top()) * givenUp / kRowsHeight);
         } else if (full.top() >= kPreviewBottom) {
-            view->move(view->x(), full.top() - givenUp);
+            view->move(view->x(), top + full.top() - givenUp);
         }
     }
-    formatBar_->setGeometry(0, kFormatBarY - givenUp, kWindowWidth, exportkit::OutputFormatBar::kHeight + d);
-    placeBottomBar(kBottomY + d - givenUp);
+    formatBar_->setGeometry(0, top + kFormatBarY - givenUp, kWindowWidth, exportkit::OutputFormatBar::kHeight + d);
+    placeBottomBar(top + kBottomY + d - givenUp);
     fitPreviewToView();
 }
 

@@ -509,10 +509,9 @@ void SingleClipFrame::changeEvent(QEvent* event) {
 }
 
 void SingleClipFrame::changeLanguage() {
-    // The header names this tool, as the editor's does for the tile that opened it.
-    const QString title = localized(titleKey_) + QLatin1Char(' ') + localized(QStringLiteral("Title")) + QLatin1Char(' ') +
-                          ::services::Language::getCurrentVersion();
-    titleLabel_->setText(title);
+    // The header reads as the collage's: the suite's editor name, this tool, the version.
+    titleLabel_->setText(QStringLiteral("%1 %2 %3 ").arg(localized(QStringLiteral("VelmoraLabelTitle")), localized(titleKey_),
+                                                         ::services::Language::getCurrentVersion()));
     setWindowTitle(localized(titleKey_));
     rangeCaption_->setText(localized(QStringLiteral("TimeRange")));
     startLabel->setText(localized(QStringLiteral("Start:")));

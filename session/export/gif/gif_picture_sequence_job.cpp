@@ -10,15 +10,33 @@
 #include "session/media/gif_media_info.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace kestrel::session {
 
 namespace {
+
+// The mode mkdir gives a new folder: 0777 less the process's file-mode mask. The mask is read
+// from /proc rather than set and reset with umask(), which would race with other threads.
+mode_t newFolderMode() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return mode_t(0777 & ~mask);
+        }
+    }
+    return 0755;
+}
 
 // The blocking picture loop, on the global queue like any engine run.
 class PictureSequenceRun : public EngineRun {
@@ -49,6 +67,10 @@ public:
         }
         if (stop_.load()) return kStoppedCode;
         if (written_ == 0) return PictureSequenceJob::kNoPictureCode;
+        // The hidden folder is private while it fills; the finished one is open like any
+        // folder the program makes.
+        if (::chmod(QFile::encodeName(work.path()).constData(), newFolderMode()) != 0)
+            return PictureSequenceJob::kFolderFailedCode;
         if (QFileInfo::exists(target_) || !QDir().rename(work.path(), target_))
             return PictureSequenceJob::kFolderFailedCode;
         work.setAutoRemove(false);

@@ -1,7 +1,8 @@
 // Cuts of a source whose pictures are held for different lengths (variable frame rate): the
 // frames of the range are the source's, each once, and the picture lasts as long as the sound,
 // also when the cut ends while a picture is held, whether the picture is copied, partly coded
-// again or coded again whole.
+// again or coded again whole (in its own codec or another): a player shows the last picture to
+// the range's end.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,8 +31,26 @@ double streamEndS(const std::string& path, const char* type) {
     return start + duration;
 }
 
+// How many pictures a player shows at a constant 25 a second: ffmpeg repeats each picture for
+// as long as the file says it lasts, the last one included.
+int picturesShownAt25(const std::string& path) {
+    std::string out;
+    kt::runCommand("ffmpeg -v error -i '" + path + "' -map 0:v -fps_mode cfr -r 25 -f framemd5 -", &out);
+    int frames = 0;
+    size_t at = 0;
+    while (at < out.size()) {
+        const size_t eol = out.find('\n', at);
+        const std::string line = out.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
+        if (!line.empty() && line[0] != '#') ++frames;
+        if (eol == std::string::npos) break;
+        at = eol + 1;
+    }
+    return frames;
+}
+
 struct VfrCut {
     const char* name;
+    bool long_hold;  // cut from the source held 2.5 s rather than the one held 320 ms
     double start_s, end_s;
     std::function<void(void*)> configure;  // beyond the cut time
 };
@@ -50,33 +69,50 @@ TEST(EngineVfrCut, PictureAndSoundEndTogetherAndEveryFrameIsTheSources) {
     kt::makeMedia(source, spec);
     const std::vector<double> times = kt::videoFrameTimes(source);
     ASSERT_EQ(times.size(), 6u * 18u);
+    // 25 pictures a second with one held from 1.48 s to 4 s, as a recorder writes a still scene.
+    kt::FixtureSpec long_spec;
+    long_spec.duration_s = 5;
+    long_spec.extra_args = {"-vf", "select='lt(n\\,38)+gte(n\\,100)'", "-fps_mode", "vfr"};
+    const std::string long_source = dir.file("long_hold.mp4");
+    kt::makeMedia(long_source, long_spec);
+    const std::vector<double> long_times = kt::videoFrameTimes(long_source);
+    ASSERT_EQ(long_times.size(), 38u + 25u);
+    const auto recode = [](void* job) { apiMediaConvertSetForceEncode(job, 1); };
 
     const VfrCut cuts[] = {
         // Ends while the picture shown from 2.68 s is held (until 3.0 s).
-        {"copied", 0.0, 2.9, nullptr},
-        {"partly coded again", 0.5, 2.9, nullptr},
-        {"coded again whole", 0.5, 2.9, [](void* job) { apiMediaConvertSetForceEncode(job, 1); }},
-        {"coded again, ending right after a held picture starts", 0.3, 4.75,
-         [](void* job) { apiMediaConvertSetForceEncode(job, 1); }},
+        {"copied", false, 0.0, 2.9, nullptr},
+        {"partly coded again", false, 0.5, 2.9, nullptr},
+        {"coded again whole", false, 0.5, 2.9, recode},
+        {"coded again, ending right after a held picture starts", false, 0.3, 4.75, recode},
+        // Ends 2 s into a hold of 2.5 s.
+        {"long hold copied", true, 0.0, 3.5, nullptr},
+        {"long hold partly coded again", true, 1.0, 3.5, nullptr},
+        {"long hold coded again whole", true, 1.0, 3.5, recode},
+        {"long hold coded again as HEVC", true, 1.0, 3.5, [](void* job) { apiMediaConvertSetVcodec(job, "libx265"); }},
     };
     int n = 0;
     for (const VfrCut& cut : cuts) {
         SCOPED_TRACE(cut.name);
         const std::string out = dir.file("cut" + std::to_string(n++) + ".mp4");
-        ASSERT_GE(kt::runConvert(source, out,
+        const std::string& from = cut.long_hold ? long_source : source;
+        ASSERT_GE(kt::runConvert(from, out,
                                  [&](void* job) {
                                      apiMediaConvertSetCutTime(job, std::llround(cut.start_s * 1e6), std::llround(cut.end_s * 1e6));
                                      if (cut.configure) cut.configure(job);
                                  }),
                   1);
         EXPECT_TRUE(kt::decodesCleanly(out));
-        const auto [first, end] = kt::framesInRange(times, cut.start_s, cut.end_s);
-        EXPECT_TRUE(kt::showsSourceFrames(kt::mapFrames(out, source), first, end));
+        const auto [first, end] = kt::framesInRange(cut.long_hold ? long_times : times, cut.start_s, cut.end_s);
+        EXPECT_TRUE(kt::showsSourceFrames(kt::mapFrames(out, from), first, end));
         // The picture lasts to the end of the range, as the sound does (within a frame).
         const double length_s = cut.end_s - cut.start_s;
         const double picture_end_s = streamEndS(out, "v"), sound_end_s = streamEndS(out, "a");
         EXPECT_NEAR(picture_end_s, length_s, 0.04);
         EXPECT_NEAR(sound_end_s, picture_end_s, 0.04);
         EXPECT_TRUE(kt::soundThroughout(kt::soundLevels(out), 0.0, length_s - 0.05));
+        // A player shows the last picture until the end too, and the file declares what it holds.
+        EXPECT_NEAR(picturesShownAt25(out), length_s * 25, 1.0);
+        EXPECT_TRUE(kt::declaredLengthIsDecoded(out, 0.05));
     }
 }

@@ -68,16 +68,17 @@ const AVCodec* chooseEncoder(const std::string& asked, AVMediaType type, AVCodec
     return nullptr;
 }
 
-// MPEG-1/2 video store one of a few frame rates and count time in frames: the nearest of those
-// to the rate the output would have, or {0, 1} for encoders free of such a list.
 // Whether a source's pictures are held for different lengths: on average it shows clearly fewer
-// pictures a second than its usual rate (a recorder that writes a still scene once).
-bool holdsPictures(const AVStream* st) {
-    const AVRational usual = st->r_frame_rate, average = st->avg_frame_rate;
+// pictures a second than its usual rate (a recorder that writes a still scene once). The usual
+// rate is FFmpeg's guess, which counts an interlaced picture once, not per field.
+bool holdsPictures(AVFormatContext* format, AVStream* st) {
+    const AVRational usual = av_guess_frame_rate(format, st, nullptr), average = st->avg_frame_rate;
     if (usual.num <= 0 || usual.den <= 0 || average.num <= 0 || average.den <= 0) return false;
     return av_q2d(average) < 0.9 * av_q2d(usual);
 }
 
+// MPEG-1/2 video store one of a few frame rates and count time in frames: the nearest of those
+// to the rate the output would have, or {0, 1} for encoders free of such a list.
 AVRational fixedFrameRate(const AVCodec* codec, const ConvertSettings& s, AVRational source_rate) {
     if (!codec->supported_framerates) return AVRational{0, 1};
     AVRational wanted = s.frame_rate.num > 0 ? s.frame_rate : source_rate;
@@ -260,7 +261,7 @@ ResultCode ConvertPipeline::setupVideo() {
     params.global_header = output_->wantsGlobalHeader();
     // A held last picture lasts to the range's end only by its own packet's duration, which
     // players read only where pictures are coded in the order they are shown.
-    params.shown_order = holdsPictures(st);
+    params.shown_order = holdsPictures(input_->format(), st);
     const ColourDescription colours = outputColours(source, params.pixel_format);
     params.color_range = colours.range;
     params.colorspace = colours.space;

@@ -16,6 +16,7 @@
 #include "widgets/window_menu_bar.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <optional>
@@ -96,7 +97,9 @@ TEST_P(ToolWindowMenu, TheToolWindowCarriesTheApplicationMenuAndSwitchesTheLangu
                                              << child->objectName().toStdString() << " lies under the menu bar";
     }
     if (tool.fixedContent) {
-        EXPECT_EQ(window->size(), tool.fixedContent->toSize() + QSize(0, bar->height()));
+        // Never below what its layout needs for its controls, on a screen too small for the rule.
+        const QSize least = window->layout() ? window->minimumSizeHint() : QSize();
+        EXPECT_EQ(window->size(), (tool.fixedContent->toSize() + QSize(0, bar->height())).expandedTo(least));
     }
 
     // Language from the tool window's own menu, as a person picks it: Japanese, whose titles

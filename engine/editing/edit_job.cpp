@@ -2,6 +2,7 @@
 
 #include "engine/core/frame_rate.h"
 #include "engine/core/output_file.h"
+#include "engine/core/range_edges.h"
 #include "engine/editing/canvas_handoff.h"
 #include "engine/editing/compositor.h"
 #include "engine/editing/encode_writer.h"
@@ -58,7 +59,10 @@ ResultCode EditJob::render(const std::string& write_path) {
     // only comes close to it gives the file a time base of its own).
     AVRational rate = engine::frameRateFromDouble(plan_.fps > 0 ? plan_.fps : 30.0);
     if (rate.num <= 0 || rate.den <= 0) return ResultCode::BadArgument;
-    int64_t frames = picture_only ? 1 : std::max<int64_t>(1, av_rescale_q_rnd(plan_.total_us, AVRational{1, 1000000}, av_inv_q(rate), AV_ROUND_UP));
+    // A length a microsecond past a whole number of frames (a range's ends rounded to the
+    // microsecond) holds that number, not one more.
+    const int64_t counted_us = std::max<int64_t>(0, plan_.total_us - engine::kRangeEdgeSlackUs);
+    int64_t frames = picture_only ? 1 : std::max<int64_t>(1, av_rescale_q_rnd(counted_us, AVRational{1, 1000000}, av_inv_q(rate), AV_ROUND_UP));
 
     EncodeWriter writer;
     if (ResultCode rc = writer.open(write_path, output_.path); rc != ResultCode::Ok) return rc;

@@ -64,9 +64,6 @@ private:
     engine::ResultCode smartCutPacket(AVPacket* packet);
     SmartCutVideo::Writer smartCutWriter();
     engine::ResultCode decodeAndFilter(Lane& lane, const AVPacket* packet);
-    // Whether a decoded picture (on the file time line, in its stream's time base) is shown at
-    // or after the cut's end.
-    bool shownPastTheEnd(const Lane& lane, const AVFrame* frame) const;
     engine::ResultCode drainGraph(Lane& lane, int64_t until_us);
     engine::ResultCode encodeFrame(Lane& lane, AVFrame* frame);
     engine::ResultCode finishLane(Lane& lane);

@@ -168,13 +168,6 @@ ResultCode ConvertPipeline::decodeAndFilter(Lane& lane, const AVPacket* packet) 
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) break;
         if (rc < 0) continue;  // a frame that cannot be decoded is left out, as players do
         if (frame_->pts != AV_NOPTS_VALUE) frame_->pts -= lane.start_offset;
-        if (&lane == &video_ && shownPastTheEnd(lane, frame_.get())) {
-            // A reference picture decoded before the range's end but shown after it (B-frames):
-            // the graph's trim would drop it and end there, at its time, and a frame rate
-            // filter would fill the ticks up to it with the range's last picture.
-            av_frame_unref(frame_.get());
-            continue;
-        }
         AVFrame* input = lane.conformer ? lane.conformer->conform(frame_.get()) : frame_.get();
         if (!input || lane.graph->push(input) < 0) {
             av_frame_unref(frame_.get());
@@ -185,12 +178,6 @@ ResultCode ConvertPipeline::decodeAndFilter(Lane& lane, const AVPacket* packet) 
         if (drained != ResultCode::Ok) return drained;
     }
     return ResultCode::Ok;
-}
-
-bool ConvertPipeline::shownPastTheEnd(const Lane& lane, const AVFrame* frame) const {
-    if (!cutHasEnd() || frame->pts == AV_NOPTS_VALUE) return false;
-    const AVStream* st = input_->stream(lane.in_index);
-    return av_rescale_q(frame->pts, st->time_base, AV_TIME_BASE_Q) >= cut_end_us_ - kRangeEdgeSlackUs;
 }
 
 ResultCode ConvertPipeline::drainGraph(Lane& lane, int64_t until_us) {

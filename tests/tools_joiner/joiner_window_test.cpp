@@ -2,6 +2,7 @@
 // joined with transitions into one file checked by ffprobe; the reference clip's 29.97 kept;
 // a user stop leaving no file and no alert; one selected row; small sizes shown; validated
 // ranges; volumes as fractions; the format bar's choice on every clip; nothing overwritten.
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -465,8 +466,11 @@ TEST_F(JoinerWindowTest, OnSmallScreensTheFormatBarCollapsesAndTheWindowFollows)
     EXPECT_EQ(w.startJoinnerBtn()->y(), startY - 140);
     EXPECT_LE(w.startJoinnerBtn()->geometry().bottom(), w.height());
     JoinerWindowHarness::click(w.formatBar()->showFunctionBtn());
-    EXPECT_EQ(w.height(), height);
-    EXPECT_EQ(w.startJoinnerBtn()->y(), startY);
+    // Unfolded again as far as the screen's free area holds it: the list gives up the rest.
+    const int room = w.screen()->availableGeometry().height() - (w.frameGeometry().height() - w.height());
+    const int unfolded = std::min(height, std::max(room, height - 140));
+    EXPECT_EQ(w.height(), unfolded);
+    EXPECT_EQ(w.startJoinnerBtn()->y(), startY - (height - unfolded));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "fuzz/fuzz_entries.h"
 
 #include "engine/core/ff_handles.h"
-#include "engine/core/filter_graph.h"
-#include "engine/core/subtitle_charset.h"
-#include "engine/core/subtitle_check.h"
+#include "engine/core/graph/filter_graph.h"
+#include "engine/core/subtitle/subtitle_charset.h"
+#include "engine/core/subtitle/subtitle_check.h"
 #include "engine/mediacore/media_core.h"
 #include "export/profiles/ini_document.h"
 #include "export/profiles/output_profile.h"

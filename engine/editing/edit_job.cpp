@@ -1,8 +1,8 @@
 #include "engine/editing/edit_job.h"
 
-#include "engine/core/frame_rate.h"
-#include "engine/core/output_file.h"
-#include "engine/core/range_edges.h"
+#include "engine/core/timing/frame_rate.h"
+#include "engine/core/output/output_file.h"
+#include "engine/core/timing/range_edges.h"
 #include "engine/editing/canvas_handoff.h"
 #include "engine/editing/compositor.h"
 #include "engine/editing/encode_writer.h"

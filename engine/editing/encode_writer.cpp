@@ -1,6 +1,6 @@
 #include "engine/editing/encode_writer.h"
 
-#include "engine/core/codec_choice.h"
+#include "engine/core/output/codec_choice.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>

@@ -2,9 +2,9 @@
 // One output file of the editing engine: encoders for a picture stream and a sound stream,
 // BGRA or decoded pictures and float samples in, packets muxed out. Shared by the export and
 // the reverse encoder.
-#include "engine/core/media_output.h"
+#include "engine/core/output/media_output.h"
 #include "engine/core/result_code.h"
-#include "engine/core/stream_encoder.h"
+#include "engine/core/output/stream_encoder.h"
 #include "engine/editing/gif_frame_group.h"
 #include "engine/editing/jpeg_tables.h"
 #include "engine/editing/sliced_converter.h"

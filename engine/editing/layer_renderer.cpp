@@ -1,6 +1,6 @@
 #include "engine/editing/layer_renderer.h"
 
-#include "engine/core/range_edges.h"
+#include "engine/core/timing/range_edges.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>

@@ -2,10 +2,10 @@
 // Pictures of one media file for the compositor: decodes forward while time advances, seeks
 // when it jumps, and turns, mirrors, clips and scales each picture through the core's
 // filter-graph builder into BGRA (or the YUV an export composes in).
-#include "engine/core/filter_graph.h"
-#include "engine/core/frame_reader.h"
-#include "engine/core/media_input.h"
-#include "engine/core/source_shape.h"
+#include "engine/core/graph/filter_graph.h"
+#include "engine/core/input/frame_reader.h"
+#include "engine/core/input/media_input.h"
+#include "engine/core/input/source_shape.h"
 
 #include <cstdint>
 #include <memory>

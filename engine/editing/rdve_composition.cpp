@@ -11,7 +11,7 @@
 #include "engine/editing/stereo_filter.h"
 #include "engine/editing/whole_picture_range.h"
 
-#include "engine/core/media_input.h"
+#include "engine/core/input/media_input.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The light probe and the snapshot reader.
-#include "engine/core/media_input.h"
-#include "engine/core/output_file.h"
-#include "engine/core/source_shape.h"
-#include "engine/core/stream_encoder.h"
+#include "engine/core/input/media_input.h"
+#include "engine/core/output/output_file.h"
+#include "engine/core/input/source_shape.h"
+#include "engine/core/output/stream_encoder.h"
 #include "engine/editing/handle_registry.h"
 #include "engine/editing/compositor.h"
 #include "engine/editing/layer_renderer.h"

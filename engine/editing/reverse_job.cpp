@@ -1,9 +1,9 @@
 #include "engine/editing/reverse_job.h"
 
-#include "engine/core/frame_reader.h"
-#include "engine/core/media_input.h"
-#include "engine/core/output_file.h"
-#include "engine/core/range_edges.h"
+#include "engine/core/input/frame_reader.h"
+#include "engine/core/input/media_input.h"
+#include "engine/core/output/output_file.h"
+#include "engine/core/timing/range_edges.h"
 #include "engine/editing/encode_writer.h"
 #include "engine/editing/reverse_frame_store.h"
 #include "engine/editing/sound_reader.h"

@@ -2,8 +2,8 @@
 // Decoded sound of one file as interleaved float samples at a fixed rate and channel count,
 // read by source time. Reading on from where the last read ended decodes forward; any other
 // position seeks.
-#include "engine/core/frame_reader.h"
-#include "engine/core/media_input.h"
+#include "engine/core/input/frame_reader.h"
+#include "engine/core/input/media_input.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 // Makes decoded pictures what a player shows of their source (source_shape.h): scaled to square
 // pixels, mirrored and turned, so what is written stands as the preview shows it (no rotation
 // tag is written). Pictures already upright pass through.
-#include "engine/core/filter_graph.h"
-#include "engine/core/source_shape.h"
+#include "engine/core/graph/filter_graph.h"
+#include "engine/core/input/source_shape.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "engine/editing/whole_picture_range.h"
 
-#include "engine/core/media_input.h"
+#include "engine/core/input/media_input.h"
 
 #include <memory>
 

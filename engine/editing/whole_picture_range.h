@@ -2,7 +2,7 @@
 // A media's cut range as the pictures it holds: its edges moved onto the starts of the first
 // picture shown at or after each (range_edges.h), so the editing engine takes the same pictures
 // of a range as every cut, split and join does.
-#include "engine/core/range_edges.h"
+#include "engine/core/timing/range_edges.h"
 
 #include <cstdint>
 #include <string>

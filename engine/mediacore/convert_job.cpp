@@ -1,6 +1,6 @@
 #include "engine/mediacore/convert_job.h"
 
-#include "engine/core/output_file.h"
+#include "engine/core/output/output_file.h"
 #include "engine/mediacore/convert_pipeline.h"
 
 namespace kestrel::mediacore {

@@ -1,7 +1,7 @@
 #pragma once
 // A convert job: its settings, the probe of its input, and the blocking run.
 #include "engine/core/job.h"
-#include "engine/core/media_input.h"
+#include "engine/core/input/media_input.h"
 #include "engine/mediacore/convert_settings.h"
 
 #include <memory>

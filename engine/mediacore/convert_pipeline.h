@@ -1,13 +1,13 @@
 #pragma once
 // One convert run: demux -> (copy | decode -> filter graph -> encode) -> mux, written to a
 // temporary file the caller renames into place.
-#include "engine/core/frame_conformer.h"
-#include "engine/core/filter_graph.h"
-#include "engine/core/media_input.h"
-#include "engine/core/media_output.h"
+#include "engine/core/graph/frame_conformer.h"
+#include "engine/core/graph/filter_graph.h"
+#include "engine/core/input/media_input.h"
+#include "engine/core/output/media_output.h"
 #include "engine/core/result_code.h"
-#include "engine/core/stream_decoder.h"
-#include "engine/core/stream_encoder.h"
+#include "engine/core/input/stream_decoder.h"
+#include "engine/core/output/stream_encoder.h"
 #include "engine/mediacore/convert_settings.h"
 #include "engine/mediacore/convert_smart_cut.h"
 

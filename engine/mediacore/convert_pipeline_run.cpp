@@ -1,7 +1,7 @@
 // The packet loop of a convert run and its draining at the end.
 #include "engine/mediacore/convert_pipeline.h"
 
-#include "engine/core/range_edges.h"
+#include "engine/core/timing/range_edges.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // Building the lanes of a convert run: copy where the source can be kept as it is, otherwise a
 // decoder, the shared filter graph and an encoder.
-#include "engine/core/codec_choice.h"
-#include "engine/core/colour_description.h"
-#include "engine/core/range_edges.h"
-#include "engine/core/source_shape.h"
+#include "engine/core/output/codec_choice.h"
+#include "engine/core/output/colour_description.h"
+#include "engine/core/timing/range_edges.h"
+#include "engine/core/input/source_shape.h"
 #include "engine/mediacore/convert_pipeline.h"
 
 #include <algorithm>

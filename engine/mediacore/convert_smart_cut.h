@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "engine/core/ff_handles.h"
-#include "engine/core/media_input.h"
+#include "engine/core/input/media_input.h"
 #include "engine/core/result_code.h"
 #include "engine/mediacore/h264_restart.h"
 #include "engine/mediacore/kept_cut_plan.h"

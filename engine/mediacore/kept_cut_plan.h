@@ -10,7 +10,7 @@
 // again stretches into copied packets needs the stream's NAL framing (H.264, HEVC).
 #include <cstdint>
 
-#include "engine/core/media_input.h"
+#include "engine/core/input/media_input.h"
 #include "engine/mediacore/nal_stream.h"
 
 namespace kestrel::mediacore {

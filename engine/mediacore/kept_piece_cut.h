@@ -3,7 +3,7 @@
 // between key frames and only the pictures at the range's ends coded again.
 #include <functional>
 
-#include "engine/core/join_kept_pieces.h"
+#include "engine/core/join/join_kept_pieces.h"
 
 namespace kestrel::mediacore {
 

@@ -1,11 +1,11 @@
 // The convert half of the C interface. Setters only record settings; Start builds and runs
 // the pipeline.
-#include "engine/core/subtitle_check.h"
-#include "engine/core/codec_choice.h"
+#include "engine/core/subtitle/subtitle_check.h"
+#include "engine/core/output/codec_choice.h"
 #include "engine/core/record_text.h"
 #include "engine/mediacore/convert_job.h"
 #include "engine/mediacore/convert_pipeline.h"
-#include "engine/core/effect_chains.h"
+#include "engine/core/graph/effect_chains.h"
 #include "engine/mediacore/handle_registry.h"
 #include "engine/mediacore/media_core.h"
 #include "engine/mediacore/stream_records.h"

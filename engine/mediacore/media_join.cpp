@@ -7,8 +7,8 @@
 #include <mutex>
 #include <unistd.h>
 
-#include "engine/core/join_job.h"
-#include "engine/core/codec_choice.h"
+#include "engine/core/join/join_job.h"
+#include "engine/core/output/codec_choice.h"
 #include "engine/mediacore/handle_registry.h"
 #include "engine/mediacore/kept_piece_cut.h"
 

@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "engine/core/ff_handles.h"
-#include "engine/core/media_input.h"
+#include "engine/core/input/media_input.h"
 #include "engine/core/result_code.h"
-#include "engine/core/stream_decoder.h"
+#include "engine/core/input/stream_decoder.h"
 #include "engine/mediacore/nal_stream.h"
 #include "engine/mediacore/stretch_encoder_thread.h"
 

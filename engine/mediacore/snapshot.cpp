@@ -1,7 +1,7 @@
 #include "engine/mediacore/snapshot.h"
 
-#include "engine/core/filter_graph.h"
-#include "engine/core/frame_reader.h"
+#include "engine/core/graph/filter_graph.h"
+#include "engine/core/input/frame_reader.h"
 
 #include <algorithm>
 #include <cstring>

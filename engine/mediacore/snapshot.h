@@ -1,6 +1,6 @@
 #pragma once
 // One picture of a file, upright (its display rotation applied), scaled to the caller's size.
-#include "engine/core/media_input.h"
+#include "engine/core/input/media_input.h"
 #include "engine/core/result_code.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "engine/mediacore/stream_records.h"
 
 #include "engine/core/record_text.h"
-#include "engine/core/source_shape.h"
+#include "engine/core/input/source_shape.h"
 
 #include <cstring>
 #include <numeric>

@@ -1,6 +1,6 @@
 #pragma once
 // Fills the probe's stream records from an opened input.
-#include "engine/core/media_input.h"
+#include "engine/core/input/media_input.h"
 #include "engine/core/media_records.h"
 
 namespace kestrel::mediacore {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/effect_chains.h"
-#include "engine/core/media_input.h"
+#include "engine/core/graph/effect_chains.h"
+#include "engine/core/input/media_input.h"
 #include "engine/player/audio_output.h"
 #include "engine/player/audio_worker.h"
 #include "engine/player/frame_presenter.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/core/filter_graph.h"
-#include "engine/core/frame_reader.h"
-#include "engine/core/media_input.h"
+#include "engine/core/graph/filter_graph.h"
+#include "engine/core/input/frame_reader.h"
+#include "engine/core/input/media_input.h"
 
 namespace kestrel::player {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/core/subtitle_check.h"
-#include "engine/core/effect_chains.h"
-#include "engine/core/media_input.h"
+#include "engine/core/subtitle/subtitle_check.h"
+#include "engine/core/graph/effect_chains.h"
+#include "engine/core/input/media_input.h"
 
 namespace kestrel::player {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "engine/core/ff_handles.h"
-#include "engine/core/mapped_buffer.h"
+#include "engine/core/input/mapped_buffer.h"
 #include "engine/player/picture.h"
 
 namespace kestrel::player {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/core/ff_handles.h"
-#include "engine/core/frame_reader.h"
-#include "engine/core/media_input.h"
+#include "engine/core/input/frame_reader.h"
+#include "engine/core/input/media_input.h"
 #include "engine/player/frame_renderer.h"
 #include "engine/player/picture.h"
 #include "engine/player/preview_settings.h"

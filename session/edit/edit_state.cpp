@@ -1,6 +1,6 @@
 #include "session/edit/edit_state.h"
 
-#include "engine/core/effect_chains.h"
+#include "engine/core/graph/effect_chains.h"
 
 namespace kestrel::session {
 

@@ -1,6 +1,6 @@
 #include "session/edit/effect_catalogue.h"
 
-#include "engine/core/effect_chains.h"
+#include "engine/core/graph/effect_chains.h"
 #include "platform/dispatch.h"
 
 namespace kestrel::session {

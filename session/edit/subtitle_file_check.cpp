@@ -1,6 +1,6 @@
 #include "session/edit/subtitle_file_check.h"
 
-#include "engine/core/subtitle_check.h"
+#include "engine/core/subtitle/subtitle_check.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "session/export/hardware_encoding.h"
 
-#include "engine/core/hardware_encoder.h"
+#include "engine/core/output/hardware_encoder.h"
 
 #include <QDebug>
 

@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-#include "engine/core/media_input.h"
-#include "engine/core/media_output.h"
+#include "engine/core/input/media_input.h"
+#include "engine/core/output/media_output.h"
 #include "services/output_name.h"
 
 namespace kestrel::session {

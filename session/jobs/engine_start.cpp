@@ -1,7 +1,7 @@
 #include "session/jobs/engine_start.h"
 
 #include "engine/core/ff_log.h"
-#include "engine/core/outputs_in_progress.h"
+#include "engine/core/output/outputs_in_progress.h"
 #include "services/folders.h"
 
 #include <QDir>

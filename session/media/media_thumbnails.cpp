@@ -1,6 +1,6 @@
 #include "session/media/media_thumbnails.h"
 
-#include "engine/core/cover_picture.h"
+#include "engine/core/input/cover_picture.h"
 #include "engine/mediacore/media_core.h"
 #include "services/folders.h"
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/media_input.h"
-#include "engine/core/video_layer_time.h"
+#include "engine/core/input/media_input.h"
+#include "engine/core/timing/video_layer_time.h"
 #include "session/edit/watermark_records.h"
 #include "session/media/first_frame.h"
 

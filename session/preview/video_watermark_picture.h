@@ -1,7 +1,7 @@
 #pragma once
 // What the editor's placement overlay draws for a video watermark while the preview is paused:
 // the watermark's picture that the preview player and the export lay over the video at the
-// time of the picture on screen (engine/core/video_layer_time.h decides which one).
+// time of the picture on screen (engine/core/timing/video_layer_time.h decides which one).
 #include <QImage>
 #include <cstdint>
 #include <optional>

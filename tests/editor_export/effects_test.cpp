@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "editor/effects/effect_list.h"
-#include "engine/core/effect_chains.h"
+#include "engine/core/graph/effect_chains.h"
 #include "export/profiles/profile_choice.h"
 #include "services/language.h"
 #include "session/edit/effect_catalogue.h"

@@ -14,7 +14,7 @@
 #include "editor/editor_export_attachment.h"
 #include "editor/editor_views.h"
 #include "editor/effects/kxfx_view.h"
-#include "engine/core/effect_chains.h"
+#include "engine/core/graph/effect_chains.h"
 #include "export/ui/export_session.h"
 #include "export/ui/export_window_controller.h"
 #include "tests/editor_export/editor_export_test_helpers.h"

@@ -1,5 +1,5 @@
 // The colour description an encoder writes for the pictures a graph made from a source.
-#include "engine/core/colour_description.h"
+#include "engine/core/output/colour_description.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/frame_reader.h"
-#include "engine/core/media_input.h"
+#include "engine/core/input/frame_reader.h"
+#include "engine/core/input/media_input.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 // logging is asked for (KESTREL_FFMPEG_LOG); asked for, FFmpeg's lines go to the log sink the
 // program set, not past it to the console.
 #include "engine/core/ff_log.h"
-#include "engine/core/hardware_encoder.h"
+#include "engine/core/output/hardware_encoder.h"
 #include "engine/mediacore/media_core.h"
 #include "tests/engine/engine_test_helpers.h"
 #include "tests/support/media_fixtures.h"

@@ -1,7 +1,7 @@
 // Convert jobs into particular containers: sound file types from video sources, codecs the
 // containers hold, display rotation on copied and re-encoded video, FFmpeg's log level.
 #include "engine/core/ff_log.h"
-#include "engine/core/media_output.h"
+#include "engine/core/output/media_output.h"
 #include "engine/mediacore/media_core.h"
 #include "tests/engine/engine_test_helpers.h"
 #include "tests/support/ffprobe.h"

@@ -1,6 +1,6 @@
 // Output names at the file system's limit, the hidden temporaries a killed process leaves, and
 // the temporary of a folder that moved while it was written.
-#include "engine/core/output_file.h"
+#include "engine/core/output/output_file.h"
 #include "engine/mediacore/media_core.h"
 #include "tests/engine/engine_test_helpers.h"
 #include "tests/support/ffprobe.h"

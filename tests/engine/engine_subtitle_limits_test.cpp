@@ -1,6 +1,6 @@
 // Subtitle files that cannot be drawn in bounded time and memory are refused when they are set,
 // before any export starts; ordinary files pass.
-#include "engine/core/subtitle_check.h"
+#include "engine/core/subtitle/subtitle_check.h"
 #include "engine/mediacore/media_core.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_dir.h"

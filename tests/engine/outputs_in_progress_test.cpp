@@ -1,8 +1,8 @@
 // A process killed while it writes an output (a power cut, SIGKILL) cannot remove its hidden
 // partial file; the record it kept in the cache folder names the file, and the next start
 // removes it. The partial files of a process that still runs are left alone.
-#include "engine/core/output_file.h"
-#include "engine/core/outputs_in_progress.h"
+#include "engine/core/output/output_file.h"
+#include "engine/core/output/outputs_in_progress.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // What a source shows, described once by the probe: the pixel shape, the rotation tag, a photo's
 // EXIF orientation (mirrored ones too) and alpha, and the probe records sized from it.
-#include "engine/core/media_input.h"
-#include "engine/core/source_shape.h"
+#include "engine/core/input/media_input.h"
+#include "engine/core/input/source_shape.h"
 #include "engine/mediacore/media_core.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"

@@ -1,5 +1,5 @@
 // A text watermark's full-frame picture is cut down, once, to the part that shows.
-#include "engine/core/text_overlay_picture.h"
+#include "engine/core/graph/text_overlay_picture.h"
 
 #include <gtest/gtest.h>
 

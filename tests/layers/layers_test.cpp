@@ -83,6 +83,11 @@ TEST(LayerRules, IncludeTable) {
         {"engine/core/job.cpp", "QString", true, false},
         {"engine/core/job.cpp", "libavcodec/avcodec.h", true, true},
         {"engine/core/job.cpp", "platform/dispatch.h", false, false},
+        // engine/core's folders are one layer: they use each other, nothing above them, no Qt.
+        {"engine/core/join/join_plan.cpp", "engine/core/input/media_input.h", false, true},
+        {"engine/core/input/media_input.cpp", "QString", true, false},
+        {"engine/core/output/media_output.cpp", "engine/mediacore/media_core.h", false, false},
+        {"engine/player/video_worker.cpp", "engine/core/input/frame_reader.h", false, true},
         {"engine/mediacore/snapshot.cpp", "engine/editing/rdve.h", false, false},
         {"engine/editing/preview_view.cpp", "QWidget", true, true},
         {"engine/editing/compositor.cpp", "QWidget", true, false},

@@ -1,7 +1,7 @@
 // Frame-accurate seeking and the picture settings of the preview.
 #include <gtest/gtest.h>
 
-#include "engine/core/effect_chains.h"
+#include "engine/core/graph/effect_chains.h"
 #include "tests/player/player_test_helpers.h"
 #include "tests/support/ffprobe.h"
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "engine/core/effect_chains.h"
+#include "engine/core/graph/effect_chains.h"
 #include "engine/mediacore/media_core.h"
 #include "engine/player/DIVuverIzizud.h"
 #include "session/edit/edit_bindings.h"

@@ -1,7 +1,7 @@
 #include "session/export/editor/export_phases.h"
 
-#include "engine/core/media_input.h"
-#include "engine/core/range_edges.h"
+#include "engine/core/input/media_input.h"
+#include "engine/core/timing/range_edges.h"
 #include "engine/mediacore/media_core.h"
 #include "session/jobs/engine_handles.h"
 

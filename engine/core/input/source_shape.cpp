@@ -1,0 +1,153 @@
+#include "engine/core/input/source_shape.h"
+
+#include "engine/core/ff_handles.h"
+#include "engine/core/input/media_input.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libavutil/pixdesc.h>
+}
+#include <cmath>
+#include <cstdlib>
+
+namespace kestrel::engine {
+
+namespace {
+
+AVRational validAspect(AVRational sar) {
+    if (sar.num <= 0 || sar.den <= 0) return AVRational{1, 1};
+    av_reduce(&sar.num, &sar.den, sar.num, sar.den, 1 << 20);
+    return sar;
+}
+
+bool carriesAlpha(int pixel_format) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(pixel_format));
+    return d && (d->flags & AV_PIX_FMT_FLAG_ALPHA);
+}
+
+// Rates a container guesses for holds and dropped pictures: the average lies away from the
+// stream's base rate by more than rounding.
+bool ratesDisagree(AVRational average, AVRational base) {
+    if (average.num <= 0 || average.den <= 0 || base.num <= 0 || base.den <= 0) return false;
+    return std::fabs(av_q2d(average) / av_q2d(base) - 1.0) > 0.01;
+}
+
+int orientationOf(const AVFrame* frame) {
+    if (const AVDictionaryEntry* tag = av_dict_get(frame->metadata, "Orientation", nullptr, 0)) {
+        const int value = std::atoi(tag->value);
+        if (value >= 1 && value <= 8) return value;
+    }
+    if (const AVFrameSideData* side = av_frame_get_side_data(frame, AV_FRAME_DATA_DISPLAYMATRIX)) {
+        double counter_clockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(side->data));
+        if (std::isnan(counter_clockwise)) return 1;
+        switch (normalizedAngle(static_cast<int>(std::lround(-counter_clockwise / 90.0)) * 90)) {
+        case 90: return 6;
+        case 180: return 3;
+        case 270: return 8;
+        default: return 1;
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+int squarePixelWidth(int width, AVRational sample_aspect) {
+    const AVRational sar = validAspect(sample_aspect);
+    if (width <= 0) return 0;
+    return std::max<int>(1, static_cast<int>(av_rescale(width, sar.num, sar.den)));
+}
+
+int SourceShape::squareWidth() const { return squarePixelWidth(coded_width, sample_aspect); }
+int SourceShape::squareHeight() const { return coded_height; }
+int SourceShape::displayWidth() const { return turnsSideways() ? squareHeight() : squareWidth(); }
+int SourceShape::displayHeight() const { return turnsSideways() ? squareWidth() : squareHeight(); }
+
+VideoSettings uprightSettings(const SourceShape& shape) {
+    VideoSettings settings;
+    settings.square_pixels = true;
+    settings.rotation_deg = normalizedAngle(shape.rotation_deg);
+    // Mirrored before the turn = turned, then mirrored across the axis the turn moved there.
+    if (shape.mirrored) (shape.turnsSideways() ? settings.vflip : settings.hflip) = true;
+    return settings;
+}
+
+void orientationToTurn(int exif_orientation, int* rotation_deg, bool* mirrored) {
+    // 2 mirror; 3 half turn; 4 mirror + half turn (upside down); 5 mirror + turn left (transpose);
+    // 6 turn right; 7 mirror + turn right (transverse); 8 turn left.
+    static const int kTurn[9] = {0, 0, 0, 180, 180, 270, 90, 90, 270};
+    static const bool kMirror[9] = {false, false, true, false, true, true, false, true, false};
+    const int o = exif_orientation >= 1 && exif_orientation <= 8 ? exif_orientation : 1;
+    *rotation_deg = kTurn[o];
+    *mirrored = kMirror[o];
+}
+
+int readPictureOrientation(const std::string& path) {
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return 1;
+    InputFormatPtr format(raw);
+    if (avformat_find_stream_info(raw, nullptr) < 0) return 1;
+    const int index = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0) return 1;
+    const AVStream* st = raw->streams[index];
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    if (!codec) return 1;
+    CodecContextPtr decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), st->codecpar) < 0) return 1;
+    decoder->thread_count = 1;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return 1;
+    PacketPtr packet = makePacket();
+    FramePtr frame = makeFrame();
+    // A picture file holds its picture in its first packets.
+    for (int read = 0; read < 16; ++read) {
+        const bool more = av_read_frame(raw, packet.get()) >= 0;
+        if (more && packet->stream_index != index) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        avcodec_send_packet(decoder.get(), more ? packet.get() : nullptr);
+        av_packet_unref(packet.get());
+        if (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) return orientationOf(frame.get());
+        if (!more) break;
+    }
+    return 1;
+}
+
+SourceShape describeSource(const MediaInput& input, int stream_index) {
+    SourceShape shape;
+    const AVStream* st = input.stream(stream_index);
+    if (!st || st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return shape;
+    const AVCodecParameters* par = st->codecpar;
+    shape.coded_width = par->width;
+    shape.coded_height = par->height;
+    shape.sample_aspect = validAspect(av_guess_sample_aspect_ratio(input.format(), const_cast<AVStream*>(st), nullptr));
+    if (input.isStillPicture()) {
+        orientationToTurn(input.pictureOrientation(), &shape.rotation_deg, &shape.mirrored);
+    } else {
+        shape.rotation_deg = input.displayRotationDeg(stream_index);
+    }
+    shape.has_alpha = carriesAlpha(par->format);
+    shape.time_base = st->time_base;
+    if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0) shape.frame_rate = st->avg_frame_rate;
+    shape.variable_rate = !input.isStillPicture() && ratesDisagree(st->avg_frame_rate, st->r_frame_rate);
+    return shape;
+}
+
+std::string uprightFilterChain(const SourceShape& shape) {
+    std::string chain;
+    auto append = [&chain](const std::string& filter) { chain += (chain.empty() ? "" : ",") + filter; };
+    if (!shape.hasSquarePixels() && shape.coded_width > 0 && shape.coded_height > 0)
+        append("scale=w=" + std::to_string(shape.squareWidth()) + ":h=" + std::to_string(shape.squareHeight()) + ",setsar=sar=1");
+    if (shape.mirrored) append("hflip");
+    switch (normalizedAngle(shape.rotation_deg)) {
+    case 90: append("transpose=dir=clock"); break;
+    case 180: append("hflip,vflip"); break;
+    case 270: append("transpose=dir=cclock"); break;
+    default: break;
+    }
+    return chain;
+}
+
+}  // namespace kestrel::engine

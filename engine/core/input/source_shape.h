@@ -1,0 +1,58 @@
+#pragma once
+// What a source shows: its stored picture, the pixel shape, the turn (and mirror) a player
+// applies, alpha and timing. The probe makes it once per stream; every preview, overlay and
+// export takes the picture's shape from here and reads no coded size, sample aspect ratio,
+// display matrix or EXIF orientation on its own.
+extern "C" {
+#include <libavutil/rational.h>
+}
+#include <string>
+
+#include "engine/core/graph/render_settings.h"
+
+namespace kestrel::engine {
+
+class MediaInput;
+
+struct SourceShape {
+    int coded_width = 0, coded_height = 0;   // pixels as stored
+    AVRational sample_aspect{1, 1};           // unknown or invalid -> 1:1
+    int rotation_deg = 0;                     // clockwise turn that makes the picture upright (display matrix, or a picture's EXIF orientation)
+    bool mirrored = false;                    // EXIF orientations 2, 4, 5, 7: mirrored left-right before the turn
+    bool has_alpha = false;                   // pixel format carries alpha
+    AVRational time_base{0, 1};
+    AVRational frame_rate{0, 1};              // average rate, 0/1 when unknown
+    bool variable_rate = false;
+    int squareWidth() const;                  // coded width scaled by the sample aspect (height kept), even rounding not applied
+    int squareHeight() const;
+    int displayWidth() const;                 // square-pixel size, turned: what a player shows
+    int displayHeight() const;
+
+    bool hasSquarePixels() const { return sample_aspect.num == sample_aspect.den; }
+    bool turnsSideways() const { return rotation_deg == 90 || rotation_deg == 270; }
+    // True when the stored pixels are already what a player shows.
+    bool isUpright() const { return hasSquarePixels() && rotation_deg == 0 && !mirrored; }
+};
+
+SourceShape describeSource(const MediaInput& input, int stream_index);
+
+// Width of a row of `width` pixels of shape `sample_aspect` in square pixels (at least 1).
+int squarePixelWidth(int width, AVRational sample_aspect);
+
+// libavfilter chain text that makes decoded pictures of this shape what a player shows:
+// scaled to square pixels, mirrored, turned. Empty when the pictures are already upright.
+std::string uprightFilterChain(const SourceShape& shape);
+
+// Settings of the one graph builder that make decoded pictures of this shape what a player
+// shows (square pixels, mirror, turn); the rest of the settings is left as it is.
+VideoSettings uprightSettings(const SourceShape& shape);
+
+// EXIF orientation (1..8) -> clockwise turn and whether the picture is mirrored before it.
+void orientationToTurn(int exif_orientation, int* rotation_deg, bool* mirrored);
+
+// The EXIF orientation (1..8) of the first picture of a picture file, read the way FFmpeg's
+// decoders report it (frame metadata "Orientation", or a display matrix on the frame); 1 when
+// it has none. Opens the file on its own, so no reader's position moves.
+int readPictureOrientation(const std::string& path);
+
+}  // namespace kestrel::engine

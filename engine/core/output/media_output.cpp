@@ -1,0 +1,185 @@
+#include "engine/core/output/media_output.h"
+
+#include "engine/core/output/copied_flac_header.h"
+
+#include "engine/core/output/container_codecs.h"
+#include "engine/core/ff_log.h"
+#include "engine/core/output/program_stream_packing.h"
+#include "engine/core/output/sound_delay_mux.h"
+
+#include <cstring>
+
+namespace kestrel::engine {
+
+std::unique_ptr<MediaOutput> MediaOutput::open(const std::string& write_path, const std::string& name_for_format,
+                                               std::string* error) {
+    auto fail = [&](const std::string& message) -> std::unique_ptr<MediaOutput> {
+        if (error) *error = message;
+        return nullptr;
+    };
+    quietFfmpegLog();
+    const AVOutputFormat* oformat = av_guess_format(nullptr, muxerNameFor(name_for_format).c_str(), nullptr);
+    if (!oformat) return fail("no container for the extension of " + name_for_format);
+    AVFormatContext* raw = nullptr;
+    int rc = avformat_alloc_output_context2(&raw, oformat, nullptr, write_path.c_str());
+    if (rc < 0 || !raw) return fail("cannot make the output: " + ffErrorText(rc));
+    std::unique_ptr<MediaOutput> output(new MediaOutput());
+    output->format_.reset(raw);
+    output->name_ = name_for_format;
+    output->audio_only_ = isAudioOnlyName(name_for_format);
+    if (!(oformat->flags & AVFMT_NOFILE)) {
+        rc = avio_open(&raw->pb, write_path.c_str(), AVIO_FLAG_WRITE);
+        if (rc < 0) return fail("cannot write " + write_path + ": " + ffErrorText(rc));
+    }
+    return output;
+}
+
+std::unique_ptr<MediaOutput> MediaOutput::describe(const std::string& name_for_format) {
+    quietFfmpegLog();
+    const AVOutputFormat* oformat = av_guess_format(nullptr, muxerNameFor(name_for_format).c_str(), nullptr);
+    if (!oformat) return nullptr;
+    AVFormatContext* raw = nullptr;
+    if (avformat_alloc_output_context2(&raw, oformat, nullptr, nullptr) < 0 || !raw) return nullptr;
+    std::unique_ptr<MediaOutput> output(new MediaOutput());
+    output->format_.reset(raw);
+    output->name_ = name_for_format;
+    output->audio_only_ = isAudioOnlyName(name_for_format);
+    return output;
+}
+
+MediaOutput::~MediaOutput() {
+    if (format_ && !(format_->oformat->flags & AVFMT_NOFILE)) avio_closep(&format_->pb);
+}
+
+bool MediaOutput::accepts(AVCodecID codec) const {
+    if (codec == AV_CODEC_ID_NONE || !suitsSoundType(name_, codec) || refusesOnSetUp(format_->oformat, codec)) return false;
+    int answer = avformat_query_codec(format_->oformat, codec, FF_COMPLIANCE_NORMAL);
+    if (answer >= 0) return answer == 1;
+    // Containers that cannot tell hold at least their own default codecs.
+    const AVOutputFormat* f = format_->oformat;
+    return codec == f->video_codec || codec == f->audio_codec || codec == f->subtitle_codec || mapsKnownCodec(f, codec);
+}
+
+int MediaOutput::addStream(const AVCodecContext* encoder) {
+    AVStream* st = avformat_new_stream(format_.get(), nullptr);
+    if (!st) return AVERROR(ENOMEM);
+    int rc = avcodec_parameters_from_context(st->codecpar, encoder);
+    if (rc < 0) return rc;
+    st->time_base = encoder->time_base;
+    if (encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+        st->avg_frame_rate = encoder->framerate;
+        st->sample_aspect_ratio = encoder->sample_aspect_ratio;
+    }
+    return st->index;
+}
+
+int MediaOutput::addCopyStream(const AVStream* source) {
+    AVStream* st = avformat_new_stream(format_.get(), nullptr);
+    if (!st) return AVERROR(ENOMEM);
+    int rc = avcodec_parameters_copy(st->codecpar, source->codecpar);
+    if (rc < 0) return rc;
+    // A tag valid in the source container may be wrong in this one; let the muxer choose.
+    st->codecpar->codec_tag = 0;
+    st->time_base = source->time_base;
+    st->avg_frame_rate = source->avg_frame_rate;
+    st->r_frame_rate = source->r_frame_rate;
+    st->sample_aspect_ratio = source->sample_aspect_ratio;
+    // Tracks of several languages are told apart by their tags.
+    if (const AVDictionaryEntry* language = av_dict_get(source->metadata, "language", nullptr, 0))
+        av_dict_set(&st->metadata, "language", language->value, 0);
+    if (carriesFlacStreamInfo(st->codecpar)) {
+        clearFlacLengthAndChecksum(st->codecpar);
+        flac_copies_.push_back(FlacCopy{st->index, 0, nullptr});
+    }
+    // Copied pictures are not turned, so the display rotation (and the rest of the stream's side
+    // data) must travel with them or the video plays sideways.
+    for (int i = 0; i < source->nb_side_data; ++i) {
+        const AVPacketSideData& data = source->side_data[i];
+        uint8_t* copy = av_stream_new_side_data(st, data.type, data.size);
+        if (!copy) return AVERROR(ENOMEM);
+        std::memcpy(copy, data.data, data.size);
+    }
+    return st->index;
+}
+
+int MediaOutput::writeHeader() {
+    if (const int packet_bytes = programStreamPacketSize(format_.get())) format_->packet_size = packet_bytes;
+    int rc = avformat_write_header(format_.get(), nullptr);
+    if (rc >= 0) header_written_ = true;
+    delay_ticks_.assign(format_->nb_streams, 0);
+    for (unsigned i = 0; rc >= 0 && i < format_->nb_streams; ++i)
+        delay_ticks_[i] = encoderDelayToRestore(format_->oformat, format_->streams[i]);
+    return rc;
+}
+
+int MediaOutput::write(AVPacket* packet, int stream_index, AVRational from) {
+    AVStream* st = format_->streams[stream_index];
+    packet->stream_index = stream_index;
+    av_packet_rescale_ts(packet, from, st->time_base);
+    packet->pos = -1;
+    if (size_t(stream_index) < delay_ticks_.size() && delay_ticks_[size_t(stream_index)] != 0) {
+        const int64_t delay = delay_ticks_[size_t(stream_index)];
+        if (packet->pts != AV_NOPTS_VALUE) packet->pts += delay;
+        if (packet->dts != AV_NOPTS_VALUE) packet->dts += delay;
+    }
+    // Sources with repeated or falling time stamps (damaged or badly muxed files) are mended as
+    // players would read them: each packet one tick after the one before.
+    if (last_dts_.size() < format_->nb_streams) last_dts_.resize(format_->nb_streams, AV_NOPTS_VALUE);
+    int64_t& last = last_dts_[stream_index];
+    if (packet->dts != AV_NOPTS_VALUE) {
+        if (last != AV_NOPTS_VALUE && packet->dts <= last) {
+            const int64_t shift = last + 1 - packet->dts;
+            packet->dts += shift;
+            if (packet->pts != AV_NOPTS_VALUE && packet->pts < packet->dts) packet->pts = packet->dts;
+        }
+        last = packet->dts;
+    }
+    for (FlacCopy& flac : flac_copies_) {
+        if (flac.stream != stream_index) continue;
+        flac.samples += av_rescale_q(packet->duration, st->time_base, AVRational{1, st->codecpar->sample_rate});
+        const int rc = writeHeldFlac(flac);
+        flac.held = makePacket();
+        av_packet_move_ref(flac.held.get(), packet);
+        return rc;
+    }
+    return writeNow(packet);
+}
+
+int MediaOutput::writeNow(AVPacket* packet) { return av_interleaved_write_frame(format_.get(), packet); }
+
+int MediaOutput::writeHeldFlac(FlacCopy& flac) {
+    if (!flac.held) return 0;
+    PacketPtr held = std::move(flac.held);
+    return writeNow(held.get());
+}
+
+int MediaOutput::finish() {
+    if (!header_written_ || finished_) return AVERROR(EINVAL);
+    finished_ = true;
+    int rc = 0;
+    // The last packet carries the STREAMINFO of the samples copied; the muxer writes it last.
+    for (FlacCopy& flac : flac_copies_) {
+        if (!flac.held || rc < 0) continue;
+        const std::vector<uint8_t> info = flacStreamInfoOf(format_->streams[flac.stream]->codecpar, flac.samples);
+        if (uint8_t* side = av_packet_new_side_data(flac.held.get(), AV_PKT_DATA_NEW_EXTRADATA, info.size()))
+            std::copy(info.begin(), info.end(), side);
+        rc = writeHeldFlac(flac);
+    }
+    if (rc >= 0) rc = av_write_trailer(format_.get());
+    else av_write_trailer(format_.get());
+    if (!(format_->oformat->flags & AVFMT_NOFILE)) {
+        // The trailer's last bytes may still sit in the buffer: closing writes them but does not
+        // report a failed write, so flush first and read the error while it can be seen.
+        if (format_->pb) avio_flush(format_->pb);
+        if (format_->pb && format_->pb->error < 0 && rc >= 0) rc = format_->pb->error;
+        int close_rc = avio_closep(&format_->pb);
+        if (rc >= 0 && close_rc < 0) rc = close_rc;
+    }
+    return rc;
+}
+
+int64_t MediaOutput::bytesWritten() const {
+    return format_->pb ? avio_tell(format_->pb) : 0;
+}
+
+}  // namespace kestrel::engine

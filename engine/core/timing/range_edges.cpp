@@ -1,0 +1,212 @@
+#include "engine/core/timing/range_edges.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kestrel::engine {
+
+namespace {
+
+// The picture grid of a constant-rate stream on the file time line.
+struct PictureGrid {
+    int64_t first_us = 0;
+    AVRational rate{0, 1};
+
+    // Start of picture n, rounded down so that the picture's own time is never before it.
+    int64_t startUs(int64_t n) const { return first_us + av_rescale_rnd(n, int64_t(rate.den) * 1000000, rate.num, AV_ROUND_DOWN); }
+    // The first picture starting at or after time_us (less the slack).
+    int64_t firstAtOrAfter(int64_t time_us) const {
+        const int64_t from = time_us - kRangeEdgeSlackUs - first_us;
+        if (from <= 0) return 0;
+        return av_rescale_rnd(from, rate.num, int64_t(rate.den) * 1000000, AV_ROUND_UP);
+    }
+    int64_t lastAtOrBefore(int64_t time_us) const {
+        const int64_t from = time_us + kRangeEdgeSlackUs - first_us;
+        if (from <= 0) return 0;
+        return av_rescale_rnd(from, rate.num, int64_t(rate.den) * 1000000, AV_ROUND_DOWN);
+    }
+};
+
+bool constantRate(const AVStream* st) {
+    const AVRational avg = st->avg_frame_rate, real = st->r_frame_rate;
+    return avg.num > 0 && avg.den > 0 && real.num > 0 && real.den > 0 && av_cmp_q(avg, real) == 0;
+}
+
+}  // namespace
+
+RangeEdges pictureEdges(const MediaInput& input, int64_t start_us, int64_t end_us) {
+    RangeEdges edges{start_us, end_us};
+    const int index = input.bestVideoStream();
+    const AVStream* st = input.stream(index);
+    if (!st || !constantRate(st)) return edges;
+    PictureGrid grid;
+    grid.rate = st->avg_frame_rate;
+    if (st->start_time != AV_NOPTS_VALUE && input.countedPictureLength(index) == 0)
+        grid.first_us = std::max<int64_t>(input.toFileTimeUs(index, st->start_time), 0);
+    const bool moved_start = start_us > grid.first_us;
+    int64_t first = moved_start ? grid.firstAtOrAfter(start_us) : 0;
+    if (end_us > 0) {
+        int64_t end = grid.firstAtOrAfter(end_us);
+        if (end <= first) {  // no picture starts inside: the one shown at the start is taken
+            first = moved_start ? grid.lastAtOrBefore(start_us) : 0;
+            end = first + 1;
+        }
+        edges.end_us = grid.startUs(end);
+    }
+    if (moved_start) edges.start_us = grid.startUs(first);
+    return edges;
+}
+
+int64_t edgeOnSlackPicture(const MediaInput& input, int64_t edge_us) {
+    if (edge_us <= 0) return edge_us;
+    return std::min(edge_us, pictureEdges(input, edge_us, 0).start_us);
+}
+
+}  // namespace kestrel::engine
+
+namespace kestrel::engine {
+
+namespace {
+
+// Read-ahead past the start of a seek for the last packets: more than a group of pictures.
+constexpr int64_t kTailReadUs = 3'000'000;
+// A picture decoded this many packets after the first one shown at or past an edge no longer
+// belongs before it (as the copying join counts).
+constexpr int kReorderPackets = 16;
+
+}  // namespace
+
+int64_t firstPictureUs(const MediaInput& input) {
+    const int index = input.bestVideoStream();
+    const AVStream* st = input.stream(index);
+    if (!st || st->start_time == AV_NOPTS_VALUE || input.countedPictureLength(index) != 0) return 0;
+    return std::max<int64_t>(input.toFileTimeUs(index, st->start_time), 0);
+}
+
+int64_t contentEndUs(MediaInput& input) {
+    const int64_t declared_us = input.durationUs();
+    const int video = input.bestVideoStream(), audio = input.bestAudioStream();
+    if (declared_us <= 0 || (video >= 0 && input.countedPictureLength(video) != 0)) return declared_us;
+    if (!input.seekUs(std::max<int64_t>(declared_us - kTailReadUs, 0))) return declared_us;
+    int64_t picture_end_us = 0, sound_end_us = 0, picture_us = 0;
+    PacketPtr packet = makePacket();
+    while (input.readPacket(packet.get()) >= 0) {
+        const int s = packet->stream_index;
+        const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if ((s == video || s == audio) && ts != AV_NOPTS_VALUE) {
+            int64_t duration = std::max<int64_t>(packet->duration, 0);
+            const AVStream* st = input.stream(s);
+            if (duration == 0 && s == video && st->avg_frame_rate.num > 0)  // FLV leaves it out
+                duration = av_rescale_q(1, av_inv_q(st->avg_frame_rate), st->time_base);
+            const int64_t until = input.toFileTimeUs(s, ts + duration);
+            int64_t& end = s == video ? picture_end_us : sound_end_us;
+            end = std::max(end, until);
+            if (s == video) picture_us = std::max(picture_us, until - input.toFileTimeUs(s, ts));
+        }
+        av_packet_unref(packet.get());
+    }
+    input.seekUs(0);
+    // Sound that outlasts the last picture by less than a picture is the coder's padding: the
+    // picture is not held on for it.
+    int64_t end_us = std::max(picture_end_us, sound_end_us);
+    if (picture_end_us > 0 && sound_end_us < picture_end_us + picture_us) end_us = picture_end_us;
+    // No stamps read, or a file longer than it says: the declared length stands.
+    return end_us > 0 && end_us < declared_us ? end_us : declared_us;
+}
+
+bool copiedEndIsExact(MediaInput& input, int video_stream, int64_t end_us) {
+    if (video_stream < 0 || end_us <= 0 || end_us >= input.durationUs()) return true;
+    if (!input.seekUs(end_us)) return false;
+    bool exact = true, past_end = false;
+    int after_end = 0;
+    PacketPtr packet = makePacket();
+    while (exact && input.readPacket(packet.get()) >= 0) {
+        const bool ours = packet->stream_index == video_stream;
+        const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const int64_t time_us = ours ? input.toFileTimeUs(video_stream, ts) : AV_NOPTS_VALUE;
+        av_packet_unref(packet.get());
+        if (!ours || time_us == AV_NOPTS_VALUE) continue;
+        if (time_us >= end_us) {
+            past_end = true;
+        } else if (past_end) {
+            exact = false;  // shown before the end, decoded after a picture shown past it
+        }
+        if (past_end && ++after_end > kReorderPackets) break;
+    }
+    input.seekUs(0);
+    return exact;
+}
+
+}  // namespace kestrel::engine
+
+namespace kestrel::engine {
+
+bool trimSoundPacketToRange(AVPacket* packet, const AVStream* stream, int64_t packet_us, int64_t start_us,
+                            int64_t end_us) {
+    const AVCodecParameters* par = stream->codecpar;
+    const int bits = av_get_bits_per_sample(par->codec_id);
+    const int channels = par->ch_layout.nb_channels;
+    const int rate = par->sample_rate;
+    if (par->codec_type != AVMEDIA_TYPE_AUDIO || bits <= 0 || bits % 8 != 0 || channels <= 0 || rate <= 0 ||
+        packet_us == AV_NOPTS_VALUE)
+        return true;
+    const int frame_bytes = par->block_align > 0 ? par->block_align : bits / 8 * channels;
+    const int64_t samples = packet->size / frame_bytes;
+    // Samples are counted from the packet's start; a sample belongs to the range where it starts.
+    const auto sampleAt = [&](int64_t time_us) {
+        return std::clamp<int64_t>(av_rescale_rnd(time_us - packet_us, rate, 1000000, AV_ROUND_NEAR_INF), 0, samples);
+    };
+    const int64_t first = sampleAt(start_us);
+    const int64_t end = end_us > 0 ? sampleAt(end_us) : samples;
+    if (end <= first) return false;
+    if (first == 0 && end == samples) return true;
+    packet->data += first * frame_bytes;
+    packet->size = int((end - first) * frame_bytes);
+    const int64_t moved = av_rescale_q(first, AVRational{1, rate}, stream->time_base);
+    if (packet->pts != AV_NOPTS_VALUE) packet->pts += moved;
+    if (packet->dts != AV_NOPTS_VALUE) packet->dts += moved;
+    packet->duration = av_rescale_q(end - first, AVRational{1, rate}, stream->time_base);
+    return true;
+}
+
+bool containerTrimsSound(const AVOutputFormat* format) {
+    if (!format || !format->name) return false;
+    for (const char* name : {"mp4", "mov", "ipod", "3gp", "3g2", "psp", "ismv", "f4v"})
+        if (std::strcmp(format->name, name) == 0) return true;
+    return false;
+}
+
+bool keepCopiedSoundPacket(AVPacket* packet, const AVStream* stream, int64_t packet_us, int64_t duration_us,
+                           int64_t start_us, int64_t end_us, bool container_trims) {
+    if (packet_us == AV_NOPTS_VALUE) return true;
+    duration_us = std::max<int64_t>(duration_us, 0);
+    const int64_t packet_end_us = packet_us + duration_us;
+    if (packet_us + std::max<int64_t>(duration_us, 1) <= start_us) return false;  // wholly before
+    if (!container_trims) {
+        // From the file's start on, the range has no start edge to split a packet.
+        const int64_t middle_us = packet_us + duration_us / 2;
+        return (start_us <= 0 || middle_us >= start_us) && (end_us <= 0 || middle_us < end_us);
+    }
+    if (end_us <= 0) return true;
+    if (packet_us >= end_us) return false;
+    if (packet_end_us > end_us && packet->duration > 0) {
+        const int64_t kept = av_rescale_q(end_us - packet_us, AV_TIME_BASE_Q, stream->time_base);
+        packet->duration = std::clamp<int64_t>(kept, 1, packet->duration);
+    }
+    return true;
+}
+
+bool soundCopiesToTheSample(const AVCodecParameters* par) {
+    const int bits = av_get_bits_per_sample(par->codec_id);
+    return par->codec_type == AVMEDIA_TYPE_AUDIO && bits > 0 && bits % 8 == 0;
+}
+
+bool soundCodedAgainAtTheSample(const AVCodecParameters* par) {
+    if (par->codec_type != AVMEDIA_TYPE_AUDIO || soundCopiesToTheSample(par)) return false;
+    // Without a usable encoder of its own codec (DTS's is experimental) the whole blocks are
+    // copied, as before: a range a few milliseconds long at each edge beats no file.
+    const AVCodec* encoder = avcodec_find_encoder(par->codec_id);
+    return encoder && !(encoder->capabilities & AV_CODEC_CAP_EXPERIMENTAL);
+}
+
+}  // namespace kestrel::engine

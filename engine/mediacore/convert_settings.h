@@ -2,7 +2,7 @@
 // Everything the setters of a convert job collect; the pipeline is built from it at Start.
 #include "engine/core/timing/frame_rate.h"
 #include "engine/core/media_records.h"
-#include "engine/core/graph/render_settings.h"
+#include "engine/core/render_settings.h"
 
 #include <cstdint>
 #include <optional>

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/core/graph/render_settings.h"
+#include "engine/core/render_settings.h"
 #include "engine/player/audio_ring.h"
 
 namespace kestrel::player {

@@ -8,7 +8,7 @@
 
 #include "engine/core/ff_handles.h"
 #include "engine/core/graph/filter_graph.h"
-#include "engine/core/graph/render_settings.h"
+#include "engine/core/render_settings.h"
 #include "engine/core/input/source_shape.h"
 #include "engine/player/picture.h"
 #include "engine/player/picture_pool.h"

@@ -6,7 +6,7 @@
 // Frames pushed must carry their time on the source file's time line (0 = file start) in the
 // declared time base: watermark windows, subtitles and the cut are read against it.
 #include "engine/core/ff_handles.h"
-#include "engine/core/graph/render_settings.h"
+#include "engine/core/render_settings.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // A text watermark arrives as a picture of the whole watermark frame, mostly transparent. It is
 // fitted to the output once, and only the part that shows is blended into every frame.
 #include "engine/core/ff_handles.h"
-#include "engine/core/graph/render_settings.h"
+#include "engine/core/render_settings.h"
 
 namespace kestrel::engine {
 

@@ -8,7 +8,7 @@ extern "C" {
 }
 #include <string>
 
-#include "engine/core/graph/render_settings.h"
+#include "engine/core/render_settings.h"
 
 namespace kestrel::engine {
 

@@ -4,7 +4,7 @@
 #include "app/home_view_controller.h"
 #include "app/tool_window_menu.h"
 #include "app/window_placement.h"
-#include "editor/edit_video_window_controller.h"
+#include "editor/window/edit_video_window_controller.h"
 #include "platform/dispatch.h"
 #include "services/language.h"
 #include "tools/beauty/beauty_window_controller.h"

@@ -9,7 +9,7 @@
 #include "widgets/dialogs/open_panel.h"
 #include "app/tool_window_menu.h"
 #include "app/window_placement.h"
-#include "editor/edit_video_window_controller.h"
+#include "editor/window/edit_video_window_controller.h"
 #include "platform/dispatch.h"
 #include "widgets/widget_frame.h"
 #include "platform/notification_center.h"

@@ -4,7 +4,7 @@
 // the video's time line, the used part of its file, fades, repeat and volume, edited in time
 // rows and on two range bars, and played in a music preview of its own. The checked items are
 // mixed into the video preview (addDubbingWithPlayer) and into the export (music_mix.h).
-#include "editor/preview_applier.h"
+#include "editor/preview/preview_applier.h"
 #include <QList>
 #include <QTimer>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The editor's subtitle panel (tool type 32): loads one subtitle file ("ass", "ssa", "srt") for
 // the open video, picks its font file, its colour (srt only) and its vertical position, and shows
 // it on the preview at once. The export takes subtitleParamForExport() (see subtitle_record.h).
-#include "editor/preview_applier.h"
+#include "editor/preview/preview_applier.h"
 #include <QColor>
 #include <QMenu>
 #include <QStringList>

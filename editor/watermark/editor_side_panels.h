@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "editor/preview_applier.h"
+#include "editor/preview/preview_applier.h"
 #include "model/simple_data.h"
 #include "session/edit/edit_state.h"
 

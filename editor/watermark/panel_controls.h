@@ -11,7 +11,7 @@ class QBoxLayout;
 class QVBoxLayout;
 
 #include "widgets/rd_text_field.h"
-#include "editor/editor_look.h"
+#include "editor/window/editor_look.h"
 #include "widgets/zor_button.h"
 
 namespace kestrel::editor::panel {

@@ -3,7 +3,7 @@
 // the selected one's time range, size and transparency, its font and colour, and the placement
 // overlay over the preview. Every change reaches the preview player at once; the export reads
 // waterMarkList() (see watermark_export.h).
-#include "editor/preview_applier.h"
+#include "editor/preview/preview_applier.h"
 #include <QList>
 #include <QPointer>
 #include <QSizeF>

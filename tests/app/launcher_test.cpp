@@ -12,7 +12,7 @@
 #include "app/home_window_controller.h"
 #include "app/main_menu.h"
 #include "app/window_placement.h"
-#include "editor/edit_video_window_controller.h"
+#include "editor/window/edit_video_window_controller.h"
 #include "platform/notification_center.h"
 #include "services/folders.h"
 #include "services/language.h"

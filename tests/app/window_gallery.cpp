@@ -1,7 +1,7 @@
 #include "tests/app/window_gallery.h"
 
 #include "app/about_us_window_controller.h"
-#include "editor/edit_video_window_controller.h"
+#include "editor/window/edit_video_window_controller.h"
 #include "editor/subtitle/subtitle_panel.h"
 #include "editor/watermark/editor_side_panels.h"
 #include "editor/watermark/watermark_panel.h"

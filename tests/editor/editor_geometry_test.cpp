@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/editor_geometry.h"
+#include "editor/trim_crop/editor_geometry.h"
 #include "session/media/media_probe.h"
 
 using namespace kestrel::editor;

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <vector>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_views.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/window/editor_views.h"
 #include "engine/mediacore/media_core.h"
 #include "engine/player/DIVuverIzizud.h"
 #include "engine/player/player_view.h"

@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QTextLayout>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_views.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/window/editor_views.h"
 #include "editor/subtitle/subtitle_panel.h"
 #include "editor/watermark/editor_side_panels.h"
 #include "editor/watermark/watermark_panel.h"

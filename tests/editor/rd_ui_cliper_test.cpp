@@ -3,7 +3,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "editor/rd_ui_cliper.h"
+#include "editor/trim_crop/rd_ui_cliper.h"
 
 using kestrel::editor::RDUICliper;
 

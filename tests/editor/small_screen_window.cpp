@@ -11,8 +11,8 @@
 #include <QScreen>
 #include <QTest>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_views.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/window/editor_views.h"
 #include "export/ui/output_format_bar.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/export_controller.h"
+#include "editor/export/export_controller.h"
 #include "engine/player/DIVuverIzizud.h"
 #include "tests/support/user_input.h"  // waitUntil
 

@@ -10,9 +10,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_export_attachment.h"
-#include "editor/editor_views.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/export/editor_export_attachment.h"
+#include "editor/window/editor_views.h"
 #include "editor/effects/kxfx_view.h"
 #include "engine/core/graph/effect_chains.h"
 #include "export/ui/export_session.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "editor/edit_video_window_controller.h"
+#include "editor/window/edit_video_window_controller.h"
 #include "engine/editing/rdve.h"
 #include "engine/mediacore/media_core.h"
 #include "engine/mediacore/media_join.h"

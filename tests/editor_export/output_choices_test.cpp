@@ -13,10 +13,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_export_attachment.h"
-#include "editor/editor_views.h"
-#include "editor/output_folder_menu.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/export/editor_export_attachment.h"
+#include "editor/window/editor_views.h"
+#include "editor/export/output_folder_menu.h"
 #include "export/ui/export_session.h"
 #include "export/ui/export_window_controller.h"
 #include "export/ui/reveal_in_file_manager.h"

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_views.h"
-#include "editor/editor_export_attachment.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/window/editor_views.h"
+#include "editor/export/editor_export_attachment.h"
 #include "editor/effects/kxfx_view.h"
 #include "export/ui/export_session.h"
 #include "export/ui/output_format_bar.h"

@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <QTest>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_export_attachment.h"
-#include "editor/editor_views.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/export/editor_export_attachment.h"
+#include "editor/window/editor_views.h"
 #include "editor/effects/kxfx_view.h"
 #include "editor/music/music_panel.h"
 #include "editor/watermark/editor_side_panels.h"

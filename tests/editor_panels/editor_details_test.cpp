@@ -11,11 +11,11 @@
 #include <QTest>
 #include <cmath>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_views.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/window/editor_views.h"
 #include "editor/music/music_collection_view_item.h"
 #include "editor/music/music_panel.h"
-#include "editor/shutter_sound.h"
+#include "editor/preview/shutter_sound.h"
 #include "editor/watermark/editor_side_panels.h"
 #include "engine/player/DIVuverIzizud.h"
 #include "platform/notification_center.h"

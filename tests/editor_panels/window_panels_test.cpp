@@ -15,9 +15,9 @@
 #include <QTimer>
 #include <cmath>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_export_attachment.h"
-#include "editor/editor_views.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/export/editor_export_attachment.h"
+#include "editor/window/editor_views.h"
 #include "editor/effects/kxfx_view.h"
 #include "editor/music/music_collection_view_item.h"
 #include "editor/music/music_panel.h"
@@ -27,7 +27,7 @@
 #include "editor/watermark/rd_water_view.h"
 #include "editor/watermark/water_mark_collection_view_item.h"
 #include "widgets/qy_text_filed_center.h"
-#include "editor/window_edit_state.h"
+#include "editor/window/window_edit_state.h"
 #include "export/ui/export_session.h"
 #include "export/ui/export_window_controller.h"
 #include "services/language.h"

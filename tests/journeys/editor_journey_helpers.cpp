@@ -8,8 +8,8 @@
 #include <QScrollArea>
 #include <QTimer>
 
-#include "editor/editor_export_attachment.h"
-#include "editor/export_controller.h"
+#include "editor/export/editor_export_attachment.h"
+#include "editor/export/export_controller.h"
 #include "export/ui/export_session.h"
 #include "export/ui/export_window_controller.h"
 #include "export/ui/output_format_bar.h"

@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <string>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_views.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/window/editor_views.h"
 #include "model/water_param.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"

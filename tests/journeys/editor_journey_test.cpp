@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/effects/kxfx_view.h"
-#include "editor/editor_export_attachment.h"
+#include "editor/export/editor_export_attachment.h"
 #include "tests/journeys/editor_journey_helpers.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/user_input.h"

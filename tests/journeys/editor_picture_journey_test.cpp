@@ -7,7 +7,7 @@
 
 #include <QScrollArea>
 
-#include "editor/editor_export_attachment.h"
+#include "editor/export/editor_export_attachment.h"
 #include "editor/effects/kxfx_view.h"
 #include "tests/journeys/editor_journey_helpers.h"
 #include "tests/support/media_oracle.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/shutter_sound.h"
+#include "editor/preview/shutter_sound.h"
 #include "session/export/cut/cut_jobs.h"
 #include "tests/support/job_run.h"
 

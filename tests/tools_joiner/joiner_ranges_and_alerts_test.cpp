@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "editor/shutter_sound.h"
+#include "editor/preview/shutter_sound.h"
 #include "services/language.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/support_address_resources.h"

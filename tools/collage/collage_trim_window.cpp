@@ -1,6 +1,6 @@
 #include "tools/collage/collage_trim_window.h"
 
-#include "editor/rd_ui_cliper.h"
+#include "editor/trim_crop/rd_ui_cliper.h"
 #include "services/help_class.h"
 #include "services/language.h"
 #include "tools/collage/trim_player.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "editor/shutter_sound.h"
+#include "editor/preview/shutter_sound.h"
 #include "export/ui/reveal_in_file_manager.h"
 #include "platform/notification_center.h"
 #include "services/language.h"

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "editor/shutter_sound.h"
+#include "editor/preview/shutter_sound.h"
 #include "export/ui/export_session.h"
 #include "export/ui/export_window_controller.h"
 #include "platform/dispatch.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "editor/shutter_sound.h"
+#include "editor/preview/shutter_sound.h"
 #include "engine/player/DIVuverIzizud.h"
 #include "platform/atomic_image_write.h"
 #include "services/help_class.h"

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "editor/shutter_sound.h"
+#include "editor/preview/shutter_sound.h"
 #include "engine/player/DIVuverIzizud.h"
 #include "platform/notification_center.h"
 #include "services/folders.h"

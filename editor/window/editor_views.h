@@ -4,7 +4,7 @@
 #include <QList>
 #include <QPointer>
 
-#include "editor/edit_video_window_controller.h"
+#include "editor/window/edit_video_window_controller.h"
 
 class QLabel;
 class QComboBox;

@@ -2,12 +2,11 @@
 // dispatches on the control. Out-of-range values are refused or pulled to the limit.
 #include <QLabel>
 #include <QTimer>
-#include <cmath>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_views.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/window/editor_views.h"
 #include "editor/effects/kxfx_view.h"
-#include "editor/editor_export_attachment.h"
+#include "editor/export/editor_export_attachment.h"
 #include "engine/player/DIVuverIzizud.h"
 #include "widgets/zor_button.h"
 
@@ -18,10 +17,6 @@ bool contains(const QList<kestrel::widgets::RDTextField*>& fields, const QObject
     return false;
 }
 }  // namespace
-
-void EditVideoWindowController::enableCropTextField(bool enable) {
-    for (kestrel::widgets::ZorButton* b : v_->cropSteppers()) b->setEnabled(enable);
-}
 
 void EditVideoWindowController::actionMouseDownForTextFieldBlock(kestrel::widgets::RDTextField* field) {
     if (field == v_->cropTopField || field == v_->cropLeftField || field == v_->cropWidthField ||
@@ -53,30 +48,7 @@ void EditVideoWindowController::controlTextDidChange(QObject* field) {
     else if (field == v_->cropTopField) which = kestrel::editor::CropField::Top;
     else if (field == v_->cropLeftField) which = kestrel::editor::CropField::Left;
     else return;
-    const auto* f = static_cast<kestrel::widgets::RDTextField*>(field);
-    bool ok = false;
-    const qlonglong value = f->text().trimmed().toLongLong(&ok);
-    if (!ok) return;
-    // Limits are those of the picture as shown (turned when the video is turned).
-    const auto rect = kestrel::editor::applyCropField(which, value, editVideoClipRect_, videoSize_,
-                                             v_->keepAspectBtn->selected());
-    if (!rect) return;
-    // The job takes even margins and the written size not above the typed one; the fields and the
-    // overlay show that crop. The typed field is rewritten at once only when the value was pulled
-    // in, so typing is not disturbed.
-    double taken = 0;
-    switch (which) {
-    case kestrel::editor::CropField::Width: taken = rect->width(); break;
-    case kestrel::editor::CropField::Height: taken = rect->height(); break;
-    case kestrel::editor::CropField::Left: taken = rect->x(); break;
-    case kestrel::editor::CropField::Top: taken = videoSize_.height() - (rect->y() + rect->height()); break;
-    }
-    const bool pulledIn = std::lround(taken) != value;
-    setCropMargins(kestrel::editor::marginsForTypedRect(*rect, videoSize_, evenCropSizes_,
-                                                        which == kestrel::editor::CropField::Top));
-    showCropFields(pulledIn ? nullptr : field);
-    if (v_->cliper)
-        v_->cliper->setClipRect(kestrel::editor::cropBoxForFields(editVideoClipRect_, videoSize_, QSizeF(v_->cliper->size())));
+    applyCropFieldText(which, static_cast<kestrel::widgets::RDTextField*>(field));
 }
 
 void EditVideoWindowController::actionProgressForProgressSliderBlock(kestrel::widgets::VolumeProgressSlider* slider,

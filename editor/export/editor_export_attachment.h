@@ -5,9 +5,9 @@
 #include <QObject>
 #include <QPointer>
 
-#include "editor/editor_export_host.h"
+#include "editor/export/editor_export_host.h"
 #include "editor/effects/kxfx_view.h"
-#include "editor/export_controller.h"
+#include "editor/export/export_controller.h"
 
 namespace kestrel::editor {
 

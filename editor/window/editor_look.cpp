@@ -1,4 +1,4 @@
-#include "editor/editor_look.h"
+#include "editor/window/editor_look.h"
 
 #include <QLabel>
 #include <QPalette>

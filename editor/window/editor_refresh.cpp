@@ -3,12 +3,11 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_export_attachment.h"
-#include "editor/editor_export_attachment.h"
-#include "editor/editor_views.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/export/editor_export_attachment.h"
+#include "editor/window/editor_views.h"
 #include "editor/watermark/editor_side_panels.h"
-#include "editor/window_edit_state.h"
+#include "editor/window/window_edit_state.h"
 #include "engine/player/DIVuverIzizud.h"
 #include "platform/frame.h"
 #include "services/help_class.h"
@@ -65,16 +64,6 @@ void EditVideoWindowController::refreshPlayerView() {
     }
 
     fillAudioTrackBox();
-}
-
-QSizeF EditVideoWindowController::sourceSize() const {
-    if (!fileData_) return {};
-    return QSizeF(fileData_->sourceData.width, fileData_->sourceData.height);
-}
-
-QRectF EditVideoWindowController::videoRect() const {
-    if (!v_->playerView) return {};
-    return kestrel::editor::aspectFitRect(videoSize_, QRectF(QPointF(0, 0), QSizeF(v_->playerView->size())));
 }
 
 void EditVideoWindowController::initPlayerCliper() {

@@ -14,10 +14,10 @@
 #include <functional>
 #include <memory>
 
-#include "editor/editor_geometry.h"
-#include "editor/editor_export_host.h"
+#include "editor/trim_crop/editor_geometry.h"
+#include "editor/export/editor_export_host.h"
 #include "editor/effects/effect_item.h"
-#include "editor/rd_ui_cliper.h"
+#include "editor/trim_crop/rd_ui_cliper.h"
 #include "export/ui/output_format_bar.h"
 #include "model/music_info.h"
 #include "model/simple_data.h"
@@ -164,6 +164,7 @@ public:
     void resetAction();
     void resetRotateTouchUp();
     void cropStepperAction(kestrel::editor::CropField field, int delta);
+    void enableCropTextField(bool enable);
     void actionMoveEndForRDUICliperBlock(kestrel::editor::RDUICliper* cliper, const QRectF& clipRect) override;
     void actionMovedForRDUICliperBlock(kestrel::editor::RDUICliper* cliper, const QRectF& clipRect) override;
 
@@ -188,7 +189,6 @@ public:
     // ---- Numeric input and sliders ----
     void controlTextDidChange(QObject* field);
     void actionMouseDownForTextFieldBlock(kestrel::widgets::RDTextField* field) override;
-    void enableCropTextField(bool enable);
     void actionProgressForProgressSliderBlock(kestrel::widgets::VolumeProgressSlider* slider, float progress) override;
     void actionMouseDownForProgressSliderBlock(kestrel::widgets::VolumeProgressSlider* slider, float progress) override;
     void actionMouseUpForProgressSliderBlock(kestrel::widgets::VolumeProgressSlider* slider, float progress) override;
@@ -293,6 +293,8 @@ private:
     // The four crop fields and the size label from the crop state; `typing` (the field being
     // typed in) keeps its text until typing ends.
     void showCropFields(const QObject* typing = nullptr);
+    // The crop from the text of one of its four fields, as typed or stepped.
+    void applyCropFieldText(kestrel::editor::CropField which, kestrel::widgets::RDTextField* field);
     // Asks whether the export writes even sizes only, for the file and the output choice now.
     void refreshCropSizeRule();
     double playerDurationSeconds() const;

@@ -1,4 +1,4 @@
-#include "editor/editor_window.h"
+#include "editor/window/editor_window.h"
 
 #include <QCloseEvent>
 

@@ -1,4 +1,4 @@
-#include "editor/export_controller.h"
+#include "editor/export/export_controller.h"
 
 #include "export/ui/export_session.h"
 #include "export/ui/export_window_controller.h"

@@ -1,7 +1,7 @@
-#include "editor/window_edit_state.h"
+#include "editor/window/window_edit_state.h"
 
-#include "editor/editor_export_attachment.h"
-#include "editor/editor_views.h"
+#include "editor/export/editor_export_attachment.h"
+#include "editor/window/editor_views.h"
 #include "editor/effects/kxfx_view.h"
 #include "editor/watermark/editor_side_panels.h"
 #include "session/edit/edit_bindings.h"

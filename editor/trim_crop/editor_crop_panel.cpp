@@ -1,16 +1,20 @@
 // The crop, rotate and mirror panel. The crop is kept twice: as a rectangle in pixels of the
 // rotated and mirrored picture the preview shows, and as four even margins for the engine.
+// The picture's place in the preview is answered here too: the refresh and the layout ask it, and
+// the panel asks nothing of them.
 #include <QLabel>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_look.h"
-#include "editor/editor_value_field.h"
-#include "editor/editor_views.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/window/editor_look.h"
+#include "editor/trim_crop/editor_value_field.h"
+#include "editor/window/editor_views.h"
 #include "services/language.h"
 #include "session/edit/edit_bindings.h"
 #include "session/export/editor/even_size_rule.h"
 #include "widgets/zor_button.h"
+#include "widgets/zor_image_view.h"
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace kestrel::editor::look;
@@ -141,6 +145,10 @@ void EditVideoWindowController::initCropView() {
     v_->cropView->hide();
 }
 
+void EditVideoWindowController::enableCropTextField(bool enable) {
+    for (ZorButton* b : v_->cropSteppers()) b->setEnabled(enable);
+}
+
 void EditVideoWindowController::resetCropState() { setCropMargins(kestrel::model::RECT{}); }
 
 void EditVideoWindowController::setCropMargins(const kestrel::model::RECT& margins) {
@@ -172,6 +180,16 @@ void EditVideoWindowController::refreshCropSizeRule() {
     evenCropSizes_ = even;
     setCropMargins(edits_.cropMargins);
     showCropFields();
+}
+
+QSizeF EditVideoWindowController::sourceSize() const {
+    if (!fileData_) return {};
+    return QSizeF(fileData_->sourceData.width, fileData_->sourceData.height);
+}
+
+QRectF EditVideoWindowController::videoRect() const {
+    if (!v_->playerView) return {};
+    return kestrel::editor::aspectFitRect(videoSize_, QRectF(QPointF(0, 0), QSizeF(v_->playerView->size())));
 }
 
 void EditVideoWindowController::placeOverlays(const QRectF& rect) {
@@ -282,6 +300,32 @@ void EditVideoWindowController::recomputeCropFromOverlay() {
     if (auto px = kestrel::editor::overlayToVideo(r, QSizeF(v_->cliper->size()), videoSize_)) writeClipToFieldsAndJob(*px);
 }
 
+void EditVideoWindowController::applyCropFieldText(kestrel::editor::CropField which, RDTextField* field) {
+    bool ok = false;
+    const qlonglong value = field->text().trimmed().toLongLong(&ok);
+    if (!ok) return;
+    // Limits are those of the picture as shown (turned when the video is turned).
+    const auto rect = kestrel::editor::applyCropField(which, value, editVideoClipRect_, videoSize_,
+                                                      v_->keepAspectBtn->selected());
+    if (!rect) return;
+    // The job takes even margins and the written size not above the typed one; the fields and the
+    // overlay show that crop. The typed field is rewritten at once only when the value was pulled
+    // in, so typing is not disturbed.
+    double taken = 0;
+    switch (which) {
+    case kestrel::editor::CropField::Width: taken = rect->width(); break;
+    case kestrel::editor::CropField::Height: taken = rect->height(); break;
+    case kestrel::editor::CropField::Left: taken = rect->x(); break;
+    case kestrel::editor::CropField::Top: taken = videoSize_.height() - (rect->y() + rect->height()); break;
+    }
+    const bool pulledIn = std::lround(taken) != value;
+    setCropMargins(kestrel::editor::marginsForTypedRect(*rect, videoSize_, evenCropSizes_,
+                                                        which == kestrel::editor::CropField::Top));
+    showCropFields(pulledIn ? nullptr : field);
+    if (v_->cliper)
+        v_->cliper->setClipRect(kestrel::editor::cropBoxForFields(editVideoClipRect_, videoSize_, QSizeF(v_->cliper->size())));
+}
+
 void EditVideoWindowController::cropStepperAction(kestrel::editor::CropField field, int delta) {
     RDTextField* f = nullptr;
     double bound = 0;
@@ -294,6 +338,6 @@ void EditVideoWindowController::cropStepperAction(kestrel::editor::CropField fie
     }
     cropEditStepperValue_ = kestrel::editor::stepCropValue(leadingInt(f->text()), delta, int64_t(bound));
     f->setText(QString::number(cropEditStepperValue_));
-    controlTextDidChange(f);
+    applyCropFieldText(field, f);
     showCropFields();
 }

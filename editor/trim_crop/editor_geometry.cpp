@@ -1,4 +1,4 @@
-#include "editor/editor_geometry.h"
+#include "editor/trim_crop/editor_geometry.h"
 
 #include <algorithm>
 #include <cmath>

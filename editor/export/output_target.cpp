@@ -1,4 +1,4 @@
-#include "editor/output_target.h"
+#include "editor/export/output_target.h"
 
 namespace kestrel::editor {
 

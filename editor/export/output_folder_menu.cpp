@@ -1,4 +1,4 @@
-#include "editor/output_folder_menu.h"
+#include "editor/export/output_folder_menu.h"
 
 #include "export/ui/reveal_in_file_manager.h"
 #include "platform/user_defaults.h"

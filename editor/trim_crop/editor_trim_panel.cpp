@@ -3,10 +3,10 @@
 // the job record in int64 microseconds, the bar in fractions of the duration.
 #include <QLabel>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_look.h"
-#include "editor/editor_value_field.h"
-#include "editor/editor_views.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/window/editor_look.h"
+#include "editor/trim_crop/editor_value_field.h"
+#include "editor/window/editor_views.h"
 #include "engine/player/DIVuverIzizud.h"
 #include "services/help_class.h"
 #include "services/language.h"

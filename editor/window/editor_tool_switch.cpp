@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <QLabel>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_look.h"
-#include "editor/editor_views.h"
-#include "editor/output_folder_menu.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/window/editor_look.h"
+#include "editor/window/editor_views.h"
+#include "editor/export/output_folder_menu.h"
 #include "editor/watermark/editor_side_panels.h"
 #include "engine/player/DIVuverIzizud.h"
 #include "export/ui/output_format_bar.h"

@@ -1,4 +1,4 @@
-#include "editor/rd_ui_cliper.h"
+#include "editor/trim_crop/rd_ui_cliper.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/editor_geometry.h"
+#include "editor/trim_crop/editor_geometry.h"
 #include "platform/frame.h"
 #include "widgets/widget_frame.h"
 #include "widgets/rd_crop_tmp_view.h"

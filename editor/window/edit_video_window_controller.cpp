@@ -1,4 +1,4 @@
-#include "editor/edit_video_window_controller.h"
+#include "editor/window/edit_video_window_controller.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -14,13 +14,13 @@
 #include <QTimer>
 #include <utility>
 
-#include "editor/editor_views.h"
-#include "editor/editor_window.h"
+#include "editor/window/editor_views.h"
+#include "editor/window/editor_window.h"
 #include "editor/effects/kxfx_view.h"
-#include "editor/editor_export_attachment.h"
-#include "editor/output_folder_menu.h"
-#include "editor/output_target.h"
-#include "editor/shutter_sound.h"
+#include "editor/export/editor_export_attachment.h"
+#include "editor/export/output_folder_menu.h"
+#include "editor/export/output_target.h"
+#include "editor/preview/shutter_sound.h"
 #include "editor/music/music_panel.h"
 #include "editor/subtitle/subtitle_panel.h"
 #include "editor/watermark/editor_side_panels.h"

@@ -1,4 +1,4 @@
-#include "editor/editor_export_attachment.h"
+#include "editor/export/editor_export_attachment.h"
 
 #include "editor/effects/kxfx_view.h"
 #include "widgets/zor_button.h"

@@ -7,11 +7,11 @@
 #include <QTimer>
 #include <vector>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_look.h"
-#include "editor/editor_views.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/window/editor_look.h"
+#include "editor/window/editor_views.h"
 #include "editor/music/music_panel.h"
-#include "editor/shutter_sound.h"
+#include "editor/preview/shutter_sound.h"
 #include "editor/watermark/editor_side_panels.h"
 #include "engine/player/DIVuverIzizud.h"
 #include "platform/atomic_image_write.h"

@@ -5,12 +5,12 @@
 #include <QMenu>
 #include <QTimer>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_look.h"
-#include "editor/editor_views.h"
-#include "editor/editor_window.h"
-#include "editor/editor_export_attachment.h"
-#include "editor/output_folder_menu.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/window/editor_look.h"
+#include "editor/window/editor_views.h"
+#include "editor/window/editor_window.h"
+#include "editor/export/editor_export_attachment.h"
+#include "editor/export/output_folder_menu.h"
 #include "editor/music/music_panel.h"
 #include "engine/player/DIVuverIzizud.h"
 #include "editor/watermark/editor_side_panels.h"

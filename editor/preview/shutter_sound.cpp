@@ -1,4 +1,4 @@
-#include "editor/shutter_sound.h"
+#include "editor/preview/shutter_sound.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>

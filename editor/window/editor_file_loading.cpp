@@ -8,8 +8,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_views.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/window/editor_views.h"
 #include "editor/music/music_panel.h"
 #include "editor/watermark/editor_side_panels.h"
 #include "engine/player/DIVuverIzizud.h"

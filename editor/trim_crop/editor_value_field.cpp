@@ -1,7 +1,7 @@
-#include "editor/editor_value_field.h"
+#include "editor/trim_crop/editor_value_field.h"
 
-#include "editor/edit_video_window_controller.h"
-#include "editor/editor_look.h"
+#include "editor/window/edit_video_window_controller.h"
+#include "editor/window/editor_look.h"
 #include "widgets/rd_text_field.h"
 
 namespace kestrel::editor {

@@ -38,10 +38,7 @@ struct Range {
     const char* what;
 };
 
-// Waiting: leaving out the pictures shown past the range's end ended the picture early on a held
-// variable-rate source and on an FLV whose pictures start after its sound (the editor's matrix
-// journey); the graph must learn the range's end from such a picture instead.
-TEST(EngineConvertProgramStreamEnd, DISABLED_PictureEndsWithTheRangeAndItsSound) {
+TEST(EngineConvertProgramStreamEnd, PictureEndsWithTheRangeAndItsSound) {
     TempDir dir;
     const std::string source = ntscDvd(dir);
     constexpr double kOutFps = 25;

@@ -118,11 +118,22 @@ TEST_P(Mpeg2CamcorderCut, KeepsTheSourcesCodingRateAndPicturesAndCopiesWholeGrou
     ASSERT_FALSE(out.empty());
 
     EXPECT_TRUE(decodesCleanly(out));
-    // Waiting: the NTSC program stream's kept cut, its sound's boundary packets now in one piece
-    // only, declares 2.272 s of sound that decodes 2.400 s (ffprobe's reading of the last pack).
-    const bool lengthWaits = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                                 .find("NtscInterlacedKept") != std::string::npos;
-    if (!lengthWaits) EXPECT_TRUE(declaredLengthIsDecoded(out));
+    // The NTSC program stream's kept cut declares 2.272 s of sound that decodes 2.400 s: a
+    // program stream stores no length, and ffprobe estimates a stream's from its last packet's
+    // time plus one sound frame, where the muxer packs several AC-3 frames (32 ms each) into
+    // that packet. The source itself declares 3.904 s of sound that decodes 4.000 s (its last
+    // packet, at 4.400 s, holds frames up to 4.528 s). Its sound is judged by what it decodes;
+    // its picture by what it declares.
+    const bool soundLengthEstimated = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                                          .find("NtscInterlacedKept") != std::string::npos;
+    if (!soundLengthEstimated) {
+        EXPECT_TRUE(declaredLengthIsDecoded(out));
+    } else {
+        const LengthCheck lengths = checkDeclaredLength(out);
+        EXPECT_TRUE(lengths.error.empty()) << lengths.error;
+        for (const StreamLength& stream : lengths.streams)
+            if (stream.type == "video") EXPECT_TRUE(stream.fits(lengths.tolerance_s)) << lengths.describe();
+    }
     for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
         EXPECT_EQ(cutter::streamField(out, "v", field), cutter::streamField(source, "v", field)) << field;
     const std::vector<int> wanted = framesOfRanges(c.cut.ranges, c.source.fps, c.source.frames);

@@ -27,26 +27,38 @@ constexpr int kW = 320, kH = 240;
 // The second view's shift: 3 % of 320 pixels.
 const std::string kShift = "10";
 
-// The source's second view, at full size or halved across or down (pairs averaged).
-std::string secondView(const kt::TempDir& dir, const std::string& source, const std::string& name, const std::string& halve) {
-    std::string graph = "[0:v]format=gbrp,split[a][b];[a]crop=1:ih:0:0,scale=" + kShift + ":ih:flags=neighbor[e];[b]crop=iw-" +
-                        kShift + ":ih:0:0[c];[e][c]hstack";
-    if (!halve.empty()) graph += ",scale=" + halve + ":flags=area";
-    return kt::makeReference(dir, name, {"-i", source, "-filter_complex", graph});
+// The source as ffmpeg filters it while decoding it for the comparison: a reference with no file
+// of its own.
+kt::FrameSource filtered(const std::string& source, const std::string& filter) {
+    kt::FrameSource shown(source);
+    shown.filter = filter;
+    return shown;
 }
 
-std::string firstView(const kt::TempDir& dir, const std::string& source, const std::string& name, const std::string& halve) {
+// The second view: the source moved right by the shift, its left column repeated.
+std::string shiftedGraph(const std::string& out) {
+    return "split[a][b];[a]crop=1:ih:0:0,scale=" + kShift + ":ih:flags=neighbor[e];[b]crop=iw-" + kShift + ":ih:0:0[c];[e][c]hstack" + out;
+}
+
+// The source's second view, at full size or halved across or down (pairs averaged).
+kt::FrameSource secondView(const std::string& source, const std::string& halve) {
+    return filtered(source, "format=gbrp," + shiftedGraph("") + (halve.empty() ? "" : ",scale=" + halve + ":flags=area"));
+}
+
+kt::FrameSource firstView(const std::string& source, const std::string& halve) {
     if (halve.empty()) return source;
-    return kt::makeReference(dir, name, {"-i", source, "-vf", "format=gbrp,scale=" + halve + ":flags=area"});
+    return filtered(source, "format=gbrp,scale=" + halve + ":flags=area");
+}
+
+// Red from the first view, green and blue from the second.
+kt::FrameSource anaglyph(const std::string& source) {
+    return filtered(source, "format=gbrp,split[l][s];[s]" + shiftedGraph("[r]") +
+                                ";[l]colorchannelmixer=gg=0:bb=0[l2];[r]colorchannelmixer=rr=0[r2];[l2][r2]blend=all_mode=addition");
 }
 
 // A part of the output cut out by ffmpeg (a crop, or every second frame) as it is decoded for
 // the comparison, without a file of its own in between.
-kt::FrameSource partOf(const std::string& output, const std::string& filter) {
-    kt::FrameSource part(output);
-    part.filter = filter;
-    return part;
-}
+kt::FrameSource partOf(const std::string& output, const std::string& filter) { return filtered(output, filter); }
 
 struct ModeCase {
     const char* name;
@@ -105,20 +117,13 @@ TEST_P(Converter3DJourney, EveryModeExportsItsSizeRateAndBothViews) {
     close.min_psnr_db = 30;
     close.min_ssim = 0.93;
     if (std::string(mode.firstPart).empty()) {
-        // Red from the first view, green and blue from the second.
-        const std::string anaglyph = kt::makeReference(
-            dir, "anaglyph",
-            {"-i", clip, "-filter_complex",
-             "[0:v]format=gbrp,split=3[a][b][l];[a]crop=1:ih:0:0,scale=" + kShift + ":ih:flags=neighbor[e];[b]crop=iw-" +
-                 kShift + ":ih:0:0[c];[e][c]hstack[r];[l]colorchannelmixer=gg=0:bb=0[l2];[r]colorchannelmixer=rr=0[r2];"
-                          "[l2][r2]blend=all_mode=addition"});
         kt::CompareOptions colours = close;
         colours.min_psnr_db = 28;  // red beside cyan loses a little more in 4:2:0
-        EXPECT_TRUE(kt::framesMatch(out, anaglyph, colours));
+        EXPECT_TRUE(kt::framesMatch(out, anaglyph(clip), colours));
         return;
     }
-    EXPECT_TRUE(kt::framesMatch(partOf(out, mode.firstPart), firstView(dir, clip, "want_first", mode.halve), close));
-    EXPECT_TRUE(kt::framesMatch(partOf(out, mode.secondPart), secondView(dir, clip, "want_second", mode.halve), close));
+    EXPECT_TRUE(kt::framesMatch(partOf(out, mode.firstPart), firstView(clip, mode.halve), close));
+    EXPECT_TRUE(kt::framesMatch(partOf(out, mode.secondPart), secondView(clip, mode.halve), close));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Converter3DJourney, ::testing::Range(0, int(std::size(kModes))),

@@ -33,12 +33,12 @@ using kestrel::tools::splitter::SplitWindowController;
 namespace {
 
 // A source made once per process (through the fixture cache) and how many frames it holds.
-struct Source {
+struct SplitSource {
     std::string path;
     int frames = 0;
 };
 
-Source makeSource(const kt::TempDir& dir, double seconds, int width, int height, std::vector<std::string> extra = {}) {
+SplitSource makeSplitSource(const kt::TempDir& dir, double seconds, int width, int height, std::vector<std::string> extra = {}) {
     const std::string p = dir.file("holiday.mp4");
     kt::FixtureSpec spec;
     spec.duration_s = seconds;
@@ -52,16 +52,16 @@ Source makeSource(const kt::TempDir& dir, double seconds, int width, int height,
 
 // 20 s of a moving picture and a tone at 25 fps, small: splits by time and at points need its
 // length, not its size, and every frame is judged.
-const Source& source() {
+const SplitSource& source() {
     static kt::TempDir dir;
-    static const Source made = makeSource(dir, 20, 160, 120);
+    static const SplitSource made = makeSplitSource(dir, 20, 160, 120);
     return made;
 }
 
 // 12 s at up to 2 Mbit/s (about 2.8 MB): over two one-megabyte pieces of the size list's least.
-const Source& heavySource() {
+const SplitSource& heavySource() {
     static kt::TempDir dir;
-    static const Source made = makeSource(dir, 12, 320, 180, {"-b:v", "2M", "-maxrate", "2M", "-bufsize", "1M"});
+    static const SplitSource made = makeSplitSource(dir, 12, 320, 180, {"-b:v", "2M", "-maxrate", "2M", "-bufsize", "1M"});
     return made;
 }
 
@@ -136,7 +136,7 @@ protected:
 class SplitterJourney : public SplitterWindow {
 protected:
     // Every piece decodes with its sound; together they show every frame of `from` once.
-    static std::vector<int> judge(const std::vector<std::string>& pieces, const Source& from) {
+    static std::vector<int> judge(const std::vector<std::string>& pieces, const SplitSource& from) {
         std::vector<kt::FrameSource> sources;
         for (const std::string& piece : pieces) {
             EXPECT_TRUE(kt::decodesCleanly(piece));

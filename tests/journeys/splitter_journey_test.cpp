@@ -1,4 +1,4 @@
-// The splitter as a new user uses it, once per way of splitting: a 20 s clip opened, the mode
+// The splitter as a new user uses it, once per way of splitting: a clip opened, the mode
 // chosen with its radio button and its value from its pop-up list, the stepper or the bar and
 // the point button, Export pressed and the folder chosen in the dialog. Every piece must decode
 // cleanly and carry sound, and the pieces together must show every source frame exactly once,
@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QRegularExpression>
+#include <cmath>
 #include <map>
 
 #include "export/ui/export_session.h"
@@ -31,23 +32,37 @@ using kestrel::tools::splitter::SplitWindowController;
 
 namespace {
 
-constexpr int kFrames = 500;  // 20 s at 25 fps
+// A source made once per process (through the fixture cache) and how many frames it holds.
+struct SplitSource {
+    std::string path;
+    int frames = 0;
+};
 
-// 20 s of a moving picture and a tone, 640 x 360 at up to 2 Mbit/s, key frames 2 s apart.
-const std::string& source() {
+SplitSource makeSplitSource(const kt::TempDir& dir, double seconds, int width, int height, std::vector<std::string> extra = {}) {
+    const std::string p = dir.file("holiday.mp4");
+    kt::FixtureSpec spec;
+    spec.duration_s = seconds;
+    spec.width = width;
+    spec.height = height;
+    spec.gop = 50;  // key frames 2 s apart: most piece edges fall between them
+    spec.extra_args = std::move(extra);
+    kt::makeMedia(p, spec);
+    return {p, int(std::lround(seconds * 25))};
+}
+
+// 20 s of a moving picture and a tone at 25 fps, small: splits by time and at points need its
+// length, not its size, and every frame is judged.
+const SplitSource& source() {
     static kt::TempDir dir;
-    static const std::string path = [] {
-        const std::string p = dir.file("holiday.mp4");
-        kt::FixtureSpec spec;
-        spec.duration_s = 20;
-        spec.width = 640;
-        spec.height = 360;
-        spec.gop = 50;
-        spec.extra_args = {"-b:v", "2M", "-maxrate", "2M", "-bufsize", "1M"};
-        kt::makeMedia(p, spec);
-        return p;
-    }();
-    return path;
+    static const SplitSource made = makeSplitSource(dir, 20, 160, 120);
+    return made;
+}
+
+// 12 s at up to 2 Mbit/s (about 2.8 MB): over two one-megabyte pieces of the size list's least.
+const SplitSource& heavySource() {
+    static kt::TempDir dir;
+    static const SplitSource made = makeSplitSource(dir, 12, 320, 180, {"-b:v", "2M", "-maxrate", "2M", "-bufsize", "1M"});
+    return made;
 }
 
 // Clicks the pop-up list open and clicks its item that starts with prefix.
@@ -83,6 +98,7 @@ protected:
         SplitWindowController::setMessagePresenter([this](const QString& text) { messages << text; });
         exportkit::ExportSession::setFailureAlert([this](QWidget*, const QString& text) { messages << text; });
         window = std::make_unique<SplitWindowController>();
+        baseName = QFileInfo(QString::fromStdString(file)).completeBaseName();
         window->setFilePath(QString::fromStdString(file));
         window->show();
         kt::activate(window.get());
@@ -106,22 +122,21 @@ protected:
         EXPECT_TRUE(folder.absolutePath().startsWith(outFolder));
         std::vector<std::string> pieces;
         const int count = int(folder.entryList(QDir::Files).size());
-        for (int n = 1; n <= count; ++n) pieces.push_back(folder.filePath(QStringLiteral("holiday-split%1.mp4").arg(n)).toStdString());
+        for (int n = 1; n <= count; ++n) pieces.push_back(folder.filePath(QStringLiteral("%1-split%2.mp4").arg(baseName).arg(n)).toStdString());
         return pieces;
     }
 
     kt::TempDir dir;
     QString outFolder;
+    QString baseName;
     QStringList messages;
     std::unique_ptr<SplitWindowController> window;
 };
 
 class SplitterJourney : public SplitterWindow {
 protected:
-    void SetUp() override { openWindow(source()); }
-
-    // Every piece decodes with its sound; together they show every source frame once.
-    static std::vector<int> judge(const std::vector<std::string>& pieces) {
+    // Every piece decodes with its sound; together they show every frame of `from` once.
+    static std::vector<int> judge(const std::vector<std::string>& pieces, const SplitSource& from) {
         std::vector<kt::FrameSource> sources;
         for (const std::string& piece : pieces) {
             EXPECT_TRUE(kt::decodesCleanly(piece));
@@ -131,8 +146,8 @@ protected:
             EXPECT_TRUE(kt::soundThroughout(levels, margin_s, levels.durationS() - margin_s)) << piece;
             sources.emplace_back(piece);
         }
-        const std::vector<kt::FrameMapping> mapped = kt::mapPieces(sources, source());
-        EXPECT_TRUE(kt::piecesShowSourceFramesOnce(mapped, 0, kFrames));
+        const std::vector<kt::FrameMapping> mapped = kt::mapPieces(sources, from.path);
+        EXPECT_TRUE(kt::piecesShowSourceFramesOnce(mapped, 0, from.frames));
         std::vector<int> frames;
         for (const kt::FrameMapping& m : mapped) frames.push_back(m.outputFrames());
         return frames;
@@ -140,39 +155,43 @@ protected:
 };
 
 TEST_F(SplitterJourney, ByTimeInFiveSecondPieces) {
+    openWindow(source().path);
     kt::click(window->split_timeBtn);
     choose(window->split_timepopBtn, QStringLiteral("5 "));
     const std::vector<std::string> pieces = exportPieces();
     ASSERT_EQ(pieces.size(), 4u);
-    EXPECT_EQ(judge(pieces), (std::vector<int>{125, 125, 125, 125}));
+    EXPECT_EQ(judge(pieces, source()), (std::vector<int>{125, 125, 125, 125}));
 }
 
 // The size cap is the engine's: pieces of at most one megabyte, each starting where the last one
 // ended, so that together they show every source frame once.
 TEST_F(SplitterJourney, BySizeInOneMegabytePieces) {
+    openWindow(heavySource().path);
     kt::click(window->split_sizeBtn);
     choose(window->split_sizepopBtn, QStringLiteral("1 "));
     const std::vector<std::string> pieces = exportPieces();
     const qint64 megabyte = 1024 * 1024;
-    ASSERT_GE(QFileInfo(QString::fromStdString(source())).size(), 2 * megabyte);
+    ASSERT_GE(QFileInfo(QString::fromStdString(heavySource().path)).size(), 2 * megabyte);
     ASSERT_GE(pieces.size(), 2u);
     for (const std::string& piece : pieces) EXPECT_LE(QFileInfo(QString::fromStdString(piece)).size(), megabyte * 105 / 100) << piece;
-    const std::vector<int> frames = judge(pieces);
+    const std::vector<int> frames = judge(pieces, heavySource());
     int total = 0;
     for (int f : frames) total += f;
-    EXPECT_EQ(total, kFrames);
+    EXPECT_EQ(total, heavySource().frames);
 }
 
 TEST_F(SplitterJourney, IntoFourEqualPartsWithTheStepper) {
+    openWindow(source().path);
     kt::click(window->averagestepperUpBtn);
     kt::click(window->averagestepperUpBtn);
     ASSERT_EQ(window->averageTextField->text(), QStringLiteral("4"));
     const std::vector<std::string> pieces = exportPieces();
     ASSERT_EQ(pieces.size(), 4u);
-    EXPECT_EQ(judge(pieces), (std::vector<int>{125, 125, 125, 125}));
+    EXPECT_EQ(judge(pieces, source()), (std::vector<int>{125, 125, 125, 125}));
 }
 
 TEST_F(SplitterJourney, AtPointsPlacedByHandOnTheBar) {
+    openWindow(source().path);
     kt::click(window->split_manuallyBtn);
     auto* bar = window->playerSlider;
     QWidget* slider = bar->slider();
@@ -184,11 +203,11 @@ TEST_F(SplitterJourney, AtPointsPlacedByHandOnTheBar) {
     ASSERT_EQ(bar->count(), 3);
     const std::vector<std::string> pieces = exportPieces();
     ASSERT_EQ(pieces.size(), 4u);
-    const std::vector<int> frames = judge(pieces);
+    const std::vector<int> frames = judge(pieces, source());
     const QList<float> ends = bar->getTimeProgresses();
     for (size_t i = 0; i + 1 < frames.size(); ++i) {
         const double from = i == 0 ? 0.0 : ends[int(i) - 1];
-        EXPECT_NEAR(frames[i], (ends[int(i)] - from) * kFrames, 1.5) << "piece " << i;
+        EXPECT_NEAR(frames[i], (ends[int(i)] - from) * source().frames, 1.5) << "piece " << i;
     }
 }
 

@@ -19,6 +19,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
 #include "services/language.h"
+#include "session/jobs/job.h"
 #include "tests/tools_splitter/split_test_helpers.h"
 #include "tools/splitter/alert_input_window_controller.h"
 #include "tools/splitter/split_progress_view.h"
@@ -208,7 +209,8 @@ TEST_F(SplitWindowTest, BySizeTheBarShowsThePiecesWritten) {
 }
 
 // Stop in the dialog once the first piece is written: that piece stays, the one being written
-// goes, and the dialog says how many pieces were written.
+// goes, and the dialog says how many pieces were written. Each piece's end is held until the
+// test lets it go, so the stop lands inside the second piece however busy the machine is.
 TEST_F(SplitWindowTest, StopFromTheDialogKeepsTheFinishedPiecesAndSaysHowMany) {
     exportkit::ExportWindowController* shown = nullptr;
     SplitWindowController::setExportDialogPresenter([&](exportkit::ExportWindowController* dialog) {
@@ -216,29 +218,37 @@ TEST_F(SplitWindowTest, StopFromTheDialogKeepsTheFinishedPiecesAndSaysHowMany) {
         dialog->show();
         dialog->setOutputPath(QString::fromStdString(out.path()));
         dialog->setStopConfirmer([](const QString&) { return true; });
-        click(dialog->reEncodingBtn);  // encoded pieces: slow enough to stop inside the second
+        click(dialog->reEncodingBtn);  // encoded pieces: the stop ends an encode under way
         click(dialog->startBtn);
     });
-    auto window = openWindow(largeClip());
+    auto window = openWindow(twentySecondClip());
     click(window->averagestepperUpBtn);
     click(window->averagestepperUpBtn);
+    struct HeldPieceEnds {
+        HeldPieceEnds() { session::JobEndGate::close(); }
+        ~HeldPieceEnds() { session::JobEndGate::open(); }
+    } held;
     click(window->startExportBtn);
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(window->exporting());
     EXPECT_FALSE(window->addfileBtn->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return shown->progressView->progress() > 0.26f || !window->exporting(); }, 240000));
+    // The first piece written; let go, the job keeps it and starts the second, whose end is held.
+    ASSERT_TRUE(waitUntil([] { return session::JobEndGate::waiting() == 1; }, 240000)) << "the first piece did not end";
+    session::JobEndGate::open();
+    session::JobEndGate::close();
     ASSERT_TRUE(window->exporting());
     click(shown->startBtn);  // titled Stop now; confirmed
+    ASSERT_TRUE(waitUntil([] { return session::JobEndGate::waiting() == 1; }, 240000)) << "the second piece's run did not return";
+    session::JobEndGate::open();
     ASSERT_TRUE(waitUntil([&] { return !window->exporting(); }, 240000));
     EXPECT_FALSE(shown->exporting());
 
     const QStringList written = QDir(window->outputPath()).entryList(QDir::Files, QDir::Name);
-    ASSERT_GE(written.size(), 1);
-    ASSERT_LT(written.size(), 4);
-    for (int n = 1; n <= written.size(); ++n) {
-        EXPECT_EQ(written[n - 1], QStringLiteral("large-split%1.mp4").arg(n));
-        EXPECT_TRUE(decodesCleanly(QDir(window->outputPath()).filePath(written[n - 1]).toStdString()));
-    }
+    ASSERT_EQ(written.size(), 1) << written.join(", ").toStdString();
+    EXPECT_EQ(written[0], QStringLiteral("clip-split1.mp4"));
+    const std::string first = QDir(window->outputPath()).filePath(written[0]).toStdString();
+    EXPECT_TRUE(decodesCleanly(first));
+    EXPECT_TRUE(showsSourceFrames(mapFrames(first, twentySecondClip()), 0, 125));
     EXPECT_TRUE(shown->succeededLabel->isVisible());
     EXPECT_TRUE(shown->succeededLabel->text().contains(QString::number(written.size())))
         << shown->succeededLabel->text().toStdString();

@@ -2,9 +2,12 @@
 #include "services/language.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
+#include <QMutex>
 
 namespace services {
 
@@ -30,12 +33,33 @@ qreal pixelRatioOfFile(const QString& path) {
     return 1.0;
 }
 
+// Pictures once read, by path: a window builds dozens of buttons from the same few files, and a
+// list builds its rows again on every change (all the bundle's pictures come to some 10 MB). A
+// file whose size or time has changed is read again.
+struct ReadPicture {
+    qint64 size = 0;
+    QDateTime modified;
+    QImage image;
+};
+
 QImage readImage(const QString& path) {
-    if (!QFileInfo(path).isFile()) return QImage();
+    const QFileInfo info(path);
+    if (!info.isFile()) return QImage();
+    const qint64 size = info.size();
+    const QDateTime modified = info.lastModified();
+    static QMutex mutex;
+    static QHash<QString, ReadPicture> read;
+    {
+        const QMutexLocker lock(&mutex);
+        const auto known = read.constFind(path);
+        if (known != read.cend() && known->size == size && known->modified == modified) return known->image;
+    }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);  // ".bmp" names may hold PNG data
     QImage image = reader.read();
     if (!image.isNull()) image.setDevicePixelRatio(pixelRatioOfFile(path));
+    const QMutexLocker lock(&mutex);
+    read.insert(path, ReadPicture{size, modified, image});
     return image;
 }
 

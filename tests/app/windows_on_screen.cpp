@@ -3,13 +3,11 @@
 // on the bar's header), the window and every shown button, field, tab and slider lie wholly on
 // the screen's free area and inside their window's edges, and every text still fits.
 // Controls inside a scrolled area count where the area shows them: the area itself is checked.
-#include "tests/app/window_gallery.h"
+#include "tests/app/gallery_window_test.h"
 #include "tests/support/text_fit.h"
 #include "tests/support/user_input.h"
 
 #include "export/ui/output_format_bar.h"
-#include "platform/user_defaults.h"
-#include "services/language.h"
 #include "widgets/knob_slider.h"
 #include "widgets/music_range_slider.h"
 #include "widgets/rd_button.h"
@@ -26,7 +24,6 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTabBar>
@@ -34,12 +31,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <tuple>
 
 namespace kestrel::test {
 namespace {
-
-using WindowInLanguage = std::tuple<int, std::string>;
 
 // What a person presses, types into or drags.
 bool isControl(const QWidget* w) {
@@ -87,29 +81,15 @@ void pump() {
     QCoreApplication::processEvents();
 }
 
-class WindowsOnScreen : public ::testing::TestWithParam<WindowInLanguage> {
-protected:
-    void SetUp() override {
-        platform::UserDefaults::standard().setInteger(QStringLiteral("AppLanguage"), language());
-        services::Language::setLanguage();
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    }
-    void TearDown() override {
-        platform::UserDefaults::standard().setInteger(QStringLiteral("AppLanguage"), 0);
-        services::Language::setLanguage();
-    }
-    int language() const { return std::get<0>(GetParam()); }
-    const std::string& windowName() const { return std::get<1>(GetParam()); }
-};
+class WindowsOnScreen : public GalleryWindowTest {};
 
 TEST_P(WindowsOnScreen, EveryControlLiesWhollyOnTheScreen) {
-    WindowGallery gallery;
-    QWidget* window = gallery.open(windowName());
+    QWidget* window = openWindow();
     ASSERT_NE(window, nullptr) << windowName() << " did not open";
     ASSERT_NE(window->screen(), nullptr);
     const QRect area = window->screen()->availableGeometry();
     ASSERT_LT(area.height(), 780) << "a screen lower than the tool windows are laid out for";
-    const std::string state = services::Language::languageFolder(language()).toStdString() + ", " + windowName();
+    const std::string state = this->state();
 
     // Unfolded as a person unfolds it; a folded bar hides its tabs and profiles.
     for (auto* bar : window->findChildren<exportkit::OutputFormatBar*>()) {
@@ -140,19 +120,11 @@ TEST_P(WindowsOnScreen, EveryControlLiesWhollyOnTheScreen) {
 
     TextFitRules rules;
     for (auto* bar : window->findChildren<exportkit::OutputFormatBar*>()) rules.skipped << bar;
-    rules.rightToLeft = services::Language::languageFolder(language()) == QStringLiteral("ar");
+    rules.rightToLeft = rightToLeft();
     expectTextsFit(window, state + " on a small screen", rules);
 }
 
-std::string caseName(const ::testing::TestParamInfo<WindowInLanguage>& info) {
-    return services::Language::languageFolder(std::get<0>(info.param)).replace('-', '_').toStdString() + "_" +
-           std::get<1>(info.param);
-}
-
-INSTANTIATE_TEST_SUITE_P(AllWindows, WindowsOnScreen,
-                         ::testing::Combine(::testing::Range(0, services::Language::kLanguageCount),
-                                            ::testing::ValuesIn(galleryWindowNames())),
-                         caseName);
+KESTREL_EVERY_GALLERY_WINDOW(WindowsOnScreen);
 
 }  // namespace
 }  // namespace kestrel::test

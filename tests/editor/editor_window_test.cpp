@@ -136,7 +136,9 @@ TEST_F(EditorFixture, PreviewPlaysPausesAndRewindsAtTheEnd) {
     EXPECT_TRUE(v().b_stopBtn->isEnabled());
     EXPECT_TRUE(v().b_playPauseBtn->selected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->rdPlayer()->currentTime().seconds() > 0.3; }, 20000));
-    EXPECT_NE(v().currentTimeLabel->text(), QStringLiteral("00:00:00.000"));
+    // The label follows on the window's next refresh, later on a busy machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v().currentTimeLabel->text() != QStringLiteral("00:00:00.000"); }, 5000))
+        << "the time label stayed at the start while the preview played";
     click(v().b_playPauseBtn);
     EXPECT_FALSE(editor->isPlaying());
     EXPECT_FALSE(v().b_playPauseBtn->selected());

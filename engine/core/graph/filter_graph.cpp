@@ -1,6 +1,6 @@
 #include "engine/core/graph/filter_graph.h"
 
-#include "engine/core/range_edges.h"
+#include "engine/core/timing/range_edges.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>

@@ -7,7 +7,6 @@
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
-#include "tests/support/recipe_cache.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +22,8 @@ std::string ntscDvd(const TempDir& dir) {
     const std::string command =
         "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=s=720x480:r=30000/1001:d=6 -f lavfi -i "
         "sine=f=440:d=6:sample_rate=48000 -vf setsar=32/27 -c:v mpeg2video -b:v 6M -bf 2 -c:a ac3 -f dvd";
-    const std::string cached = cachedFixture(command, "mpg", [&](const std::string& path) {
-        std::string printed;
-        if (runCommand(command + " '" + path + "'", &printed) != 0)
-            throw std::runtime_error("ffmpeg could not make " + path + ": " + printed);
-    });
     const std::string path = dir.file("ntsc.mpg");
-    copyCachedFixture(cached, path);
+    makeByCommand(command, path);
     return path;
 }
 

@@ -25,6 +25,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 #include <vector>
 
 using namespace exportkit;
@@ -38,6 +40,39 @@ void click(kestrel::widgets::ZorButton* button) {
     QApplication::processEvents();  // folder and open actions run from the main queue
 }
 
+// Runs act on the menu the next click opens, from inside the menu's own loop once it is up and
+// laid out; act closes it.
+class OnNextMenu {
+public:
+    explicit OnNextMenu(std::function<void(QMenu*)> act) : act_(std::move(act)) {
+        look_.setInterval(20);
+        QObject::connect(&look_, &QTimer::timeout, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible() || menu->width() <= 0) return;
+            look_.stop();
+            act_(menu);
+        });
+        look_.start();
+    }
+
+private:
+    std::function<void(QMenu*)> act_;
+    QTimer look_;
+};
+
+// Runs body once in each language of the strings tables, then sets the language back.
+void inEveryLanguage(const std::function<void(int index)>& body) {
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    const qint64 before = defaults.integerForKey("AppLanguage");
+    for (int index = 0; index < services::Language::kLanguageCount; ++index) {
+        defaults.setInteger("AppLanguage", index);
+        services::Language::setLanguage();
+        body(index);
+    }
+    defaults.setInteger("AppLanguage", before);
+    services::Language::setLanguage();
+}
+
 class ExportDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,7 +80,30 @@ protected:
         folder_ = QString::fromStdString(dir_.path());
         ExportSession::setFailureAlert([this](QWidget*, const QString& text) { alerts_.append(text); });
     }
-    void TearDown() override { platform::UserDefaults::standard().removeObjectForKey("kOutputDir"); }
+    void TearDown() override {
+        session_.reset();
+        startDialog_.reset();
+        platform::UserDefaults::standard().removeObjectForKey("kOutputDir");
+    }
+
+    // Which tool opens the start-export dialog.
+    enum class Tool { Reverse, GifMaker, PictureSequence };
+
+    // The start-export dialog as the tool opens it for input: prepared, loaded by its session
+    // (session()) and shown. A dialog shown before goes.
+    StartExportWindowController& showStartDialog(Tool tool, const QString& input) {
+        session_.reset();
+        startDialog_ = std::make_unique<StartExportWindowController>();
+        prepare(*startDialog_);
+        startDialog_->setIsReverse(tool == Tool::Reverse);
+        startDialog_->setIsExportGif(tool != Tool::Reverse);
+        startDialog_->setIsExportJpg(tool == Tool::PictureSequence);
+        startDialog_->setInputFileName(input);
+        session_ = std::make_unique<ExportSession>(startDialog_.get());
+        startDialog_->show();
+        return *startDialog_;
+    }
+    ExportSession& session() { return *session_; }
 
     template <class Dialog>
     void prepare(Dialog& dialog) {
@@ -65,6 +123,8 @@ protected:
     QString folder_;
     QStringList calls_, alerts_, revealed_, stopQuestions_;
     bool confirmStop_ = true;
+    std::unique_ptr<StartExportWindowController> startDialog_;
+    std::unique_ptr<ExportSession> session_;
 };
 
 }  // namespace
@@ -196,26 +256,16 @@ TEST_F(ExportDialogs, EveryOutcomeLeavesTheRunningState) {
 // The GIF maker's finished caption has a key of its own; in every language it reads as the
 // caption of the other export dialogs, so the finished line has one wording everywhere.
 TEST(ExportFinishedLine, TheGifMakersCaptionReadsAsTheOthersInEveryLanguage) {
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    const qint64 before = defaults.integerForKey("AppLanguage");
-    for (int index = 0; index < services::Language::kLanguageCount; ++index) {
-        defaults.setInteger("AppLanguage", index);
-        services::Language::setLanguage();
+    inEveryLanguage([](int index) {
         EXPECT_EQ(services::localized("gif_miker_SucceededConverting!"), services::localized("Succeeded converting!"))
             << "language " << index;
-    }
-    defaults.setInteger("AppLanguage", before);
-    services::Language::setLanguage();
+    });
 }
 
 // Each caption's box stops short of its field, so a caption read right to left (which ends at
 // its box's right edge) does not touch the field, in every language's widths.
 TEST(ExportDialogCaptions, StopShortOfTheirFieldsInEveryLanguage) {
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    const qint64 before = defaults.integerForKey("AppLanguage");
-    for (int index = 0; index < services::Language::kLanguageCount; ++index) {
-        defaults.setInteger("AppLanguage", index);
-        services::Language::setLanguage();
+    inEveryLanguage([](int index) {
         StartExportWindowController reverse;
         reverse.setIsReverse(true);
         reverse.setInputFileName("clip.mp4");
@@ -235,9 +285,7 @@ TEST(ExportDialogCaptions, StopShortOfTheirFieldsInEveryLanguage) {
                                  Pair{"folder", plain.outputTitleLabel, plain.outputPathBox},
                                  Pair{"progress", plain.progressTitlelabel, plain.progressView}})
             EXPECT_GE(leftOf(pair.field) - rightOf(pair.caption), 6) << pair.what << " in language " << index;
-    }
-    defaults.setInteger("AppLanguage", before);
-    services::Language::setLanguage();
+    });
 }
 
 TEST_F(ExportDialogs, OptionBoxesAndProgressPlacement) {
@@ -262,12 +310,8 @@ TEST_F(ExportDialogs, OptionBoxesAndProgressPlacement) {
 
 TEST_F(ExportDialogs, ReverseNamesAfterTheInputWithTheChosenFormat) {
     platform::UserDefaults::standard().setString("kOutputDir", folder_);
-    StartExportWindowController dialog;
-    prepare(dialog);
-    dialog.setIsReverse(true);
-    dialog.setInputFileName("a.mkv");
-    ExportSession session(&dialog);
-    dialog.show();
+    StartExportWindowController& dialog = showStartDialog(Tool::Reverse, "a.mkv");
+    ExportSession& session = this->session();
     EXPECT_EQ(dialog.allowedOutputTypes().size(), 20);
     EXPECT_EQ(dialog.qualityMenuIndex(), 1);
     click(dialog.startBtn);
@@ -308,12 +352,8 @@ TEST_F(ExportDialogs, ReverseFormatAndQualityMenusOpenAndTakeThePickedRow) {
         int quality;
     };
     const Pick picks[] = {{"mp3", 2}, {"mov", 0}, {"Original", 1}};
-    StartExportWindowController dialog;
-    prepare(dialog);
-    dialog.setIsReverse(true);
-    dialog.setInputFileName("a.mkv");
-    ExportSession session(&dialog);
-    dialog.show();
+    StartExportWindowController& dialog = showStartDialog(Tool::Reverse, "a.mkv");
+    ExportSession& session = this->session();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const QStringList qualityRows = {services::localized(QStringLiteral("High(Lager file size)")),
                                      services::localized(QStringLiteral("Normal")),
@@ -347,12 +387,7 @@ TEST_F(ExportDialogs, ReverseFormatAndQualityMenusOpenAndTakeThePickedRow) {
 // the last row into view, End and the arrow keys step to a row and Return takes it.
 TEST_F(ExportDialogs, ReverseFormatMenuStaysOnTheScreenAndEveryRowIsReachable) {
     platform::UserDefaults::standard().setString("kOutputDir", folder_);
-    StartExportWindowController dialog;
-    prepare(dialog);
-    dialog.setIsReverse(true);
-    dialog.setInputFileName("a.mkv");
-    ExportSession session(&dialog);
-    dialog.show();
+    StartExportWindowController& dialog = showStartDialog(Tool::Reverse, "a.mkv");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const QRect area = dialog.screen()->availableGeometry();
     ASSERT_EQ(dialog.allowedOutputTypes().size(), 20);
@@ -372,12 +407,7 @@ TEST_F(ExportDialogs, ReverseFormatMenuStaysOnTheScreenAndEveryRowIsReachable) {
         QApplication::processEvents();
         QRect menuFrame;
         bool lastRowShown = false;
-        QTimer look;
-        look.setInterval(20);
-        QObject::connect(&look, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible() || menu->width() <= 0) return;
-            look.stop();
+        const OnNextMenu look([&](QMenu* menu) {
             menuFrame = menu->geometry();
             QAction* last = menu->actions().last();
             for (int step = 0; step < 40 && !lastRowShown; ++step) {
@@ -390,7 +420,6 @@ TEST_F(ExportDialogs, ReverseFormatMenuStaysOnTheScreenAndEveryRowIsReachable) {
             for (Qt::Key key : c.keys) QTest::keyClick(menu, key);
             QTest::keyClick(menu, Qt::Key_Return);
         });
-        look.start();
         kestrel::test::click(dialog.outputFormatBtn);
         ASSERT_TRUE(kestrel::test::waitUntil([] { return !QApplication::activePopupWidget(); }, 10000));
         ASSERT_TRUE(menuFrame.isValid()) << "no menu opened";
@@ -405,30 +434,19 @@ TEST_F(ExportDialogs, ReverseFormatMenuStaysOnTheScreenAndEveryRowIsReachable) {
 // The opened menus show their rows: each row's dark background and light title are painted,
 // not a blank box.
 TEST_F(ExportDialogs, ReverseMenusPaintTheirRows) {
-    StartExportWindowController dialog;
-    prepare(dialog);
-    dialog.setIsReverse(true);
-    dialog.setInputFileName("a.mkv");
-    ExportSession session(&dialog);
-    dialog.show();
+    StartExportWindowController& dialog = showStartDialog(Tool::Reverse, "a.mkv");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     for (kestrel::widgets::ZorButton* button : {dialog.outputFormatBtn, dialog.qualityBtn}) {
         QImage shown;
         int rows = 0;
         QList<QRect> rowRects;
         // The menu runs its own loop: looked at from there once it is up and laid out.
-        QTimer look;
-        look.setInterval(20);
-        QObject::connect(&look, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible() || menu->width() <= 0) return;
-            look.stop();
+        const OnNextMenu look([&](QMenu* menu) {
             rows = int(menu->actions().size());
             for (QAction* action : menu->actions()) rowRects.append(menu->actionGeometry(action));
             shown = menu->grab().toImage();
             kestrel::test::pressEscape(menu);
         });
-        look.start();
         kestrel::test::click(button);
         ASSERT_TRUE(kestrel::test::waitUntil([] { return !QApplication::activePopupWidget(); }, 10000));
         ASSERT_FALSE(shown.isNull()) << "no menu opened";
@@ -451,12 +469,8 @@ TEST_F(ExportDialogs, ReverseMenusPaintTheirRows) {
 
 TEST_F(ExportDialogs, GifMakerNamesByDateWithoutFormatRow) {
     platform::UserDefaults::standard().setString("kOutputDir", folder_);
-    StartExportWindowController dialog;
-    prepare(dialog);
-    dialog.setIsExportGif(true);
-    dialog.setInputFileName("movie.mov");
-    ExportSession session(&dialog);
-    dialog.show();
+    StartExportWindowController& dialog = showStartDialog(Tool::GifMaker, "movie.mov");
+    ExportSession& session = this->session();
     EXPECT_FALSE(dialog.formatRow->isVisible());
     click(dialog.startBtn);
     ASSERT_EQ(calls_.size(), 1);
@@ -475,13 +489,7 @@ TEST_F(ExportDialogs, GifMakerNamesTheOutputAsWhatItWrites) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
         calls_.clear();
-        StartExportWindowController dialog;
-        prepare(dialog);
-        dialog.setIsExportGif(true);
-        dialog.setIsExportJpg(c.pictures);
-        dialog.setInputFileName("movie.mov");
-        ExportSession session(&dialog);
-        dialog.show();
+        StartExportWindowController& dialog = showStartDialog(c.pictures ? Tool::PictureSequence : Tool::GifMaker, "movie.mov");
         click(dialog.startBtn);
         ASSERT_EQ(calls_.size(), 1);
         EXPECT_TRUE(QRegularExpression(c.pattern).match(calls_[0]).hasMatch()) << calls_[0].toStdString();

@@ -22,6 +22,7 @@
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
+#include "tests/tools_gif/gif_window_helpers.h"
 #include "tools/gif/gif_view_controller.h"
 #include "tools/shared/time_field_group.h"
 #include "widgets/dialogs/open_panel.h"
@@ -75,15 +76,7 @@ protected:
         exportkit::ExportSession::setFailureAlert({});
     }
 
-    void open(qint64 tab, const std::string& source = walk()) {
-        view = std::make_unique<GIFViewController>();
-        view->setVideoPath(QString::fromStdString(source));
-        view->setTabState(tab);
-        view->resize(1200, 700);
-        view->show();
-        kt::activate(view.get());
-        QApplication::processEvents();
-    }
+    void open(qint64 tab, const std::string& source = walk()) { view = kt::openGifWindow(source, tab); }
 
     // Export pressed; what it wrote into the chosen folder.
     QStringList exportAndList() {

@@ -5,15 +5,12 @@
 // must run from the first frame to the last.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QScrollArea>
 #include <QStringList>
+#include <cstdint>
 #include <map>
 
-#include "export/ui/output_format_bar.h"
-#include "platform/user_defaults.h"
 #include "services/language.h"
-#include "tests/support/media_fixtures.h"
+#include "tests/journeys/joiner_journey_helpers.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -22,77 +19,28 @@
 #include "tools/shared/clip_list_cell.h"
 #include "tools/shared/clip_list_view.h"
 #include "tools/shared/inset_button.h"
-#include "tools/shared/output_folder_popup.h"
-#include "widgets/dialogs/open_panel.h"
-#include "widgets/rd_text_field.h"
-#include "widgets/zor_button.h"
 
 namespace kt = kestrel::test;
-using kestrel::tools::joiner::JoinnerWindowController;
+using kestrel::test::journey::JoinerInUse;
 
 namespace joiner_journey_test {
 
 constexpr int kFps = 25;
 
-// Three 3 s clips of one size, told apart by their pictures; 16:9, so the profile's 1280x720
-// holds them without bars.
-QStringList makeClips(const kt::TempDir& dir) {
-    QStringList paths;
-    const char* sources[] = {"testsrc2", "testsrc", "testsrc2"};
-    for (int i = 0; i < 3; ++i) {
-        kt::FixtureSpec spec;
-        spec.duration_s = 3;
-        spec.width = 384;
-        spec.height = 216;
-        spec.frame_rate = "25";
-        spec.gop = 25;
-        spec.video_source = sources[i];
-        if (i == 2) spec.extra_args = {"-vf", "hue=h=120"};  // the third shows other colours
-        const std::string path = dir.file("clip" + std::to_string(i) + ".mp4");
-        kt::makeMedia(path, spec);
-        paths << QString::fromStdString(path);
-    }
-    return paths;
-}
-
 QString text(const char* key) { return services::localized(QString::fromLatin1(key)); }
 
 TEST(JoinerJourney, ThreeClipsWithAFadeJoinFrameForFrame) {
-    auto& defaults = platform::UserDefaults::standard();
-    for (const QString& key : defaults.allKeys()) defaults.removeObjectForKey(key);
-    services::Language::setLanguage();
     kt::TempDir dir;
-    const QStringList clips = makeClips(dir);
-    const QString outFolder = QString::fromStdString(dir.file("out"));
-    QDir().mkpath(outFolder);
-
-    JoinnerWindowController window;
-    struct Closer {
-        JoinnerWindowController& w;
-        ~Closer() { kt::closeWindow(&w); }
-    } closeAtEnd{window};
-    window.show();
-    kt::activate(&window);
-    QStringList alerts;
-    window.setAlertPresenter([&](int, const QString& message) {
-        alerts << message;
-        return false;
-    });
-    // The output folder through the pop-up's "other folder" item, answered by the folder panel.
-    kestrel::tools::shared::OutputFolderPopup::setFolderChooser([&](const QString&) { return outFolder; });
-    window.outputFolderBtn()->choose(kestrel::tools::shared::OutputFolderPopup::Other);
-    kestrel::tools::shared::OutputFolderPopup::setFolderChooser({});
+    const QStringList clips = kt::journey::makeThreeJoinerClips(dir, "hue=h=120");  // the third shows other colours
+    JoinerInUse joiner(dir);
+    auto& window = joiner.window();
 
     // Add File, the open panel answering with the three clips.
-    kestrel::widgets::setOpenPanelRunner([&](const kestrel::widgets::OpenPanelRequest&) { return clips; });
-    kt::click(window.addfileBtn());
-    kestrel::widgets::setOpenPanelRunner({});
-    ASSERT_TRUE(kt::waitUntil([&] { return window.fileList().size() == 3; }, 30000)) << alerts.join("; ").toStdString();
+    ASSERT_TRUE(joiner.addFiles(clips, 3));
 
     // The third clip starts 1 s in: its row chosen, the seconds field typed and left by Tab.
-    kestrel::tools::shared::ClipListCell* third = window.fileListTableView()->cell(2);
-    kt::clickAt(third, QPoint(third->width() / 2, third->height() / 2));
-    kt::typeInto(window.startFields()[2], QStringLiteral("01"), kt::Commit::Tab);
+    ASSERT_TRUE(joiner.selectRow(2));
+    joiner.typeStartSeconds(QStringLiteral("01"));
     ASSERT_EQ(window.fileList()[2]->cutTimeRange_start, 1000000);
 
     // A fade to black from the first clip into the second, from the clip's transition menu.
@@ -103,18 +51,9 @@ TEST(JoinerJourney, ThreeClipsWithAFadeJoinFrameForFrame) {
     ASSERT_EQ(window.fileList()[0]->transitionEffect, 3);
 
     // The MP4 profile, clicked in the format bar.
-    exportkit::OutputFormatBar* bar = window.formatBar();
-    const int mp4 = bar->functionItemChilds().indexOf(QStringLiteral("MP4"));
-    ASSERT_GE(mp4, 0);
-    kestrel::widgets::ZorButton* profile = bar->functionItemButtons()[size_t(mp4)];
-    bar->functionItemScrollview()->ensureWidgetVisible(profile);
-    kt::click(profile);
-
-    kt::click(window.startJoinnerBtn());
-    ASSERT_TRUE(kt::waitUntil([&] { return !window.joining(); }, 300000));
-    ASSERT_EQ(alerts.size(), 1) << alerts.join("; ").toStdString();
-    const std::string out = window.outputFilePath().toStdString();
-    ASSERT_FALSE(out.empty());
+    ASSERT_TRUE(joiner.chooseProfile(QStringLiteral("MP4")));
+    std::string out;
+    ASSERT_TRUE(joiner.join(&out));
 
     // The same join by the command line: each clip at 1280x720, the fade over the last second
     // of the first clip (a third of the shorter clip), then the rest of the third clip.
@@ -144,6 +83,21 @@ TEST(JoinerJourney, ThreeClipsWithAFadeJoinFrameForFrame) {
 
 namespace {
 
+// The source added twice through Add File, the second one's start typed at 1 s, the profile
+// clicked, Start pressed; out the joined file.
+::testing::AssertionResult joinTwiceFromOneSecond(const kt::TempDir& dir, const QString& source, const QString& profile,
+                                                  std::string* out) {
+    JoinerInUse joiner(dir);
+    for (int listed : {1, 2})
+        if (auto added = joiner.addFiles({source}, listed); !added) return added;
+    if (auto chosen = joiner.selectRow(1); !chosen) return chosen;
+    joiner.typeStartSeconds(QStringLiteral("01"));
+    const int64_t start_us = joiner.window().fileList()[1]->cutTimeRange_start;
+    if (start_us != 1000000) return ::testing::AssertionFailure() << "the second clip starts at " << start_us << " us, typed 1 s";
+    if (auto clicked = joiner.chooseProfile(profile); !clicked) return clicked;
+    return joiner.join(out);
+}
+
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kJoinerRowsWaiting = {
 };
@@ -158,53 +112,10 @@ TEST_P(JoinerMatrixJourney, TwiceOverIntoTheProfileAsAPlayerShowsIt) {
     const auto waiting = kJoinerRowsWaiting.find(GetParam());
     if (waiting != kJoinerRowsWaiting.end()) GTEST_SKIP() << waiting->second;
     const kt::MatrixRow& row = kt::matrixRow(GetParam());
-    auto& defaults = platform::UserDefaults::standard();
-    for (const QString& key : defaults.allKeys()) defaults.removeObjectForKey(key);
-    services::Language::setLanguage();
     kt::TempDir dir;
     const QString source = QString::fromStdString(kt::matrixFileIn(dir, row.name));
-    const QString outFolder = QString::fromStdString(dir.file("out"));
-    QDir().mkpath(outFolder);
-
-    JoinnerWindowController window;
-    struct Closer {
-        JoinnerWindowController& w;
-        ~Closer() { kt::closeWindow(&w); }
-    } closeAtEnd{window};
-    window.show();
-    kt::activate(&window);
-    QStringList alerts;
-    window.setAlertPresenter([&](int, const QString& message) {
-        alerts << message;
-        return false;
-    });
-    kestrel::tools::shared::OutputFolderPopup::setFolderChooser([&](const QString&) { return outFolder; });
-    window.outputFolderBtn()->choose(kestrel::tools::shared::OutputFolderPopup::Other);
-    kestrel::tools::shared::OutputFolderPopup::setFolderChooser({});
-    kestrel::widgets::setOpenPanelRunner([&](const kestrel::widgets::OpenPanelRequest&) { return QStringList{source}; });
-    kt::click(window.addfileBtn());
-    ASSERT_TRUE(kt::waitUntil([&] { return window.fileList().size() == 1; }, 30000)) << alerts.join("; ").toStdString();
-    kt::click(window.addfileBtn());
-    kestrel::widgets::setOpenPanelRunner({});
-    ASSERT_TRUE(kt::waitUntil([&] { return window.fileList().size() == 2; }, 30000)) << alerts.join("; ").toStdString();
-
-    kestrel::tools::shared::ClipListCell* second = window.fileListTableView()->cell(1);
-    kt::clickAt(second, QPoint(second->width() / 2, second->height() / 2));
-    kt::typeInto(window.startFields()[2], QStringLiteral("01"), kt::Commit::Tab);
-    ASSERT_EQ(window.fileList()[1]->cutTimeRange_start, 1000000);
-
-    exportkit::OutputFormatBar* bar = window.formatBar();
-    const int mp4 = bar->functionItemChilds().indexOf(QStringLiteral("MP4"));
-    ASSERT_GE(mp4, 0);
-    kestrel::widgets::ZorButton* profile = bar->functionItemButtons()[size_t(mp4)];
-    bar->functionItemScrollview()->ensureWidgetVisible(profile);
-    kt::click(profile);
-
-    kt::click(window.startJoinnerBtn());
-    ASSERT_TRUE(kt::waitUntil([&] { return !window.joining(); }, 300000));
-    ASSERT_EQ(alerts.size(), 1) << alerts.join("; ").toStdString();
-    const std::string out = window.outputFilePath().toStdString();
-    ASSERT_FALSE(out.empty());
+    std::string out;
+    ASSERT_TRUE(joinTwiceFromOneSecond(dir, source, QStringLiteral("MP4"), &out));
 
     // The same join by the command line from what a player shows of the row, each part fitted
     // into the profile's 1280x720 at 25 frames a second, times counted from the first frame.
@@ -230,53 +141,10 @@ TEST_P(JoinerMatrixJourney, TwiceOverIntoTheProfileAsAPlayerShowsIt) {
 // take from the frames before, and sounds only once they have come).
 TEST(JoinerSoundJourney, AnMp3KeptOriginalTwiceMeetsWithoutAHole) {
     const kt::MatrixRow& row = kt::matrixRow("sweep_mp3");
-    auto& defaults = platform::UserDefaults::standard();
-    for (const QString& key : defaults.allKeys()) defaults.removeObjectForKey(key);
-    services::Language::setLanguage();
     kt::TempDir dir;
     const QString source = QString::fromStdString(kt::matrixFileIn(dir, row.name));
-    const QString outFolder = QString::fromStdString(dir.file("out"));
-    QDir().mkpath(outFolder);
-
-    JoinnerWindowController window;
-    struct Closer {
-        JoinnerWindowController& w;
-        ~Closer() { kt::closeWindow(&w); }
-    } closeAtEnd{window};
-    window.show();
-    kt::activate(&window);
-    QStringList alerts;
-    window.setAlertPresenter([&](int, const QString& message) {
-        alerts << message;
-        return false;
-    });
-    kestrel::tools::shared::OutputFolderPopup::setFolderChooser([&](const QString&) { return outFolder; });
-    window.outputFolderBtn()->choose(kestrel::tools::shared::OutputFolderPopup::Other);
-    kestrel::tools::shared::OutputFolderPopup::setFolderChooser({});
-    kestrel::widgets::setOpenPanelRunner([&](const kestrel::widgets::OpenPanelRequest&) { return QStringList{source}; });
-    kt::click(window.addfileBtn());
-    ASSERT_TRUE(kt::waitUntil([&] { return window.fileList().size() == 1; }, 30000)) << alerts.join("; ").toStdString();
-    kt::click(window.addfileBtn());
-    kestrel::widgets::setOpenPanelRunner({});
-    ASSERT_TRUE(kt::waitUntil([&] { return window.fileList().size() == 2; }, 30000)) << alerts.join("; ").toStdString();
-
-    kestrel::tools::shared::ClipListCell* second = window.fileListTableView()->cell(1);
-    kt::clickAt(second, QPoint(second->width() / 2, second->height() / 2));
-    kt::typeInto(window.startFields()[2], QStringLiteral("01"), kt::Commit::Tab);
-    ASSERT_EQ(window.fileList()[1]->cutTimeRange_start, 1000000);
-
-    exportkit::OutputFormatBar* bar = window.formatBar();
-    const int keep = bar->functionItemChilds().indexOf(QStringLiteral("Keep Original"));
-    ASSERT_GE(keep, 0);
-    kestrel::widgets::ZorButton* profile = bar->functionItemButtons()[size_t(keep)];
-    bar->functionItemScrollview()->ensureWidgetVisible(profile);
-    kt::click(profile);
-
-    kt::click(window.startJoinnerBtn());
-    ASSERT_TRUE(kt::waitUntil([&] { return !window.joining(); }, 300000));
-    ASSERT_EQ(alerts.size(), 1) << alerts.join("; ").toStdString();
-    const std::string out = window.outputFilePath().toStdString();
-    ASSERT_FALSE(out.empty());
+    std::string out;
+    ASSERT_TRUE(joinTwiceFromOneSecond(dir, source, QStringLiteral("Keep Original"), &out));
 
     const double junction = row.duration_s, length = 2 * row.duration_s - 1;
     EXPECT_TRUE(kt::decodesCleanly(out));

@@ -57,6 +57,16 @@ int runCommand(const std::string& command, std::string* output) {
     return runArgs("/bin/sh", {"-c", QString::fromStdString(command)}, output);
 }
 
+void makeByCommand(const std::string& command, const std::string& path) {
+    const std::string extension = QFileInfo(QString::fromStdString(path)).suffix().toStdString();
+    const std::string cached = cachedFixture(command, extension, [&](const std::string& into) {
+        std::string printed;
+        if (runCommand(command + " '" + into + "'", &printed) != 0)
+            throw std::runtime_error("the command could not make " + into + ": " + printed);
+    });
+    copyCachedFixture(cached, path);
+}
+
 void makeMedia(const std::string& path, const FixtureSpec& s) {
     QStringList args{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
     const QString dur = QString::number(s.duration_s, 'f', 3);

@@ -47,6 +47,11 @@ std::string readBytes(const std::string& path);
 // The first n bytes of an existing file copied to another path.
 void truncateCopy(const std::string& from, const std::string& to, long n);
 
+// The file a shell command line writes to the path appended to it, made once a run through the
+// fixture cache (the command is the recipe, so it must name no file of the test's own) and copied
+// to path; the cached file takes path's extension. Throws with what the command printed.
+void makeByCommand(const std::string& command, const std::string& path);
+
 // Runs a command line through the shell; returns its exit code and fills output (stdout+stderr).
 int runCommand(const std::string& command, std::string* output = nullptr);
 

@@ -10,11 +10,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace kestrel::test;
 using kestrel::tools::collage::CollageFilterWindow;
@@ -27,6 +31,22 @@ QByteArray swapCube() {
         for (int g = 0; g < 2; ++g)
             for (int r = 0; r < 2; ++r) text += QByteArray::number(b) + ' ' + QByteArray::number(g) + ' ' + QByteArray::number(r) + '\n';
     return text;
+}
+
+// A filter a served catalogue lists; in its addresses "%1" stands for the server's base and "%2"
+// for the same server named by another host.
+struct ServedFilter {
+    const char* id;
+    const char* name;
+    const char* cover;
+    const char* table;
+};
+
+// A good table, a damaged one and one the server does not have.
+std::vector<ServedFilter> goodDamagedAndGone(const char* goodCover) {
+    return {{"net.swap", "Swap", goodCover, "%1/swap.cube"},
+            {"net.bad", "Broken", "", "%1/bad.cube"},
+            {"net.gone", "Gone", "", "%1/gone.cube"}};
 }
 
 class FilterCatalogue : public ::testing::Test {
@@ -58,6 +78,26 @@ protected:
         ASSERT_GE(row, 0) << id.toStdString();
         QListWidgetItem* item = window->list->item(row);
         QTest::mouseClick(window->list->viewport(), Qt::LeftButton, {}, window->list->visualItemRect(item).center());
+    }
+    // The server's catalogue lists filters under the English titles, and it serves a good table
+    // (swap.cube) and a damaged one (bad.cube); the window opened with base as the address. Holds
+    // once the filter `listed` has come.
+    ::testing::AssertionResult openOnServer(LocalHttpServer& server, const std::vector<ServedFilter>& filters, const QString& base,
+                                            const QString& listed) {
+        if (!server.listening()) return ::testing::AssertionFailure() << "the server does not listen";
+        QString other = server.base();
+        other.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+        const auto address = [&](const char* text) { return QString::fromLatin1(text).replace("%1", server.base()).replace("%2", other); };
+        QJsonArray english;
+        for (const ServedFilter& f : filters)
+            english.append(QJsonObject{{"id", f.id}, {"name", f.name}, {"urlcover", address(f.cover)}, {"urlfilter", address(f.table)}});
+        server.serve("/filter/filter.json", QJsonDocument(QJsonObject{{"title_en", english}, {"title_cn", QJsonArray()}}).toJson());
+        server.serve("/swap.cube", swapCube());
+        server.serve("/bad.cube", "LUT_3D_SIZE 2\n0 0 0\n");
+        setBase(base);
+        open();
+        if (waitUntil([&] { return rowOf(listed) >= 0; }, 30000)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << listed.toStdString() << " not listed";
     }
     int builtInCount() const {
         int n = 0;
@@ -94,21 +134,7 @@ TEST_F(FilterCatalogue, BuiltInFiltersWorkOffline) {
 // are reported and not chosen; the catalogue is cached for the next opening.
 TEST_F(FilterCatalogue, DownloadsCheckedTablesOnce) {
     LocalHttpServer server;
-    ASSERT_TRUE(server.listening());
-    const QString b = server.base();
-    server.serve("/filter/filter.json",
-                 QStringLiteral(R"({"title_en":[
-                     {"id":"net.swap","name":"Swap","urlcover":"%1/swap.png","urlfilter":"%1/swap.cube"},
-                     {"id":"net.bad","name":"Broken","urlcover":"","urlfilter":"%1/bad.cube"},
-                     {"id":"net.gone","name":"Gone","urlcover":"","urlfilter":"%1/gone.cube"}],
-                   "title_cn":[]})")
-                     .arg(b)
-                     .toUtf8());
-    server.serve("/swap.cube", swapCube());
-    server.serve("/bad.cube", "LUT_3D_SIZE 2\n0 0 0\n");
-    setBase(b + "/");
-    open();
-    ASSERT_TRUE(waitUntil([&] { return rowOf("net.swap") >= 0; }, 30000));
+    ASSERT_TRUE(openOnServer(server, goodDamagedAndGone("%1/swap.png"), server.base() + "/", "net.swap"));
     EXPECT_EQ(builtInCount(), 7);
     EXPECT_EQ(window->entries().size(), 10);
 
@@ -144,25 +170,14 @@ TEST_F(FilterCatalogue, DownloadsCheckedTablesOnce) {
 // is refused while it arrives and never chosen.
 TEST_F(FilterCatalogue, PlainHttpOnlyFromTheBaseAndTablesOfLookupSize) {
     LocalHttpServer server;
-    ASSERT_TRUE(server.listening());
-    const QString b = server.base();
-    QString other = b;
-    other.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
-    server.serve("/filter/filter.json",
-                 QStringLiteral(R"({"title_en":[
-                     {"id":"net.elsewhere","name":"Elsewhere","urlcover":"","urlfilter":"%2/swap.cube"},
-                     {"id":"net.secure","name":"Secure","urlcover":"http://example.invalid/c.png","urlfilter":"https://example.invalid/s.cube"},
-                     {"id":"net.huge","name":"Huge","urlcover":"","urlfilter":"%1/huge.cube"}],
-                   "title_cn":[]})")
-                     .arg(b, other)
-                     .toUtf8());
-    server.serve("/swap.cube", swapCube());
     QByteArray huge = swapCube();
     huge += QByteArray(9 << 20, '#');
     server.serve("/huge.cube", huge);
-    setBase(b);
-    open();
-    ASSERT_TRUE(waitUntil([&] { return rowOf("net.huge") >= 0; }, 30000));
+    const std::vector<ServedFilter> filters = {
+        {"net.elsewhere", "Elsewhere", "", "%2/swap.cube"},
+        {"net.secure", "Secure", "http://example.invalid/c.png", "https://example.invalid/s.cube"},
+        {"net.huge", "Huge", "", "%1/huge.cube"}};
+    ASSERT_TRUE(openOnServer(server, filters, server.base(), "net.huge"));
     EXPECT_EQ(rowOf("net.elsewhere"), -1);
     ASSERT_GE(rowOf("net.secure"), 0);
     EXPECT_TRUE(window->entries()[rowOf("net.secure")].coverAddress.isEmpty());
@@ -179,21 +194,7 @@ TEST_F(FilterCatalogue, PlainHttpOnlyFromTheBaseAndTablesOfLookupSize) {
 // listed, it says the filters already here are shown, not the built-in ones.
 TEST_F(FilterCatalogue, TheStatusLineSaysWhatHoldsNow) {
     LocalHttpServer server;
-    ASSERT_TRUE(server.listening());
-    const QString b = server.base();
-    server.serve("/filter/filter.json",
-                 QStringLiteral(R"({"title_en":[
-                     {"id":"net.swap","name":"Swap","urlcover":"","urlfilter":"%1/swap.cube"},
-                     {"id":"net.bad","name":"Broken","urlcover":"","urlfilter":"%1/bad.cube"},
-                     {"id":"net.gone","name":"Gone","urlcover":"","urlfilter":"%1/gone.cube"}],
-                   "title_cn":[]})")
-                     .arg(b)
-                     .toUtf8());
-    server.serve("/swap.cube", swapCube());
-    server.serve("/bad.cube", "LUT_3D_SIZE 2\n0 0 0\n");
-    setBase(b + "/");
-    open();
-    ASSERT_TRUE(waitUntil([&] { return rowOf("net.swap") >= 0; }, 30000));
+    ASSERT_TRUE(openOnServer(server, goodDamagedAndGone(""), server.base() + "/", "net.swap"));
 
     click("net.bad");
     ASSERT_TRUE(waitUntil([&] { return window->downloadsRunning() == 0; }, 30000));

@@ -17,7 +17,6 @@
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/packet_hashes.h"
-#include "tests/support/recipe_cache.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools_cutter/cut_test_helpers.h"
 
@@ -35,13 +34,8 @@ std::string ntscCamcorder(const TempDir& dir) {
         "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=s=720x480:r=30000/1001:d=4 -f lavfi -i "
         "sine=f=440:d=4:sample_rate=48000 -vf setsar=32/27 -c:v mpeg2video -b:v 5800k -maxrate 9M -bufsize 1835008 "
         "-g 15 -bf 2 -flags +ilme+ildct -top 1 -c:a ac3 -f vob";
-    const std::string cached = cachedFixture(command, "MOD", [&](const std::string& path) {
-        std::string printed;
-        if (runCommand(command + " '" + path + "'", &printed) != 0)
-            throw std::runtime_error("ffmpeg could not make " + path + ": " + printed);
-    });
     const std::string path = dir.file("camcorder.MOD");
-    copyCachedFixture(cached, path);
+    makeByCommand(command, path);
     return path;
 }
 
@@ -53,13 +47,8 @@ std::string palCamcorder(const TempDir& dir) {
         "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=1024x576:rate=25:duration=3 -f lavfi -i "
         "sine=f=440:d=3:sample_rate=48000 -vf scale=720:576,setsar=64/45 -c:v mpeg2video -b:v 5M -maxrate 5M "
         "-bufsize 1835008 -bf 2 -g 12 -flags +ildct+ilme -top 1 -c:a ac3 -b:a 192k -f vob";
-    const std::string cached = cachedFixture(command, "mpg", [&](const std::string& path) {
-        std::string printed;
-        if (runCommand(command + " '" + path + "'", &printed) != 0)
-            throw std::runtime_error("ffmpeg could not make " + path + ": " + printed);
-    });
     const std::string path = dir.file("camcorder.mpg");
-    copyCachedFixture(cached, path);
+    makeByCommand(command, path);
     return path;
 }
 

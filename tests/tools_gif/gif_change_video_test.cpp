@@ -1,14 +1,13 @@
 // The GIF maker's video as a person changes it: "Change video…" with a file it cannot read
 // keeps the loaded video (its figures, its preview, its export) and says which file and why;
 // the title line names the tool the window was opened as, with the product's name.
-#include "export/ui/export_session.h"
 #include "export/ui/start_export_window_controller.h"
-#include "platform/user_defaults.h"
 #include "services/language.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
+#include "tests/tools_gif/gif_window_helpers.h"
 #include "tools/gif/gif_view_controller.h"
 #include "widgets/dialogs/open_panel.h"
 #include "widgets/zor_button.h"
@@ -24,45 +23,18 @@ namespace {
 using gif::GIFViewController;
 namespace kt = kestrel::test;
 
-class GifChangeVideo : public ::testing::Test {
+class GifChangeVideo : public kt::GifExportTest {
 protected:
     void SetUp() override {
-        out_ = QString::fromStdString(dir_.path()) + "/out";
-        QDir().mkpath(out_);
-        platform::UserDefaults::standard().setString("kOutputDir", out_);
-        exportkit::ExportSession::setFailureAlert([this](QWidget*, const QString& text) { alerts_.append(text); });
+        GifExportTest::SetUp();
         GIFViewController::setMessagePresenter([this](const QString& text) { messages_.append(text); });
-        GIFViewController::setDialogRunner([this](exportkit::StartExportWindowController* dialog, QWidget*) {
-            dialog->setRevealer([](const QString&) { return true; });
-            dialog->show();
-            dialog->setOutputPath(out_);
-            QApplication::processEvents();
-            kt::click(dialog->startBtn);
-        });
     }
     void TearDown() override {
-        GIFViewController::setDialogRunner({});
         GIFViewController::setMessagePresenter({});
-        kestrel::widgets::setOpenPanelRunner({});
-        exportkit::ExportSession::setFailureAlert({});
-        platform::UserDefaults::standard().removeObjectForKey("kOutputDir");
+        GifExportTest::TearDown();
     }
 
-    std::unique_ptr<GIFViewController> open(const std::string& video, qint64 tab) {
-        auto view = std::make_unique<GIFViewController>();
-        // As the home screen hands them over: the video, then the tab, before the first show.
-        view->setVideoPath(QString::fromStdString(video));
-        view->setTabState(tab);
-        view->resize(1200, 700);
-        view->show();
-        kt::activate(view.get());
-        QApplication::processEvents();
-        return view;
-    }
-
-    kt::TempDir dir_;
-    QString out_;
-    QStringList alerts_, messages_;
+    QStringList messages_;
 };
 
 TEST_F(GifChangeVideo, AFileItCannotReadKeepsTheLoadedVideoAndSaysWhichAndWhy) {
@@ -96,10 +68,7 @@ TEST_F(GifChangeVideo, AFileItCannotReadKeepsTheLoadedVideoAndSaysWhichAndWhy) {
 
     // The loaded video is still the one exported, every frame of it.
     ASSERT_TRUE(view->exportBtn->isEnabled());
-    kt::click(view->exportBtn);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->exportDialog() != nullptr; }, 5000));
-    auto* dialog = view->exportDialog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->exporting() && !view->exporting(); }, 120000));
+    ASSERT_NE(exportAndWait(*view), nullptr);
     EXPECT_TRUE(alerts_.isEmpty()) << alerts_.join("; ").toStdString();
     const QStringList gifs = QDir(out_).entryList({QStringLiteral("walk_*.gif")}, QDir::Files);
     ASSERT_EQ(gifs.size(), 1) << QDir(out_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(",").toStdString();

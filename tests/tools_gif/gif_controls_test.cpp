@@ -6,6 +6,7 @@
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
+#include "tests/tools_gif/gif_window_helpers.h"
 #include "tools/gif/gif_photo_grid.h"
 #include "tools/gif/gif_view_controller.h"
 #include "tools/shared/time_field_group.h"
@@ -31,25 +32,9 @@ protected:
     void TearDown() override { kestrel::widgets::setOpenPanelRunner({}); }
 
     std::string clip(const std::string& name, double seconds, int w = 320, int h = 240) {
-        std::string path = dir.file(name);
-        FixtureSpec spec;
-        spec.duration_s = seconds;
-        spec.width = w;
-        spec.height = h;
-        spec.frame_rate = "25";
-        makeMedia(path, spec);
-        return path;
+        return makeGifClip(dir, name, seconds, w, h);
     }
-    std::unique_ptr<GIFViewController> open(const std::string& video, qint64 tab) {
-        auto view = std::make_unique<GIFViewController>();
-        view->setVideoPath(QString::fromStdString(video));
-        view->setTabState(tab);
-        view->resize(1200, 700);
-        view->show();
-        activate(view.get());
-        QApplication::processEvents();
-        return view;
-    }
+    std::unique_ptr<GIFViewController> open(const std::string& video, qint64 tab) { return openGifWindow(video, tab); }
     // Types one key at a time into a field that has the focus, as a person does.
     static void typeKeys(QWidget* field, const QString& keys) {
         click(field);

@@ -22,13 +22,19 @@ QByteArray contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(GifJobs, OutputsTakeTheNextFreeNameAndLeaveTakenOnesAlone) {
-    TempDir dir;
-    const QString folder = QString::fromStdString(dir.path());
+// clip.mp4 in dir: 1 s of the default fixture.
+std::string oneSecondClip(const TempDir& dir) {
     const std::string video = dir.file("clip.mp4");
     test::FixtureSpec spec;
     spec.duration_s = 1;
     test::makeMedia(video, spec);
+    return video;
+}
+
+TEST(GifJobs, OutputsTakeTheNextFreeNameAndLeaveTakenOnesAlone) {
+    TempDir dir;
+    const QString folder = QString::fromStdString(dir.path());
+    const std::string video = oneSecondClip(dir);
     test::writeBytes(dir.file("clip_x.gif"), "mine");
     QDir().mkpath(folder + "/clip_x");
     test::writeBytes(dir.file("clip_x/0.jpg"), "mine too");
@@ -50,10 +56,7 @@ TEST(GifJobs, OutputsTakeTheNextFreeNameAndLeaveTakenOnesAlone) {
 TEST(GifJobs, ARangeWithNoPictureFailsAndWritesNothing) {
     TempDir dir;
     const QString folder = QString::fromStdString(dir.path()) + "/out";
-    const std::string video = dir.file("clip.mp4");
-    test::FixtureSpec spec;
-    spec.duration_s = 1;
-    test::makeMedia(video, spec);
+    const std::string video = oneSecondClip(dir);
     // The range starts after the video has ended.
     session::PictureSequenceJob job(
         session::PictureSequenceRequest{QString::fromStdString(video), 5'000'000, 6'000'000, 160, 120, 10, folder, "late"});
@@ -69,10 +72,7 @@ TEST(GifJobs, ARangeWithNoPictureFailsAndWritesNothing) {
 TEST(GifJobs, ThePicturesFolderHasTheModeOfEveryMadeFolder) {
     TempDir dir;
     const QString folder = QString::fromStdString(dir.path());
-    const std::string video = dir.file("clip.mp4");
-    test::FixtureSpec spec;
-    spec.duration_s = 1;
-    test::makeMedia(video, spec);
+    const std::string video = oneSecondClip(dir);
     ASSERT_TRUE(QDir().mkpath(folder + "/made"));
     const QFile::Permissions usual = QFileInfo(folder + "/made").permissions();
 

@@ -2,14 +2,13 @@
 // the focus passes through the height field, a picture fills its GIF to the last row and column
 // (the sizes offered are whole pixels, the source's shape mostly is not), and the photo list
 // shows photos stored turned as a viewer shows them.
-#include "export/ui/export_session.h"
 #include "export/ui/start_export_window_controller.h"
-#include "platform/user_defaults.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
+#include "tests/tools_gif/gif_window_helpers.h"
 #include "tools/gif/gif_photo_grid.h"
 #include "tools/gif/gif_view_controller.h"
 #include "widgets/dialogs/open_panel.h"
@@ -29,29 +28,10 @@ namespace {
 namespace kt = kestrel::test;
 using gif::GIFViewController;
 
-class GifSizeAndEdges : public ::testing::Test {
+class GifSizeAndEdges : public kt::GifExportTest {
 protected:
-    void SetUp() override {
-        out_ = QString::fromStdString(dir_.path()) + "/out";
-        QDir().mkpath(out_);
-        platform::UserDefaults::standard().setString("kOutputDir", out_);
-        exportkit::ExportSession::setFailureAlert([this](QWidget*, const QString& text) { alerts_.append(text); });
-        GIFViewController::setDialogRunner([this](exportkit::StartExportWindowController* dialog, QWidget*) {
-            dialog->setStopConfirmer([](const QString&) { return true; });
-            dialog->setRevealer([](const QString&) { return true; });
-            dialog->show();
-            dialog->setOutputPath(out_);
-            QApplication::processEvents();
-            kt::click(dialog->startBtn);
-        });
-    }
-    void TearDown() override {
-        GIFViewController::setDialogRunner({});
-        kestrel::widgets::setOpenPanelRunner({});
-        exportkit::ExportSession::setFailureAlert({});
-        platform::UserDefaults::standard().removeObjectForKey("kOutputDir");
-    }
-    std::string clip(const std::string& name, int w, int h, int rotation = 0, const std::string& source = "testsrc2") {
+    // A silent clip of 1 s, stored w x h with the rotation tag given.
+    std::string silentClip(const std::string& name, int w, int h, int rotation = 0, const std::string& source = "testsrc2") {
         std::string path = dir_.file(name);
         kt::FixtureSpec spec;
         spec.duration_s = 1;
@@ -64,30 +44,13 @@ protected:
         kt::makeMedia(path, spec);
         return path;
     }
-    std::unique_ptr<GIFViewController> open(const std::string& video, qint64 tab) {
-        auto view = std::make_unique<GIFViewController>();
-        view->setVideoPath(QString::fromStdString(video));
-        view->setTabState(tab);
-        view->resize(1200, 700);
-        view->show();
-        kt::activate(view.get());
-        QApplication::processEvents();
-        return view;
-    }
     // Export pressed, the dialog's Start pressed; the GIF written.
     std::string exportGif(GIFViewController& view) {
-        kt::click(view.exportBtn);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view.exportDialog() != nullptr; }, 5000));
-        auto* dialog = view.exportDialog();
-        if (!dialog) return {};
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->exporting() && !view.exporting(); }, 120000));
+        if (!exportAndWait(view)) return {};
         const QStringList gifs = QDir(out_).entryList({"*.gif"}, QDir::Files);
         EXPECT_EQ(gifs.size(), 1) << alerts_.join("; ").toStdString();
         return gifs.isEmpty() ? std::string() : (out_ + "/" + gifs.first()).toStdString();
     }
-    kt::TempDir dir_;
-    QString out_;
-    QStringList alerts_;
 };
 
 // Mean of one row or column of an RGB24 picture.
@@ -111,7 +74,7 @@ TEST_F(GifSizeAndEdges, ATypedWidthStaysWhenTheHeightFieldIsLeftUntouched) {
     } cases[] = {{640, 360, "250", 140}, {640, 360, "643", 361}, {640, 480, "250", 187}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        auto view = open(clip("wide" + std::to_string(c.sourceHeight) + ".mp4", c.sourceWidth, c.sourceHeight), 0);
+        auto view = open(silentClip("wide" + std::to_string(c.sourceHeight) + ".mp4", c.sourceWidth, c.sourceHeight), 0);
         kt::typeInto(view->outputSizeWidthField, c.typed, kt::Commit::Tab);
         kt::click(view->outputSizeHeightField);  // in the height field, nothing typed
         kt::click(view->outputFrameRateField);   // and out of it
@@ -121,7 +84,7 @@ TEST_F(GifSizeAndEdges, ATypedWidthStaysWhenTheHeightFieldIsLeftUntouched) {
         EXPECT_EQ(view->gifSize().height, c.height);
     }
     // Written at the typed size, each frame the clip's frame at its time (one in five).
-    const std::string source = clip("wide360.mp4", 640, 360);
+    const std::string source = silentClip("wide360.mp4", 640, 360);
     auto view = open(source, 0);
     kt::typeInto(view->outputSizeWidthField, "250", kt::Commit::Tab);
     kt::typeInto(view->outputFrameRateField, "5", kt::Commit::Tab);
@@ -149,7 +112,7 @@ TEST_F(GifSizeAndEdges, APictureFillsItsGifToTheLastRowAndColumn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString& old : QDir(out_).entryList({"*.gif"}, QDir::Files)) QFile::remove(out_ + "/" + old);
-        auto view = open(clip(c.name, c.storedWidth, c.storedHeight, c.rotation, "color=c=white"), 0);
+        auto view = open(silentClip(c.name, c.storedWidth, c.storedHeight, c.rotation, "color=c=white"), 0);
         ASSERT_EQ(view->gifSize().width, c.gifWidth);
         ASSERT_EQ(view->gifSize().height, c.gifHeight);
         kt::typeInto(view->outputFrameRateField, "5", kt::Commit::Tab);
@@ -168,7 +131,7 @@ TEST_F(GifSizeAndEdges, APictureFillsItsGifToTheLastRowAndColumn) {
 // Red over blue as a viewer shows it, stored turned with the EXIF orientation that turns it
 // back: the photo list's thumbnail stands upright, red on top.
 TEST_F(GifSizeAndEdges, ThumbnailsOfPhotosStoredTurnedStandUpright) {
-    auto view = open(clip("any.mp4", 160, 120), 1);
+    auto view = open(silentClip("any.mp4", 160, 120), 1);
     ASSERT_EQ(view->mode(), GIFViewController::Mode::PhotosToGif);
     QStringList photos;
     for (int orientation : {6, 8}) {

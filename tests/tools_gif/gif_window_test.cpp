@@ -1,15 +1,14 @@
 // The GIF maker driven through its own buttons on generated media: a clip to a GIF, photos of
 // different sizes and kinds to a GIF, a clip to a picture sequence, and every end of the export
 // dialog (done, failed with a message, stopped) with what each leaves on disk.
-#include "export/ui/export_session.h"
 #include "export/ui/start_export_window_controller.h"
-#include "platform/user_defaults.h"
 #include "services/language.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
+#include "tests/tools_gif/gif_window_helpers.h"
 #include "tools/gif/gif_photo_grid.h"
 #include "tools/gif/gif_view_controller.h"
 #include "tools/shared/time_field_group.h"
@@ -29,10 +28,7 @@
 
 using gif::GIFViewController;
 using kestrel::test::ffprobe;
-using kestrel::test::FixtureSpec;
-using kestrel::test::makeMedia;
 using kestrel::test::makePicture;
-using kestrel::test::TempDir;
 using kestrel::test::CompareOptions;
 using kestrel::test::decodesCleanly;
 using kestrel::test::framesMatch;
@@ -41,8 +37,6 @@ using kestrel::test::makeReference;
 using kestrel::test::runCommand;
 
 namespace {
-
-constexpr int kJobWaitMs = 120000;
 
 using kestrel::test::click;
 using kestrel::test::Commit;
@@ -71,73 +65,11 @@ bool startsWith(const QString& path, const QByteArray& magic) {
     return file.open(QIODevice::ReadOnly) && file.read(magic.size()) == magic;
 }
 
-class GifWindow : public ::testing::Test {
+class GifWindow : public kestrel::test::GifExportTest {
 protected:
-    void SetUp() override {
-        out_ = QString::fromStdString(dir_.path()) + "/out";
-        QDir().mkpath(out_);
-        platform::UserDefaults::standard().setString("kOutputDir", out_);
-        exportkit::ExportSession::setFailureAlert([this](QWidget*, const QString& text) { alerts_.append(text); });
-        GIFViewController::setDialogRunner([this](exportkit::StartExportWindowController* dialog, QWidget*) {
-            dialog->setStopConfirmer([](const QString&) { return true; });
-            dialog->setRevealer([](const QString&) { return true; });
-            dialog->show();
-            dialog->setOutputPath(out_);
-            QApplication::processEvents();
-            click(dialog->startBtn);
-            if (stopAtOnce_) click(dialog->startBtn);  // titled Stop now
-        });
-    }
-    void TearDown() override {
-        GIFViewController::setDialogRunner({});
-        kestrel::widgets::setOpenPanelRunner({});
-        exportkit::ExportSession::setFailureAlert({});
-        platform::UserDefaults::standard().removeObjectForKey("kOutputDir");
-    }
-
-    std::string clip(const std::string& name, double seconds, int w = 320, int h = 240) {
-        std::string path = dir_.file(name);
-        FixtureSpec spec;
-        spec.duration_s = seconds;
-        spec.width = w;
-        spec.height = h;
-        spec.frame_rate = "25";
-        makeMedia(path, spec);
-        return path;
-    }
-
-    std::unique_ptr<GIFViewController> open(const std::string& video, qint64 tab) {
-        auto view = std::make_unique<GIFViewController>();
-        view->setVideoPath(QString::fromStdString(video));
-        view->setTabState(tab);
-        view->resize(1200, 700);
-        view->show();
-        kestrel::test::activate(view.get());
-        QApplication::processEvents();
-        return view;
-    }
-
-    // Clicks Export and waits until the dialog has left its running state.
-    exportkit::StartExportWindowController* exportAndWait(GIFViewController& view) {
-        auto* before = view.exportDialog();
-        // The last dialog is closed first, as a person must: it is modal.
-        if (before && before->isVisible()) kestrel::test::closeWindow(before);
-        click(view.exportBtn);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view.exportDialog() && view.exportDialog() != before; }, 5000));
-        auto* dialog = view.exportDialog();
-        if (!dialog) return nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->exporting() && !view.exporting(); }, kJobWaitMs));
-        return dialog;
-    }
-
     QStringList entries(const QString& filter = "*") const {
         return QDir(out_).entryList({filter}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
-
-    TempDir dir_;
-    QString out_;
-    QStringList alerts_;
-    bool stopAtOnce_ = false;
 };
 
 TEST_F(GifWindow, ClipBecomesAGifOfTheAskedSizeRateAndRange) {

@@ -3,7 +3,7 @@
 // on the bar's header), the window and every shown button, field, tab and slider lie wholly on
 // the screen's free area and inside their window's edges, and every text still fits.
 // Controls inside a scrolled area count where the area shows them: the area itself is checked.
-#include "tests/app/gallery_window_test.h"
+#include "tests/app/window_gallery_fixture.h"
 #include "tests/support/text_fit.h"
 #include "tests/support/user_input.h"
 

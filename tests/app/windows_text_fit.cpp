@@ -3,7 +3,7 @@
 // controls, and reads right to left inside its control in Arabic while the window keeps its
 // layout (the shared check of tests/support/text_fit.h). The screenshot program renders the
 // same windows.
-#include "tests/app/gallery_window_test.h"
+#include "tests/app/window_gallery_fixture.h"
 #include "tests/support/text_fit.h"
 
 #include "export/ui/output_format_bar.h"

@@ -1,4 +1,4 @@
-#include "tests/app/gallery_window_test.h"
+#include "tests/app/window_gallery_fixture.h"
 
 #include "platform/user_defaults.h"
 

@@ -30,16 +30,14 @@ struct RangeCase {
     int start_s, end_s;
 };
 
-// The row's range as the profile shows it: what a player shows of the row at the profile's rate,
-// each tick the picture on screen then (ffmpeg's fps over the row on its own times), from the
-// range's start to its end, fitted into the profile's frame. The FLV's pictures start 25 ms after
-// its sound: the one shown at the range's start began 15 ms before it. The variable rate's
-// picture shown at 1.48 s holds until the range's end, not until the next picture at 4 s.
+// The row's range as the profile shows it: ffmpeg's reference of the row from start_s for the
+// range's length, put on the profile's rate and fitted into its frame. The range is taken on the
+// row's own times: the FLV's pictures start 25 ms after its sound, and on the reference's clock
+// of a tick a frame the one a player shows from 0.985 s would start at 1 s.
 std::string fittedReference(const kt::TempDir& dir, const RangeCase& c) {
     return kt::makeReference(dir, "reference",
-                             {"-i", kt::matrixReferenceOnItsTimes(c.row), "-map", "0:V", "-vf",
-                              "fps=25,trim=start=" + std::to_string(c.start_s) + ":end=" + std::to_string(c.end_s) + "," +
-                                  kt::kFitInProfile});
+                             {"-ss", std::to_string(c.start_s), "-t", std::to_string(c.end_s - c.start_s), "-i",
+                              kt::matrixReferenceOnItsTimes(c.row), "-map", "0:V", "-vf", std::string("fps=25,") + kt::kFitInProfile});
 }
 
 class EditorMatrixJourney : public ::testing::TestWithParam<RangeCase> {};

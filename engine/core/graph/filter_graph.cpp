@@ -1,7 +1,5 @@
 #include "engine/core/graph/filter_graph.h"
 
-#include "engine/core/timing/range_edges.h"
-
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
@@ -71,66 +69,18 @@ void FilterGraph::noteInputEnd(const AVFrame* frame) {
     if (input_end_pts_ == AV_NOPTS_VALUE || end > input_end_pts_) input_end_pts_ = end;
 }
 
-void FilterGraph::noteNextPictureAt(int64_t pts) {
-    if (pts == AV_NOPTS_VALUE) return;
-    int64_t end = pts;
-    if (cut_end_pts_ != AV_NOPTS_VALUE) end = std::min(end, cut_end_pts_);
-    if (input_end_pts_ == AV_NOPTS_VALUE || end > input_end_pts_) input_end_pts_ = end;
-}
-
-void FilterGraph::holdPictureBefore(int64_t cut_start_us) {
-    if (cut_start_us <= 0 || input_time_base_.num <= 0) return;
-    range_start_pts_ = av_rescale_q(cut_start_us - kRangeEdgeSlackUs, AV_TIME_BASE_Q, input_time_base_);
-    before_start_ = makeFrame();
-}
-
-int FilterGraph::add(AVFrame* frame) {
-    noteInputEnd(frame);
-    return av_buffersrc_add_frame_flags(source_, frame, 0);
-}
-
 int FilterGraph::push(AVFrame* frame) {
     if (!source_) return AVERROR(EINVAL);
     if (!frame) {
         if (ended_) return 0;
         ended_ = true;
-        // The range lies inside the showing of one picture (a held one, or a rate well below the
-        // output's): that picture fills it.
-        if (before_start_ && before_start_->buf[0]) {
-            const int rc = add(before_start_.get());
-            if (rc < 0) return rc;
-        }
         // The buffer source would end at the last frame's start, and the fps filter, which fills
         // output ticks up to the end, would then leave that frame out.
         if (input_end_pts_ != AV_NOPTS_VALUE) return av_buffersrc_close(source_, input_end_pts_, 0);
         return av_buffersrc_add_frame_flags(source_, nullptr, 0);
     }
-    if (range_start_pts_ != AV_NOPTS_VALUE && frame->pts != AV_NOPTS_VALUE) {
-        if (frame->pts < range_start_pts_) {
-            av_frame_unref(before_start_.get());
-            av_frame_move_ref(before_start_.get(), frame);
-            return 0;
-        }
-        // The range's first picture: the one before it is shown from the range's start until
-        // this one is due, unless this one starts right at the start.
-        const int64_t at_start = range_start_pts_ + av_rescale_q(2 * kRangeEdgeSlackUs, AV_TIME_BASE_Q, input_time_base_);
-        range_start_pts_ = AV_NOPTS_VALUE;
-        if (before_start_->buf[0] && frame->pts > at_start) {
-            const int rc = add(before_start_.get());
-            if (rc < 0) return rc;
-        }
-        av_frame_unref(before_start_.get());
-    }
-    if (frame->nb_samples == 0 && cut_end_pts_ != AV_NOPTS_VALUE && frame->pts != AV_NOPTS_VALUE &&
-        frame->pts >= cut_end_pts_ - av_rescale_q(kRangeEdgeSlackUs, AV_TIME_BASE_Q, input_time_base_)) {
-        // A picture shown at or after the cut's end (a B-frame's reference, decoded before the
-        // end): the trim would end the graph at its time, and the frame rate filter would fill
-        // the ticks up to it with the range's last picture. It only says where that one ends.
-        noteNextPictureAt(frame->pts);
-        av_frame_unref(frame);
-        return 0;
-    }
-    return add(frame);
+    noteInputEnd(frame);
+    return av_buffersrc_add_frame_flags(source_, frame, 0);
 }
 
 int FilterGraph::pull(AVFrame* frame) { return av_buffersink_get_frame(sink_, frame); }

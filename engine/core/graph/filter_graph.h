@@ -72,10 +72,6 @@ public:
     // Hands a frame to the graph (its data is taken over); null marks the end of the input, at
     // the end of the last frame pushed (or at the cut's end, if earlier).
     int push(AVFrame* frame);
-    // A picture is shown from pts on (in the input time base): the ones pushed before it last
-    // until then. For a decoder that stops reading at the cut's end without decoding the
-    // picture there (pictures are shown no earlier than they are decoded).
-    void noteNextPictureAt(int64_t pts);
     // 0 with a frame, AVERROR(EAGAIN) when more input is needed, AVERROR_EOF at the end.
     int pull(AVFrame* frame);
 
@@ -93,12 +89,7 @@ private:
     // How the end of the input is placed: the pushed frames' time base, the source rate (for a
     // lone video frame) and the cut's end, if any.
     void setInputClock(AVRational time_base, AVRational frame_rate, int64_t cut_end_us);
-    // A frame rate made from a cut that starts between two pictures shows the earlier one until
-    // the later one is due: that picture is held back here (the graph does not trim the range's
-    // start) until the first picture of the range comes.
-    void holdPictureBefore(int64_t cut_start_us);
     void noteInputEnd(const AVFrame* frame);
-    int add(AVFrame* frame);
 
     FilterGraphPtr graph_;
     AVFilterContext* source_ = nullptr;
@@ -109,8 +100,6 @@ private:
     int64_t cut_end_pts_ = AV_NOPTS_VALUE;
     int64_t last_pts_ = AV_NOPTS_VALUE;
     int64_t input_end_pts_ = AV_NOPTS_VALUE;
-    int64_t range_start_pts_ = AV_NOPTS_VALUE;  // while set, pictures before it are held back
-    FramePtr before_start_;                      // the latest picture before the range's start
 
     friend class VideoGraphBuilder;
     friend class AudioGraphBuilder;

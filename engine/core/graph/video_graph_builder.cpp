@@ -135,14 +135,11 @@ public:
         AVFilterContext* cur = addSource();
         if (settings_.cut_start_us > 0 || settings_.cut_end_us > 0) {
             // The pictures that start inside the range (range_edges.h), with the slack for
-            // times a container rounded. Made at a frame rate, the range shows from its start
-            // what a player shows there, which may be a picture that starts before it: that
-            // one is held back and the rest left out as they come (FilterGraph::push).
+            // times a container rounded.
             FilterOptions trim;
-            if (settings_.cut_start_us > 0 && !rateFollows())
-                trim.push_back({"start", number((settings_.cut_start_us - kRangeEdgeSlackUs) / 1e6)});
+            if (settings_.cut_start_us > 0) trim.push_back({"start", number((settings_.cut_start_us - kRangeEdgeSlackUs) / 1e6)});
             if (settings_.cut_end_us > 0) trim.push_back({"end", number((settings_.cut_end_us - kRangeEdgeSlackUs) / 1e6)});
-            if (!trim.empty()) cur = asm_.chain(cur, "trim", trim);
+            cur = asm_.chain(cur, "trim", trim);
         }
         cur = addSquarePixels(cur);
         cur = addRotation(cur);
@@ -439,14 +436,10 @@ private:
             std::string expr = "(PTS-" + number(settings_.cut_start_us / 1e6) + "/TB)/" + number(speed);
             cur = asm_.chain(cur, "setpts", {{"expr", expr}});
         }
-        // The ticks count from the range's start (0 here), not from its first picture: a picture
-        // that starts a little after it is shown from the start, as a player shows a file's
-        // first picture, and is not passed over for the one after it that rounds to its tick.
-        if (rateFollows()) cur = asm_.chain(cur, "fps", {{"fps", ratio(settings_.frame_rate)}, {"start_time", "0"}});
+        if (settings_.frame_rate.num > 0 && settings_.frame_rate.den > 0)
+            cur = asm_.chain(cur, "fps", {{"fps", ratio(settings_.frame_rate)}});
         return cur;
     }
-
-    bool rateFollows() const { return settings_.frame_rate.num > 0 && settings_.frame_rate.den > 0; }
 
     FilterGraph& graph_;
     GraphAssembler asm_;
@@ -466,7 +459,6 @@ std::unique_ptr<FilterGraph> FilterGraph::buildVideo(const VideoSourceParams& so
     try {
         VideoGraphBuilder(*graph, source, settings).build();
         graph->setInputClock(source.time_base, source.frame_rate, settings.cut_end_us);
-        if (settings.frame_rate.num > 0 && settings.frame_rate.den > 0) graph->holdPictureBefore(settings.cut_start_us);
     } catch (const GraphError& e) {
         if (error) *error = e.what();
         return nullptr;

@@ -3,11 +3,13 @@
 // before it (as the concat demuxer does). A clip starts at the key frame at or before its range.
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "engine/core/output/copied_parameter_sets.h"
 #include "engine/core/join/join_job.h"
 #include "engine/core/join/join_pipelines.h"
+#include "engine/core/join/join_sound_coder.h"
 #include "engine/core/timing/range_edges.h"
 
 namespace kestrel::engine {
@@ -29,8 +31,9 @@ struct CopyLane {
 
 class ClipCopier {
 public:
-    ClipCopier(JoinClipSource& clip, std::vector<CopyLane>& lanes, MediaOutput& output, int64_t offset_us)
-        : clip_(clip), lanes_(lanes), output_(output), offset_us_(offset_us) {
+    ClipCopier(JoinClipSource& clip, std::vector<CopyLane>& lanes, MediaOutput& output, JoinSoundCoder* sound,
+               int64_t offset_us)
+        : clip_(clip), lanes_(lanes), output_(output), sound_(sound), offset_us_(offset_us) {
         // The clip before may end in pictures coded again with parameter sets of their own.
         if (offset_us > 0 && clip.video_stream >= 0)
             parameter_sets_ = lengthPrefixedParameterSets(clip.input->stream(clip.video_stream)->codecpar);
@@ -48,6 +51,12 @@ public:
         if (clip_.start_us > 0 && !input.seekUs(clip_.start_us)) {
             *error = "cannot seek in " + clip_.clip.path;
             return ResultCode::DecodeFailed;
+        }
+        if (sound_) {
+            const bool own = clip_.sound_path.empty();
+            const ResultCode started = sound_->startClip(own ? clip_.clip.path : clip_.sound_path,
+                                                         own ? clip_.key_frame_us : clip_.sound_start_us, offset_us_, error);
+            if (started != ResultCode::Ok) return started;
         }
         PacketPtr packet = makePacket();
         while (!lanes_[0].done || !lanes_[1].done) {
@@ -68,7 +77,8 @@ public:
             if (placed != ResultCode::Ok) return placed;
             job.reportWritten(offset_us_ + length_us_, total_us);
         }
-        return flushHeld(error);
+        if (const ResultCode rc = flushHeld(error); rc != ResultCode::Ok) return rc;
+        return sound_ ? sound_->endClip(offset_us_ + lengthUs(), error) : ResultCode::Ok;
     }
 
     // Where the next clip starts: after the last picture (or sound) this clip wrote.
@@ -186,12 +196,15 @@ private:
             *error = "cannot write the joined file: " + ffErrorText(rc);
             return ResultCode::WriteFailed;
         }
+        // The sound goes along with the pictures written so far.
+        if (sound_ && &lane == &lanes_[0]) return sound_->codeUntil(offset_us_ + length_us_, error);
         return ResultCode::Ok;
     }
 
     JoinClipSource& clip_;
     std::vector<CopyLane>& lanes_;
     MediaOutput& output_;
+    JoinSoundCoder* sound_;  // null when the sound is copied
     int64_t offset_us_;
     int64_t length_us_ = 0;
     std::vector<uint8_t> parameter_sets_;  // owed to the clip's first picture
@@ -203,9 +216,16 @@ ResultCode copyJoin(JoinPlan& plan, MediaOutput& output, JoinJob& job, std::stri
     std::vector<CopyLane> lanes(2);
     const JoinClipSource& first = plan.clips.front();
     const int first_streams[2] = {first.video_stream, first.audio_stream};
+    std::unique_ptr<JoinSoundCoder> sound;
     for (int i = 0; i < 2; ++i) {
         if (first_streams[i] < 0) continue;
         const AVStream* stream = first.input->stream(first_streams[i]);
+        // Beside copied pictures; sound alone is copied only from whole files.
+        if (i == 1 && first.video_stream >= 0 && soundJoinedByCoding(stream->codecpar)) {
+            sound = JoinSoundCoder::open(stream, output, error);
+            if (!sound) return ResultCode::EncoderMissing;
+            continue;
+        }
         const int index = output.addCopyStream(stream);
         if (index < 0) {
             *error = "the container does not take the clips' streams";
@@ -221,11 +241,11 @@ ResultCode copyJoin(JoinPlan& plan, MediaOutput& output, JoinJob& job, std::stri
     const int64_t total_us = plan.totalUs();
     int64_t offset_us = 0;
     for (JoinClipSource& clip : plan.clips) {
-        ClipCopier copier(clip, lanes, output, offset_us);
+        ClipCopier copier(clip, lanes, output, sound.get(), offset_us);
         if (const ResultCode rc = copier.copy(job, total_us, error); rc != ResultCode::Ok) return rc;
         offset_us += copier.lengthUs();
     }
-    return ResultCode::Ok;
+    return sound ? sound->finish(error) : ResultCode::Ok;
 }
 
 }  // namespace kestrel::engine

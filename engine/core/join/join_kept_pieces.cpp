@@ -148,6 +148,11 @@ ResultCode keptPiecesJoin(const JoinSettings& settings, JoinPlan& plan, const Ke
         return ResultCode::Ok;
     }
     copied.copy_packets = true;
+    // A piece's sound lost what it took from before its start: coded again, it comes from the source.
+    for (size_t i = 0; i < count; ++i) {
+        copied.clips[i].sound_path = plan.clips[i].clip.path;
+        copied.clips[i].sound_start_us = plan.clips[i].start_us;
+    }
     return copyJoin(copied, output, job, error);
 }
 

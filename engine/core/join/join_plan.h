@@ -46,6 +46,11 @@ struct JoinClipSource {
     bool starts_on_key_frame = false;
     int64_t key_frame_us = 0;   // where copied packets start: the key frame at or before start_us
     bool ends_exactly = true;   // copied packets up to end_us show no picture past it
+    // Where the clip's sound is decoded from when a copying join codes it again
+    // (join_sound_coder.h): a file and the time on its line of the clip's first copied picture.
+    // Empty: the clip's own file, from key_frame_us.
+    std::string sound_path;
+    int64_t sound_start_us = 0;
 
     int64_t lengthUs() const { return end_us - start_us; }
 };

@@ -1,9 +1,9 @@
-// A range converted to a set frame rate holds the pictures that start inside it, first the first
-// of them: output frame k, at k / rate from the range's start, shows the last of them due by
-// then (one due within half an output frame counts, as ffmpeg's fps filter rounds), and the first
-// of them until it is due. So a file whose pictures start a little after its sound shows its
-// first picture first, and a range that starts between two pictures starts with the later one.
-// A range inside a held picture holds no picture start: it shows the held picture throughout.
+// A range converted to a set frame rate holds the pictures that start inside it, its start moved
+// onto the first of them: output frame k, at k / rate from that picture, shows the last of them
+// due by then (one due within half an output frame counts, as ffmpeg's fps filter rounds), for
+// as many frames as the range is long. So a file whose pictures start a little after its sound
+// shows its first picture first, and a range that starts between two pictures starts with the
+// later one. A range inside a held picture holds no picture start: it shows that picture.
 #include "engine/mediacore/media_core.h"
 #include "tests/engine/engine_test_helpers.h"
 #include "tests/support/media_fixtures.h"
@@ -47,23 +47,28 @@ std::string heldPicture(const TempDir& dir) {
     return path;
 }
 
-// The source picture each output frame of [start_s, end_s) shows (above).
-std::vector<int> shownPictures(const std::vector<double>& times, double start_s, double end_s) {
+// The source picture each output frame of a range length_s long from start_s shows (above).
+std::vector<int> shownPictures(const std::vector<double>& times, double start_s, double length_s) {
     constexpr double kSlackS = 0.0005;
     int first = -1, last = -1, before = 0;
     for (size_t i = 0; i < times.size(); ++i) {
         if (times[i] < start_s - kSlackS) before = int(i);
-        else if (times[i] < end_s - kSlackS) {
+        else if (times[i] < start_s + length_s - kSlackS) {
             if (first < 0) first = int(i);
             last = int(i);
         }
     }
     std::vector<int> shown;
-    const long frames = std::lround((end_s - start_s) * kOutFps);
+    const long frames = std::lround(length_s * kOutFps);
     for (long k = 0; k < frames; ++k) {
-        const double due_s = start_s + (k + 0.5) / kOutFps;
-        int picture = first < 0 ? before : first;
-        for (int i = first; i >= 0 && i <= last && times[size_t(i)] < due_s; ++i) picture = i;
+        if (first < 0) {
+            shown.push_back(before);
+            continue;
+        }
+        // A picture due right at half a frame rounds to the later frame.
+        const double due_s = (k + 0.5) / kOutFps - 1e-6;
+        int picture = first;
+        for (int i = first; i <= last && times[size_t(i)] - times[size_t(first)] < due_s; ++i) picture = i;
         shown.push_back(picture);
     }
     return shown;
@@ -89,8 +94,9 @@ TEST(EngineConvertRateStart, TheRangesFirstPictureComesFirstAndEachFrameShowsThe
         const std::string& source = c.held ? hold : flv;
         const std::vector<double> times = videoFrameTimes(source);
         ASSERT_FALSE(times.empty());
-        // The whole file: its pictures shown until the last one's end.
-        const double end_s = c.end_s >= 0 ? c.end_s : times.back() + (times.back() - times[times.size() - 2]);
+        // The whole file: from its first picture to the last one's end.
+        const double length_s = c.end_s >= 0 ? c.end_s - c.start_s
+                                             : times.back() + (times.back() - times[times.size() - 2]) - times.front();
         const std::string out = dir.file("out" + std::to_string(n++) + ".mp4");
         ASSERT_GE(runConvert(source, out, [&](void* job) {
             apiMediaConvertSetVcodec(job, "h264");
@@ -100,7 +106,7 @@ TEST(EngineConvertRateStart, TheRangesFirstPictureComesFirstAndEachFrameShowsThe
         }), 1);
         EXPECT_TRUE(decodesCleanly(out));
         EXPECT_TRUE(declaredLengthIsDecoded(out));
-        const std::vector<int> expected = shownPictures(times, c.start_s, end_s);
+        const std::vector<int> expected = shownPictures(times, c.start_s, length_s);
         ASSERT_FALSE(expected.empty());
         const FrameMapping mapped = mapFrames(out, source);
         ASSERT_FALSE(mapped.frames.empty()) << mapped.describe();

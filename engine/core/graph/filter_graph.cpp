@@ -7,7 +7,6 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 }
 #include <algorithm>
-#include <cmath>
 
 namespace kestrel::engine {
 
@@ -74,34 +73,16 @@ void FilterGraph::noteInputEnd(const AVFrame* frame) {
 
 void FilterGraph::noteNextPictureAt(int64_t pts) {
     if (pts == AV_NOPTS_VALUE) return;
-    int64_t end = pts;
-    if (cut_end_pts_ != AV_NOPTS_VALUE) end = std::min(end, cut_end_pts_);
-    if (input_end_pts_ == AV_NOPTS_VALUE || end > input_end_pts_) input_end_pts_ = end;
+    if (next_picture_pts_ == AV_NOPTS_VALUE || pts < next_picture_pts_) next_picture_pts_ = pts;
 }
 
-void FilterGraph::followRate(int64_t cut_start_us, AVRational rate, double speed) {
-    if (input_time_base_.num <= 0 || rate.num <= 0 || rate.den <= 0) return;
-    output_rate_ = rate;
-    speed_ = speed > 0 ? speed : 1.0;
-    cut_start_us_ = std::max<int64_t>(cut_start_us, 0);
-    first_picture_ = makeFrame();
-    if (cut_start_us_ <= 0) return;
-    range_start_pts_ = av_rescale_q(cut_start_us_ - kRangeEdgeSlackUs, AV_TIME_BASE_Q, input_time_base_);
+void FilterGraph::followRate(int64_t cut_start_us) {
+    if (input_time_base_.num <= 0) return;
+    rate_follows_ = true;
+    cut_start_pts_ = av_rescale_q(std::max<int64_t>(cut_start_us, 0), AV_TIME_BASE_Q, input_time_base_);
+    if (cut_start_us <= 0) return;
+    range_start_pts_ = av_rescale_q(cut_start_us - kRangeEdgeSlackUs, AV_TIME_BASE_Q, input_time_base_);
     before_start_ = makeFrame();
-}
-
-// The output tick a picture falls on, as the graph's setpts and fps filters place it: setpts
-// counts from the cut's start and truncates, fps rounds to the nearest tick.
-int64_t FilterGraph::tickOf(int64_t pts) const {
-    const double start_in_base = cut_start_us_ / 1e6 / av_q2d(input_time_base_);
-    const auto shifted = static_cast<int64_t>((double(pts) - start_in_base) / speed_);
-    return av_rescale_q_rnd(shifted, input_time_base_, av_inv_q(output_rate_),
-                            static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
-}
-
-int64_t FilterGraph::ptsOfTick(int64_t tick) const {
-    const double seconds = double(tick) * av_q2d(av_inv_q(output_rate_)) * speed_ + cut_start_us_ / 1e6;
-    return std::llround(seconds / av_q2d(input_time_base_));
 }
 
 int FilterGraph::add(AVFrame* frame) {
@@ -109,49 +90,38 @@ int FilterGraph::add(AVFrame* frame) {
     return av_buffersrc_add_frame_flags(source_, frame, 0);
 }
 
-// The range's first picture waits for the next one: where both fall on one tick, the fps filter
-// would show the second there and never the first, so the first takes the tick before it.
-int FilterGraph::addFirstPictureBefore(const AVFrame* next) {
-    if (!first_picture_ || !first_picture_->buf[0]) return 0;
-    if (next && next->pts != AV_NOPTS_VALUE && first_picture_->pts != AV_NOPTS_VALUE) {
-        const int64_t tick = tickOf(first_picture_->pts);
-        if (tick >= 1 && tickOf(next->pts) == tick) {
-            const int64_t earlier = ptsOfTick(tick - 1);
-            if (tickOf(earlier) == tick - 1) first_picture_->pts = earlier;
-        }
-    }
-    const int rc = add(first_picture_.get());
-    av_frame_unref(first_picture_.get());
-    return rc;
-}
-
 int FilterGraph::push(AVFrame* frame) {
     if (!source_) return AVERROR(EINVAL);
     if (!frame) {
         if (ended_) return 0;
         ended_ = true;
-        int rc = addFirstPictureBefore(nullptr);
-        if (rc < 0) return rc;
         // No picture starts inside the range (it lies inside the showing of a held picture): the
         // one shown at its start fills it, from the start.
-        if (!picture_in_range_ && before_start_ && before_start_->buf[0]) {
-            before_start_->pts = av_rescale_q(cut_start_us_, AV_TIME_BASE_Q, input_time_base_);
-            rc = add(before_start_.get());
+        if (picture_shift_ == AV_NOPTS_VALUE && before_start_ && before_start_->buf[0]) {
+            before_start_->pts = cut_start_pts_;
+            const int rc = add(before_start_.get());
             if (rc < 0) return rc;
+        }
+        // The pictures decoded last end where the next one (shown after the cut's end) starts.
+        if (next_picture_pts_ != AV_NOPTS_VALUE) {
+            int64_t end = next_picture_pts_ - (picture_shift_ == AV_NOPTS_VALUE ? 0 : picture_shift_);
+            if (cut_end_pts_ != AV_NOPTS_VALUE) end = std::min(end, cut_end_pts_);
+            if (input_end_pts_ == AV_NOPTS_VALUE || end > input_end_pts_) input_end_pts_ = end;
         }
         // The buffer source would end at the last frame's start, and the fps filter, which fills
         // output ticks up to the end, would then leave that frame out.
         if (input_end_pts_ != AV_NOPTS_VALUE) return av_buffersrc_close(source_, input_end_pts_, 0);
         return av_buffersrc_add_frame_flags(source_, nullptr, 0);
     }
+    if (frame->nb_samples > 0 || frame->pts == AV_NOPTS_VALUE) return add(frame);
     // Pictures before the range are left out (the latest kept back, for a range that holds no
     // picture start).
-    if (range_start_pts_ != AV_NOPTS_VALUE && frame->pts != AV_NOPTS_VALUE && frame->pts < range_start_pts_) {
+    if (range_start_pts_ != AV_NOPTS_VALUE && frame->pts < range_start_pts_) {
         av_frame_unref(before_start_.get());
         av_frame_move_ref(before_start_.get(), frame);
         return 0;
     }
-    if (frame->nb_samples == 0 && cut_end_pts_ != AV_NOPTS_VALUE && frame->pts != AV_NOPTS_VALUE &&
+    if (cut_end_pts_ != AV_NOPTS_VALUE &&
         frame->pts >= cut_end_pts_ - av_rescale_q(kRangeEdgeSlackUs, AV_TIME_BASE_Q, input_time_base_)) {
         // A picture shown at or after the cut's end (a B-frame's reference, decoded before the
         // end): the trim would end the graph at its time, and the frame rate filter would fill
@@ -160,14 +130,16 @@ int FilterGraph::push(AVFrame* frame) {
         av_frame_unref(frame);
         return 0;
     }
-    if (first_picture_ && !picture_in_range_) {
-        picture_in_range_ = true;
-        if (before_start_) av_frame_unref(before_start_.get());
-        av_frame_move_ref(first_picture_.get(), frame);
-        return 0;
+    if (rate_follows_) {
+        // The ticks count from the range's first picture, which starts where the range does: a
+        // picture a little after the start is not passed over for the next one on its tick,
+        // and the range's length in ticks is taken from there.
+        if (picture_shift_ == AV_NOPTS_VALUE) {
+            picture_shift_ = frame->pts - cut_start_pts_;
+            if (before_start_) av_frame_unref(before_start_.get());
+        }
+        frame->pts -= picture_shift_;
     }
-    const int rc = addFirstPictureBefore(frame);
-    if (rc < 0) return rc;
     return add(frame);
 }
 

@@ -93,13 +93,10 @@ private:
     // How the end of the input is placed: the pushed frames' time base, the source rate (for a
     // lone video frame) and the cut's end, if any.
     void setInputClock(AVRational time_base, AVRational frame_rate, int64_t cut_end_us);
-    // Made at a frame rate: the ticks count from the cut's start, the range's first picture is
-    // shown first, and a range that holds no picture start shows the picture shown at its start
+    // Made at a frame rate: the ticks count from the range's first picture (its start moved
+    // onto it), and a range that holds no picture start shows the picture shown at its start
     // (held back here, as the graph does not trim the start then).
-    void followRate(int64_t cut_start_us, AVRational rate, double speed);
-    int64_t tickOf(int64_t pts) const;
-    int64_t ptsOfTick(int64_t tick) const;
-    int addFirstPictureBefore(const AVFrame* next);
+    void followRate(int64_t cut_start_us);
     void noteInputEnd(const AVFrame* frame);
     int add(AVFrame* frame);
 
@@ -114,11 +111,10 @@ private:
     int64_t input_end_pts_ = AV_NOPTS_VALUE;
     int64_t range_start_pts_ = AV_NOPTS_VALUE;  // pictures before it are left out or held back
     FramePtr before_start_;                      // the latest picture before the range's start
-    FramePtr first_picture_;                     // the range's first picture, until the next comes
-    bool picture_in_range_ = false;
-    AVRational output_rate_{0, 1};
-    double speed_ = 1.0;
-    int64_t cut_start_us_ = 0;
+    bool rate_follows_ = false;
+    int64_t cut_start_pts_ = 0;
+    int64_t picture_shift_ = AV_NOPTS_VALUE;     // how far the range's first picture is moved back
+    int64_t next_picture_pts_ = AV_NOPTS_VALUE;  // the first picture shown after the cut's end
 
     friend class VideoGraphBuilder;
     friend class AudioGraphBuilder;

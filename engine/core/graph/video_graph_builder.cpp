@@ -464,7 +464,7 @@ std::unique_ptr<FilterGraph> FilterGraph::buildVideo(const VideoSourceParams& so
         VideoGraphBuilder(*graph, source, settings).build();
         graph->setInputClock(source.time_base, source.frame_rate, settings.cut_end_us);
         if (settings.frame_rate.num > 0 && settings.frame_rate.den > 0)
-            graph->followRate(settings.cut_start_us, settings.frame_rate, settings.speed);
+            graph->followRate(settings.cut_start_us);
     } catch (const GraphError& e) {
         if (error) *error = e.what();
         return nullptr;

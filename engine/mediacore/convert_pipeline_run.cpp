@@ -104,6 +104,9 @@ ResultCode ConvertPipeline::handlePacket(Lane& lane, AVPacket* packet) {
         // Frames are shown no earlier than they are decoded: past the end, nothing more is needed.
         if (input_->toFileTimeUs(lane.in_index, packet->dts) >= cut_end_us_) {
             lane.input_done = true;
+            // The pictures decoded so far last until this one is shown (a hold across the end).
+            if (&lane == &video_ && lane.graph && packet->pts != AV_NOPTS_VALUE)
+                lane.graph->noteNextPictureAt(packet->pts - lane.start_offset);
             return ResultCode::Ok;
         }
     }

@@ -32,12 +32,7 @@ struct Range {
     const char* what;
 };
 
-// Waiting: leaving out the pictures shown past the range's end ended the picture early on a held
-// variable-rate source and on an FLV whose pictures start after its sound (the editor's matrix
-// journey); the graph must learn the range's end from such a picture instead. Counting the output's
-// ticks from the range's start, each showing the picture on screen then, mended this but gave a
-// picture on a boundary halfway between two pictures to both neighbouring split pieces.
-TEST(EngineConvertProgramStreamEnd, DISABLED_PictureEndsWithTheRangeAndItsSound) {
+TEST(EngineConvertProgramStreamEnd, PictureEndsWithTheRangeAndItsSound) {
     TempDir dir;
     const std::string source = ntscDvd(dir);
     constexpr double kOutFps = 25;

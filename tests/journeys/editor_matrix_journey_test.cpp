@@ -33,11 +33,15 @@ struct RangeCase {
 // The row's range as the profile shows it: ffmpeg's reference of the row from start_s for the
 // range's length, put on the profile's rate and fitted into its frame. The range is taken on the
 // row's own times: the FLV's pictures start 25 ms after its sound, and on the reference's clock
-// of a tick a frame the one a player shows from 0.985 s would start at 1 s.
+// of a tick a frame the one a player shows from 0.985 s would start at 1 s. As many frames as the
+// range is long: ffmpeg draws the variable rate's picture held at the range's end on until the
+// next one, at 4 s.
 std::string fittedReference(const kt::TempDir& dir, const RangeCase& c) {
+    const std::string frames = std::to_string((c.end_s - c.start_s) * 25);
     return kt::makeReference(dir, "reference",
                              {"-ss", std::to_string(c.start_s), "-t", std::to_string(c.end_s - c.start_s), "-i",
-                              kt::matrixReferenceOnItsTimes(c.row), "-map", "0:V", "-vf", std::string("fps=25,") + kt::kFitInProfile});
+                              kt::matrixReferenceOnItsTimes(c.row), "-map", "0:V", "-vf",
+                              "fps=25,trim=end_frame=" + frames + "," + kt::kFitInProfile});
 }
 
 class EditorMatrixJourney : public ::testing::TestWithParam<RangeCase> {};

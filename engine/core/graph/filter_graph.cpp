@@ -1,5 +1,7 @@
 #include "engine/core/graph/filter_graph.h"
 
+#include "engine/core/timing/range_edges.h"
+
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
@@ -69,18 +71,76 @@ void FilterGraph::noteInputEnd(const AVFrame* frame) {
     if (input_end_pts_ == AV_NOPTS_VALUE || end > input_end_pts_) input_end_pts_ = end;
 }
 
+void FilterGraph::noteNextPictureAt(int64_t pts) {
+    if (pts == AV_NOPTS_VALUE) return;
+    if (next_picture_pts_ == AV_NOPTS_VALUE || pts < next_picture_pts_) next_picture_pts_ = pts;
+}
+
+void FilterGraph::followRate(int64_t cut_start_us) {
+    if (input_time_base_.num <= 0) return;
+    rate_follows_ = true;
+    cut_start_pts_ = av_rescale_q(std::max<int64_t>(cut_start_us, 0), AV_TIME_BASE_Q, input_time_base_);
+    if (cut_start_us <= 0) return;
+    range_start_pts_ = av_rescale_q(cut_start_us - kRangeEdgeSlackUs, AV_TIME_BASE_Q, input_time_base_);
+    before_start_ = makeFrame();
+}
+
+int FilterGraph::add(AVFrame* frame) {
+    noteInputEnd(frame);
+    return av_buffersrc_add_frame_flags(source_, frame, 0);
+}
+
 int FilterGraph::push(AVFrame* frame) {
     if (!source_) return AVERROR(EINVAL);
     if (!frame) {
         if (ended_) return 0;
         ended_ = true;
+        // No picture starts inside the range (it lies inside the showing of a held picture): the
+        // one shown at its start fills it, from the start.
+        if (picture_shift_ == AV_NOPTS_VALUE && before_start_ && before_start_->buf[0]) {
+            before_start_->pts = cut_start_pts_;
+            const int rc = add(before_start_.get());
+            if (rc < 0) return rc;
+        }
+        // The pictures decoded last end where the next one (shown after the cut's end) starts.
+        if (next_picture_pts_ != AV_NOPTS_VALUE) {
+            int64_t end = next_picture_pts_ - (picture_shift_ == AV_NOPTS_VALUE ? 0 : picture_shift_);
+            if (cut_end_pts_ != AV_NOPTS_VALUE) end = std::min(end, cut_end_pts_);
+            if (input_end_pts_ == AV_NOPTS_VALUE || end > input_end_pts_) input_end_pts_ = end;
+        }
         // The buffer source would end at the last frame's start, and the fps filter, which fills
         // output ticks up to the end, would then leave that frame out.
         if (input_end_pts_ != AV_NOPTS_VALUE) return av_buffersrc_close(source_, input_end_pts_, 0);
         return av_buffersrc_add_frame_flags(source_, nullptr, 0);
     }
-    noteInputEnd(frame);
-    return av_buffersrc_add_frame_flags(source_, frame, 0);
+    if (frame->nb_samples > 0 || frame->pts == AV_NOPTS_VALUE) return add(frame);
+    // Pictures before the range are left out (the latest kept back, for a range that holds no
+    // picture start).
+    if (range_start_pts_ != AV_NOPTS_VALUE && frame->pts < range_start_pts_) {
+        av_frame_unref(before_start_.get());
+        av_frame_move_ref(before_start_.get(), frame);
+        return 0;
+    }
+    if (cut_end_pts_ != AV_NOPTS_VALUE &&
+        frame->pts >= cut_end_pts_ - av_rescale_q(kRangeEdgeSlackUs, AV_TIME_BASE_Q, input_time_base_)) {
+        // A picture shown at or after the cut's end (a B-frame's reference, decoded before the
+        // end): the trim would end the graph at its time, and the frame rate filter would fill
+        // the ticks up to it with the range's last picture. It only says where that one ends.
+        noteNextPictureAt(frame->pts);
+        av_frame_unref(frame);
+        return 0;
+    }
+    if (rate_follows_) {
+        // The ticks count from the range's first picture, which starts where the range does: a
+        // picture a little after the start is not passed over for the next one on its tick,
+        // and the range's length in ticks is taken from there.
+        if (picture_shift_ == AV_NOPTS_VALUE) {
+            picture_shift_ = frame->pts - cut_start_pts_;
+            if (before_start_) av_frame_unref(before_start_.get());
+        }
+        frame->pts -= picture_shift_;
+    }
+    return add(frame);
 }
 
 int FilterGraph::pull(AVFrame* frame) { return av_buffersink_get_frame(sink_, frame); }

@@ -72,6 +72,10 @@ public:
     // Hands a frame to the graph (its data is taken over); null marks the end of the input, at
     // the end of the last frame pushed (or at the cut's end, if earlier).
     int push(AVFrame* frame);
+    // A picture is shown from pts on (in the input time base): the ones pushed before it last
+    // until then. For a decoder that stops reading at the cut's end without decoding the
+    // picture there (pictures are shown no earlier than they are decoded).
+    void noteNextPictureAt(int64_t pts);
     // 0 with a frame, AVERROR(EAGAIN) when more input is needed, AVERROR_EOF at the end.
     int pull(AVFrame* frame);
 
@@ -89,7 +93,12 @@ private:
     // How the end of the input is placed: the pushed frames' time base, the source rate (for a
     // lone video frame) and the cut's end, if any.
     void setInputClock(AVRational time_base, AVRational frame_rate, int64_t cut_end_us);
+    // Made at a frame rate: the ticks count from the range's first picture (its start moved
+    // onto it), and a range that holds no picture start shows the picture shown at its start
+    // (held back here, as the graph does not trim the start then).
+    void followRate(int64_t cut_start_us);
     void noteInputEnd(const AVFrame* frame);
+    int add(AVFrame* frame);
 
     FilterGraphPtr graph_;
     AVFilterContext* source_ = nullptr;
@@ -100,6 +109,12 @@ private:
     int64_t cut_end_pts_ = AV_NOPTS_VALUE;
     int64_t last_pts_ = AV_NOPTS_VALUE;
     int64_t input_end_pts_ = AV_NOPTS_VALUE;
+    int64_t range_start_pts_ = AV_NOPTS_VALUE;  // pictures before it are left out or held back
+    FramePtr before_start_;                      // the latest picture before the range's start
+    bool rate_follows_ = false;
+    int64_t cut_start_pts_ = 0;
+    int64_t picture_shift_ = AV_NOPTS_VALUE;     // how far the range's first picture is moved back
+    int64_t next_picture_pts_ = AV_NOPTS_VALUE;  // the first picture shown after the cut's end
 
     friend class VideoGraphBuilder;
     friend class AudioGraphBuilder;

@@ -135,11 +135,14 @@ public:
         AVFilterContext* cur = addSource();
         if (settings_.cut_start_us > 0 || settings_.cut_end_us > 0) {
             // The pictures that start inside the range (range_edges.h), with the slack for
-            // times a container rounded.
+            // times a container rounded. Made at a frame rate, the pictures before the start are
+            // left out as they come instead (FilterGraph::push): a range that holds no picture
+            // start shows the one before it.
             FilterOptions trim;
-            if (settings_.cut_start_us > 0) trim.push_back({"start", number((settings_.cut_start_us - kRangeEdgeSlackUs) / 1e6)});
+            if (settings_.cut_start_us > 0 && !rateFollows())
+                trim.push_back({"start", number((settings_.cut_start_us - kRangeEdgeSlackUs) / 1e6)});
             if (settings_.cut_end_us > 0) trim.push_back({"end", number((settings_.cut_end_us - kRangeEdgeSlackUs) / 1e6)});
-            cur = asm_.chain(cur, "trim", trim);
+            if (!trim.empty()) cur = asm_.chain(cur, "trim", trim);
         }
         cur = addSquarePixels(cur);
         cur = addRotation(cur);
@@ -436,10 +439,11 @@ private:
             std::string expr = "(PTS-" + number(settings_.cut_start_us / 1e6) + "/TB)/" + number(speed);
             cur = asm_.chain(cur, "setpts", {{"expr", expr}});
         }
-        if (settings_.frame_rate.num > 0 && settings_.frame_rate.den > 0)
-            cur = asm_.chain(cur, "fps", {{"fps", ratio(settings_.frame_rate)}});
+        if (rateFollows()) cur = asm_.chain(cur, "fps", {{"fps", ratio(settings_.frame_rate)}});
         return cur;
     }
+
+    bool rateFollows() const { return settings_.frame_rate.num > 0 && settings_.frame_rate.den > 0; }
 
     FilterGraph& graph_;
     GraphAssembler asm_;
@@ -459,6 +463,8 @@ std::unique_ptr<FilterGraph> FilterGraph::buildVideo(const VideoSourceParams& so
     try {
         VideoGraphBuilder(*graph, source, settings).build();
         graph->setInputClock(source.time_base, source.frame_rate, settings.cut_end_us);
+        if (settings.frame_rate.num > 0 && settings.frame_rate.den > 0)
+            graph->followRate(settings.cut_start_us);
     } catch (const GraphError& e) {
         if (error) *error = e.what();
         return nullptr;

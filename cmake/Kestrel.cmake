@@ -26,17 +26,18 @@ if(KESTREL_SHARED_LIBRARIES)
   endif()
 endif()
 
-# Test files spend half their compile time parsing the same headers (gtest, Qt Widgets, Qt Test):
-# a test program is compiled a few files to a unit. The files of one unit share one scope, so a
-# file's local helpers live in a namespace named after the file (tests/README.md, "Unity build").
-option(KESTREL_UNITY_BUILD "Compile each test program's files a few to a unit" ON)
-set(KESTREL_UNITY_BATCH_SIZE 8 CACHE STRING "Test files compiled in one unit")
+# Files spend half their compile time or more parsing the same headers (Qt Widgets, FFmpeg,
+# gtest, Qt Test): each library and test program is compiled a few files to a unit. The files of
+# one unit share one scope, so no two of them may hold private helpers of one name
+# (tests/README.md, "Unity build").
+option(KESTREL_UNITY_BUILD "Compile each library's and test program's files a few to a unit" ON)
+set(KESTREL_UNITY_BATCH_SIZE 8 CACHE STRING "Files compiled in one unit")
 function(kestrel_unity_build target)
   if(KESTREL_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES
       UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${KESTREL_UNITY_BATCH_SIZE})
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      # A fixture in an anonymous namespace is no fault in a test file, included or not.
+      # A type in an anonymous namespace used by another type is no fault in a file, included or not.
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
   endif()

@@ -3,8 +3,8 @@
 
 Each folder library is compiled a few files to a unit (cmake/Kestrel.cmake, kestrel_unity_build):
 the files of a unit share one scope, so two files' helpers of one name (in an anonymous namespace,
-or static) either fail to compile or, for functions of different parameters, quietly become
-overloads of each other. Run it after adding a private helper to a library:
+or static), or a helper named like something a header of the folder declares, either fail to
+compile or, for functions of different parameters, quietly become overloads of each other. Run it after adding a private helper to a library:
 
     python3 scripts/unity-names.py
 
@@ -41,6 +41,21 @@ def libraries():
     return found
 
 
+def public_names(headers):
+    """Names the folder's headers declare at namespace scope (what an included header brings in)."""
+    if not headers:
+        return set()
+    out = subprocess.run(['ctags', '--output-format=json', '--fields=+{scope}{kind}', '--c++-kinds=+p-l',
+                          '-f', '-'] + headers, capture_output=True, text=True, check=True).stdout
+    names = set()
+    for line in out.splitlines():
+        tag = json.loads(line)
+        if tag.get('_type') == 'tag' and tag.get('scopeKind', 'namespace') == 'namespace' \
+                and '__anon' not in tag.get('scope', '') and tag.get('kind') not in ('namespace', 'macro'):
+            names.add(tag['name'])
+    return names
+
+
 def private_names(files):
     out = subprocess.run(['ctags', '--output-format=json', '--fields=+{scope}{kind}', '--fields-c++=+{properties}',
                           '--c++-kinds=-l-p', '-f', '-'] + files, capture_output=True, text=True, check=True).stdout
@@ -62,18 +77,24 @@ def main():
     bad = 0
     for folder, own in sorted(libs.items()):
         nested = [f for f in libs if f != folder and f.startswith(folder + '/')]
-        files = []
+        files, headers = [], []
         for d, _, fs in os.walk(os.path.join(here, folder)):
             if any(os.path.relpath(d, here) == n or os.path.relpath(d, here).startswith(n + '/') for n in nested):
                 continue
             files += [os.path.join(d, f) for f in fs if f.endswith(('.cpp', '.c'))]
+            headers += [os.path.join(d, f) for f in fs if f.endswith('.h')]
         if not files:
             continue
+        public = public_names(headers)
         for name, where in sorted(private_names(files).items()):
             shared = sorted(f for f in where if f not in own)
             if len(shared) > 1:
                 bad += 1
                 print(f'{folder}: {name} in {" ".join(shared)}')
+            elif shared and name in public:
+                # Another file of the unit may include the header that declares it publicly.
+                bad += 1
+                print(f'{folder}: {name} in {shared[0]} and in a header of the folder')
     return 1 if bad else 0
 
 

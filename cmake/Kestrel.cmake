@@ -26,12 +26,31 @@ if(KESTREL_SHARED_LIBRARIES)
   endif()
 endif()
 
-# kestrel_folder_library(<target> [EXCLUDE <regex>] [DEPS <targets>...])
+# Files spend half their compile time or more parsing the same headers (Qt Widgets, FFmpeg,
+# gtest, Qt Test): each library and test program is compiled a few files to a unit. The files of
+# one unit share one scope, so no two of them may hold private helpers of one name
+# (tests/README.md, "Unity build").
+option(KESTREL_UNITY_BUILD "Compile each library's and test program's files a few to a unit" ON)
+set(KESTREL_UNITY_BATCH_SIZE 8 CACHE STRING "Files compiled in one unit")
+function(kestrel_unity_build target)
+  if(KESTREL_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${KESTREL_UNITY_BATCH_SIZE})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # A type in an anonymous namespace used by another type is no fault in a file, included or not.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
+# kestrel_folder_library(<target> [EXCLUDE <regex>] [DEPS <targets>...] [OWN_UNIT <files>...])
 # One library per source folder, from every .cpp/.h in it (sub-folders included): static for the
 # program, shared in the test build, where forty test programs each carrying a static copy of
-# every library took more disk than a build machine may have.
+# every library took more disk than a build machine may have. The files are compiled a few to a
+# unit (kestrel_unity_build); OWN_UNIT names files (relative to the folder) compiled on their
+# own because a private helper of theirs has the name of one in another file of the folder.
 function(kestrel_folder_library target)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;OWN_UNIT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   if(ARG_EXCLUDE)
@@ -58,6 +77,13 @@ function(kestrel_folder_library target)
   # Headers are included by their path from the repository root: #include "platform/dispatch.h".
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PUBLIC kestrel_options ${ARG_DEPS})
+  kestrel_unity_build(${target})
+  foreach(file IN LISTS ARG_OWN_UNIT)
+    if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+      message(FATAL_ERROR "${target}: OWN_UNIT names ${file}, which is not in ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    set_source_files_properties("${file}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
 endfunction()
 
 # A guard against a test that hangs, and the mark every test stays under on a two-core machine
@@ -65,21 +91,6 @@ endfunction()
 # in a whole run on two cores.
 set(KESTREL_TEST_TIMEOUT 120)
 
-# Test files spend half their compile time parsing the same headers (gtest, Qt Widgets, Qt Test):
-# a test program is compiled a few files to a unit. The files of one unit share one scope, so a
-# file's local helpers live in a namespace named after the file (tests/README.md, "Unity build").
-option(KESTREL_UNITY_BUILD "Compile each test program's files a few to a unit" ON)
-set(KESTREL_UNITY_BATCH_SIZE 8 CACHE STRING "Test files compiled in one unit")
-function(kestrel_unity_build target)
-  if(KESTREL_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${KESTREL_UNITY_BATCH_SIZE})
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      # A fixture in an anonymous namespace is no fault in a test file, included or not.
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
-endfunction()
 
 # kestrel_test(<name> [DEPS <targets>...])
 # One GoogleTest executable from every *_test.cpp in the current folder.

@@ -72,6 +72,9 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::string& path, std::strin
         if (par->width <= 0 || par->height <= 0) return fail("video stream without a size in " + path);
     }
 
+    const char* demuxer = raw->iformat ? raw->iformat->name : "";
+    input->stamped_per_packet_ = std::strcmp(demuxer, "mpeg") == 0 || std::strcmp(demuxer, "mpegts") == 0;
+
     // A raw elementary stream: no start time, and no length but a guess from its bit rate.
     const bool length_untold = raw->start_time == AV_NOPTS_VALUE &&
                                (raw->duration == AV_NOPTS_VALUE || raw->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE);
@@ -233,8 +236,35 @@ int MediaInput::readPacket(AVPacket* packet) {
         const AVStream* st = stream(packet->stream_index);
         const AVCodecID codec = st ? st->codecpar->codec_id : AV_CODEC_ID_NONE;
         if (codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO) timeUnstampedPicture(packet);
+    } else if (stamped_per_packet_ && packet->pts != AV_NOPTS_VALUE && packet->duration > 0) {
+        const AVStream* st = stream(packet->stream_index);
+        if (st && st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) timeSoundFrameBeforeRepeat(packet);
     }
     return rc;
+}
+
+// An MPEG stream's packet carries the time of the first sound frame that starts in it. FFmpeg's
+// reader gives a frame whose first bytes end a packet (too few to read its header from) the time
+// of the next packet, which belongs to the frame after it: the two then share one time, and a
+// copy of them holds two frames at one time (which no muxer takes), or, mended on writing, a
+// frame one frame length late. The frame's own time is one frame before the next one's.
+void MediaInput::timeSoundFrameBeforeRepeat(AVPacket* packet) {
+    // Far more than the pictures between two sound frames.
+    constexpr size_t kMostAhead = 64;
+    for (size_t i = 0;; ++i) {
+        if (i == ahead_.size()) {
+            PacketPtr next = makePacket();
+            if (ahead_.size() >= kMostAhead || !next || av_read_frame(format_.get(), next.get()) < 0) return;
+            ahead_.push_back(std::move(next));
+        }
+        const AVPacket* later = ahead_[i].get();
+        if (later->stream_index != packet->stream_index) continue;
+        if (later->pts == AV_NOPTS_VALUE || later->pts > packet->pts) return;
+        const int64_t own = later->pts - packet->duration;
+        if (packet->dts == packet->pts) packet->dts = own;
+        packet->pts = own;
+        return;
+    }
 }
 
 // A program stream's packet carries the time of the first picture that starts in it: a picture

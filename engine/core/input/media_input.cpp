@@ -259,7 +259,8 @@ void MediaInput::timeSoundFrameBeforeRepeat(AVPacket* packet) {
         }
         const AVPacket* later = ahead_[i].get();
         if (later->stream_index != packet->stream_index) continue;
-        if (later->pts == AV_NOPTS_VALUE || later->pts > packet->pts) return;
+        // Only a repeat: a time that falls further is a jump of the stream's clock, not this.
+        if (later->pts == AV_NOPTS_VALUE || later->pts > packet->pts || packet->pts - later->pts >= packet->duration) return;
         const int64_t own = later->pts - packet->duration;
         if (packet->dts == packet->pts) packet->dts = own;
         packet->pts = own;

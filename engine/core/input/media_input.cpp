@@ -31,6 +31,23 @@ int64_t oneFrameUs(const AVStream* st) {
     return av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q);
 }
 
+bool isMpegVideo(const AVStream* st) {
+    return st && (st->codecpar->codec_id == AV_CODEC_ID_MPEG2VIDEO || st->codecpar->codec_id == AV_CODEC_ID_MPEG1VIDEO);
+}
+
+// The coding type of the first picture in an MPEG-1/2 video packet (AV_PICTURE_TYPE_I, _P or
+// _B), read from its picture header; 0 when it holds none.
+int mpegPictureType(const AVPacket* packet) {
+    const uint8_t* data = packet->data;
+    for (int i = 0; i + 5 < packet->size; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1 || data[i + 3] != 0) continue;
+        // Ten bits of temporal reference, then three of coding type: 1 I, 2 P, 3 B.
+        const int type = (data[i + 5] >> 3) & 7;
+        return type == 1 ? AV_PICTURE_TYPE_I : type == 2 ? AV_PICTURE_TYPE_P : type == 3 ? AV_PICTURE_TYPE_B : 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int normalizedAngle(int degrees) {
@@ -232,15 +249,22 @@ int MediaInput::readPacket(AVPacket* packet) {
     // one time line.
     if (packet->stream_index == counted_stream_) {
         packet->pts = packet->dts = AV_NOPTS_VALUE;
-    } else if (packet->pts == AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE) {
-        const AVStream* st = stream(packet->stream_index);
-        const AVCodecID codec = st ? st->codecpar->codec_id : AV_CODEC_ID_NONE;
-        if (codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO) timeUnstampedPicture(packet);
+    } else if (isMpegVideo(stream(packet->stream_index)) && packet->dts != AV_NOPTS_VALUE) {
+        if (packet->pts == AV_NOPTS_VALUE || pictureTimedAtDecoding(packet)) timeUnstampedPicture(packet);
     } else if (stamped_per_packet_ && packet->pts != AV_NOPTS_VALUE && packet->duration > 0) {
         const AVStream* st = stream(packet->stream_index);
         if (st && st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) timeSoundFrameBeforeRepeat(packet);
     }
     return rc;
+}
+
+bool MediaInput::pictureTimedAtDecoding(const AVPacket* packet) {
+    if (!stamped_per_packet_ || packet->pts == AV_NOPTS_VALUE) return false;
+    const size_t index = size_t(packet->stream_index);
+    if (shown_after_decoding_.size() <= index) shown_after_decoding_.resize(index + 1, false);
+    const int type = mpegPictureType(packet);
+    if (packet->pts > packet->dts && type != AV_PICTURE_TYPE_B) shown_after_decoding_[index] = true;
+    return packet->pts == packet->dts && shown_after_decoding_[index] && (type == AV_PICTURE_TYPE_I || type == AV_PICTURE_TYPE_P);
 }
 
 // An MPEG stream's packet carries the time of the first sound frame that starts in it. FFmpeg's
@@ -287,7 +311,9 @@ void MediaInput::timeUnstampedPicture(AVPacket* packet) {
         const AVPacket* later = ahead_[i].get();
         if (later->stream_index != packet->stream_index) continue;
         if (later->dts == AV_NOPTS_VALUE) return;
-        const bool reference = (later->flags & AV_PKT_FLAG_KEY) || later->pts == AV_NOPTS_VALUE || later->pts > later->dts;
+        const int type = mpegPictureType(later);
+        const bool reference = type > 0 ? type != AV_PICTURE_TYPE_B
+                                        : (later->flags & AV_PKT_FLAG_KEY) || later->pts == AV_NOPTS_VALUE || later->pts > later->dts;
         if (reference) {
             packet->pts = later->dts;
             return;

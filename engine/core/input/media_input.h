@@ -74,6 +74,10 @@ private:
     // Gives an MPEG video reference picture (I or P) whose packet came without a presentation
     // time the decoding time of the next reference picture, when it is shown; reads ahead.
     void timeUnstampedPicture(AVPacket* packet);
+    // Whether an MPEG video packet's picture was stored without a presentation time that FFmpeg
+    // then made its decoding time: a reference picture shown when decoded, in a stream whose
+    // stored times show reference pictures a picture after.
+    bool pictureTimedAtDecoding(const AVPacket* packet);
     // Moves a sound frame whose time is not before the next frame's of its stream to one frame
     // length before that frame; reads ahead.
     void timeSoundFrameBeforeRepeat(AVPacket* packet);
@@ -90,6 +94,8 @@ private:
     int64_t counted_step_ = 0;
     int picture_orientation_ = 1;
     bool stamped_per_packet_ = false;  // an MPEG program or transport stream
+    // Streams (by index) whose stored times show reference pictures after they are decoded.
+    std::vector<bool> shown_after_decoding_;
     std::deque<PacketPtr> ahead_;  // packets read ahead of the caller, in file order
 };
 

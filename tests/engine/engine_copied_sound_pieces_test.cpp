@@ -28,11 +28,13 @@ struct Case {
 };
 
 // 4 s of pictures and a sweep (found in the source by correlation) at 44.1 kHz, where no block
-// of sound ends at the cut.
+// of sound ends at the cut. Coded on one thread: an encoder's slices follow its thread count,
+// and with them the packing of the sound among the pictures, so the source is the same on a
+// machine of any size.
 void makeSource(const Case& c, const std::string& path) {
     const std::string sweep = "aevalsrc=exprs='0.4*sin(2*PI*(100*t+3900*t*t/8))':s=44100:d=4";
     const std::string command = "ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=4 -f lavfi -i \"" +
-                                sweep + "\" -ac 2 -g 25 " + c.codecs + " '" + path + "'";
+                                sweep + "\" -ac 2 -g 25 -threads 1 " + c.codecs + " '" + path + "'";
     std::string printed;
     ASSERT_EQ(runCommand(command, &printed), 0) << printed;
 }

@@ -81,5 +81,32 @@ TEST_P(ProgramStreamSound, CopiedSoundKeepsRisingTimes) {
 INSTANTIATE_TEST_SUITE_P(Cuts, ProgramStreamSound,
                          ::testing::Values(Case{"192k", 500000}, Case{"384k", 500000}, Case{"96k", 0}));
 
+// The same fault in a source: FFmpeg's own muxer ends a packet with the first bytes of an AC-3
+// frame (of 834 or 836 bytes at 44.1 kHz, so no packet size avoids it), and the file reads back
+// with that frame at the next one's time. The picture is coded on one thread, so that the
+// packing, and with it the frame at the packet's end, is the same on every machine.
+TEST(ProgramStreamSoundSource, RepeatedTimeOfTheSourceIsNotCopied) {
+    TempDir dir;
+    const std::string source = dir.file("source.mpg");
+    const std::string sweep = "aevalsrc=exprs='0.4*sin(2*PI*(100*t+3900*t*t/8))':s=44100:d=4";
+    std::string printed;
+    ASSERT_EQ(runCommand("ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=4 -f lavfi -i \"" +
+                             sweep + "\" -ac 2 -g 25 -threads 1 -c:v mpeg2video -b:v 1M -c:a ac3 -b:a 192k -f vob '" + source + "'",
+                         &printed),
+              0)
+        << printed;
+    ASSERT_FALSE(strictlyRising(soundDts(source))) << "the source no longer reads back with a repeated sound time";
+    const std::string first = dir.file("first.mpg");
+    const std::string second = dir.file("second.mpg");
+    ASSERT_EQ(runConvert(source, first, [&](void* job) { ASSERT_GE(apiMediaConvertSetCutTime(job, 0, 2000000), 1); }), 1);
+    ASSERT_EQ(runConvert(source, second, [&](void* job) { ASSERT_GE(apiMediaConvertSetCutTime(job, 2000000, 60000000), 1); }), 1);
+    for (const std::string& piece : {first, second}) {
+        SCOPED_TRACE(piece);
+        EXPECT_TRUE(decodesCleanly(piece));
+        EXPECT_TRUE(strictlyRising(soundDts(piece)));
+    }
+    EXPECT_TRUE(piecesFollowEachOther(locateSoundPieces({first, second}, source, 5)));
+}
+
 }  // namespace engine_program_stream_sound_test
 }  // namespace kestrel::test

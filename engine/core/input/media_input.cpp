@@ -31,6 +31,23 @@ int64_t oneFrameUs(const AVStream* st) {
     return av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q);
 }
 
+bool isMpegVideo(const AVStream* st) {
+    return st && (st->codecpar->codec_id == AV_CODEC_ID_MPEG2VIDEO || st->codecpar->codec_id == AV_CODEC_ID_MPEG1VIDEO);
+}
+
+// The coding type of the first picture in an MPEG-1/2 video packet (AV_PICTURE_TYPE_I, _P or
+// _B), read from its picture header; 0 when it holds none.
+int mpegPictureType(const AVPacket* packet) {
+    const uint8_t* data = packet->data;
+    for (int i = 0; i + 5 < packet->size; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1 || data[i + 3] != 0) continue;
+        // Ten bits of temporal reference, then three of coding type: 1 I, 2 P, 3 B.
+        const int type = (data[i + 5] >> 3) & 7;
+        return type == 1 ? AV_PICTURE_TYPE_I : type == 2 ? AV_PICTURE_TYPE_P : type == 3 ? AV_PICTURE_TYPE_B : 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int normalizedAngle(int degrees) {
@@ -71,6 +88,9 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::string& path, std::strin
         const AVCodecParameters* par = raw->streams[input->best_video_]->codecpar;
         if (par->width <= 0 || par->height <= 0) return fail("video stream without a size in " + path);
     }
+
+    const char* demuxer = raw->iformat ? raw->iformat->name : "";
+    input->stamped_per_packet_ = std::strcmp(demuxer, "mpeg") == 0 || std::strcmp(demuxer, "mpegts") == 0;
 
     // A raw elementary stream: no start time, and no length but a guess from its bit rate.
     const bool length_untold = raw->start_time == AV_NOPTS_VALUE &&
@@ -229,12 +249,47 @@ int MediaInput::readPacket(AVPacket* packet) {
     // one time line.
     if (packet->stream_index == counted_stream_) {
         packet->pts = packet->dts = AV_NOPTS_VALUE;
-    } else if (packet->pts == AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE) {
+    } else if (isMpegVideo(stream(packet->stream_index)) && packet->dts != AV_NOPTS_VALUE) {
+        if (packet->pts == AV_NOPTS_VALUE || pictureTimedAtDecoding(packet)) timeUnstampedPicture(packet);
+    } else if (stamped_per_packet_ && packet->pts != AV_NOPTS_VALUE && packet->duration > 0) {
         const AVStream* st = stream(packet->stream_index);
-        const AVCodecID codec = st ? st->codecpar->codec_id : AV_CODEC_ID_NONE;
-        if (codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO) timeUnstampedPicture(packet);
+        if (st && st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) timeSoundFrameBeforeRepeat(packet);
     }
     return rc;
+}
+
+bool MediaInput::pictureTimedAtDecoding(const AVPacket* packet) {
+    if (!stamped_per_packet_ || packet->pts == AV_NOPTS_VALUE) return false;
+    const size_t index = size_t(packet->stream_index);
+    if (shown_after_decoding_.size() <= index) shown_after_decoding_.resize(index + 1, false);
+    const int type = mpegPictureType(packet);
+    if (packet->pts > packet->dts && type != AV_PICTURE_TYPE_B) shown_after_decoding_[index] = true;
+    return packet->pts == packet->dts && shown_after_decoding_[index] && (type == AV_PICTURE_TYPE_I || type == AV_PICTURE_TYPE_P);
+}
+
+// An MPEG stream's packet carries the time of the first sound frame that starts in it. FFmpeg's
+// reader gives a frame whose first bytes end a packet (too few to read its header from) the time
+// of the next packet, which belongs to the frame after it: the two then share one time, and a
+// copy of them holds two frames at one time (which no muxer takes), or, mended on writing, a
+// frame one frame length late. The frame's own time is one frame before the next one's.
+void MediaInput::timeSoundFrameBeforeRepeat(AVPacket* packet) {
+    // Far more than the pictures between two sound frames.
+    constexpr size_t kMostAhead = 64;
+    for (size_t i = 0;; ++i) {
+        if (i == ahead_.size()) {
+            PacketPtr next = makePacket();
+            if (ahead_.size() >= kMostAhead || !next || av_read_frame(format_.get(), next.get()) < 0) return;
+            ahead_.push_back(std::move(next));
+        }
+        const AVPacket* later = ahead_[i].get();
+        if (later->stream_index != packet->stream_index) continue;
+        // Only a repeat: a time that falls further is a jump of the stream's clock, not this.
+        if (later->pts == AV_NOPTS_VALUE || later->pts > packet->pts || packet->pts - later->pts >= packet->duration) return;
+        const int64_t own = later->pts - packet->duration;
+        if (packet->dts == packet->pts) packet->dts = own;
+        packet->pts = own;
+        return;
+    }
 }
 
 // A program stream's packet carries the time of the first picture that starts in it: a picture
@@ -256,7 +311,9 @@ void MediaInput::timeUnstampedPicture(AVPacket* packet) {
         const AVPacket* later = ahead_[i].get();
         if (later->stream_index != packet->stream_index) continue;
         if (later->dts == AV_NOPTS_VALUE) return;
-        const bool reference = (later->flags & AV_PKT_FLAG_KEY) || later->pts == AV_NOPTS_VALUE || later->pts > later->dts;
+        const int type = mpegPictureType(later);
+        const bool reference = type > 0 ? type != AV_PICTURE_TYPE_B
+                                        : (later->flags & AV_PKT_FLAG_KEY) || later->pts == AV_NOPTS_VALUE || later->pts > later->dts;
         if (reference) {
             packet->pts = later->dts;
             return;

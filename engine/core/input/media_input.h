@@ -53,7 +53,9 @@ public:
     // nothing has been read from yet does nothing: a one-packet picture stays readable.
     bool seekUs(int64_t time_us);
     // Next packet of any stream: 0, AVERROR_EOF or another error. An MPEG video picture the
-    // container stored without its presentation time gets it (see timeUnstampedPicture).
+    // container stored without its presentation time gets it (see timeUnstampedPicture); a sound
+    // frame of an MPEG stream given the time of the frame after it gets its own (see
+    // timeSoundFrameBeforeRepeat).
     int readPacket(AVPacket* packet);
 
     // Stream time (in its time base) <-> file time line in microseconds.
@@ -72,6 +74,13 @@ private:
     // Gives an MPEG video reference picture (I or P) whose packet came without a presentation
     // time the decoding time of the next reference picture, when it is shown; reads ahead.
     void timeUnstampedPicture(AVPacket* packet);
+    // Whether an MPEG video packet's picture was stored without a presentation time that FFmpeg
+    // then made its decoding time: a reference picture shown when decoded, in a stream whose
+    // stored times show reference pictures a picture after.
+    bool pictureTimedAtDecoding(const AVPacket* packet);
+    // Moves a sound frame whose time is not before the next frame's of its stream to one frame
+    // length before that frame; reads ahead.
+    void timeSoundFrameBeforeRepeat(AVPacket* packet);
 
     std::string path_;
     InputFormatPtr format_;
@@ -84,6 +93,9 @@ private:
     int counted_stream_ = -1;
     int64_t counted_step_ = 0;
     int picture_orientation_ = 1;
+    bool stamped_per_packet_ = false;  // an MPEG program or transport stream
+    // Streams (by index) whose stored times show reference pictures after they are decoded.
+    std::vector<bool> shown_after_decoding_;
     std::deque<PacketPtr> ahead_;  // packets read ahead of the caller, in file order
 };
 

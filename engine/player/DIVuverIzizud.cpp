@@ -58,6 +58,9 @@ struct DIVuverIzizud::Impl {
     QElapsedTimer preroll_wait;
     bool closed = false;
     int64_t position_us = 0;       // where a paused player stands
+    int64_t range_start_us = 0;    // the play range; none while its end is not after its start
+    int64_t range_end_us = 0;
+    bool range_repeat = false;
     int64_t shown_pts_us = 0;      // the picture on screen
     int64_t shown_end_us = 0;
     QImage shown;
@@ -66,6 +69,12 @@ struct DIVuverIzizud::Impl {
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 
     int64_t clampTime(int64_t us) const { return std::clamp<int64_t>(us, 0, duration_us); }
+    bool hasRange() const { return range_end_us > range_start_us; }
+    // The playing position: never past the range's end, even before the tick gets there.
+    int64_t playingTime() const {
+        const int64_t now = clampTime(clock.nowUs());
+        return hasRange() && now > range_end_us && position_us < range_end_us ? range_end_us : now;
+    }
     uint64_t shown_count = 0;      // pictures shown while playing, for the playback bench
 
     void show(const Picture& p) {
@@ -78,7 +87,8 @@ struct DIVuverIzizud::Impl {
     void onTick();
     void startPreroll();
     bool prerollDone();
-    void finish();
+    void seekTo(int64_t target_us);
+    void finish(int64_t at_us);
     void restartAudio(int64_t at_us) {
         if (audio) audio->restart(at_us, mix, audio_index);
     }
@@ -151,6 +161,7 @@ void DIVuverIzizud::setFrame(const QRectF& frame) {
 void DIVuverIzizud::play() {
     Impl& d = *d_;
     if (d.closed || d.playing) return;
+    if (d.hasRange() && (d.position_us < d.range_start_us || d.position_us >= d.range_end_us)) d.seekTo(d.range_start_us);
     d.playing = true;
     d.clock.set(d.position_us);
     d.startPreroll();
@@ -177,7 +188,7 @@ bool DIVuverIzizud::Impl::prerollDone() {
 void DIVuverIzizud::pause() {
     Impl& d = *d_;
     if (!d.playing) return;
-    d.position_us = d.clampTime(d.clock.nowUs());
+    d.position_us = d.playingTime();
     d.playing = false;
     d.prerolling = false;
     d.clock.pause();
@@ -199,24 +210,40 @@ void DIVuverIzizud::closePlayer() {
     d.video.reset();
 }
 
+void DIVuverIzizud::setPlayRange(platform::MediaTime start, platform::MediaTime end, bool repeat) {
+    Impl& d = *d_;
+    if (!start.isValid() || !end.isValid()) return clearPlayRange();
+    d.range_start_us = d.clampTime(start.microseconds());
+    d.range_end_us = d.clampTime(end.microseconds());
+    d.range_repeat = repeat;
+}
+
+void DIVuverIzizud::clearPlayRange() {
+    d_->range_start_us = d_->range_end_us = 0;
+    d_->range_repeat = false;
+}
+
 void DIVuverIzizud::seekTime(platform::MediaTime time) {
     Impl& d = *d_;
     if (d.closed || !time.isValid()) return;
-    const int64_t target = d.clampTime(time.microseconds());
+    d.seekTo(d.clampTime(time.microseconds()));
+}
+
+void DIVuverIzizud::Impl::seekTo(int64_t target_us) {
     // The player stands at the new place before its picture is shown and announced.
-    d.position_us = target;
-    d.clock.set(target);
-    if (d.video) {
-        if (std::optional<Picture> p = d.video->seek(target)) d.show(*p);
+    position_us = target_us;
+    clock.set(target_us);
+    if (video) {
+        if (std::optional<Picture> p = video->seek(target_us)) show(*p);
     }
-    d.restartAudio(target);
+    restartAudio(target_us);
     // Playing on from the new place waits for its pictures as a start does.
-    if (d.playing) d.startPreroll();
+    if (playing) startPreroll();
 }
 
 platform::MediaTime DIVuverIzizud::currentTime() const {
     const Impl& d = *d_;
-    return platform::MediaTime::fromMicroseconds(d.playing ? d.clampTime(d.clock.nowUs()) : d.position_us);
+    return platform::MediaTime::fromMicroseconds(d.playing ? d.playingTime() : d.position_us);
 }
 
 platform::MediaTime DIVuverIzizud::shownTime() const { return platform::MediaTime::fromMicroseconds(d_->shown_pts_us); }
@@ -241,6 +268,12 @@ void DIVuverIzizud::Impl::onTick() {
     if (!playing) return;
     if (prerolling && !prerollDone()) return;
     const int64_t now = clock.nowUs();
+    // A range played from before its end ends there (position_us is where this run began).
+    if (hasRange() && position_us < range_end_us && now >= range_end_us) {
+        if (range_repeat) seekTo(range_start_us);
+        else finish(range_end_us);
+        return;
+    }
     bool video_done = true;
     if (video) {
         const uint64_t generation = video->generation();
@@ -254,11 +287,11 @@ void DIVuverIzizud::Impl::onTick() {
     if (audio) sound_done = audio->reachedEnd() && ring->queuedFrames() == 0;
     // Without video or sound device, the length of the file is all there is to go by.
     const bool time_done = (video || audio) ? true : now >= duration_us;
-    if (video_done && sound_done && time_done) finish();
+    if (video_done && sound_done && time_done) finish(clampTime(now));
 }
 
-void DIVuverIzizud::Impl::finish() {
-    position_us = clampTime(clock.nowUs());
+void DIVuverIzizud::Impl::finish(int64_t at_us) {
+    position_us = at_us;
     playing = false;
     clock.pause();
     tick.stop();

@@ -35,6 +35,14 @@ public:
     // Stops and releases the decoders; the player then only answers duration().
     void closePlayer();
 
+    // Plays only [start, end): playing stops at `end` instead of at the end of the file. With
+    // `repeat` it goes on from `start` each time it gets there; without, it pauses at `end` and
+    // runs the end block. Playing from outside the range begins at `start`. The player keeps to
+    // the end itself, however late the window's own timers come; an end not after the start
+    // plays the whole file again.
+    void setPlayRange(platform::MediaTime start, platform::MediaTime end, bool repeat);
+    void clearPlayRange();
+
     // Shows the frame at that time, also while paused; currentTime() then reports it.
     void seekTime(platform::MediaTime time);
     platform::MediaTime currentTime() const;
@@ -51,7 +59,8 @@ public:
     uint64_t picturesDroppedLate() const;
     int frameHeight() const;
 
-    // Called on the main thread when playback reaches the end (or a decode error ends it).
+    // Called on the main thread when playback reaches the end (or a decode error ends it), or
+    // the end of a play range that does not repeat.
     void setPlayerDidEndBlock(std::function<void()> block);
     // Called on the main thread each time another picture is put on screen (playing, after a
     // seek or a refresh), once it is there.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 #include <QWidget>
@@ -122,6 +123,55 @@ TEST(PlayerPlayback, DecodeErrorMidFileEndsPlaybackThroughTheEndBlock) {
     p->play();
     QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
     EXPECT_EQ(p->playerStatus(), 0);
+}
+
+// A play range ends where it says even when the window's thread comes late: the time reported
+// never passes the end, and the player goes back to the start (repeating) or stops there and
+// says so (once). Playing from outside the range begins at its start; cleared, the file plays on.
+TEST(PlayerPlayback, PlayRangeKeepsToItsEndHoweverLateTheTick) {
+    const MediaTime start = MediaTime::fromSeconds(0.5), end = MediaTime::fromSeconds(0.9);
+    for (const bool repeat : {true, false}) {
+        SCOPED_TRACE(repeat ? "repeating" : "once");
+        auto p = openPlayer(standardClip());
+        ASSERT_NE(p, nullptr);
+        int ends = 0;
+        p->setPlayerDidEndBlock([&] { ++ends; });
+        p->seekTime(MediaTime::fromSeconds(1.5));
+        p->setPlayRange(start, end, repeat);
+        p->play();
+        EXPECT_EQ(p->currentTime(), start) << "begins at the range's start";
+        // Caught early in the range with the clock running, the window's thread then stays away
+        // for longer than the rest of the range lasts.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const double at = p->currentTime().seconds();
+                return at > 0.55 && at < 0.7;
+            },
+            20000));
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 600) {
+        }
+        EXPECT_EQ(p->currentTime(), end) << "reported past the range's end";
+        if (repeat) {
+            QTRY_VERIFY_WITH_TIMEOUT(p->currentTime() < end, 10000);
+            EXPECT_GE(p->currentTime(), start);
+            EXPECT_EQ(p->playerStatus(), 1);
+            EXPECT_EQ(ends, 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 10000);
+            EXPECT_EQ(p->playerStatus(), 0);
+            EXPECT_EQ(p->currentTime(), end);
+        }
+        p->pause();
+        p->clearPlayRange();
+        p->seekTime(MediaTime::fromSeconds(0.8));
+        p->play();
+        QTRY_VERIFY_WITH_TIMEOUT(p->currentTime().seconds() > 1.0, 10000);
+        p->pause();
+        QTest::qWait(0);
+        EXPECT_EQ(ends, repeat ? 0 : 1);
+    }
 }
 
 TEST(PlayerClose, ClosingOrDroppingWhilePlayingIsCleanAndSilent) {

@@ -3,6 +3,8 @@
 // checked with ffprobe and ffmpeg; and the export dialog's re-encode box.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
@@ -500,7 +502,8 @@ TEST_F(EasyWindowTest, TypedTimesApplyAsTypedAndAWrongOneIsRefusedWithItsMessage
     }
 }
 
-// The range plays over and over from its start until it is stopped.
+// The range plays over and over from its start until it is stopped: the time under the preview
+// never passes the range's end and comes back to its start, however late the window's timers run.
 TEST_F(EasyWindowTest, RangePlayRepeatsTheRange) {
     source = dir.file("loop.mp4");
     kestrel::test::makeMedia(source, kestrel::test::FixtureSpec{.duration_s = 6});
@@ -510,19 +513,31 @@ TEST_F(EasyWindowTest, RangePlayRepeatsTheRange) {
     typeTime(panel->startBox(), 1, 500);
     kestrel::test::click(panel->playRangeButton());
     ASSERT_TRUE(panel->isPlayingRange());
-    int64_t highest = 0;
-    bool cameBack = false;
+    // The time label as the user reads it ("00:00:01.500"), in microseconds.
+    const auto shownUs = [&] {
+        const QStringList parts = panel->elapsedLabel()->text().split(QLatin1Char(':'));
+        if (parts.size() != 3) return int64_t(-1);
+        return int64_t(std::llround((parts[0].toDouble() * 3600 + parts[1].toDouble() * 60 + parts[2].toDouble()) * 1e6));
+    };
+    int64_t previous = shownUs(), lowest = previous, highest = previous;
+    int64_t playerHighest = panel->positionUs();
+    int returns = 0;
     ASSERT_TRUE(kestrel::test::waitUntil(
         [&] {
-            const int64_t at = panel->positionUs();
-            if (highest >= 1'800'000 && at < 1'800'000) cameBack = true;
+            const int64_t at = shownUs();
+            playerHighest = std::max(playerHighest, panel->positionUs());
+            if (at < previous) ++returns;
+            previous = at;
+            lowest = std::min(lowest, at);
             highest = std::max(highest, at);
-            return cameBack;
+            return returns >= 2 || !panel->isPlayingRange();
         },
-        30000));
+        60000));
+    EXPECT_EQ(returns, 2) << "the range did not come round twice";
     EXPECT_TRUE(panel->isPlayingRange());
-    EXPECT_GE(panel->positionUs(), 1'400'000);
-    EXPECT_LE(highest, 2'300'000) << "played past the range";
+    EXPECT_GE(lowest, 1'500'000) << "shown before the range";
+    EXPECT_LE(highest, 2'000'000) << "shown past the range";
+    EXPECT_LE(playerHighest, 2'000'000) << "played past the range";
     kestrel::test::click(panel->stopButton());
     EXPECT_FALSE(panel->isPlaying());
 }

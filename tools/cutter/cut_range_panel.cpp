@@ -42,6 +42,8 @@ CutRangePanel::CutRangePanel(CutRules rules, QWidget* parent)
     timer_ = new QTimer(this);
     timer_->setInterval(kTickMs);
     connect(timer_, &QTimer::timeout, this, &CutRangePanel::tick);
+    // An edit during range play moves the end the player stops at.
+    connect(this, &CutRangePanel::rangeEdited, this, &CutRangePanel::followRange);
     unload();
 }
 
@@ -146,8 +148,8 @@ void CutRangePanel::build() {
     extra->setSpacing(8);
     column->addWidget(extraRow_);
 
-    playBtn_->setMouseDownAction([this](ZorButton*) { playing_ && !playingRange_ ? pause() : play(); });
-    playRangeBtn_->setMouseDownAction([this](ZorButton*) { playing_ && playingRange_ ? pause() : playRange(); });
+    playBtn_->setMouseDownAction([this](ZorButton*) { isPlaying() && !playingRange_ ? pause() : play(); });
+    playRangeBtn_->setMouseDownAction([this](ZorButton*) { isPlayingRange() ? pause() : playRange(); });
     stopBtn_->setMouseDownAction([this](ZorButton*) { stop(); });
     setStartBtn_->setMouseDownAction([this](ZorButton*) { setStartAtPosition(); });
     setStopBtn_->setMouseDownAction([this](ZorButton*) { setStopAtPosition(); });
@@ -178,7 +180,7 @@ void CutRangePanel::build() {
             if (hasFile() && editingEnabled_) action();
         });
     };
-    bind(QKeySequence(Qt::Key_Space), [this] { playing_ ? pause() : play(); });
+    bind(QKeySequence(Qt::Key_Space), [this] { isPlaying() ? pause() : play(); });
     bind(QKeySequence(Qt::Key_Left), [this] { stepBy(-kStepUs); });
     bind(QKeySequence(Qt::Key_Right), [this] { stepBy(kStepUs); });
     bind(QKeySequence(Qt::Key_I), [this] { setStartAtPosition(); });
@@ -215,7 +217,7 @@ void CutRangePanel::loadFile(const QString& path, double duration_s, bool hasPic
         player_->SetVolume(muted_ ? 0.0 : volume_);
         QPointer<CutRangePanel> guard(this);
         player_->setPlayerDidEndBlock([guard] {
-            if (guard) guard->stop();
+            if (guard) guard->playerEnded();
         });
         if (QWidget* view = player_->view()) {
             view->setParent(playerArea_);
@@ -243,7 +245,7 @@ void CutRangePanel::loadFile(const QString& path, double duration_s, bool hasPic
 
 void CutRangePanel::unload() {
     timer_->stop();
-    playing_ = playingRange_ = false;
+    playingRange_ = false;
     if (player_) {
         player_->stop();
         if (QWidget* view = player_->view()) view->setParent(nullptr);
@@ -279,7 +281,7 @@ void CutRangePanel::setEditingEnabled(bool enabled) {
                                                        snapshotBtn_, formatBtn_, cutBar_})
         w->setEnabled(on);
     cutBar_->setDisable(!on);
-    stopBtn_->setEnabled(on && playing_);
+    stopBtn_->setEnabled(on && isPlaying());
     if (on && audioPicture_->isVisible()) {
         snapshotBtn_->setEnabled(false);
         formatBtn_->setEnabled(false);
@@ -291,6 +293,7 @@ void CutRangePanel::setRange(int64_t start_us, int64_t stop_us) {
     start_us_ = start_us;
     stop_us_ = stop_us;
     showRange();
+    followRange();
 }
 
 void CutRangePanel::setRemoveLook(bool removeRange) { cutBar_->setIsFanxuan(removeRange); }
@@ -408,6 +411,8 @@ void CutRangePanel::boxStepped(bool startBox, int field, int delta) {
 
 int64_t CutRangePanel::positionUs() const { return player_ ? player_->currentTime().microseconds() : 0; }
 
+bool CutRangePanel::isPlaying() const { return player_ && player_->playerStatus() == 1; }
+
 void CutRangePanel::seekUs(int64_t us) {
     us = std::clamp<int64_t>(us, 0, duration_us_);
     if (player_) player_->seekTime(platform::MediaTime::fromMicroseconds(us));
@@ -418,7 +423,7 @@ void CutRangePanel::seekUs(int64_t us) {
 void CutRangePanel::play() {
     if (!player_) return;
     playingRange_ = false;
-    playing_ = true;
+    player_->clearPlayRange();
     player_->play();
     timer_->start();
     updateTransport();
@@ -428,8 +433,8 @@ void CutRangePanel::playRange() {
     if (!player_) return;
     const int64_t at = positionUs();
     if (at < start_us_ || at >= stop_us_) seekUs(start_us_);
-    playing_ = true;
     playingRange_ = true;
+    followRange();
     player_->play();
     timer_->start();
     updateTransport();
@@ -437,39 +442,65 @@ void CutRangePanel::playRange() {
 
 void CutRangePanel::pause() {
     timer_->stop();
-    if (player_) player_->pause();
-    playing_ = playingRange_ = false;
+    playingRange_ = false;
+    if (player_) {
+        player_->pause();
+        player_->clearPlayRange();
+    }
     updateTransport();
 }
 
 void CutRangePanel::stop() {
     timer_->stop();
-    if (player_) player_->stop();
-    playing_ = playingRange_ = false;
+    playingRange_ = false;
+    if (player_) {
+        player_->stop();
+        player_->clearPlayRange();
+    }
     seekUs(0);
     updateTransport();
 }
 
+// The easy cutter's range repeats inside the player; the batch cutter's stops at its end and
+// stays there; the end of the file goes back to its start.
+void CutRangePanel::playerEnded() {
+    if (!player_ || isPlaying()) return;  // played again before the news came
+    if (playingRange_ && rules_ == CutRules::Batch) {
+        tick();
+        pause();
+    } else {
+        stop();
+    }
+}
+
+void CutRangePanel::followRange() {
+    if (player_ && playingRange_)
+        player_->setPlayRange(platform::MediaTime::fromMicroseconds(start_us_), platform::MediaTime::fromMicroseconds(stop_us_),
+                              rules_ == CutRules::Easy);
+}
+
 void CutRangePanel::stepBy(int64_t delta_us) {
     // Playback holds while the preview moves, then goes on from there.
-    if (playing_ && player_) {
+    const bool wasPlaying = isPlaying();
+    if (wasPlaying) {
         timer_->stop();
         player_->pause();
     }
     seekUs(positionUs() + delta_us);
-    if (playing_ && player_) {
+    if (wasPlaying) {
         player_->play();
         timer_->start();
     }
 }
 
 void CutRangePanel::updateTransport() {
-    setButtonPictures(playBtn_, playing_ && !playingRange_ ? QStringLiteral("ZantImage/GifMaker/btnPause") : QStringLiteral("ZantImage/GifMaker/btnPlay"),
+    const bool playing = isPlaying();
+    setButtonPictures(playBtn_, playing && !playingRange_ ? QStringLiteral("ZantImage/GifMaker/btnPause") : QStringLiteral("ZantImage/GifMaker/btnPlay"),
                       QStringLiteral("@2x.png"));
-    setButtonPictures(playRangeBtn_, playing_ && playingRange_ ? QStringLiteral("ZantImage/GifMaker/btnPause")
+    setButtonPictures(playRangeBtn_, playing && playingRange_ ? QStringLiteral("ZantImage/GifMaker/btnPause")
                                                                : QStringLiteral("ZantImage/GifMaker/btnPreview"),
                       QStringLiteral("@2x.png"));
-    stopBtn_->setEnabled(playing_ && editingEnabled_);
+    stopBtn_->setEnabled(playing && editingEnabled_);
 }
 
 void CutRangePanel::tick() {
@@ -477,13 +508,6 @@ void CutRangePanel::tick() {
     const int64_t at = positionUs();
     if (duration_us_ > 0) cutBar_->setProgress(float(double(at) / double(duration_us_)));
     elapsedLabel_->setText(services::HelpClass::returnTimeToStr(double(at) / 1e6));
-    if (playingRange_ && at >= stop_us_) {
-        // The easy cutter plays the range over and over; the batch cutter once.
-        if (rules_ == CutRules::Easy) seekUs(start_us_);
-        else pause();
-    } else if (at >= duration_us_ && at > 0) {
-        pause();
-    }
 }
 
 void CutRangePanel::setStartAtPosition() {
@@ -590,7 +614,7 @@ void CutRangePanel::resizeEvent(QResizeEvent* event) {
 
 // Bar reports.
 void CutRangePanel::actionMouseDownForCutProgressViewBlock(kestrel::widgets::RDCutProgressView*, float) {
-    if (playing_) pause();
+    if (isPlaying()) pause();
 }
 
 void CutRangePanel::actionSeekToTimeForCutProgressViewBlock(kestrel::widgets::RDCutProgressView*, float progress) {

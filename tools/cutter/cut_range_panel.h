@@ -70,8 +70,9 @@ public:
     void playRange();
     void pause();
     void stop();
-    bool isPlaying() const { return playing_; }
-    bool isPlayingRange() const { return playing_ && playingRange_; }
+    // Read from the player: it stops by itself at the end of the file or of a range.
+    bool isPlaying() const;
+    bool isPlayingRange() const { return isPlaying() && playingRange_; }
     // Steps the position (negative steps back); playback goes on where it was playing.
     void stepBy(int64_t delta_us);
     void setStartAtPosition();
@@ -145,6 +146,8 @@ protected:
 private:
     void build();
     void tick();
+    void playerEnded();
+    void followRange();
     void showRange();
     void boxTyped(bool startBox);
     bool boxCommitted(bool startBox);
@@ -160,7 +163,8 @@ private:
     QString path_;
     int64_t duration_us_ = 0;
     int64_t start_us_ = 0, stop_us_ = 0;
-    bool playing_ = false, playingRange_ = false;
+    // What the last start asked for: the range (the player keeps to its end) or the file.
+    bool playingRange_ = false;
     bool editingEnabled_ = true;
     bool committing_ = false;
     // Easy cutter: the range when typing began, given back when the typed time is refused.

@@ -96,5 +96,17 @@ INSTANTIATE_TEST_SUITE_P(Cameras, PartlyStampedMpeg2,
                                            Case{"EveryOtherPicture", Stamped::EveryOtherPicture}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every picture timed: the pictures coded again at the range's edges join the copied ones
+// between them without a picture lost or shown twice, in decoding times that only go up.
+TEST(LowDelayMpeg2, KeptRangeHoldsEachPictureShownInItOnce) {
+    TempDir dir;
+    const std::string source = dir.file("camera.mpg");
+    makeByCommand(kCameraLike, source);
+    const std::string out = dir.file("clip.mpg");
+    ASSERT_EQ(runConvert(source, out, [&](void* job) { ASSERT_GE(apiMediaConvertSetCutTime(job, 1'000'000, 3'000'000), 1); }), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_TRUE(showsSourceFrames(mapFrames(out, source), 25, 75));
+}
+
 }  // namespace engine_partly_stamped_mpeg2_test
 }  // namespace kestrel::test

@@ -2,7 +2,8 @@
 // decoded (the sequence says low delay), yet stored to be shown one picture after their decoding
 // time, and with times on some pictures only. FFmpeg's reader gives a picture stored without
 // times its decoding time, one picture before it is shown, so it would share a time with the
-// picture before it. A range coded again holds the pictures shown inside it.
+// picture before it. A range coded again holds the pictures shown inside it; a range kept, its
+// edges coded again, holds each of them once.
 #include <gtest/gtest.h>
 
 #include <fstream>

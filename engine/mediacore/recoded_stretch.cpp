@@ -140,6 +140,7 @@ ResultCode RecodedStretch::receiveFrames(const Writer& write) {
         if (inside) {
             frame->pts -= span_.offset;
             if (!encoder_thread_) {
+                low_delay_ = nal_.codec() == AV_CODEC_ID_MPEG2VIDEO && decoder_->context()->has_b_frames == 0;
                 encoder_thread_ = std::make_unique<StretchEncoderThread>(
                     [this](AVFrame* picture, const Writer& hold) { return encode(picture, hold); }, kPicturesWaiting);
             }
@@ -195,6 +196,7 @@ ResultCode RecodedStretch::openEncoder(const AVFrame* frame) {
         ctx->gop_size = 1 << 20;
         if (nal_.codec() == AV_CODEC_ID_MPEG2VIDEO) {
             setMpeg2Options(ctx, input_.format(), stream_, frame);
+            if (low_delay_) ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
             if (avcodec_open2(ctx, codec, nullptr) >= 0) return ResultCode::Ok;
             continue;
         }

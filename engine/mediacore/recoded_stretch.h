@@ -65,6 +65,10 @@ private:
     std::unique_ptr<engine::StreamDecoder> decoder_;
     engine::CodecContextPtr encoder_;
     std::deque<int64_t> shown_;  // times of the pictures sent to an encoder that counts pictures
+    // The source shows each picture as soon as it is decoded (its sequence says low delay): so
+    // must the stretch, or a decoder holds a picture back, or shows one twice, where they meet.
+    // Read from the decoder before the encoder thread starts.
+    bool low_delay_ = false;
     // Uses encoder_ and shown_ (declared after them, so it ends first); started with the first picture.
     std::unique_ptr<StretchEncoderThread> encoder_thread_;
     int64_t reached_us_ = 0;

@@ -2,7 +2,8 @@
 // decoded (the sequence says low delay), yet stored to be shown one picture after their decoding
 // time, and with times on some pictures only. FFmpeg's reader gives a picture stored without
 // times its decoding time, one picture before it is shown, so it would share a time with the
-// picture before it. A range coded again holds the pictures shown inside it.
+// picture before it. A range coded again holds the pictures shown inside it; a range kept, its
+// edges coded again, holds each of them once.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -95,6 +96,18 @@ INSTANTIATE_TEST_SUITE_P(Cameras, PartlyStampedMpeg2,
                          ::testing::Values(Case{"KeyPicturesOnly", Stamped::KeyPicturesOnly},
                                            Case{"EveryOtherPicture", Stamped::EveryOtherPicture}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every picture timed: the pictures coded again at the range's edges join the copied ones
+// between them without a picture lost or shown twice, in decoding times that only go up.
+TEST(LowDelayMpeg2, KeptRangeHoldsEachPictureShownInItOnce) {
+    TempDir dir;
+    const std::string source = dir.file("camera.mpg");
+    makeByCommand(kCameraLike, source);
+    const std::string out = dir.file("clip.mpg");
+    ASSERT_EQ(runConvert(source, out, [&](void* job) { ASSERT_GE(apiMediaConvertSetCutTime(job, 1'000'000, 3'000'000), 1); }), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_TRUE(showsSourceFrames(mapFrames(out, source), 25, 75));
+}
 
 }  // namespace engine_partly_stamped_mpeg2_test
 }  // namespace kestrel::test

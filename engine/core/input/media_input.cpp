@@ -267,6 +267,15 @@ bool MediaInput::pictureTimedAtDecoding(const AVPacket* packet) {
     return packet->pts == packet->dts && shown_after_decoding_[index] && (type == AV_PICTURE_TYPE_I || type == AV_PICTURE_TYPE_P);
 }
 
+const AVPacket* MediaInput::packetAhead(size_t index, size_t most) {
+    while (index >= ahead_.size()) {
+        PacketPtr next = makePacket();
+        if (ahead_.size() >= most || !next || av_read_frame(format_.get(), next.get()) < 0) return nullptr;
+        ahead_.push_back(std::move(next));
+    }
+    return ahead_[index].get();
+}
+
 // An MPEG stream's packet carries the time of the first sound frame that starts in it. FFmpeg's
 // reader gives a frame whose first bytes end a packet (too few to read its header from) the time
 // of the next packet, which belongs to the frame after it: the two then share one time, and a
@@ -276,12 +285,8 @@ void MediaInput::timeSoundFrameBeforeRepeat(AVPacket* packet) {
     // Far more than the pictures between two sound frames.
     constexpr size_t kMostAhead = 64;
     for (size_t i = 0;; ++i) {
-        if (i == ahead_.size()) {
-            PacketPtr next = makePacket();
-            if (ahead_.size() >= kMostAhead || !next || av_read_frame(format_.get(), next.get()) < 0) return;
-            ahead_.push_back(std::move(next));
-        }
-        const AVPacket* later = ahead_[i].get();
+        const AVPacket* later = packetAhead(i, kMostAhead);
+        if (!later) return;
         if (later->stream_index != packet->stream_index) continue;
         // Only a repeat: a time that falls further is a jump of the stream's clock, not this.
         if (later->pts == AV_NOPTS_VALUE || later->pts > packet->pts || packet->pts - later->pts >= packet->duration) return;
@@ -303,12 +308,8 @@ void MediaInput::timeUnstampedPicture(AVPacket* packet) {
     constexpr size_t kMostAhead = 256;
     int64_t last_dts = packet->dts;
     for (size_t i = 0;; ++i) {
-        if (i == ahead_.size()) {
-            PacketPtr next = makePacket();
-            if (ahead_.size() >= kMostAhead || !next || av_read_frame(format_.get(), next.get()) < 0) break;
-            ahead_.push_back(std::move(next));
-        }
-        const AVPacket* later = ahead_[i].get();
+        const AVPacket* later = packetAhead(i, kMostAhead);
+        if (!later) break;
         if (later->stream_index != packet->stream_index) continue;
         if (later->dts == AV_NOPTS_VALUE) return;
         const int type = mpegPictureType(later);

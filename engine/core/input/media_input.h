@@ -81,6 +81,9 @@ private:
     // Moves a sound frame whose time is not before the next frame's of its stream to one frame
     // length before that frame; reads ahead.
     void timeSoundFrameBeforeRepeat(AVPacket* packet);
+    // The index-th packet read ahead of the caller (0: the one it gets next), reading as needed;
+    // null at the end of the file or past most packets ahead.
+    const AVPacket* packetAhead(size_t index, size_t most);
 
     std::string path_;
     InputFormatPtr format_;

@@ -5,6 +5,7 @@
 //   framesMatch(out, framesOf(src, 25, 50))              every frame's PSNR and SSIM against the
 //   framesMatch(out, makeReference(dir, "ref", {...}))   source frames or an ffmpeg-made reference
 //   showsSourceFrames(mapFrames(out, src), 25, 50)       no frame lost, doubled or foreign
+//   showsRuns(shownRuns(out, m), sourceRuns(...), m, t)  which picture is on screen from when to when
 //   soundThroughout(soundLevels(out), 0.0, 1.0)          sound and silence per 100 ms window
 //   keepsDisplayShape(out, matrixReference(row))         the shown shape and the upright frames
 //   sameShownShape(displayedShape(out), displayedShape(src))  the shown shape alone
@@ -15,6 +16,7 @@
 // whose describe() names the failing frame or window and its figure.
 #include "tests/support/oracle/decode_check.h"
 #include "tests/support/oracle/declared_length.h"
+#include "tests/support/oracle/display_runs.h"
 #include "tests/support/oracle/decoded_frames.h"
 #include "tests/support/oracle/display_shape.h"
 #include "tests/support/oracle/frame_compare.h"

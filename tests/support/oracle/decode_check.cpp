@@ -27,9 +27,13 @@ DecodeCheck checkDecode(const std::string& path) {
     DecodeCheck check;
     check.path = path;
     std::string printed;
-    // One thread: for test-sized media, starting threads costs more than they save.
-    const std::vector<std::string> args{"-hide_banner", "-nostdin", "-v", "error", "-threads", "1", "-i", path,
-                                        "-map", "0:v?", "-map", "0:a?", "-f", "null", "-"};
+    // One thread: for test-sized media, starting threads costs more than they save. The decoded
+    // frames keep the file's own clock (-enc_time_base -1): put on the ticks of the rate a
+    // variable-rate file states, two pictures less than a tick apart (a held picture's last
+    // milliseconds at the start of a piece) would fall on one tick and read as a fault.
+    const std::vector<std::string> args{"-hide_banner", "-nostdin", "-v",    "error", "-threads",       "1",
+                                        "-i",           path,       "-map",  "0:v?",  "-map",           "0:a?",
+                                        "-enc_time_base", "-1",     "-f",    "null",  "-"};
     check.exit_code = runCommand(commandLine("ffmpeg", args), &printed);
     check.printed = trimmed(withoutDecoderNotes(printed));
     return check;

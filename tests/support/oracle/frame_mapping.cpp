@@ -173,6 +173,12 @@ bool FrameMapping::shows(int output_frame, int source_frame) const {
                               weights) < kSamePicture;
 }
 
+bool FrameMapping::samePicture(int a, int b) const {
+    if (a == b) return true;
+    if (a < 0 || b < 0 || a >= int(source_thumbnails.size()) || b >= int(source_thumbnails.size())) return false;
+    return weightedDifference(source_thumbnails[size_t(a)], source_thumbnails[size_t(b)], weights) < kSamePicture;
+}
+
 std::string FrameMapping::describe() const {
     std::vector<int> shown;
     for (const auto& f : frames) shown.push_back(f.source_frame);

@@ -44,6 +44,8 @@ struct FrameMapping {
     // Whether output frame k shows source frame j: j is its nearest source frame, or the same
     // picture as the nearest one.
     bool shows(int output_frame, int source_frame) const;
+    // Whether source frames a and b are one picture (a still stretch, a frame the source repeats).
+    bool samePicture(int a, int b) const;
     // The source frame of every output frame as runs ("source frames 0-12, 12-74"), and the output
     // frames that show none.
     std::string describe() const;

@@ -1,0 +1,70 @@
+#pragma once
+// Which source picture a file shows from when to when, as a player shows it: each picture from
+// its presentation time until the next one starts, the last until its stream ends. Screen
+// recordings write a picture only when the screen changes and hold it for seconds, so an output
+// that holds each picture once can still lose seconds of one; counting pictures does not see
+// that, comparing these runs does ("picture 61 on screen 0.000-2.021 s, want 0.000-2.021 s;
+// the output shows 62 from 0.000 s").
+//
+//   const FrameMapping mapped = mapFrames(out, src);
+//   EXPECT_TRUE(showsRuns(shownRuns(out, mapped), sourceRuns(frameTimesOf(src), 4.0, 16.0), mapped, 0.05));
+#include "tests/support/oracle/frame_mapping.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace kestrel::test {
+
+struct ShownRun {
+    int picture = -1;  // the source picture (its frame number in the source); -1: none
+    double from_s = 0, to_s = 0;
+};
+
+struct DisplayRuns {
+    std::vector<ShownRun> runs;
+    std::string error;
+    // "61 0.000-2.021, 62 2.021-2.038, ..."
+    std::string describe() const;
+};
+
+// The presentation times of a file's video frames in presentation order, in seconds from the
+// file's start (its container start time), by ffprobe.
+std::vector<double> frameTimesOf(const std::string& path);
+// Where the file's video ends: its last frame's time plus that frame's duration, in seconds
+// from the file's start; the last frame's time where the file states no duration.
+double videoEndOf(const std::string& path);
+
+// What an output shows: its frames at their times, each mapped to the source picture the
+// mapping says it shows, each on screen until the next and the last until the video's end;
+// frames in a row that show one picture make one run.
+DisplayRuns shownRuns(const std::string& output, const FrameMapping& mapping);
+
+// A file's nominal picture interval: one over the rate ffprobe states for its video (r_frame_rate).
+double nominalIntervalOf(const std::string& path);
+
+// Where a player's range edge lies on pictures starting at times_s whose usual interval is
+// interval_s: the picture on screen at the edge starts the range when it stays on screen past
+// the edge for more than half an interval, else the next; the edge then lies on that picture's
+// start unless it is held across the edge.
+double placedEdgeS(const std::vector<double>& times_s, double edge_s, double interval_s);
+
+// What a source whose pictures start at times_s (the last on screen until source_end_s) shows
+// inside [start_s, end_s), counted from start_s: the picture on screen at start_s from start_s,
+// each next one from its time, the last cut at end_s.
+DisplayRuns sourceRuns(const std::vector<double>& times_s, double source_end_s, double start_s, double end_s);
+
+// The runs played backwards over a time line length_s long.
+DisplayRuns reversedRuns(const DisplayRuns& runs, double length_s);
+
+// The picture on screen at each tick of a rate, start_s + k / fps for k from 0 while before
+// end_s, as runs of a file at that rate counted from start_s (an animated GIF, a set-rate export).
+DisplayRuns sampledRuns(const std::vector<double>& times_s, double start_s, double end_s, double fps);
+
+// The output shows the expected pictures in the expected order, each run starting and ending
+// within tolerance_s of the expected times (the last run's end too unless judge_last_end is
+// false); source pictures the mapping takes for one picture are one.
+::testing::AssertionResult showsRuns(const DisplayRuns& actual, const DisplayRuns& expected, const FrameMapping& mapping,
+                                     double tolerance_s, bool judge_last_end = true);
+
+}  // namespace kestrel::test

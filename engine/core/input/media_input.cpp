@@ -114,6 +114,13 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::string& path, std::strin
         duration = oneFrameUs(raw->streams[input->best_video_]);
     input->duration_us_ = input->still_picture_ ? 0 : std::max<int64_t>(duration, 0);
     if (input->still_picture_) input->picture_orientation_ = readPictureOrientation(path);
+    // Where the file starts, for a rewind to find it again; the packet is read first later.
+    if (!input->still_picture_ && input->counted_stream_ < 0 && !input->read_since_seek_) {
+        if (const AVPacket* first = input->packetAhead(0, 1)) {
+            const int64_t ts = first->pts != AV_NOPTS_VALUE ? first->pts : first->dts;
+            input->first_packet_us_ = input->toFileTimeUs(first->stream_index, ts);
+        }
+    }
     return input;
 }
 
@@ -217,7 +224,30 @@ bool MediaInput::rewind() {
         ahead_.clear();
         return true;
     }
+    if (!seekOnceUs(0)) return false;
+    if (landsOnFirstPacket()) return true;
+    // Sought through each other stream from its own start: the one whose packets have no index
+    // is read from the file's first data.
+    for (int i = 0; i < streamCount(); ++i) {
+        const AVStream* st = format_->streams[i];
+        if (i == best_video_) continue;
+        const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        if (avformat_seek_file(format_.get(), i, INT64_MIN, start, start, 0) < 0) continue;
+        read_since_seek_ = false;
+        ahead_.clear();
+        if (landsOnFirstPacket()) return true;
+    }
     return seekOnceUs(0);
+}
+
+bool MediaInput::landsOnFirstPacket() {
+    if (first_packet_us_ == AV_NOPTS_VALUE) return true;
+    const AVPacket* first = packetAhead(0, 1);
+    if (!first) return false;
+    const int64_t ts = first->pts != AV_NOPTS_VALUE ? first->pts : first->dts;
+    const int64_t at_us = toFileTimeUs(first->stream_index, ts);
+    // A millisecond of slack for time stamps the container rounded.
+    return at_us == AV_NOPTS_VALUE || at_us <= first_packet_us_ + 1000;
 }
 
 bool MediaInput::landsOnKeyFrameBefore(int64_t time_us) {

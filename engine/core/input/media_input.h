@@ -66,6 +66,9 @@ private:
     MediaInput() = default;
     bool seekOnceUs(int64_t time_us);
     bool rewind();
+    // Whether the packet read next is the file's first (by time): a demuxer that seeks by its
+    // pictures' index (Matroska's cues) can land past sound stored before the first picture.
+    bool landsOnFirstPacket();
     // Reads on after a seek until the first video packet; whether it holds a key frame shown at
     // or before time_us.
     bool landsOnKeyFrameBefore(int64_t time_us);
@@ -93,6 +96,7 @@ private:
     int64_t start_time_us_ = 0;
     bool still_picture_ = false;
     bool read_since_seek_ = false;
+    int64_t first_packet_us_ = AV_NOPTS_VALUE;  // when the file's first packet starts
     int counted_stream_ = -1;
     int64_t counted_step_ = 0;
     int picture_orientation_ = 1;

@@ -5,7 +5,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 
 namespace kestrel::session {
@@ -40,15 +39,16 @@ int64_t fileStart(const AVFormatContext* input, const AVStream* st) {
     return st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
 }
 
-// Calls `look` with every packet of the stream from where the input stands; stops when it
-// returns false.
-void readPackets(AVFormatContext* input, int stream, const std::function<bool(const AVPacket&)>& look) {
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    while (av_read_frame(input, packet.get()) >= 0) {
-        const bool go_on = packet->stream_index != stream || look(*packet);
-        av_packet_unref(packet.get());
-        if (!go_on) return;
+// The usual length of one packet of the stream, for writers that leave packet durations out:
+// one frame (or one sound frame).
+int64_t usualPacketLength(const AVStream* st) {
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+        const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+        if (rate.num > 0 && rate.den > 0) return av_rescale_q(1, av_inv_q(rate), st->time_base);
+    } else if (st->codecpar->sample_rate > 0 && st->codecpar->frame_size > 0) {
+        return av_rescale_q(st->codecpar->frame_size, AVRational{1, st->codecpar->sample_rate}, st->time_base);
     }
+    return 0;
 }
 
 }  // namespace
@@ -58,27 +58,31 @@ int64_t mediaEndUs(const QString& path) {
     if (!input) return -1;
     const int stream = mainStream(input.get(), false);
     if (stream < 0) return -1;
-    const AVStream* st = input->streams[stream];
-    const AVRational timeBase = st->time_base;
-    // Writers that leave packet durations out: one frame (or one sound frame) per packet.
-    int64_t usualDuration = 0;
-    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-        const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
-        if (rate.num > 0 && rate.den > 0) usualDuration = av_rescale_q(1, av_inv_q(rate), timeBase);
-    } else if (st->codecpar->sample_rate > 0 && st->codecpar->frame_size > 0) {
-        usualDuration = av_rescale_q(st->codecpar->frame_size, AVRational{1, st->codecpar->sample_rate}, timeBase);
-    }
-    int64_t last = AV_NOPTS_VALUE;
-    readPackets(input.get(), stream, [&](const AVPacket& packet) {
-        const int64_t pts = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
-        if (pts != AV_NOPTS_VALUE) {
-            const int64_t end = pts + (packet.duration > 0 ? packet.duration : usualDuration);
-            last = last == AV_NOPTS_VALUE ? end : std::max(last, end);
+    // Beside a picture, the sound says how long the last picture is held: players show it until
+    // the sound ends.
+    const int sound = input->streams[stream]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
+                          ? av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0)
+                          : -1;
+    int64_t ends_us[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};
+    const AVStream* picture = input->streams[stream];
+    const int64_t picture_us = av_rescale_q(usualPacketLength(picture), picture->time_base, AV_TIME_BASE_Q);
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        const int index = packet->stream_index;
+        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if ((index == stream || index == sound) && pts != AV_NOPTS_VALUE) {
+            const AVStream* st = input->streams[index];
+            const int64_t length = packet->duration > 0 ? packet->duration : usualPacketLength(st);
+            const int64_t end_us = av_rescale_q(pts + length - fileStart(input.get(), st), st->time_base, AV_TIME_BASE_Q);
+            int64_t& end = ends_us[index == stream ? 0 : 1];
+            end = end == AV_NOPTS_VALUE ? end_us : std::max(end, end_us);
         }
-        return true;
-    });
-    if (last == AV_NOPTS_VALUE) return -1;
-    return av_rescale_q(last - fileStart(input.get(), st), timeBase, AV_TIME_BASE_Q);
+        av_packet_unref(packet.get());
+    }
+    if (ends_us[0] == AV_NOPTS_VALUE) return -1;
+    // Sound that outlasts the last picture by less than a picture is the coder's padding.
+    if (ends_us[1] != AV_NOPTS_VALUE && ends_us[1] >= ends_us[0] + picture_us) return ends_us[1];
+    return ends_us[0];
 }
 
 }  // namespace kestrel::session

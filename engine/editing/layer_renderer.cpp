@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
+#include <algorithm>
 
 namespace kestrel::editing {
 
@@ -47,7 +48,10 @@ bool LayerRenderer::decodedAt(int64_t source_us) {
     if (still_) source_us = 0;
     bool have = current_->buf[0] != nullptr;
     if (have && still_) return true;
-    bool jump = !have || source_us < current_us_ || source_us > current_us_ + kMaxForwardDecodeUs;
+    // How far ahead is measured from the picture decoded last: a held picture lasts as long as
+    // the source holds it, and the one after it is due only at its own time.
+    const int64_t decoded_to_us = pending_->buf[0] ? std::max(current_us_, pending_us_) : current_us_;
+    bool jump = !have || source_us < current_us_ || source_us > decoded_to_us + kMaxForwardDecodeUs;
     if (jump) {
         av_frame_unref(pending_.get());
         ended_ = false;

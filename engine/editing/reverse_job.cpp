@@ -84,7 +84,7 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     int64_t end_us = (s.end_us == 0 && s.start_us == 0) ? input->durationUs() : std::min(s.end_us, input->durationUs());
     if (end_us <= start_us) return ResultCode::EmptyRange;
     // The pictures a range holds are those every engine takes for it (range_edges.h): its
-    // edges moved onto the starts of the pictures shown from them.
+    // edges placed on the source's pictures.
     const engine::RangeEdges edges = engine::pictureEdges(*input, start_us, end_us < input->durationUs() ? end_us : 0);
     start_us = edges.start_us;
     if (edges.end_us > 0) end_us = edges.end_us;
@@ -136,6 +136,7 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     int64_t samples_out = 0;
     int64_t pictures_decoded = 0;
     const int64_t length_us = end_us - start_us;
+    engine::RangeStartPictures range_start(start_us);
     for (size_t piece = bounds.size() - 1; piece > 0; --piece) {
         int64_t piece_start = bounds[piece - 1], piece_end = bounds[piece];
         if (reader) {
@@ -152,11 +153,17 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
                 if (t >= piece_end) break;
                 // A seek may land well before the piece (streams without an index): pictures
                 // before it belong to the piece before. Only the range's first piece keeps the
-                // one picture shown at its start, when the start falls between pictures.
-                if (t < piece_start) {
-                    if (piece_start != start_us) continue;
-                    store.clear();
-                    shown_us.clear();
+                // one picture on screen at its start, when the range starts inside its showing
+                // (pictures_on_screen.h).
+                if (piece_start != start_us) {
+                    if (t < piece_start) continue;
+                } else {
+                    const engine::RangeStartPictures::Shown shown = range_start.take(t);
+                    if (shown == engine::RangeStartPictures::Shown::Before ||
+                        shown == engine::RangeStartPictures::Shown::First) {
+                        store.clear();
+                        shown_us.clear();
+                    }
                 }
                 if (!upright.put(frame.get(), t, [&](const AVFrame* picture) {
                         shown_us.push_back(t);

@@ -119,11 +119,16 @@ ResultCode ConvertPipeline::prepare(const std::string& input_path, const std::st
     if (settings_.cut_set && !(settings_.cut_start_us == 0 && settings_.cut_end_us == 0)) {
         if (settings_.cut_start_us == settings_.cut_end_us) return ResultCode::EmptyRange;
         if (settings_.cut_start_us < 0 || settings_.cut_end_us < settings_.cut_start_us) return ResultCode::BadArgument;
-        // An edge a container's rounding put just after a picture is that picture's start, so
-        // the picture is stamped at the range's start, not a hair before it.
-        cut_start_us_ = edgeOnSlackPicture(*input_, settings_.cut_start_us);
-        cut_end_us_ = edgeOnSlackPicture(*input_, settings_.cut_end_us);
-        if (cut_end_us_ > 0 && cut_end_us_ <= cut_start_us_) cut_end_us_ = settings_.cut_end_us;
+        cut_start_us_ = settings_.cut_start_us;
+        cut_end_us_ = settings_.cut_end_us;
+        // Where the output shows the picture, its edges lie on the source's pictures as every
+        // engine places them (range_edges.h); sound alone keeps the range asked.
+        const std::unique_ptr<MediaOutput> described = MediaOutput::describe(settings_.output_path);
+        if (described && described->format()->video_codec != AV_CODEC_ID_NONE && !described->audioOnly()) {
+            const RangeEdges edges = pictureEdges(*input_, cut_start_us_, cut_end_us_);
+            cut_start_us_ = edges.start_us;
+            if (edges.end_us > cut_start_us_) cut_end_us_ = edges.end_us;
+        }
         if (duration > 0 && cut_start_us_ >= duration) return ResultCode::EmptyRange;
         if (duration > 0 && cut_end_us_ >= duration) cut_end_us_ = 0;
     }

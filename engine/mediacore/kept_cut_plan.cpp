@@ -64,8 +64,11 @@ bool planStart(MediaInput& input, int stream_index, int64_t start_us, int64_t en
         if (seen.shown_us == AV_NOPTS_VALUE || (end_us > 0 && seen.decoded_us >= end_us)) return false;
         if (key && seen.shown_us > key->shown_us) {
             // Past the key frame's leading pictures: copy from it when nothing before it is
-            // shown from the start on, or code those pictures again when it starts afresh.
-            if (first_shown_us >= key->shown_us) {
+            // shown from the start on, or code those pictures again when it starts afresh. A
+            // start that is no picture's lies inside the showing of one before it (a held
+            // picture, pictures_on_screen.h): that one is shown from the start, coded again.
+            const bool key_at_start = key->shown_us <= start_us + kSlackUs;
+            if (first_shown_us >= key->shown_us && key_at_start) {
                 plan->copy_from_us = key->shown_us;
                 return true;
             }

@@ -109,7 +109,12 @@ std::string x265Params(const AVCodecParameters* par, bool with_level) {
 }  // namespace
 
 RecodedStretch::RecodedStretch(MediaInput& input, int stream_index, const NalStream& nal, const Span& span)
-    : input_(input), stream_index_(stream_index), stream_(input.stream(stream_index)), nal_(nal), span_(span) {}
+    : input_(input),
+      stream_index_(stream_index),
+      stream_(input.stream(stream_index)),
+      nal_(nal),
+      span_(span),
+      span_start_(span.from_us) {}
 
 RecodedStretch::~RecodedStretch() { encoder_thread_.reset(); }
 
@@ -136,20 +141,42 @@ ResultCode RecodedStretch::receiveFrames(const Writer& write) {
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) break;
         if (rc < 0) continue;
         const int64_t at = input_.toFileTimeUs(stream_index_, frame->pts);
-        const bool inside = at != AV_NOPTS_VALUE && at >= span_.from_us - kEdgeUs && (span_.to_us <= 0 || at < span_.to_us - kEdgeUs);
-        if (inside) {
-            frame->pts -= span_.offset;
-            if (!encoder_thread_) {
-                low_delay_ = nal_.codec() == AV_CODEC_ID_MPEG2VIDEO && decoder_->context()->has_b_frames == 0;
-                encoder_thread_ = std::make_unique<StretchEncoderThread>(
-                    [this](AVFrame* picture, const Writer& hold) { return encode(picture, hold); }, kPicturesWaiting);
-            }
-            const ResultCode handed = encoder_thread_->push(frame.get());
-            if (handed != ResultCode::Ok) return handed;
+        if (at == AV_NOPTS_VALUE || (span_.to_us > 0 && at >= span_.to_us - kEdgeUs)) {
+            av_frame_unref(frame.get());
+            continue;
         }
+        switch (span_start_.take(at)) {
+            case RangeStartPictures::Shown::Before:
+                av_frame_unref(before_start_.get());
+                av_frame_move_ref(before_start_.get(), frame.get());
+                continue;
+            case RangeStartPictures::Shown::KeptFirst: {
+                // The span starts inside the showing of the picture kept back.
+                before_start_->pts = input_.fromFileTimeUs(stream_index_, span_.from_us);
+                const ResultCode handed = hand(before_start_.get());
+                if (handed != ResultCode::Ok) return handed;
+                break;
+            }
+            case RangeStartPictures::Shown::First:
+            case RangeStartPictures::Shown::Inside:
+                av_frame_unref(before_start_.get());
+                break;
+        }
+        const ResultCode handed = hand(frame.get());
+        if (handed != ResultCode::Ok) return handed;
         av_frame_unref(frame.get());
     }
     return writeCoded(write);
+}
+
+ResultCode RecodedStretch::hand(AVFrame* frame) {
+    frame->pts -= span_.offset;
+    if (!encoder_thread_) {
+        low_delay_ = nal_.codec() == AV_CODEC_ID_MPEG2VIDEO && decoder_->context()->has_b_frames == 0;
+        encoder_thread_ = std::make_unique<StretchEncoderThread>(
+            [this](AVFrame* picture, const Writer& hold) { return encode(picture, hold); }, kPicturesWaiting);
+    }
+    return encoder_thread_->push(frame);
 }
 
 RecodedStretch::Writer RecodedStretch::counted(const Writer& write) {
@@ -262,8 +289,15 @@ ResultCode RecodedStretch::encode(AVFrame* frame, const Writer& hold) {
 }
 
 ResultCode RecodedStretch::finish(const Writer& write) {
-    const ResultCode rc = decode(nullptr, write);
-    if (rc != ResultCode::Ok || !encoder_thread_) return rc;
+    ResultCode rc = decode(nullptr, write);
+    if (rc != ResultCode::Ok) return rc;
+    if (span_start_.onlyBefore() && before_start_->buf[0]) {
+        // No picture starts inside the span: the one on screen at its start fills it.
+        before_start_->pts = input_.fromFileTimeUs(stream_index_, span_.from_us);
+        rc = hand(before_start_.get());
+        if (rc != ResultCode::Ok) return rc;
+    }
+    if (!encoder_thread_) return rc;
     return encoder_thread_->finish(counted(write));
 }
 

@@ -15,6 +15,7 @@
 #include "engine/core/input/media_input.h"
 #include "engine/core/result_code.h"
 #include "engine/core/input/stream_decoder.h"
+#include "engine/core/timing/pictures_on_screen.h"
 #include "engine/mediacore/nal_stream.h"
 #include "engine/mediacore/stretch_encoder_thread.h"
 
@@ -49,6 +50,8 @@ public:
 private:
     RecodedStretch(engine::MediaInput& input, int stream_index, const NalStream& nal, const Span& span);
     engine::ResultCode receiveFrames(const Writer& write);
+    // Hands a picture of the span to the encoder thread, its time counted from the cut start.
+    engine::ResultCode hand(AVFrame* frame);
     engine::ResultCode openEncoder(const AVFrame* frame);
     // On the encoder's thread: codes one picture (nullptr: drains the encoder).
     engine::ResultCode encode(AVFrame* frame, const Writer& hold);
@@ -65,6 +68,10 @@ private:
     std::unique_ptr<engine::StreamDecoder> decoder_;
     engine::CodecContextPtr encoder_;
     std::deque<int64_t> shown_;  // times of the pictures sent to an encoder that counts pictures
+    // The span may start inside the showing of a picture before it (a held one): that picture
+    // is kept back and coded first, from the span's start (pictures_on_screen.h).
+    engine::RangeStartPictures span_start_;
+    engine::FramePtr before_start_ = engine::makeFrame();
     // The source shows each picture as soon as it is decoded (its sequence says low delay): so
     // must the stretch, or a decoder holds a picture back, or shows one twice, where they meet.
     // Read from the decoder before the encoder thread starts.

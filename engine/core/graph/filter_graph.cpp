@@ -76,14 +76,13 @@ void FilterGraph::noteNextPictureAt(int64_t pts) {
     if (next_picture_pts_ == AV_NOPTS_VALUE || pts < next_picture_pts_) next_picture_pts_ = pts;
 }
 
-void FilterGraph::followRate(int64_t cut_start_us) {
+void FilterGraph::startRangeAt(int64_t cut_start_us) {
     if (input_time_base_.num <= 0) return;
-    rate_follows_ = true;
     cut_start_pts_ = av_rescale_q(std::max<int64_t>(cut_start_us, 0), AV_TIME_BASE_Q, input_time_base_);
-    if (cut_start_us <= 0) return;
-    range_start_pts_ = av_rescale_q(cut_start_us - kRangeEdgeSlackUs, AV_TIME_BASE_Q, input_time_base_);
-    before_start_ = makeFrame();
+    range_start_ = RangeStartPictures(cut_start_us);
 }
+
+void FilterGraph::followRate() { rate_follows_ = input_time_base_.num > 0; }
 
 int FilterGraph::add(AVFrame* frame) {
     noteInputEnd(frame);
@@ -97,8 +96,9 @@ int FilterGraph::push(AVFrame* frame) {
         ended_ = true;
         // No picture starts inside the range (it lies inside the showing of a held picture): the
         // one shown at its start fills it, from the start.
-        if (picture_shift_ == AV_NOPTS_VALUE && before_start_ && before_start_->buf[0]) {
+        if (range_start_.onlyBefore() && before_start_->buf[0]) {
             before_start_->pts = cut_start_pts_;
+            picture_shift_ = 0;
             const int rc = add(before_start_.get());
             if (rc < 0) return rc;
         }
@@ -114,13 +114,6 @@ int FilterGraph::push(AVFrame* frame) {
         return av_buffersrc_add_frame_flags(source_, nullptr, 0);
     }
     if (frame->nb_samples > 0 || frame->pts == AV_NOPTS_VALUE) return add(frame);
-    // Pictures before the range are left out (the latest kept back, for a range that holds no
-    // picture start).
-    if (range_start_pts_ != AV_NOPTS_VALUE && frame->pts < range_start_pts_) {
-        av_frame_unref(before_start_.get());
-        av_frame_move_ref(before_start_.get(), frame);
-        return 0;
-    }
     if (cut_end_pts_ != AV_NOPTS_VALUE &&
         frame->pts >= cut_end_pts_ - av_rescale_q(kRangeEdgeSlackUs, AV_TIME_BASE_Q, input_time_base_)) {
         // A picture shown at or after the cut's end (a B-frame's reference, decoded before the
@@ -130,16 +123,32 @@ int FilterGraph::push(AVFrame* frame) {
         av_frame_unref(frame);
         return 0;
     }
-    if (rate_follows_) {
-        // The ticks count from the range's first picture, which starts where the range does: a
-        // picture a little after the start is not passed over for the next one on its tick,
-        // and the range's length in ticks is taken from there.
-        if (picture_shift_ == AV_NOPTS_VALUE) {
-            picture_shift_ = frame->pts - cut_start_pts_;
-            if (before_start_) av_frame_unref(before_start_.get());
+    const int64_t picture_us = input_time_base_.num > 0 ? av_rescale_q(frame->pts, input_time_base_, AV_TIME_BASE_Q) : 0;
+    switch (range_start_.take(picture_us)) {
+        case RangeStartPictures::Shown::Before:
+            av_frame_unref(before_start_.get());
+            av_frame_move_ref(before_start_.get(), frame);
+            return 0;
+        case RangeStartPictures::Shown::KeptFirst: {
+            // The range starts inside the showing of the picture kept back: it is shown from the
+            // start until this one.
+            before_start_->pts = cut_start_pts_;
+            picture_shift_ = 0;
+            const int rc = add(before_start_.get());
+            av_frame_unref(before_start_.get());
+            if (rc < 0) return rc;
+            break;
         }
-        frame->pts -= picture_shift_;
+        case RangeStartPictures::Shown::First:
+        case RangeStartPictures::Shown::Inside:
+            av_frame_unref(before_start_.get());
+            // Made at a frame rate, the ticks count from the range's first picture, which starts
+            // where the range does: a picture a little after the start is not passed over for the
+            // next one on its tick, and the range's length in ticks is taken from there.
+            if (picture_shift_ == AV_NOPTS_VALUE) picture_shift_ = rate_follows_ ? frame->pts - cut_start_pts_ : 0;
+            break;
     }
+    if (picture_shift_ != AV_NOPTS_VALUE) frame->pts -= picture_shift_;
     return add(frame);
 }
 

@@ -7,6 +7,7 @@
 // declared time base: watermark windows, subtitles and the cut are read against it.
 #include "engine/core/ff_handles.h"
 #include "engine/core/render_settings.h"
+#include "engine/core/timing/pictures_on_screen.h"
 
 #include <memory>
 #include <string>
@@ -93,10 +94,12 @@ private:
     // How the end of the input is placed: the pushed frames' time base, the source rate (for a
     // lone video frame) and the cut's end, if any.
     void setInputClock(AVRational time_base, AVRational frame_rate, int64_t cut_end_us);
-    // Made at a frame rate: the ticks count from the range's first picture (its start moved
-    // onto it), and a range that holds no picture start shows the picture shown at its start
-    // (held back here, as the graph does not trim the start then).
-    void followRate(int64_t cut_start_us);
+    // The pictures a range starting at cut_start_us shows (pictures_on_screen.h): those before
+    // it are left out, the latest held back, as the range may start inside its showing.
+    void startRangeAt(int64_t cut_start_us);
+    // Made at a frame rate: the ticks count from the range's first picture, moved onto the
+    // range's start.
+    void followRate();
     void noteInputEnd(const AVFrame* frame);
     int add(AVFrame* frame);
 
@@ -109,8 +112,8 @@ private:
     int64_t cut_end_pts_ = AV_NOPTS_VALUE;
     int64_t last_pts_ = AV_NOPTS_VALUE;
     int64_t input_end_pts_ = AV_NOPTS_VALUE;
-    int64_t range_start_pts_ = AV_NOPTS_VALUE;  // pictures before it are left out or held back
-    FramePtr before_start_;                      // the latest picture before the range's start
+    RangeStartPictures range_start_{0};
+    FramePtr before_start_ = makeFrame();        // the latest picture before the range's start
     bool rate_follows_ = false;
     int64_t cut_start_pts_ = 0;
     int64_t picture_shift_ = AV_NOPTS_VALUE;     // how far the range's first picture is moved back

@@ -133,16 +133,11 @@ public:
         makeCoordinateMap();
         overlay_format_ = overlayFormatFor(source_.pixel_format);
         AVFilterContext* cur = addSource();
-        if (settings_.cut_start_us > 0 || settings_.cut_end_us > 0) {
-            // The pictures that start inside the range (range_edges.h), with the slack for
-            // times a container rounded. Made at a frame rate, the pictures before the start are
-            // left out as they come instead (FilterGraph::push): a range that holds no picture
-            // start shows the one before it.
-            FilterOptions trim;
-            if (settings_.cut_start_us > 0 && !rateFollows())
-                trim.push_back({"start", number((settings_.cut_start_us - kRangeEdgeSlackUs) / 1e6)});
-            if (settings_.cut_end_us > 0) trim.push_back({"end", number((settings_.cut_end_us - kRangeEdgeSlackUs) / 1e6)});
-            if (!trim.empty()) cur = asm_.chain(cur, "trim", trim);
+        if (settings_.cut_end_us > 0) {
+            // The pictures that start before the range's end (range_edges.h), with the slack for
+            // times a container rounded. The pictures before its start are left out as they come
+            // (FilterGraph::push): the range may start inside the showing of the one before it.
+            cur = asm_.chain(cur, "trim", {{"end", number((settings_.cut_end_us - kRangeEdgeSlackUs) / 1e6)}});
         }
         cur = addSquarePixels(cur);
         cur = addRotation(cur);
@@ -463,8 +458,8 @@ std::unique_ptr<FilterGraph> FilterGraph::buildVideo(const VideoSourceParams& so
     try {
         VideoGraphBuilder(*graph, source, settings).build();
         graph->setInputClock(source.time_base, source.frame_rate, settings.cut_end_us);
-        if (settings.frame_rate.num > 0 && settings.frame_rate.den > 0)
-            graph->followRate(settings.cut_start_us);
+        graph->startRangeAt(settings.cut_start_us);
+        if (settings.frame_rate.num > 0 && settings.frame_rate.den > 0) graph->followRate();
     } catch (const GraphError& e) {
         if (error) *error = e.what();
         return nullptr;

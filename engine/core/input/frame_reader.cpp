@@ -1,5 +1,7 @@
 #include "engine/core/input/frame_reader.h"
 
+#include "engine/core/timing/range_edges.h"
+
 namespace kestrel::engine {
 
 std::unique_ptr<FrameReader> FrameReader::open(MediaInput& input, int stream_index, std::string* error,
@@ -17,6 +19,8 @@ bool FrameReader::seekUs(int64_t time_us) {
     decoder_->flush();
     demux_ended_ = false;
     target_us_ = time_us;
+    av_frame_unref(last_dropped_.get());
+    av_frame_unref(next_.get());
     return true;
 }
 
@@ -46,7 +50,42 @@ int FrameReader::decodeOne(AVFrame* frame) {
     }
 }
 
+int FrameReader::pictureAtTarget(AVFrame* frame) {
+    for (;;) {
+        av_frame_unref(frame);
+        const int rc = decodeOne(frame);
+        if (rc <= 0) {
+            // The target lies past the last picture: that one is shown there.
+            target_us_ = INT64_MIN;
+            if (rc < 0 || !last_dropped_->buf[0]) return rc;
+            av_frame_move_ref(frame, last_dropped_.get());
+            return 1;
+        }
+        if (frame->pts == AV_NOPTS_VALUE) {
+            target_us_ = INT64_MIN;
+            return 1;
+        }
+        // A picture stamped within the slack after the target starts at it (times rounded by
+        // the container).
+        if (frameTimeUs(frame) > target_us_ + kRangeEdgeSlackUs) {
+            target_us_ = INT64_MIN;
+            if (!last_dropped_->buf[0]) return 1;  // the first picture stands for earlier times
+            av_frame_move_ref(next_.get(), frame);
+            av_frame_move_ref(frame, last_dropped_.get());
+            return 1;
+        }
+        av_frame_unref(last_dropped_.get());
+        av_frame_move_ref(last_dropped_.get(), frame);
+    }
+}
+
 int FrameReader::next(AVFrame* frame) {
+    if (next_->buf[0]) {
+        av_frame_unref(frame);
+        av_frame_move_ref(frame, next_.get());
+        return 1;
+    }
+    if (target_us_ != INT64_MIN && stream()->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) return pictureAtTarget(frame);
     for (;;) {
         av_frame_unref(frame);
         int rc = decodeOne(frame);

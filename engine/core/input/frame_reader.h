@@ -1,6 +1,8 @@
 #pragma once
 // Decoded frames of one stream of an input, with frame-accurate seeking: the demuxer goes to the
-// key frame before the target, and frames that end before it are decoded and dropped.
+// key frame before the target, and frames before the one shown at the target are decoded and
+// dropped. A picture is shown until the next one starts, however long it is held; a sound frame
+// for as long as its samples last.
 #include "engine/core/input/media_input.h"
 #include "engine/core/input/stream_decoder.h"
 
@@ -18,7 +20,9 @@ public:
                                              DecoderThreads threads = DecoderThreads::PerCore,
                                              DamagedPictures damaged = DamagedPictures::Shown);
 
-    // The next frame returned is the one shown at time_us (file time line, 0 = first frame).
+    // The next frame returned is the one shown at time_us (file time line, 0 = first frame): the
+    // last picture that starts at or before it (pictures_on_screen.h), or the first one when
+    // none does.
     bool seekUs(int64_t time_us);
     // 1 with a frame, 0 at the end of the stream, negative on a decoding error.
     int next(AVFrame* frame);
@@ -31,12 +35,16 @@ public:
 private:
     FrameReader(MediaInput& input, int stream_index) : input_(input), stream_index_(stream_index) {}
     int decodeOne(AVFrame* frame);
+    // After a seek, the picture on screen at the target: the latest one that starts at or before
+    // it; the picture decoded after it waits in next_.
+    int pictureAtTarget(AVFrame* frame);
 
     MediaInput& input_;
     int stream_index_;
     std::unique_ptr<StreamDecoder> decoder_;
     PacketPtr packet_ = makePacket();
     FramePtr last_dropped_ = makeFrame();
+    FramePtr next_ = makeFrame();  // decoded to find the picture at a target, returned next
     bool demux_ended_ = false;
     int64_t target_us_ = INT64_MIN;
 };

@@ -9,6 +9,7 @@ namespace kestrel::engine {
 int JoinClipFeeder::start(std::string* error) {
     started_ = true;
     lanes_[0].stream = source_.video_stream;
+    lanes_[0].range_start = RangeStartPictures(source_.start_us);
     lanes_[1].stream = source_.audio_stream;
     for (Lane& lane : lanes_) {
         if (lane.stream < 0) {
@@ -44,14 +45,26 @@ void JoinClipFeeder::admit(Lane& lane, Kind kind, FramePtr frame) {
     const int64_t slack_us = kind == Kind::Video ? kRangeEdgeSlackUs : 0;
     if (offset_us >= source_.lengthUs() - slack_us) {
         lane.finished = true;
+        // No picture starts inside the range: the one on screen at its start fills it.
+        if (kind == Kind::Video && lane.before_start) lane.ready.push_back(std::move(lane.before_start));
         return;
     }
     frame->pts = kind == Kind::Video ? std::max<int64_t>(offset_us, 0) : offset_us;
     frame->time_base = AVRational{1, 1000000};
     if (kind == Kind::Video) {
-        if (offset_us < -slack_us) {  // kept only for a range that starts after the last picture
-            lane.before_start = std::move(frame);
-            return;
+        switch (lane.range_start.take(time_us)) {
+            case RangeStartPictures::Shown::Before:
+                // Kept for a range that starts inside its showing (pictures_on_screen.h).
+                lane.before_start = std::move(frame);
+                return;
+            case RangeStartPictures::Shown::KeptFirst:
+                // The range starts inside the showing of the picture kept back: shown from the
+                // start until this one.
+                if (lane.before_start) lane.ready.push_back(std::move(lane.before_start));
+                break;
+            case RangeStartPictures::Shown::First:
+            case RangeStartPictures::Shown::Inside:
+                break;
         }
         lane.before_start.reset();
     }

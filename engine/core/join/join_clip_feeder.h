@@ -10,6 +10,7 @@
 #include "engine/core/ff_handles.h"
 #include "engine/core/join/join_plan.h"
 #include "engine/core/input/stream_decoder.h"
+#include "engine/core/timing/pictures_on_screen.h"
 
 namespace kestrel::engine {
 
@@ -30,6 +31,7 @@ private:
         bool decoder_drained = false;
         bool finished = false;  // past the range end: further frames are dropped
         FramePtr before_start;   // the last picture that began before the range start
+        RangeStartPictures range_start{0};  // which pictures the range shows from its start
         int64_t next_audio_us = AV_NOPTS_VALUE;
     };
 

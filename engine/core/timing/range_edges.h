@@ -1,10 +1,10 @@
 #pragma once
 // Which pictures a range of a file's time line holds, one rule for every engine that takes a
-// range (cut, split, join): the pictures that start inside it, from the first one shown at or
-// after its start up to the last one shown before its end. A range's edges are moved onto the
-// starts of those pictures, so that every engine sees the same pictures and a range is a whole
-// number of pictures long.
+// range (cut, split, join, reverse, the editing engine's media): its edges are placed on the
+// pictures as pictures_on_screen.h says, so that every engine sees the same pictures, each shown
+// from when to when the source shows it inside the range.
 #include "engine/core/input/media_input.h"
+#include "engine/core/timing/pictures_on_screen.h"
 
 #include <cstdint>
 
@@ -25,16 +25,14 @@ struct RangeEdges {
     int64_t end_us = 0;  // 0: to the end of the file
 };
 
-// The edges of [start_us, end_us) moved forward onto the start of the first picture shown at or
-// after each (for a constant frame rate; a variable-rate picture or a file without one keeps the
-// edges asked). A range that holds no picture start keeps the one shown at its start.
-RangeEdges pictureEdges(const MediaInput& input, int64_t start_us, int64_t end_us);
-
-// An edge with a picture starting within the slack before it, moved back onto that picture's
-// start; other edges as asked. The picture belongs to the range from the edge on, so a cut that
-// counts its times from the edge must not stamp it before its own start (where the output's
-// edit list hides it).
-int64_t edgeOnSlackPicture(const MediaInput& input, int64_t edge_us);
+// The edges of [start_us, end_us) (end 0: to the end of the file) placed on the pictures of the
+// file's video by the rule of pictures_on_screen.h, read from the packets' times; a file without
+// pictures keeps the edges asked. A range the rule would leave without a picture (a few
+// milliseconds inside one picture) is the picture on screen at its start. Leaves the input at
+// its start.
+RangeEdges pictureEdges(MediaInput& input, int64_t start_us, int64_t end_us);
+// One edge placed so (where two ranges meet, as a removed part and what is kept around it).
+int64_t pictureEdgeUs(MediaInput& input, int64_t edge_us);
 
 // Where the first picture starts on the file time line: a range that starts before it starts
 // there (its sound before the first picture goes with no picture), so no picture is made up to

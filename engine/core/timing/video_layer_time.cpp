@@ -6,7 +6,7 @@
 
 namespace kestrel::engine {
 
-VideoLayerTime videoLayerTime(const MediaInput& layer_file, int64_t start_us, int64_t end_us, int64_t file_start_us,
+VideoLayerTime videoLayerTime(MediaInput& layer_file, int64_t start_us, int64_t end_us, int64_t file_start_us,
                               int64_t file_end_us) {
     VideoLayerTime layer;
     layer.start_us = start_us;

@@ -23,7 +23,7 @@ struct VideoLayerTime {
 
 // The times of a layer from its file and the window and range asked (file_end_us 0: to the
 // file's end). The range starts on its first picture, as range_edges.h places range edges.
-VideoLayerTime videoLayerTime(const MediaInput& layer_file, int64_t start_us, int64_t end_us, int64_t file_start_us,
+VideoLayerTime videoLayerTime(MediaInput& layer_file, int64_t start_us, int64_t end_us, int64_t file_start_us,
                               int64_t file_end_us);
 
 // The time on the layer file's time line whose picture shows at t_us beneath; nothing where the

@@ -87,8 +87,8 @@ QString keptPartExtension(const QString& outputExtension) {
 std::pair<int64_t, int64_t> removedRangeOnPictures(const QString& sourcePath, int64_t start_us, int64_t stop_us) {
     const std::unique_ptr<engine::MediaInput> input = engine::MediaInput::open(sourcePath.toStdString());
     if (!input) return {start_us, stop_us};
-    const int64_t before_end_us = start_us > 0 ? engine::pictureEdges(*input, 0, start_us).end_us : start_us;
-    const int64_t after_start_us = engine::pictureEdges(*input, stop_us, 0).start_us;
+    const int64_t before_end_us = engine::pictureEdgeUs(*input, start_us);
+    const int64_t after_start_us = engine::pictureEdgeUs(*input, stop_us);
     return {before_end_us, after_start_us};
 }
 

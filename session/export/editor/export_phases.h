@@ -61,10 +61,9 @@ PhasePlan planRemovedRangeExport(const EditState& state, int64_t duration_us, co
 // "mkv" where the parts' sound is kept uncompressed (see above), empty for the output's own.
 QString keptPartExtension(const QString& outputExtension);
 
-// The removed range [start_us, stop_us) of the source as the parts around it take it: the part
-// before ends where the first picture shown at or after start_us starts, the part after begins
-// where the first picture shown at or after stop_us starts (range_edges.h), so each part's sound
-// lasts as long as its pictures. As asked for a source of variable rate or one that cannot be read.
+// The removed range [start_us, stop_us) of the source as the parts around it take it: each edge
+// placed on the source's pictures as every range's is (range_edges.h), so each part's sound
+// lasts as long as its pictures. As asked for a source that cannot be read.
 std::pair<int64_t, int64_t> removedRangeOnPictures(const QString& sourcePath, int64_t start_us, int64_t stop_us);
 
 // Duration of a media file in µs as the transcoding engine reads it; 0 when it cannot.

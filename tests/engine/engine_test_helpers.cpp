@@ -1,5 +1,7 @@
 #include "tests/engine/engine_test_helpers.h"
 
+#include "tests/support/oracle/display_runs.h"
+
 #include "tests/support/media_fixtures.h"
 #include "tests/support/recipe_cache.h"
 
@@ -63,9 +65,20 @@ std::vector<double> videoFrameTimes(const std::string& path) {
 }
 
 std::pair<int, int> framesInRange(const std::vector<double>& frame_times_s, double start_s, double end_s) {
-    const auto from = std::lower_bound(frame_times_s.begin(), frame_times_s.end(), start_s - 0.0005);
-    const auto to = std::lower_bound(frame_times_s.begin(), frame_times_s.end(), end_s - 0.0005);
-    return {int(from - frame_times_s.begin()), int(to - frame_times_s.begin())};
+    if (frame_times_s.empty()) return {0, 0};
+    // The usual interval: the shortest between two pictures.
+    double interval_s = 0;
+    for (size_t i = 1; i < frame_times_s.size(); ++i) {
+        const double gap = frame_times_s[i] - frame_times_s[i - 1];
+        if (gap > 1e-4 && (interval_s == 0 || gap < interval_s)) interval_s = gap;
+    }
+    const double from_s = placedEdgeS(frame_times_s, start_s, interval_s);
+    const double to_s = placedEdgeS(frame_times_s, end_s, interval_s);
+    // From the picture on screen at the range's start (the first one before any).
+    const auto on_screen = std::upper_bound(frame_times_s.begin(), frame_times_s.end(), from_s + 0.0005);
+    const int first = start_s <= 0 || on_screen == frame_times_s.begin() ? 0 : int(on_screen - frame_times_s.begin()) - 1;
+    const int end = int(std::lower_bound(frame_times_s.begin(), frame_times_s.end(), to_s - 0.0005) - frame_times_s.begin());
+    return {first, std::max(end, first + 1)};
 }
 
 Rgb pixelAt(const std::vector<unsigned char>& rgb, int width, int x, int y) {

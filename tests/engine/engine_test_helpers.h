@@ -34,8 +34,9 @@ double tonePitch(const std::string& path, int audio_stream = 0);
 // When each picture of the first video stream is shown, in seconds from the file's start (its
 // container start time), in presentation order, as ffprobe reads them.
 std::vector<double> videoFrameTimes(const std::string& path);
-// The frames [first, end) of the file that a range [start_s, end_s) of its time line holds:
-// those shown from the start (inclusive) to the end (exclusive), half a millisecond either way.
+// The frames [first, end) of the file that a range [start_s, end_s) of its time line holds: its
+// edges placed on the pictures as a player's range takes them (placedEdgeS, display_runs.h),
+// from the picture on screen at its start to the last one shown before its end.
 std::pair<int, int> framesInRange(const std::vector<double>& frame_times_s, double start_s, double end_s);
 
 // Names of the entries of a folder, sorted.

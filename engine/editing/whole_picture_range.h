@@ -1,7 +1,7 @@
 #pragma once
-// A media's cut range as the pictures it holds: its edges moved onto the starts of the first
-// picture shown at or after each (range_edges.h), so the editing engine takes the same pictures
-// of a range as every cut, split and join does.
+// A media's cut range as the pictures it holds: its edges placed on the source's pictures
+// (range_edges.h), so the editing engine takes the same pictures of a range, each shown from when
+// to when, as every cut, split and join does.
 #include "engine/core/timing/range_edges.h"
 
 #include <cstdint>

@@ -1,11 +1,12 @@
 // A cut convert at a set output frame rate keeps every frame of the range: the picture count
-// and length follow the range, with no frame lost at its end and none added past a cut that
-// ends inside a source picture.
+// and length follow the range, with no frame lost at its end and none added past its end, also
+// where it was asked to end inside a source picture.
 #include "engine/mediacore/media_core.h"
 #include "engine/mediacore/media_join.h"
 #include "tests/engine/engine_test_helpers.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,11 @@ TEST(EngineConvertFrameCount, SetFrameRateOnACutKeepsTheLastFrame) {
         const int64_t start_us = std::llround(k.start_frame / k.source_fps * 1e6);
         // Rounded up so that the end is never before the picture boundary it means.
         const int64_t end_us = int64_t(std::ceil(end_frame / k.source_fps * 1e6));
-        const double range_s = (end_frame - k.start_frame) / k.source_fps;
+        // An end inside a source picture lies on the pictures as every range's edge does
+        // (placedEdgeS): half a picture in, it moves onto the next picture's start.
+        const double asked_end_s = double(end_us) / 1e6;
+        const double end_s = k.end_frame >= 0 ? placedEdgeS(videoFrameTimes(source), asked_end_s, 1 / k.source_fps) : asked_end_s;
+        const double range_s = end_s - k.start_frame / k.source_fps;
 
         const std::string out = dir.file("out" + std::to_string(n++) + ".mp4");
         ASSERT_GE(runConvert(source, out, [&](void* job) {

@@ -10,6 +10,7 @@
 #include "engine/mediacore/media_core.h"
 #include "tests/engine/engine_test_helpers.h"
 #include "tests/support/ffprobe.h"
+#include "tests/support/media_oracle.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,7 +65,12 @@ TEST(EngineSmartCut, CopiesBetweenKeyFramesAndEncodesOnlyTheEnds) {
     kestrel::test::makeMedia(source, spec);
     const std::vector<PacketInfo> sourcePackets = videoPackets(source);
     std::map<std::string, double> sourceHashes;
-    for (const PacketInfo& p : sourcePackets) sourceHashes[p.hash] = p.pts_s;
+    std::vector<double> sourceTimes;
+    for (const PacketInfo& p : sourcePackets) {
+        sourceHashes[p.hash] = p.pts_s;
+        sourceTimes.push_back(p.pts_s);
+    }
+    std::sort(sourceTimes.begin(), sourceTimes.end());
 
     for (const Case& c : {Case{"both ends off key frames", 2'300'000, 9'700'000, 185},
                           Case{"start off, end on a key frame", 1'100'000, 8'000'000, 172},
@@ -85,7 +91,9 @@ TEST(EngineSmartCut, CopiesBetweenKeyFramesAndEncodesOnlyTheEnds) {
         EXPECT_LT(kestrel::test::meanAbsDiff(first, want), 6.0);
 
         // Packets between the first and the last key frame of the range are the source's own,
-        // shifted by the cut start; frames are shown every 40 ms without a gap.
+        // shifted by the cut start as it lies on the pictures (halfway between two, on the
+        // later); frames are shown every 40 ms without a gap.
+        const double start_s = kestrel::test::placedEdgeS(sourceTimes, double(c.start_us) / 1e6, 0.04);
         const std::vector<PacketInfo> packets = videoPackets(out);
         int copied = 0;
         std::vector<double> shown;
@@ -94,7 +102,7 @@ TEST(EngineSmartCut, CopiesBetweenKeyFramesAndEncodesOnlyTheEnds) {
             const auto it = sourceHashes.find(p.hash);
             if (it == sourceHashes.end()) continue;
             ++copied;
-            EXPECT_NEAR(it->second - double(c.start_us) / 1e6, p.pts_s, 0.002);
+            EXPECT_NEAR(it->second - start_s, p.pts_s, 0.002);
         }
         EXPECT_GT(copied, c.frames / 2);
         std::sort(shown.begin(), shown.end());

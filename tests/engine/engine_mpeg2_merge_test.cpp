@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/mediacore/media_core.h"
+#include "tests/engine/engine_test_helpers.h"
 #include "tests/engine/join/join_test_media.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_matrix.h"
@@ -32,9 +34,13 @@ TEST(Mpeg2Merge, RangesMergedKeepTheCodecsAndPixelShape) {
     EXPECT_EQ(audio->codec, in.firstOf("audio")->codec);
     EXPECT_EQ(video->sar, in.firstOf("video")->sar);
     EXPECT_EQ(video->width, in.firstOf("video")->width);
+    // Each range from the picture on screen at its start (the pictures start 6 ms after the
+    // sound: at 1.3 s the one shown from 1.286 s stays 26 ms, more than half a picture).
     std::vector<int> wanted;
-    for (int f = 10; f < 30; ++f) wanted.push_back(f);
-    for (int f = 33; f < 48; ++f) wanted.push_back(f);
+    for (const auto [start_s, end_s] : {std::pair{0.4, 1.2}, std::pair{1.3, 1.9}}) {
+        const auto [first, end] = framesInRange(videoFrameTimes(source), start_s, end_s);
+        for (int f = first; f < end; ++f) wanted.push_back(f);
+    }
     EXPECT_TRUE(showsSourceSequence(mapFrames(out, matrixReference(row.name)), wanted));
 }
 

@@ -103,10 +103,12 @@ TEST(EngineVfrCut, PictureAndSoundEndTogetherAndEveryFrameIsTheSources) {
                                  }),
                   1);
         EXPECT_TRUE(kt::decodesCleanly(out));
-        const auto [first, end] = kt::framesInRange(cut.long_hold ? long_times : times, cut.start_s, cut.end_s);
+        const std::vector<double>& source_times = cut.long_hold ? long_times : times;
+        const auto [first, end] = kt::framesInRange(source_times, cut.start_s, cut.end_s);
         EXPECT_TRUE(kt::showsSourceFrames(kt::mapFrames(out, from), first, end));
-        // The picture lasts to the end of the range, as the sound does (within a frame).
-        const double length_s = cut.end_s - cut.start_s;
+        // The picture lasts to the end of the range, as the sound does (within a frame): the
+        // range as it lies on the pictures (halfway between two, on the later one).
+        const double length_s = kt::placedEdgeS(source_times, cut.end_s, 0.04) - kt::placedEdgeS(source_times, cut.start_s, 0.04);
         const double picture_end_s = streamEndS(out, "v"), sound_end_s = streamEndS(out, "a");
         EXPECT_NEAR(picture_end_s, length_s, 0.04);
         EXPECT_NEAR(sound_end_s, picture_end_s, 0.04);

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "tests/journeys/editor_journey_helpers.h"
@@ -30,17 +31,21 @@ struct RangeCase {
     int start_s, end_s;
 };
 
-// The row's range as the profile shows it: ffmpeg's reference of the row from start_s for the
-// range's length, put on the profile's rate and fitted into its frame. The range is taken on the
-// row's own times: the FLV's pictures start 25 ms after its sound, and on the reference's clock
-// of a tick a frame the one a player shows from 0.985 s would start at 1 s. As many frames as the
-// range is long: ffmpeg draws the variable rate's picture held at the range's end on until the
-// next one, at 4 s.
+// The row's range as the profile shows it: ffmpeg's reference of the row from the range's start
+// for its length, put on the profile's rate and fitted into its frame. The range is taken on the
+// row's own times, its start placed on them as a player's range takes it: the FLV's pictures
+// start 25 ms after its sound, so the one on screen at 1 s, from 0.985 s to 1.025 s, starts the
+// range. As many frames as the range is long: ffmpeg draws the variable rate's picture held at the
+// range's end on until the next one, at 4 s.
 std::string fittedReference(const kt::TempDir& dir, const RangeCase& c) {
     const std::string frames = std::to_string((c.end_s - c.start_s) * 25);
+    const std::string reference = kt::matrixReferenceOnItsTimes(c.row);
+    const std::string row_file = kt::matrixFile(c.row);
+    const double start_s = kt::placedEdgeS(kt::frameTimesOf(row_file), c.start_s, kt::nominalIntervalOf(row_file));
+    char start[32];
+    std::snprintf(start, sizeof start, "%.6f", start_s);
     return kt::makeReference(dir, "reference",
-                             {"-ss", std::to_string(c.start_s), "-t", std::to_string(c.end_s - c.start_s), "-i",
-                              kt::matrixReferenceOnItsTimes(c.row), "-map", "0:V", "-vf",
+                             {"-ss", start, "-t", std::to_string(c.end_s - c.start_s), "-i", reference, "-map", "0:V", "-vf",
                               "fps=25,trim=end_frame=" + frames + "," + kt::kFitInProfile});
 }
 

@@ -5,6 +5,8 @@
 // source's does when it was kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <cmath>
 #include <map>
@@ -183,10 +185,14 @@ TEST_P(ReverseMatrixJourney, FromOneSecondToTheEndReversedAsAPlayerShowsIt) {
     EXPECT_TRUE(kt::decodesCleanly(output));
     EXPECT_TRUE(kt::declaredLengthIsDecoded(output));
     const std::string reference = kt::matrixReference(row.name);
-    // The first frame from 1 s on; a frame the edge falls inside may be kept or left out.
+    // The range's first frame is the one on screen at 1 s when it stays there more than half a
+    // frame past it, else the next (the FLV's pictures start 25 ms after its sound: the one on
+    // screen from 0.985 s to 1.025 s).
     const kt::FrameMapping mapped = kt::mapFrames(output, reference);
-    int first = int(std::ceil(row.fps - 1e-6));
-    if (first > row.fps + 1e-6 && kt::showsSourceSequence(mapped, backwards(first - 1, row.frames))) --first;
+    const std::string row_file = kt::matrixFile(row.name);
+    const std::vector<double> times = kt::frameTimesOf(row_file);
+    const double from_s = kt::placedEdgeS(times, 1.0, kt::nominalIntervalOf(row_file));
+    const int first = int(std::upper_bound(times.begin(), times.end(), from_s + 0.0005) - times.begin()) - 1;
     EXPECT_TRUE(kt::showsSourceSequence(mapped, backwards(first, row.frames)));
     kt::FrameSource reversed = kt::framesOf(reference, first, row.frames);
     reversed.filter = "reverse";

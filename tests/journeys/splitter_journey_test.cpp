@@ -17,6 +17,8 @@
 #include "export/ui/export_window_controller.h"
 #include "platform/user_defaults.h"
 #include "services/language.h"
+#include "tests/support/ffprobe.h"
+#include "tests/support/held_pictures_media.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
@@ -292,5 +294,78 @@ TEST_P(SplitterMatrixJourney, IntoTwoEqualPartsAsAPlayerShowsIt) {
 INSTANTIATE_TEST_SUITE_P(Rows, SplitterMatrixJourney,
                          ::testing::ValuesIn(kt::matrixRowNames({kt::RowKind::video, kt::RowKind::sound}, "splitter")),
                          [](const auto& info) { return info.param; });
+
+// Sources that hold pictures for seconds, split with the window's own controls: every piece
+// shows from its first instant what a player shows over its part of the source, a picture held
+// across a point in both pieces, and sounds throughout.
+class SplitterHeldPicturesJourney : public SplitterWindow {
+protected:
+    // The pieces against the source: each piece's runs from the point before it to the point
+    // after it, as the bar's points give them over the file's length.
+    void judgeRuns(const std::string& source) {
+        const std::vector<std::string> pieces = writtenPieces();
+        QList<float> ends = window->playerSlider->getTimeProgresses();
+        ASSERT_EQ(pieces.size(), size_t(ends.size()));
+        const double length_s = kt::ffprobe(source).duration_s;
+        const std::vector<double> times = kt::frameTimesOf(source);
+        const double interval_s = kt::nominalIntervalOf(source);
+        std::vector<kt::FrameSource> sources(pieces.begin(), pieces.end());
+        const std::vector<kt::FrameMapping> mapped = kt::mapPieces(sources, source);
+        double from_s = 0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            SCOPED_TRACE(pieces[i]);
+            EXPECT_TRUE(kt::decodesCleanly(pieces[i]));
+            const bool last = i + 1 == pieces.size();
+            const double to_s = last ? length_s : kt::placedEdgeS(times, ends[int(i)] * length_s, interval_s);
+            // How long the last picture lasts is its packet's length as the container stores
+            // it: judged from where it starts.
+            EXPECT_TRUE(kt::showsRuns(kt::shownRuns(pieces[i], mapped[i]), kt::sourceRuns(times, length_s, from_s, to_s),
+                                      mapped[i], 0.025, false));
+            // Sound throughout, judged away from the edges' windows (a last piece of the
+            // remainder may be shorter than both).
+            const kt::SoundLevels sound = kt::soundLevels(pieces[i], 0, 0.01);
+            if (to_s - from_s > 0.2) EXPECT_TRUE(kt::soundThroughout(sound, 0.06, to_s - from_s - 0.06)) << sound.describe();
+            from_s = to_s;
+        }
+    }
+    std::vector<std::string> writtenPieces() {
+        EXPECT_TRUE(window->startExportBtn->isEnabled());
+        kt::click(window->startExportBtn);
+        EXPECT_TRUE(kt::waitUntil([&] { return !window->exporting(); }, 300000));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+        const QDir folder(window->outputPath());
+        std::vector<std::string> pieces;
+        const int count = int(folder.entryList(QDir::Files).size());
+        for (int n = 1; n <= count; ++n)
+            pieces.push_back(folder.filePath(QStringLiteral("%1-split%2.mkv").arg(baseName).arg(n)).toStdString());
+        return pieces;
+    }
+};
+
+// Eight pictures shown 0.5 to 4 s each, copied short of their last one as `ffmpeg -c copy -t
+// 12.02` leaves them, into four equal parts with the stepper.
+TEST_F(SplitterHeldPicturesJourney, ASlideShowIntoFourEqualParts) {
+    const std::string copied = dir.file("slides.mkv");
+    std::string printed;
+    ASSERT_EQ(kt::runCommand("ffmpeg -hide_banner -v error -nostdin -y -i '" + kt::eightHeldPictures(dir) +
+                                 "' -c copy -t 12.02 '" + copied + "'",
+                             &printed),
+              0)
+        << printed;
+    openWindow(copied);
+    kt::click(window->averagestepperUpBtn);
+    kt::click(window->averagestepperUpBtn);
+    ASSERT_EQ(window->averageTextField->text(), QStringLiteral("4"));
+    judgeRuns(copied);
+}
+
+// A screen recording (pictures held 3 to 5 s between bursts at 60 a second) in 5 s pieces.
+TEST_F(SplitterHeldPicturesJourney, AScreenRecordingInFiveSecondPieces) {
+    const std::string recording = kt::screenRecording(dir);
+    openWindow(recording);
+    kt::click(window->split_timeBtn);
+    choose(window->split_timepopBtn, QStringLiteral("5 "));
+    judgeRuns(recording);
+}
 
 }  // namespace

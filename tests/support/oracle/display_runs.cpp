@@ -132,10 +132,12 @@ DisplayRuns shownRuns(const std::string& output, const FrameMapping& mapping) {
 }
 
 double placedEdgeS(const std::vector<double>& times_s, double edge_s, double interval_s) {
+    // Times printed to the microsecond: a microsecond either way is the same time.
+    constexpr double kSameS = 1e-6;
     const double half_s = interval_s / 2;
-    const auto after = std::upper_bound(times_s.begin(), times_s.end(), edge_s);
-    if (after != times_s.end() && *after - edge_s <= half_s) return *after;
-    if (after != times_s.begin() && edge_s - *(after - 1) < half_s) return *(after - 1);
+    const auto after = std::upper_bound(times_s.begin(), times_s.end(), edge_s + kSameS);
+    if (after != times_s.end() && *after - edge_s <= half_s + kSameS) return *after;
+    if (after != times_s.begin() && edge_s - *(after - 1) < half_s - kSameS) return *(after - 1);
     return edge_s;
 }
 

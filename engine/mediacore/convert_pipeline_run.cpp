@@ -1,6 +1,7 @@
 // The packet loop of a convert run and its draining at the end.
 #include "engine/mediacore/convert_pipeline.h"
 
+#include "engine/core/output/container_codecs.h"
 #include "engine/core/timing/range_edges.h"
 
 #include <algorithm>
@@ -202,6 +203,10 @@ ResultCode ConvertPipeline::drainGraph(Lane& lane, int64_t until_us) {
 
 ResultCode ConvertPipeline::encodeFrame(Lane& lane, AVFrame* frame) {
     AVCodecContext* enc = lane.encoder->context();
+    if (frame && &lane == &video_) {
+        av_frame_unref(last_coded_.get());
+        if (av_frame_ref(last_coded_.get(), frame) < 0) return ResultCode::EncodeFailed;
+    }
     if (frame) {
         AVRational from = lane.graph->outputTimeBase();
         if (frame->pts != AV_NOPTS_VALUE) {
@@ -238,7 +243,31 @@ ResultCode ConvertPipeline::finishLane(Lane& lane) {
     }
     ResultCode rc = drainGraph(lane, INT64_MAX);
     if (rc != ResultCode::Ok) return rc;
+    if (&lane == &video_) {
+        rc = codeHeldPictureAtTheEnd(lane);
+        if (rc != ResultCode::Ok) return rc;
+    }
     return encodeFrame(lane, nullptr);
+}
+
+// A container that cannot say how long a picture lasts gives the last one a usual picture length
+// (Matroska), or none: where the range's last picture is held to the range's end, it is coded
+// once more a usual picture length before the end, so that it is on screen to the end there too.
+ResultCode ConvertPipeline::codeHeldPictureAtTheEnd(Lane& lane) {
+    if (!last_coded_->buf[0] || last_coded_->pts == AV_NOPTS_VALUE || statesPictureDurations(output_->format()))
+        return ResultCode::Ok;
+    // Only where the range's end is known: no size cap ends the piece early.
+    if (settings_.limit_bytes > 0 || range_us_ <= 0) return ResultCode::Ok;
+    const AVRational time_base = lane.graph->outputTimeBase();
+    const double speed = settings_.speed > 0 ? settings_.speed : 1.0;
+    const int64_t end = av_rescale_q(static_cast<int64_t>(double(range_us_) / speed), AV_TIME_BASE_Q, time_base);
+    const int64_t step = usualPictureLength(time_base);
+    // A picture at the usual rate keeps its own length, as in writeHeldVideo.
+    if (step <= 0 || end - last_coded_->pts < 2 * step) return ResultCode::Ok;
+    FramePtr again = makeFrame();
+    if (av_frame_ref(again.get(), last_coded_.get()) < 0) return ResultCode::EncodeFailed;
+    again->pts = end - step;
+    return encodeFrame(lane, again.get());
 }
 
 // The last picture is shown to the end of the range, as the sound is: a picture held across

@@ -2,6 +2,7 @@
 // decoder, the shared filter graph and an encoder.
 #include "engine/core/output/codec_choice.h"
 #include "engine/core/output/colour_description.h"
+#include "engine/core/timing/held_end.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/core/input/source_shape.h"
 #include "engine/mediacore/convert_pipeline.h"
@@ -260,8 +261,11 @@ ResultCode ConvertPipeline::setupVideo() {
     }
     params.global_header = output_->wantsGlobalHeader();
     // A held last picture lasts to the range's end only by its own packet's duration, which
-    // players read only where pictures are coded in the order they are shown.
-    params.shown_order = holdsPictures(input_->format(), st);
+    // players read only where pictures are coded in the order they are shown. A Matroska source
+    // states its usual rate as its average (its default picture length), so a hold shows only
+    // where the range ends: read there.
+    params.shown_order = holdsPictures(input_->format(), st) ||
+                         (settings_.limit_bytes <= 0 && rangeEndsInsideAHold(*input_, index, cut_end_us_));
     const ColourDescription colours = outputColours(source, params.pixel_format);
     params.color_range = colours.range;
     params.colorspace = colours.space;

@@ -279,6 +279,11 @@ int ConvertPipeline::writeVideo(AVPacket* packet, AVRational time_base) {
     if (held_video_ && held_video_->data) {
         if (held_video_->pts != AV_NOPTS_VALUE)
             latest_shown_us_ = std::max(latest_shown_us_, av_rescale_q(held_video_->pts, held_time_base_, AV_TIME_BASE_Q));
+        // Our encoder's packets come without durations: where it codes pictures in the order
+        // they are shown, each lasts until the next one (a held one for its whole hold).
+        const bool shown_order = video_.encoder && video_.encoder->context()->max_b_frames == 0;
+        if (shown_order && held_video_->duration <= 0 && held_video_->pts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE)
+            held_video_->duration = std::max<int64_t>(av_rescale_q(packet->pts, time_base, held_time_base_) - held_video_->pts, 0);
         rc = output_->write(held_video_.get(), video_.out_index, held_time_base_);
     }
     if (!held_video_) held_video_ = makePacket();
@@ -322,6 +327,8 @@ ResultCode ConvertPipeline::writeHeldVideo() {
         const bool held_across = shown_last && held_video_->duration > 0 && 2 * held_video_->duration >= 3 * step &&
                                  pts + held_video_->duration > end;
         if (step > 0 && latest_to_end > 0 && (held_across || latest_to_end >= 2 * step)) held_video_->duration = to_end;
+        // The last picture lasts at least a usual picture length, up to the end.
+        else if (held_video_->duration <= 0 && shown_last && step > 0 && to_end > 0) held_video_->duration = std::min(step, to_end);
     }
     const int rc = output_->write(held_video_.get(), video_.out_index, held_time_base_);
     held_video_.reset();

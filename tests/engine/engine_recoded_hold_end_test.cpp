@@ -1,12 +1,13 @@
-// A range coded again that ends while a picture is held (a screen recording writes a picture only
-// when the screen changes): the output shows that picture up to the range's end, as the file
-// states it (its last packet's duration), whatever the source's and the output's container and
-// whether the coder reorders pictures. Judged by which source picture is on screen from when to
+// A range that ends while a picture is held (a screen recording writes a picture only when the
+// screen changes), coded again whole or kept with its edges coded again: the output shows that
+// picture up to the range's end as the file states it, whatever the source's and the output's
+// container and whether the coder reorders pictures. Judged by which source picture is on screen from when to
 // when, never by counting pictures.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/mediacore/media_core.h"
 #include "tests/engine/engine_test_helpers.h"
@@ -17,11 +18,15 @@
 namespace kestrel::test {
 namespace {
 
+// How the picture is written: packets kept where they can be and the cut's edges coded again
+// (Keep Original), the source's codec coded again whole (Re-encode ticked), or another codec.
+enum class Coding { kept, again, h264 };
+
 struct RecodedHoldCase {
     const char* name;
     const char* row;         // a screen recording of the media matrix
     const char* output_ext;  // the output's container
-    const char* video_codec; // "": the source's codec coded again (Re-encode ticked)
+    Coding coding;
 };
 
 // Each range ends seconds into a hold (4 s, 3 s and 4.5 s long) and starts where a picture starts
@@ -40,6 +45,8 @@ TEST_P(RecodedHoldEnd, TheLastPictureIsShownToTheRangesEnd) {
     const RecodedHoldCase& c = GetParam();
     TempDir dir;
     const std::string source = matrixFile(c.row);
+    const std::vector<double> times = frameTimesOf(source);
+    const double source_end_s = videoEndOf(source);
     int n = 0;
     for (const HeldRange& range : kRanges) {
         SCOPED_TRACE(std::to_string(range.start_s) + "-" + std::to_string(range.end_s) + " s");
@@ -49,25 +56,29 @@ TEST_P(RecodedHoldEnd, TheLastPictureIsShownToTheRangesEnd) {
                                  ASSERT_GE(apiMediaConvertSetCutTime(job, std::llround(range.start_s * 1e6),
                                                                      std::llround(range.end_s * 1e6)),
                                            1);
-                                 if (*c.video_codec) ASSERT_GE(apiMediaConvertSetVcodec(job, c.video_codec), 1);
-                                 else ASSERT_GE(apiMediaConvertSetForceEncode(job, 1), 1);
+                                 if (c.coding == Coding::h264) ASSERT_GE(apiMediaConvertSetVcodec(job, "libx264"), 1);
+                                 if (c.coding == Coding::again) ASSERT_GE(apiMediaConvertSetForceEncode(job, 1), 1);
                              }),
                   1);
         EXPECT_TRUE(decodesCleanly(out));
-        const DisplayRuns shown = shownRuns(out, mapFrames(out, source));
-        EXPECT_TRUE(showsTheSameRuns(shown, sourceRuns(source, range.start_s, range.end_s), kOneFrameS));
+        const FrameMapping mapped = mapFrames(out, source);
+        const DisplayRuns shown = shownRuns(out, mapped);
+        EXPECT_TRUE(showsRuns(shown, sourceRuns(times, source_end_s, range.start_s, range.end_s), mapped, kOneFrameS));
         const double length_s = range.end_s - range.start_s;
-        EXPECT_NEAR(shown.endS(), length_s, kOneFrameS) << shown.describe();
+        ASSERT_FALSE(shown.runs.empty()) << shown.describe();
+        EXPECT_NEAR(shown.runs.back().to_s, length_s, kOneFrameS) << shown.describe();
         EXPECT_TRUE(soundThroughout(soundLevels(out), 0.1, length_s - 0.1));
         EXPECT_TRUE(declaredLengthIsDecoded(out, 0.05));
     }
 }
 
 const RecodedHoldCase kCases[] = {
-    {"mkv_coded_again", "screen_recording", "mkv", ""},
-    {"mkv_to_mp4_as_h264", "screen_recording", "mp4", "libx264"},
-    {"mp4_coded_again", "screen_recording_mp4", "mp4", ""},
-    {"mp4_to_mkv_as_h264", "screen_recording_mp4", "mkv", "libx264"},
+    {"mkv_coded_again", "screen_recording", "mkv", Coding::again},
+    {"mkv_to_mp4_as_h264", "screen_recording", "mp4", Coding::h264},
+    {"mkv_kept", "screen_recording", "mkv", Coding::kept},
+    {"mp4_coded_again", "screen_recording_mp4", "mp4", Coding::again},
+    {"mp4_to_mkv_as_h264", "screen_recording_mp4", "mkv", Coding::h264},
+    {"mp4_kept", "screen_recording_mp4", "mp4", Coding::kept},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sources, RecodedHoldEnd, ::testing::ValuesIn(kCases),

@@ -169,7 +169,12 @@ TEST(BatchCutterJourney, RangesDraggedTypedAndRemovedCutFrameForFrame) {
 namespace {
 
 // Rows a mend elsewhere is waiting for, each with the reason.
+const char* const kHoldLostAtTheStart =
+    "waiting for the held-pictures mend (issue 63, item 1): the part kept from 1.4 s starts inside a 4 s hold and loses "
+    "the held picture until the next one";
 const std::map<std::string, std::string> kBatchCutterRowsWaiting = {
+    {"screen_recording", kHoldLostAtTheStart},
+    {"screen_recording_mp4", kHoldLostAtTheStart},
 };
 
 // Every kind of source a user brings, added through Add File, 0.6 s to 1.4 s typed and set to
@@ -239,7 +244,8 @@ TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
     if (row.kind == kt::RowKind::video) {
         const std::string reference = kt::matrixReference(row.name);
         const kt::FrameMapping mapped = kt::mapFrames(file, reference);
-        EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, kept, row.fps));
+        if (row.variable_rate) EXPECT_TRUE(kt::journey::showsClipRuns(file, mapped, row, kept));
+        else EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, kept, row.fps));
         // The shape: each run of the output against the reference frames it shows.
         struct Run {
             int start, end, first;
@@ -273,12 +279,13 @@ TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
     }
 }
 
-// Evenly timed video rows (a range's frames are counted in frames), sound, and the rows kept for
-// the cutters (the camera's MJPEG, MPEG-2 stating a small buffer). One of the two rotation tags: both are kept the same way.
+// Video rows (those of variable rate judged by which picture is on screen when), sound, and the
+// rows kept for the cutters (the camera's MJPEG, MPEG-2 stating a small buffer). One of the two
+// rotation tags: both are kept the same way.
 std::vector<std::string> batchCutterRows() {
     std::vector<std::string> rows;
     for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::sound}, "cutter"))
-        if (!kt::matrixRow(name).variable_rate && name != "rotated_270") rows.push_back(name);
+        if (name != "rotated_270") rows.push_back(name);
     return rows;
 }
 

@@ -14,6 +14,7 @@
 #include "export/ui/start_export_window_controller.h"
 #include "platform/user_defaults.h"
 #include "services/language.h"
+#include "tests/journeys/journey_helpers.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
@@ -161,6 +162,18 @@ TEST_F(ReverseJourney, ARangeWithItsSoundKept) {
     EXPECT_LT(meanLevel(levels, 0.0, 1.0) + 3.0, meanLevel(levels, 2.0, 3.0)) << levels.describe();
 }
 
+// An evenly timed row from 1 s to its end, reversed: its frames last to first, upright and of its
+// shape. The first frame from 1 s on; a frame the edge falls inside may be kept or left out.
+void expectBackwardsFromOneSecond(const std::string& output, const std::string& reference,
+                                  const kt::FrameMapping& mapped, const kt::MatrixRow& row) {
+    int first = int(std::ceil(row.fps - 1e-6));
+    if (first > row.fps + 1e-6 && kt::showsSourceSequence(mapped, backwards(first - 1, row.frames))) --first;
+    EXPECT_TRUE(kt::showsSourceSequence(mapped, backwards(first, row.frames)));
+    kt::FrameSource reversed = kt::framesOf(reference, first, row.frames);
+    reversed.filter = "reverse";
+    EXPECT_TRUE(kt::keepsDisplayShape(output, reversed));
+}
+
 // Every kind of video a user brings: from 1 s to its end, reversed with its sound kept. The
 // output shows the range's frames last to first as a player shows the source (upright, square
 // pixels, a circle still round), declares the length it holds, and sounds throughout.
@@ -183,27 +196,28 @@ TEST_P(ReverseMatrixJourney, FromOneSecondToTheEndReversedAsAPlayerShowsIt) {
     EXPECT_TRUE(kt::decodesCleanly(output));
     EXPECT_TRUE(kt::declaredLengthIsDecoded(output));
     const std::string reference = kt::matrixReference(row.name);
-    // The first frame from 1 s on; a frame the edge falls inside may be kept or left out.
     const kt::FrameMapping mapped = kt::mapFrames(output, reference);
-    int first = int(std::ceil(row.fps - 1e-6));
-    if (first > row.fps + 1e-6 && kt::showsSourceSequence(mapped, backwards(first - 1, row.frames))) --first;
-    EXPECT_TRUE(kt::showsSourceSequence(mapped, backwards(first, row.frames)));
-    kt::FrameSource reversed = kt::framesOf(reference, first, row.frames);
-    reversed.filter = "reverse";
-    EXPECT_TRUE(kt::keepsDisplayShape(output, reversed));
+    if (row.variable_rate) {
+        // Each picture on screen as long as in the source, the range played backwards: the
+        // picture on screen at 1 s ends it.
+        const double length_s = row.duration_s - 1.0;
+        const kt::DisplayRuns wanted = kt::reversedRuns(kt::journey::clipRuns(row, {{1.0, row.duration_s}}), length_s);
+        EXPECT_TRUE(kt::showsRuns(kt::shownRuns(output, mapped), wanted, mapped, kt::journey::runTolerance(row)));
+        if (!mapped.frames.empty() && mapped.frames.front().source_frame >= 0) {
+            const int shown = mapped.frames.front().source_frame;
+            EXPECT_TRUE(kt::keepsDisplayShape(kt::framesOf(output, 0, 1), kt::framesOf(reference, shown, shown + 1)));
+        }
+    } else {
+        expectBackwardsFromOneSecond(output, reference, mapped, row);
+    }
     if (row.audio_streams > 0) {
         const kt::SoundLevels levels = kt::soundLevels(output);
         EXPECT_TRUE(kt::soundThroughout(levels, 0.1, row.duration_s - 1.2)) << levels.describe();
     }
 }
 
-// Evenly timed video rows: the frame order a reversal must give is counted in frames.
-std::vector<std::string> reverseRows() {
-    std::vector<std::string> rows;
-    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video}))
-        if (!kt::matrixRow(name).variable_rate) rows.push_back(name);
-    return rows;
-}
+// Video rows; those of variable rate judged by which picture is on screen when.
+std::vector<std::string> reverseRows() { return kt::matrixRowNames({kt::RowKind::video}); }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReverseMatrixJourney, ::testing::ValuesIn(reverseRows()),
                          [](const auto& info) { return info.param; });

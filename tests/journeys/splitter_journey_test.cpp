@@ -17,6 +17,8 @@
 #include "export/ui/export_window_controller.h"
 #include "platform/user_defaults.h"
 #include "services/language.h"
+#include "tests/journeys/journey_helpers.h"
+#include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
@@ -236,6 +238,9 @@ protected:
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kSplitterRowsWaiting = {
 };
+// Variable-rate rows whose display runs (not their other checks) wait for a mend elsewhere.
+const std::map<std::string, std::string> kSplitterRunsWaiting = {
+};
 
 TEST_P(SplitterMatrixJourney, IntoTwoEqualPartsAsAPlayerShowsIt) {
     const auto waiting = kSplitterRowsWaiting.find(GetParam());
@@ -280,6 +285,19 @@ TEST_P(SplitterMatrixJourney, IntoTwoEqualPartsAsAPlayerShowsIt) {
     }
     const std::vector<kt::FrameMapping> mapped = kt::mapPieces(sources, reference);
     EXPECT_TRUE(kt::piecesShowSourceFramesOnce(mapped, 0, row.frames));
+    const auto runsWaiting = kSplitterRunsWaiting.find(row.name);
+    if (row.variable_rate && runsWaiting == kSplitterRunsWaiting.end()) {
+        // Each piece shows what a player shows of its part of the source, from when to when:
+        // a picture held across the point where the pieces meet is on screen in both.
+        double start_s = 0;
+        for (size_t i = 0; i < pieces.size() && i < mapped.size(); ++i) {
+            SCOPED_TRACE(pieces[i]);
+            const double end_s = i + 1 < pieces.size() ? start_s + kt::ffprobe(pieces[i]).duration_s : row.duration_s;
+            EXPECT_TRUE(kt::showsRuns(kt::shownRuns(pieces[i], mapped[i]), kt::journey::clipRuns(row, {{start_s, end_s}}),
+                                      mapped[i], kt::journey::runTolerance(row)));
+            start_s = end_s;
+        }
+    }
     int first = 0;
     for (size_t i = 0; i < pieces.size() && i < mapped.size(); ++i) {
         const int count = mapped[i].outputFrames();

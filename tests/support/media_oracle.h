@@ -10,7 +10,7 @@
 //   sameShownShape(displayedShape(out), displayedShape(src))  the shown shape alone
 //   declaredLengthIsDecoded(out)                         the length it declares is the one it holds
 //   piecesFollowEachOther(locateSoundPieces(...))        sound pieces found in the source, no gap
-//   showsTheSameRuns(shownRuns(out, mapping), sourceRuns(src, 4, 12), 1.0 / 30)
+//   showsRuns(shownRuns(out, mapped), sourceRuns(frameTimesOf(src), videoEndOf(src), 4, 12), mapped, 1.0 / 30)
 //                                                        which picture is on screen from when to when
 // Each check is also a plain result (DecodeCheck, FrameComparison, FrameMapping, SoundLevels,
 // ShapeCheck, LengthCheck, SoundPieces, DisplayRuns)

@@ -13,10 +13,13 @@
 namespace kestrel::test {
 namespace {
 
-// Lists in messages stop after this many runs.
+// Lists in messages stop after this many runs or faults.
 constexpr size_t kRunsListedAtMost = 24;
 // Times read from containers that count in milliseconds: edges this close are the same.
 constexpr double kTimeSlackS = 0.0015;
+// Two source pictures whose changing thumbnail pixels differ by less than this (squared 8-bit
+// levels, weighted as the mapping weighs them) are one picture, as the mapping counts them.
+constexpr double kSamePictureDifference = 1.0;
 
 std::string secondsText(double s) {
     char text[32];
@@ -25,12 +28,12 @@ std::string secondsText(double s) {
 }
 
 std::string runText(const ShownRun& r) {
-    return (r.picture < 0 ? std::string("no source picture") : "picture " + std::to_string(r.picture)) + " " +
-           secondsText(r.from_s) + "-" + secondsText(r.to_s) + " s";
+    return (r.picture < 0 ? std::string("none") : std::to_string(r.picture)) + " " + secondsText(r.from_s) + "-" +
+           secondsText(r.to_s);
 }
 
 // The "key=value" fields of one line of ffprobe's compact output, and its section's name.
-std::map<std::string, std::string> fieldsOf(const std::string& line, std::string& section) {
+std::map<std::string, std::string> probeFields(const std::string& line, std::string& section) {
     std::map<std::string, std::string> fields;
     std::istringstream parts(line);
     std::string part;
@@ -45,26 +48,23 @@ std::map<std::string, std::string> fieldsOf(const std::string& line, std::string
     return fields;
 }
 
-// A field's seconds, or `otherwise` where ffprobe gives none.
-double secondsOf(const std::map<std::string, std::string>& fields, const std::string& key, double otherwise) {
+// A field's number, or `otherwise` where ffprobe gives none.
+double probeNumber(const std::map<std::string, std::string>& fields, const std::string& key, double otherwise) {
     const auto it = fields.find(key);
     if (it == fields.end() || it->second.empty() || it->second == "N/A") return otherwise;
     return std::atof(it->second.c_str());
 }
 
-}  // namespace
+// The times of the file's first video stream's frames and where its last one ends, from the
+// container's start.
+struct ProbedFrames {
+    std::vector<double> times_s;
+    double end_s = 0;
+    std::string error;
+};
 
-std::string DisplayRuns::describe() const {
-    std::string text = what + ": ";
-    if (!error.empty()) return text + error;
-    if (runs.empty()) return text + "no picture";
-    for (size_t i = 0; i < runs.size() && i < kRunsListedAtMost; ++i) text += (i ? ", " : "") + runText(runs[i]);
-    if (runs.size() > kRunsListedAtMost) text += " ... (" + std::to_string(runs.size()) + " runs in all)";
-    return text;
-}
-
-FrameTimes shownFrameTimes(const std::string& path) {
-    FrameTimes times;
+ProbedFrames probeFrames(const std::string& path) {
+    ProbedFrames probed;
     std::string printed;
     // The duration field is pkt_duration_time in FFmpeg 5 and duration_time after it; ffprobe
     // leaves out a name it does not know.
@@ -74,52 +74,95 @@ FrameTimes shownFrameTimes(const std::string& path) {
                                                       "-of", "compact", path}),
                               &printed);
     if (rc != 0) {
-        times.error = "ffprobe could not read the frames: " + printed;
-        return times;
+        probed.error = path + ": ffprobe could not read the frames: " + printed;
+        return probed;
     }
     double origin_s = 0, last_length_s = 0;
     std::istringstream lines(printed);
     std::string line, section;
     while (std::getline(lines, line)) {
-        const auto fields = fieldsOf(line, section);
+        const auto fields = probeFields(line, section);
         if (section == "format") {
-            origin_s = secondsOf(fields, "start_time", 0);
+            origin_s = probeNumber(fields, "start_time", 0);
         } else if (section == "frame") {
-            const double at_s = secondsOf(fields, "best_effort_timestamp_time", NAN);
+            const double at_s = probeNumber(fields, "best_effort_timestamp_time", NAN);
             if (std::isnan(at_s)) {
-                times.error = "a picture without a time (frame " + std::to_string(times.start_s.size()) + ")";
-                return times;
+                probed.error = path + ": frame " + std::to_string(probed.times_s.size()) + " has no time";
+                return probed;
             }
-            times.start_s.push_back(at_s);
-            last_length_s = std::max(secondsOf(fields, "duration_time", 0), secondsOf(fields, "pkt_duration_time", 0));
+            probed.times_s.push_back(at_s);
+            last_length_s = std::max(probeNumber(fields, "duration_time", 0), probeNumber(fields, "pkt_duration_time", 0));
         }
     }
-    for (double& t : times.start_s) t -= origin_s;
-    if (times.start_s.empty()) times.error = "no picture";
-    else times.end_s = times.start_s.back() + last_length_s;
-    return times;
+    for (double& t : probed.times_s) t -= origin_s;
+    if (probed.times_s.empty()) probed.error = path + ": no picture";
+    else probed.end_s = probed.times_s.back() + last_length_s;
+    return probed;
 }
+
+bool samePicture(const FrameMapping& mapping, int a, int b) {
+    if (a == b) return true;
+    if (a < 0 || b < 0 || size_t(a) >= mapping.source_thumbnails.size() || size_t(b) >= mapping.source_thumbnails.size())
+        return false;
+    const auto& x = mapping.source_thumbnails[size_t(a)];
+    const auto& y = mapping.source_thumbnails[size_t(b)];
+    double sum = 0;
+    for (size_t i = 0; i < x.size() && i < y.size() && i < mapping.weights.size(); ++i) {
+        const double d = double(x[i]) - double(y[i]);
+        sum += mapping.weights[i] * d * d;
+    }
+    return sum < kSamePictureDifference;
+}
+
+// The runs of pictures each on screen from its own time (the one on screen at start_s from
+// start_s) to the next one's, the last to last_end_s, cut to [start_s, end_s) and counted from
+// start_s.
+DisplayRuns runsBetween(const std::vector<double>& times_s, double last_end_s, double start_s, double end_s) {
+    DisplayRuns runs;
+    const size_t n = times_s.size();
+    for (size_t k = 0; k < n; ++k) {
+        const double from_s = std::max(times_s[k], start_s);
+        const double to_s = std::min(k + 1 < n ? times_s[k + 1] : last_end_s, end_s);
+        if (to_s - from_s > kTimeSlackS) runs.runs.push_back({int(k), from_s - start_s, to_s - start_s});
+    }
+    if (times_s.empty()) runs.error = "no picture";
+    return runs;
+}
+
+}  // namespace
+
+std::string DisplayRuns::describe() const {
+    if (!error.empty()) return error;
+    if (runs.empty()) return "no picture";
+    std::string text;
+    for (size_t i = 0; i < runs.size() && i < kRunsListedAtMost; ++i) text += (i ? ", " : "") + runText(runs[i]);
+    if (runs.size() > kRunsListedAtMost) text += " ... (" + std::to_string(runs.size()) + " runs in all)";
+    return text;
+}
+
+std::vector<double> frameTimesOf(const std::string& path) { return probeFrames(path).times_s; }
+
+double videoEndOf(const std::string& path) { return probeFrames(path).end_s; }
 
 DisplayRuns shownRuns(const std::string& output, const FrameMapping& mapping) {
     DisplayRuns runs;
-    runs.what = output;
     if (!mapping.error.empty()) {
         runs.error = mapping.error;
         return runs;
     }
-    const FrameTimes times = shownFrameTimes(output);
-    if (!times.error.empty()) {
-        runs.error = times.error;
+    const ProbedFrames frames = probeFrames(output);
+    if (!frames.error.empty()) {
+        runs.error = frames.error;
         return runs;
     }
-    if (int(times.start_s.size()) != mapping.outputFrames()) {
-        runs.error = "ffprobe reads " + std::to_string(times.start_s.size()) + " pictures, the mapping " +
+    if (int(frames.times_s.size()) != mapping.outputFrames()) {
+        runs.error = output + ": ffprobe reads " + std::to_string(frames.times_s.size()) + " pictures, the mapping " +
                      std::to_string(mapping.outputFrames());
         return runs;
     }
     for (int k = 0; k < mapping.outputFrames(); ++k) {
-        const double from_s = times.start_s[size_t(k)];
-        const double to_s = k + 1 < mapping.outputFrames() ? times.start_s[size_t(k) + 1] : times.end_s;
+        const double from_s = frames.times_s[size_t(k)];
+        const double to_s = k + 1 < mapping.outputFrames() ? frames.times_s[size_t(k) + 1] : frames.end_s;
         const int picture = mapping.frames[size_t(k)].source_frame;
         // A frame showing the picture of the run before it (or the same still picture) goes on with it.
         if (!runs.runs.empty() && picture >= 0 && runs.runs.back().picture >= 0 &&
@@ -132,67 +175,94 @@ DisplayRuns shownRuns(const std::string& output, const FrameMapping& mapping) {
     return runs;
 }
 
-DisplayRuns sourceRuns(const std::string& source, double start_s, double end_s) {
-    DisplayRuns runs;
-    runs.what = source + " from " + secondsText(start_s) + " s to " + (end_s < 0 ? "its end" : secondsText(end_s) + " s");
-    const FrameTimes times = shownFrameTimes(source);
-    if (!times.error.empty()) {
-        runs.error = times.error;
-        return runs;
-    }
-    const double until_s = end_s < 0 ? times.end_s : end_s;
-    const size_t n = times.start_s.size();
-    for (size_t k = 0; k < n; ++k) {
-        const double from_s = std::max(times.start_s[k], start_s);
-        const double to_s = std::min(k + 1 < n ? times.start_s[k + 1] : times.end_s, until_s);
-        if (to_s - from_s > kTimeSlackS) runs.runs.push_back({int(k), from_s - start_s, to_s - start_s});
-    }
-    return runs;
+double nominalIntervalOf(const std::string& path) {
+    std::string printed;
+    runCommand(commandLine("ffprobe", {"-v", "error", "-select_streams", "V:0", "-show_entries", "stream=r_frame_rate",
+                                       "-of", "csv=p=0", path}),
+               &printed);
+    int num = 0, den = 0;
+    if (std::sscanf(printed.c_str(), "%d/%d", &num, &den) != 2 || num <= 0 || den <= 0) return 0;
+    return double(den) / num;
 }
 
-DisplayRuns reversedRuns(const DisplayRuns& runs) {
+double placedEdgeS(const std::vector<double>& times_s, double edge_s, double interval_s) {
+    // The picture on screen at the edge: the last one starting at or before it.
+    const auto after = std::upper_bound(times_s.begin(), times_s.end(), edge_s + kTimeSlackS);
+    if (after == times_s.begin()) return times_s.empty() ? edge_s : times_s.front();
+    if (after == times_s.end()) return edge_s;
+    const double on_screen_from_s = *(after - 1);
+    if (std::abs(on_screen_from_s - edge_s) <= kTimeSlackS) return on_screen_from_s;
+    return *after - edge_s > interval_s / 2 ? edge_s : *after;
+}
+
+DisplayRuns sourceRuns(const std::vector<double>& times_s, double source_end_s, double start_s, double end_s) {
+    return runsBetween(times_s, source_end_s, start_s, end_s);
+}
+
+DisplayRuns reversedRuns(const DisplayRuns& runs, double length_s) {
     DisplayRuns reversed;
-    reversed.what = runs.what + ", backwards";
     reversed.error = runs.error;
-    const double length_s = runs.endS();
     for (auto it = runs.runs.rbegin(); it != runs.runs.rend(); ++it)
         reversed.runs.push_back({it->picture, length_s - it->to_s, length_s - it->from_s});
     return reversed;
 }
 
-::testing::AssertionResult showsTheSameRuns(const DisplayRuns& got, const DisplayRuns& wanted, double tolerance_s) {
-    if (!got.error.empty() || !wanted.error.empty())
-        return ::testing::AssertionFailure() << got.describe() << "\nwanted " << wanted.describe();
+DisplayRuns sampledRuns(const std::vector<double>& times_s, double start_s, double end_s, double fps) {
+    DisplayRuns runs;
+    if (times_s.empty() || fps <= 0) {
+        runs.error = "no picture to sample";
+        return runs;
+    }
+    for (int k = 0;; ++k) {
+        const double tick_s = start_s + k / fps;
+        if (tick_s >= end_s - 1e-9) break;
+        const auto after = std::upper_bound(times_s.begin(), times_s.end(), tick_s + kTimeSlackS);
+        if (after == times_s.begin()) continue;  // nothing on screen yet
+        const int picture = int(after - times_s.begin()) - 1;
+        const double from_s = k / fps, to_s = std::min((k + 1) / fps, end_s - start_s);
+        if (!runs.runs.empty() && runs.runs.back().picture == picture) runs.runs.back().to_s = to_s;
+        else runs.runs.push_back({picture, from_s, to_s});
+    }
+    return runs;
+}
+
+::testing::AssertionResult showsRuns(const DisplayRuns& actual, const DisplayRuns& expected, const FrameMapping& mapping,
+                                     double tolerance_s, bool judge_last_end) {
+    if (!actual.error.empty() || !expected.error.empty())
+        return ::testing::AssertionFailure() << "shown: " << actual.describe() << "\nwanted: " << expected.describe();
     const double slack_s = tolerance_s + kTimeSlackS;
+    const auto longEnough = [&](const ShownRun& r) { return r.to_s - r.from_s > slack_s; };
     std::vector<std::string> faults;
     size_t w = 0;
-    for (const ShownRun& run : got.runs) {
+    for (size_t a = 0; a < actual.runs.size(); ++a) {
+        const ShownRun& run = actual.runs[a];
         if (run.picture < 0) {
-            faults.push_back("shows " + runText(run));
+            faults.push_back("shows no source picture " + secondsText(run.from_s) + "-" + secondsText(run.to_s) + " s");
             continue;
         }
         size_t found = w;
-        while (found < wanted.runs.size() && wanted.runs[found].picture != run.picture) ++found;
-        if (found == wanted.runs.size()) {
-            faults.push_back("shows " + runText(run) + ", which is not due then (out of order, doubled or outside the range)");
+        while (found < expected.runs.size() && !samePicture(mapping, expected.runs[found].picture, run.picture)) ++found;
+        if (found == expected.runs.size()) {
+            faults.push_back("shows picture " + runText(run) + " s, not due then (out of order, twice or outside the range)");
             continue;
         }
         for (; w < found; ++w)
-            if (wanted.runs[w].to_s - wanted.runs[w].from_s > slack_s)
-                faults.push_back("never shows " + runText(wanted.runs[w]));
-        const ShownRun& due = wanted.runs[w++];
-        if (std::abs(run.from_s - due.from_s) > slack_s || std::abs(run.to_s - due.to_s) > slack_s)
-            faults.push_back("shows " + runText(run) + " where it is due " + secondsText(due.from_s) + "-" +
+            if (longEnough(expected.runs[w])) faults.push_back("never shows picture " + runText(expected.runs[w]) + " s");
+        const ShownRun& due = expected.runs[w++];
+        const bool last = a + 1 == actual.runs.size();
+        const bool end_judged = !last || judge_last_end;
+        if (std::abs(run.from_s - due.from_s) > slack_s || (end_judged && std::abs(run.to_s - due.to_s) > slack_s))
+            faults.push_back("shows picture " + runText(run) + " s, due " + secondsText(due.from_s) + "-" +
                              secondsText(due.to_s) + " s");
     }
-    for (; w < wanted.runs.size(); ++w)
-        if (wanted.runs[w].to_s - wanted.runs[w].from_s > slack_s) faults.push_back("never shows " + runText(wanted.runs[w]));
+    for (; w < expected.runs.size(); ++w)
+        if (longEnough(expected.runs[w])) faults.push_back("never shows picture " + runText(expected.runs[w]) + " s");
     if (faults.empty()) return ::testing::AssertionSuccess();
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
     failure << "within " << secondsText(tolerance_s) << " s:";
     for (size_t i = 0; i < faults.size() && i < kRunsListedAtMost; ++i) failure << "\n  " << faults[i];
     if (faults.size() > kRunsListedAtMost) failure << "\n  ... (" << faults.size() << " faults in all)";
-    failure << "\ngot " << got.describe() << "\nwanted " << wanted.describe();
+    failure << "\nshown: " << actual.describe() << "\nwanted: " << expected.describe();
     return failure;
 }
 

@@ -1,17 +1,13 @@
 #pragma once
-// Which source picture is on screen from when to when: the way to judge an output of a source
-// whose pictures are held for different lengths (a screen recording writes a picture only when
-// the screen changes), where counting pictures says nothing of how long each is shown.
+// Which source picture a file shows from when to when, as a player shows it: each picture from
+// its time until the next one starts, the last until its stream ends. A screen recording writes a
+// picture only when the screen changes and holds it for seconds: an output that holds each
+// picture once can still lose seconds of one, or end a held one early, and counting pictures
+// does not see it; comparing these runs does.
 //
-// An output's runs come from its frames' times, as ffprobe reads them, and the source picture
-// each frame shows (a FrameMapping): a frame is on screen from its time until the next frame's,
-// the last one for as long as the file says it lasts (its duration). A source's runs over a
-// range come from its own pictures' times: a picture is on screen from its time (or the range's
-// start) until the next picture's (or the range's end). Both count from the start of their
-// file's time line (the container's start time), a range's from the range's start.
-//
-//   wanted = sourceRuns(src, 4.0, 12.0)
-//   EXPECT_TRUE(showsTheSameRuns(shownRuns(out, mapFrames(out, src)), wanted, 1.0 / 30))
+//   const FrameMapping mapped = mapFrames(out, src);
+//   const DisplayRuns wanted = sourceRuns(frameTimesOf(src), videoEndOf(src), 4.0, 12.0);
+//   EXPECT_TRUE(showsRuns(shownRuns(out, mapped), wanted, mapped, 1.0 / 30));
 #include "tests/support/oracle/frame_mapping.h"
 
 #include <gtest/gtest.h>
@@ -20,47 +16,58 @@
 
 namespace kestrel::test {
 
-// One picture on screen: source picture `picture` (-1: none of the source's) from from_s to to_s.
 struct ShownRun {
-    int picture = -1;
+    int picture = -1;  // the source picture (its frame number in the source); -1: none of its pictures
     double from_s = 0, to_s = 0;
 };
 
 struct DisplayRuns {
-    std::string what;            // the file, and the range for a source's runs
-    std::vector<ShownRun> runs;  // in the order shown, each after the one before
-    std::string error;           // the file could not be read, or the mapping does not fit it
-
-    double endS() const { return runs.empty() ? 0 : runs.back().to_s; }
-    // "picture 30 0.000-4.021 s, picture 31 4.021-4.038 s, ..." (long lists shortened).
+    std::vector<ShownRun> runs;
+    std::string error;
+    // "61 0.000-2.021, 62 2.021-2.038, ..." (long lists shortened).
     std::string describe() const;
 };
 
-// When each picture of a file's first video stream is shown, in presentation order, in seconds
-// from the file's start, and where the last one ends (its time plus its stated duration).
-struct FrameTimes {
-    std::vector<double> start_s;
-    double end_s = 0;
-    std::string error;
-};
-FrameTimes shownFrameTimes(const std::string& path);
+// The times of a file's video frames in presentation order, in seconds from the file's start
+// (its container start time), by ffprobe.
+std::vector<double> frameTimesOf(const std::string& path);
+// Where the file's video ends: its last frame's time plus the duration the file states for it
+// (Matroska's video blocks state none, so its default picture length counts), in seconds from
+// the file's start; the last frame's time where the file states no duration.
+double videoEndOf(const std::string& path);
 
-// What the output shows: its frames' times with the source picture the mapping gives each
-// (mapping.output must be this file, every frame of it).
+// What an output shows: its frames at their times, each mapped to the source picture the
+// mapping says it shows, each on screen until the next and the last until the video's end;
+// frames in a row that show one picture make one run.
 DisplayRuns shownRuns(const std::string& output, const FrameMapping& mapping);
 
-// What a player shows of the source's range [start_s, end_s) (end_s < 0: to the end of its
-// last picture), counted from start_s.
-DisplayRuns sourceRuns(const std::string& source, double start_s, double end_s = -1);
+// A file's nominal picture interval: one over the rate ffprobe states for its video (r_frame_rate).
+double nominalIntervalOf(const std::string& path);
 
-// The same runs played backwards over the same length (a reversed range).
-DisplayRuns reversedRuns(const DisplayRuns& runs);
+// Where a range's edge lies on pictures starting at times_s of usual interval interval_s: the
+// picture on screen at the edge starts the range when it stays on screen past the edge for more
+// than half an interval (the edge stays where it is), else the next one does (the edge moves onto
+// its start).
+double placedEdgeS(const std::vector<double>& times_s, double edge_s, double interval_s);
 
-// The output shows the wanted pictures in the wanted order, each from when to when within
-// tolerance_s (one output frame: a picture starts on the output's first frame at or after
-// its time) at both edges; a wanted picture on screen for less than tolerance_s may be left
-// out (an output of a lower rate samples it or not). Nothing foreign, nothing out of order, no
-// picture missing from the start, none held too short or past the end.
-::testing::AssertionResult showsTheSameRuns(const DisplayRuns& got, const DisplayRuns& wanted, double tolerance_s);
+// What a source whose pictures start at times_s (the last on screen until source_end_s) shows
+// inside [start_s, end_s), counted from start_s: the picture on screen at start_s from start_s,
+// each next one from its time, the last until end_s (or source_end_s, if earlier).
+DisplayRuns sourceRuns(const std::vector<double>& times_s, double source_end_s, double start_s, double end_s);
+
+// The runs played backwards over a time line length_s long.
+DisplayRuns reversedRuns(const DisplayRuns& runs, double length_s);
+
+// The picture on screen at each tick of a rate, start_s + k / fps for k from 0 while before
+// end_s, as runs of a file at that rate counted from start_s (an animated GIF, a set-rate export).
+DisplayRuns sampledRuns(const std::vector<double>& times_s, double start_s, double end_s, double fps);
+
+// The output shows the expected pictures in the expected order, each run starting and ending
+// within tolerance_s (one output frame) of the expected times (the last run's end too unless
+// judge_last_end is false). An expected picture on screen for less than tolerance_s may be left
+// out (an output at another rate samples it or not); source pictures the mapping takes for one
+// picture are one. Nothing foreign, nothing out of order, no hold lost or cut short.
+::testing::AssertionResult showsRuns(const DisplayRuns& actual, const DisplayRuns& expected, const FrameMapping& mapping,
+                                     double tolerance_s, bool judge_last_end = true);
 
 }  // namespace kestrel::test

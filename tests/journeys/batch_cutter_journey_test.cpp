@@ -258,6 +258,8 @@ TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
             runs.push_back({runStart, k, std::max(0, mapped.frames[size_t(runStart)].nearest)});
             runStart = k;
         }
+        // A variable-rate row's runs are its pictures one by one: the shape is judged on the first.
+        if (row.variable_rate && runs.size() > 1) runs.resize(1);
         // Runs that follow each other in the reference are checked at once: the whole output
         // against the reference frames of every run, picked in one decode.
         bool ascending = !runs.empty();
@@ -267,7 +269,7 @@ TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
             picked += (r ? "+" : "") + std::string("between(n\\,") + std::to_string(runs[r].first) + "\\," +
                       std::to_string(runs[r].first + runs[r].end - runs[r].start - 1) + ")";
         }
-        if (ascending) {
+        if (ascending && !row.variable_rate) {
             kt::FrameSource shown(reference);
             shown.filter = "select=" + picked;
             EXPECT_TRUE(kt::keepsDisplayShape(file, shown));

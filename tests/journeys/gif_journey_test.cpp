@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <algorithm>
+#include <utility>
 #include <QTest>
 #include <cmath>
 #include <map>
@@ -322,11 +324,17 @@ TEST_P(PicturesMatrixJourney, EveryPictureAsAPlayerShowsItsTime) {
     const std::vector<kt::FrameMapping> mappings = kt::mapPieces(files, reference);
     // A variable-rate row: the pictures, each on screen from its time to the next one's, show
     // every hold as long as in the source, within a picture (a fifth of a second).
+    // The names are the times in milliseconds: in the order of their numbers, not of their text.
+    std::vector<std::pair<int, int>> timed;  // (ms, source picture)
+    for (int i = 0; i < pictures.size(); ++i)
+        timed.push_back({pictures[i].section('.', 0, 0).toInt(),
+                         mappings[size_t(i)].frames.empty() ? -1 : mappings[size_t(i)].frames[0].source_frame});
+    std::sort(timed.begin(), timed.end());
     kt::DisplayRuns shown;
-    for (int i = 0; i < pictures.size(); ++i) {
-        const double from_s = pictures[i].section('.', 0, 0).toInt() / 1000.0;
-        const double to_s = i + 1 < pictures.size() ? pictures[i + 1].section('.', 0, 0).toInt() / 1000.0 : row.duration_s;
-        const int picture = mappings[size_t(i)].frames.empty() ? -1 : mappings[size_t(i)].frames[0].source_frame;
+    for (size_t i = 0; i < timed.size(); ++i) {
+        const double from_s = timed[i].first / 1000.0;
+        const double to_s = i + 1 < timed.size() ? timed[i + 1].first / 1000.0 : row.duration_s;
+        const int picture = timed[i].second;
         if (!shown.runs.empty() && shown.runs.back().picture == picture && picture >= 0) shown.runs.back().to_s = to_s;
         else shown.runs.push_back({picture, from_s, to_s});
     }
@@ -344,7 +352,9 @@ TEST_P(PicturesMatrixJourney, EveryPictureAsAPlayerShowsItsTime) {
         ASSERT_TRUE(isNumber);
         const kt::FrameMapping& mapped = mappings[size_t(i)];
         ASSERT_EQ(mapped.outputFrames(), 1);
-        if (!row.variable_rate) EXPECT_NEAR(mapped.frames[0].source_frame, ms * row.fps / 1000.0, 1.01) << mapped.describe();
+        if (!row.variable_rate) {
+            EXPECT_NEAR(mapped.frames[0].source_frame, ms * row.fps / 1000.0, 1.01) << mapped.describe();
+        }
         // The shape of one picture a second: each is made the same way.
         if (i % 5 != 0) continue;
         const int shown = std::max(0, mapped.frames[0].nearest);

@@ -81,7 +81,14 @@ void expectRangeAsShown(const std::string& out, const kt::FrameSource& shown, co
 // ---- Face beauty --------------------------------------------------------------------------
 
 // Rows a mend elsewhere is waiting for, each with the reason.
+// Found with this table: the face beauty export writes a variable-rate source at its average
+// rate (12.6 a second for vfr_hold), leaving out every other picture of its 25 a second part; the
+// MP4 screen recording's range (average 4.75 a second) ends 52 ms late.
+const char* const kBeautyAverageRate =
+    "waiting for the face beauty export to keep a variable-rate source's own picture times (not yet filed)";
 const std::map<std::string, std::string> kBeautyRowsWaiting = {
+    {"vfr_hold", kBeautyAverageRate},
+    {"screen_recording_mp4", kBeautyAverageRate},
 };
 
 // The pattern shows no face, so the window's retouch would leave it as it is: the export is

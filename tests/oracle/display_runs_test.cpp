@@ -48,7 +48,9 @@ TEST_P(DisplayRunsOfScreenRecording, FaithfulOutputsPassAndALostHoldIsNamed) {
     // The edge rule: 4 s lies inside the hold, so the range starts there; 0.03 s of the MP4 row
     // lies 3 ms before picture 1, so the range starts with it.
     EXPECT_NEAR(placedEdgeS(times, 4.0, 1.0 / 60), 4.0, 1e-9);
-    if (row.extension == "mp4") EXPECT_NEAR(placedEdgeS(times, 0.03, 1.0 / 60), times[1], 1e-9);
+    if (row.extension == "mp4") {
+        EXPECT_NEAR(placedEdgeS(times, 0.03, 1.0 / 60), times[1], 1e-9);
+    }
 
     // Every output keeps the sound, so that its time line starts where the row's does.
     // The whole file copied into its own container shows every picture for its own time.

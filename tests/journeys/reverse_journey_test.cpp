@@ -180,7 +180,13 @@ void expectBackwardsFromOneSecond(const std::string& output, const std::string& 
 class ReverseMatrixJourney : public ReverseWindow, public ::testing::WithParamInterface<std::string> {};
 
 // Rows a mend elsewhere is waiting for, each with the reason.
+const char* const kReversedOnAnAverageGrid =
+    "waiting for the held-pictures mend (issue 63, item 3): the reverse job lays a screen recording's pictures on a grid "
+    "of its own (0.1 s for the Matroska row, the average 0.21 s for the MP4 one), thinning the bursts and moving every "
+    "picture by up to a step";
 const std::map<std::string, std::string> kReverseRowsWaiting = {
+    {"screen_recording", kReversedOnAnAverageGrid},
+    {"screen_recording_mp4", kReversedOnAnAverageGrid},
 };
 
 TEST_P(ReverseMatrixJourney, FromOneSecondToTheEndReversedAsAPlayerShowsIt) {

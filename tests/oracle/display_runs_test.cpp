@@ -52,7 +52,11 @@ TEST_P(DisplayRunsOfScreenRecording, FaithfulOutputsPassAndALostHoldIsNamed) {
         EXPECT_NEAR(placedEdgeS(times, 0.03, 1.0 / 60), times[1], 1e-9);
     }
 
-    // Every output keeps the sound, so that its time line starts where the row's does.
+    // Every output keeps the sound and the row's container, so that its time line starts where
+    // the row's does (an MP4's edit list hides the AAC coder's delay, Matroska moves the pictures
+    // after it); pictures coded again are coded losslessly.
+    const std::string ext = "." + row.extension;
+    const std::vector<std::string> lossless = {"-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-bf", "0"};
     // The whole file copied into its own container shows every picture for its own time.
     const std::string copy = dir.file("copy." + row.extension);
     ffmpeg({"-i", file, "-map", "0", "-c", "copy", copy});
@@ -60,8 +64,10 @@ TEST_P(DisplayRunsOfScreenRecording, FaithfulOutputsPassAndALostHoldIsNamed) {
     EXPECT_TRUE(showsRuns(shownRuns(copy, copied), whole, copied, 1.0 / 60));
 
     // At a constant 10 pictures a second, as a GIF shows it: the picture on screen at each tick.
-    const std::string ten = dir.file("ten.mkv");
-    ffmpeg({"-i", file, "-map", "0", "-vf", "fps=10:round=up", "-c:v", "ffv1", "-c:a", "copy", ten});
+    const std::string ten = dir.file("ten" + ext);
+    std::vector<std::string> args = {"-i", file, "-map", "0", "-vf", "fps=10:round=up", "-c:a", "copy", ten};
+    args.insert(args.end() - 1, lossless.begin(), lossless.end());
+    ffmpeg(args);
     const FrameMapping sampled = mapFrames(ten, file);
     const DisplayRuns ticks = sampledRuns(times, 0, end_s, 10);
     EXPECT_TRUE(showsRuns(shownRuns(ten, sampled), ticks, sampled, 0.1));
@@ -69,9 +75,10 @@ TEST_P(DisplayRunsOfScreenRecording, FaithfulOutputsPassAndALostHoldIsNamed) {
     EXPECT_FALSE(showsRuns(shownRuns(ten, sampled), whole, sampled, 1.0 / 60));
 
     // The 4 s hold lost: the picture before it stays on screen instead.
-    const std::string lost = dir.file("lost.mkv");
-    ffmpeg({"-i", file, "-map", "0", "-vf", "select='not(eq(n,30))'", "-fps_mode", "passthrough", "-c:v", "ffv1", "-c:a",
-            "copy", lost});
+    const std::string lost = dir.file("lost" + ext);
+    args = {"-i", file, "-map", "0", "-vf", "select='not(eq(n,30))'", "-fps_mode", "passthrough", "-c:a", "copy", lost};
+    args.insert(args.end() - 1, lossless.begin(), lossless.end());
+    ffmpeg(args);
     const FrameMapping lost_mapped = mapFrames(lost, file);
     const auto lost_result = showsRuns(shownRuns(lost, lost_mapped), whole, lost_mapped, 1.0 / 60);
     EXPECT_FALSE(lost_result);
@@ -79,9 +86,10 @@ TEST_P(DisplayRunsOfScreenRecording, FaithfulOutputsPassAndALostHoldIsNamed) {
 
     // A range from inside the hold cut as ffmpeg's -ss cuts it: the held picture is left out, so
     // nothing is on screen until the next one.
-    const std::string seeked = dir.file("seeked.mkv");
-    ffmpeg({"-ss", "4", "-i", file, "-t", "8", "-map", "0", "-fps_mode", "passthrough", "-c:v", "ffv1", "-c:a", "flac",
-            seeked});
+    const std::string seeked = dir.file("seeked" + ext);
+    args = {"-ss", "4", "-i", file, "-t", "8", "-map", "0", "-fps_mode", "passthrough", "-c:a", "aac", seeked};
+    args.insert(args.end() - 1, lossless.begin(), lossless.end());
+    ffmpeg(args);
     const FrameMapping seeked_mapped = mapFrames(seeked, file);
     const auto seeked_result = showsRuns(shownRuns(seeked, seeked_mapped), range, seeked_mapped, 1.0 / 30);
     EXPECT_FALSE(seeked_result);

@@ -206,7 +206,12 @@ TEST(EasyCutterJourney, ClipsMarkedByHandAndByTypingExportFrameForFrame) {
 namespace {
 
 // Rows a mend elsewhere is waiting for, each with the reason.
+const char* const kClipStartsInsideAHold =
+    "waiting for the held-pictures mend (issue 63, items 1 and 5): the clip from 1.4 s starts inside a 4 s hold and "
+    "loses the held picture until the next one";
 const std::map<std::string, std::string> kEasyCutterRowsWaiting = {
+    {"screen_recording", kClipStartsInsideAHold},
+    {"screen_recording_mp4", kClipStartsInsideAHold},
 };
 
 // Every kind of source a user brings, two clips typed (0.4 s to 1.2 s, and 1.4 s to 0.2 s

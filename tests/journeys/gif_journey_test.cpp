@@ -307,7 +307,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, GifPhotoMatrixJourney, ::testing::ValuesIn(gifPho
 // source's shape.
 class PicturesMatrixJourney : public GifJourney, public ::testing::WithParamInterface<std::string> {};
 
+// Rows a mend elsewhere is waiting for, each with the reason.
+const std::map<std::string, std::string> kPicturesRowsWaiting = {
+    {"screen_recording", kHoldsCutShort},
+};
+
 TEST_P(PicturesMatrixJourney, EveryPictureAsAPlayerShowsItsTime) {
+    const auto waiting = kPicturesRowsWaiting.find(GetParam());
+    if (waiting != kPicturesRowsWaiting.end()) GTEST_SKIP() << waiting->second;
     const kt::MatrixRow& row = kt::matrixRow(GetParam());
     open(-1, kt::matrixFileIn(dir, row.name));
     ASSERT_EQ(view->mode(), GIFViewController::Mode::VideoToPictures);

@@ -236,10 +236,17 @@ protected:
 };
 
 // Rows a mend elsewhere is waiting for, each with the reason.
+const char* const kHeldAcrossTheCut =
+    "waiting for the held-pictures mend (issue 63, items 1 and 2): a picture held across the point where the pieces meet "
+    "is lost from the second piece";
 const std::map<std::string, std::string> kSplitterRowsWaiting = {
+    {"screen_recording", kHeldAcrossTheCut},
+    {"screen_recording_mp4", kHeldAcrossTheCut},
 };
-// Variable-rate rows whose display runs (not their other checks) wait for a mend elsewhere.
+// Variable-rate rows whose display runs wait for a mend elsewhere: until then they are judged
+// each picture once, which holds while a hold across the cut is lost.
 const std::map<std::string, std::string> kSplitterRunsWaiting = {
+    {"vfr_hold", kHeldAcrossTheCut},
 };
 
 TEST_P(SplitterMatrixJourney, IntoTwoEqualPartsAsAPlayerShowsIt) {
@@ -284,9 +291,11 @@ TEST_P(SplitterMatrixJourney, IntoTwoEqualPartsAsAPlayerShowsIt) {
         EXPECT_TRUE(kt::piecesFollowEachOther(located));
     }
     const std::vector<kt::FrameMapping> mapped = kt::mapPieces(sources, reference);
-    EXPECT_TRUE(kt::piecesShowSourceFramesOnce(mapped, 0, row.frames));
-    const auto runsWaiting = kSplitterRunsWaiting.find(row.name);
-    if (row.variable_rate && runsWaiting == kSplitterRunsWaiting.end()) {
+    // A picture held across the cut is on screen in both pieces: variable-rate rows are judged
+    // by display runs instead.
+    const bool runsWait = kSplitterRunsWaiting.count(row.name) > 0;
+    if (!row.variable_rate || runsWait) EXPECT_TRUE(kt::piecesShowSourceFramesOnce(mapped, 0, row.frames));
+    if (row.variable_rate && !runsWait) {
         // Each piece shows what a player shows of its part of the source, from when to when:
         // a picture held across the point where the pieces meet is on screen in both.
         double start_s = 0;

@@ -244,8 +244,11 @@ TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
     if (row.kind == kt::RowKind::video) {
         const std::string reference = kt::matrixReference(row.name);
         const kt::FrameMapping mapped = kt::mapFrames(file, reference);
-        if (row.variable_rate) EXPECT_TRUE(kt::journey::showsClipRuns(file, mapped, row, kept));
-        else EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, kept, row.fps));
+        if (row.variable_rate) {
+            EXPECT_TRUE(kt::journey::showsClipRuns(file, mapped, row, kept));
+        } else {
+            EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, kept, row.fps));
+        }
         // The shape: each run of the output against the reference frames it shows.
         struct Run {
             int start, end, first;

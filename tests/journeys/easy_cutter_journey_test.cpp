@@ -295,8 +295,11 @@ TEST_P(EasyCutterMatrixJourney, TwoTypedClipsAsAPlayerShowsThem) {
         EXPECT_TRUE(kt::soundThroughout(sound, 0.05, times.end_s - times.start_s - 0.05)) << sound.describe();
         if (row.kind == kt::RowKind::video) {
             const kt::FrameMapping& mapped = mappings[i];
-            if (row.variable_rate) EXPECT_TRUE(kt::journey::showsClipRuns(file, mapped, row, {times}));
-            else EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, {times}, row.fps));
+            if (row.variable_rate) {
+                EXPECT_TRUE(kt::journey::showsClipRuns(file, mapped, row, {times}));
+            } else {
+                EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, {times}, row.fps));
+            }
             if (!mapped.frames.empty() && mapped.frames.front().source_frame >= 0) {
                 const int first = mapped.frames.front().source_frame;
                 EXPECT_TRUE(kt::keepsDisplayShape(file, kt::framesOf(reference, first, first + mapped.outputFrames())));
@@ -325,10 +328,11 @@ TEST_P(EasyCutterMatrixJourney, TwoTypedClipsAsAPlayerShowsThem) {
     const double junctionS = wanted[0].end_s - wanted[0].start_s;
     const kt::SoundLevels junction = kt::soundLevels(mergedFile, 0, 0.01);
     EXPECT_TRUE(kt::soundThroughout(junction, junctionS - 0.1, junctionS + 0.1)) << junction.describe();
-    if (row.kind == kt::RowKind::video && row.variable_rate)
+    if (row.kind == kt::RowKind::video && row.variable_rate) {
         EXPECT_TRUE(kt::journey::showsClipRuns(mergedFile, mappings.back(), row, wanted));
-    else if (row.kind == kt::RowKind::video)
+    } else if (row.kind == kt::RowKind::video) {
         EXPECT_TRUE(kt::journey::showsClipsInOrder(mappings.back(), wanted, row.fps));
+    }
     kt::closeWindow(&window);
 }
 

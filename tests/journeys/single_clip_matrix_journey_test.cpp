@@ -63,8 +63,11 @@ void expectRangeAsShown(const std::string& out, const kt::FrameSource& shown, co
     // A variable-rate row's range: each picture on screen from when to when (the output's
     // frames may repeat a held one), its shape judged on the first.
     const bool runs = row.variable_rate && shown.filter.empty();
-    if (runs) EXPECT_TRUE(kt::journey::showsClipRuns(out, mapped, row, {{kStartS, kEndS}}));
-    else EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, {{kStartS, kEndS}}, row.fps));
+    if (runs) {
+        EXPECT_TRUE(kt::journey::showsClipRuns(out, mapped, row, {{kStartS, kEndS}}));
+    } else {
+        EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, {{kStartS, kEndS}}, row.fps));
+    }
     const int first = firstShown(mapped);
     if (first < 0) return;
     const kt::FrameSource wanted = kt::framesOf(reference, first, first + (runs ? 1 : mapped.outputFrames()));

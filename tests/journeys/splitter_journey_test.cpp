@@ -294,7 +294,9 @@ TEST_P(SplitterMatrixJourney, IntoTwoEqualPartsAsAPlayerShowsIt) {
     // A picture held across the cut is on screen in both pieces: variable-rate rows are judged
     // by display runs instead.
     const bool runsWait = kSplitterRunsWaiting.count(row.name) > 0;
-    if (!row.variable_rate || runsWait) EXPECT_TRUE(kt::piecesShowSourceFramesOnce(mapped, 0, row.frames));
+    if (!row.variable_rate || runsWait) {
+        EXPECT_TRUE(kt::piecesShowSourceFramesOnce(mapped, 0, row.frames));
+    }
     if (row.variable_rate && !runsWait) {
         // Each piece shows what a player shows of its part of the source, from when to when:
         // a picture held across the point where the pieces meet is on screen in both.

@@ -111,8 +111,8 @@ std::vector<MatrixRow> makeRows() {
     hold.frames = 38 + 25;  // frames before 1.5 s and from 4 s on
     rows.push_back(hold);
     // A screen recorder writes a picture only when the screen changes: bursts of up to 60 a second
-    // between pictures held 1 to 4.5 s, coded with B-frames; AAC sound at 48 kHz. In Matroska (the
-    // pictures start 21 ms after the sound there, behind the AAC coder's delay) and in MP4.
+    // between pictures held 1 to 4.5 s; AAC sound at 48 kHz. In Matroska, coded with B-frames (the
+    // pictures start 21 ms after the sound there, behind the AAC coder's delay), and in MP4.
     for (const bool mp4 : {false, true}) {
         MatrixRow screen = video(mp4 ? "screen_recording_mp4" : "screen_recording",
                                  std::string("screen recording in ") + (mp4 ? "MP4" : "Matroska") +
@@ -273,6 +273,9 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
                            "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
     } else {
         a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
+        // FFmpeg's MP4 writer declares a held-picture recording with B-frames 0.13 s shorter than
+        // its pictures last: the MP4 recording is coded without them (the Matroska one keeps them).
+        if (isScreenRecording(r) && r.extension == "mp4") a.insert(a.end(), {"-bf", "0"});
     }
     if (r.extension == "flv") a.insert(a.end(), {"-c:a", "libmp3lame", "-b:a", "128k"});
     else if (r.extension == "ts") a.insert(a.end(), {"-c:a", "mp2", "-b:a", "192k"});

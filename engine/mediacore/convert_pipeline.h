@@ -67,6 +67,7 @@ private:
     engine::ResultCode drainGraph(Lane& lane, int64_t until_us);
     engine::ResultCode encodeFrame(Lane& lane, AVFrame* frame);
     engine::ResultCode finishLane(Lane& lane);
+    engine::ResultCode codeHeldPictureAtTheEnd(Lane& lane);
     int writeVideo(AVPacket* packet, AVRational time_base);
     engine::ResultCode writeHeldVideo();
     int64_t usualPictureLength(AVRational time_base) const;
@@ -89,6 +90,7 @@ private:
     engine::FramePtr frame_ = engine::makeFrame();
     engine::FramePtr filtered_ = engine::makeFrame();
     engine::PacketPtr encoded_ = engine::makePacket();
+    engine::FramePtr last_coded_ = engine::makeFrame();  // the last picture given to the video encoder (graph time)
     engine::PacketPtr held_video_;       // the last video packet, written when the next comes or at the end
     AVRational held_time_base_{1, 1};
     int64_t latest_shown_us_ = INT64_MIN;  // the latest picture written before the held one

@@ -1,6 +1,7 @@
 // The packet loop of a convert run and its draining at the end.
 #include "engine/mediacore/convert_pipeline.h"
 
+#include "engine/core/output/container_codecs.h"
 #include "engine/core/timing/range_edges.h"
 
 #include <algorithm>
@@ -202,6 +203,10 @@ ResultCode ConvertPipeline::drainGraph(Lane& lane, int64_t until_us) {
 
 ResultCode ConvertPipeline::encodeFrame(Lane& lane, AVFrame* frame) {
     AVCodecContext* enc = lane.encoder->context();
+    if (frame && &lane == &video_) {
+        av_frame_unref(last_coded_.get());
+        if (av_frame_ref(last_coded_.get(), frame) < 0) return ResultCode::EncodeFailed;
+    }
     if (frame) {
         AVRational from = lane.graph->outputTimeBase();
         if (frame->pts != AV_NOPTS_VALUE) {
@@ -238,7 +243,31 @@ ResultCode ConvertPipeline::finishLane(Lane& lane) {
     }
     ResultCode rc = drainGraph(lane, INT64_MAX);
     if (rc != ResultCode::Ok) return rc;
+    if (&lane == &video_) {
+        rc = codeHeldPictureAtTheEnd(lane);
+        if (rc != ResultCode::Ok) return rc;
+    }
     return encodeFrame(lane, nullptr);
+}
+
+// A container that cannot say how long a picture lasts gives the last one a usual picture length
+// (Matroska), or none: where the range's last picture is held to the range's end, it is coded
+// once more a usual picture length before the end, so that it is on screen to the end there too.
+ResultCode ConvertPipeline::codeHeldPictureAtTheEnd(Lane& lane) {
+    if (!last_coded_->buf[0] || last_coded_->pts == AV_NOPTS_VALUE || statesPictureDurations(output_->format()))
+        return ResultCode::Ok;
+    // Only where the range's end is known: no size cap ends the piece early.
+    if (settings_.limit_bytes > 0 || range_us_ <= 0) return ResultCode::Ok;
+    const AVRational time_base = lane.graph->outputTimeBase();
+    const double speed = settings_.speed > 0 ? settings_.speed : 1.0;
+    const int64_t end = av_rescale_q(static_cast<int64_t>(double(range_us_) / speed), AV_TIME_BASE_Q, time_base);
+    const int64_t step = usualPictureLength(time_base);
+    // A picture at the usual rate keeps its own length, as in writeHeldVideo.
+    if (step <= 0 || end - last_coded_->pts < 2 * step) return ResultCode::Ok;
+    FramePtr again = makeFrame();
+    if (av_frame_ref(again.get(), last_coded_.get()) < 0) return ResultCode::EncodeFailed;
+    again->pts = end - step;
+    return encodeFrame(lane, again.get());
 }
 
 // The last picture is shown to the end of the range, as the sound is: a picture held across
@@ -250,6 +279,11 @@ int ConvertPipeline::writeVideo(AVPacket* packet, AVRational time_base) {
     if (held_video_ && held_video_->data) {
         if (held_video_->pts != AV_NOPTS_VALUE)
             latest_shown_us_ = std::max(latest_shown_us_, av_rescale_q(held_video_->pts, held_time_base_, AV_TIME_BASE_Q));
+        // Our encoder's packets come without durations: where it codes pictures in the order
+        // they are shown, each lasts until the next one (a held one for its whole hold).
+        const bool shown_order = video_.encoder && video_.encoder->context()->max_b_frames == 0;
+        if (shown_order && held_video_->duration <= 0 && held_video_->pts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE)
+            held_video_->duration = std::max<int64_t>(av_rescale_q(packet->pts, time_base, held_time_base_) - held_video_->pts, 0);
         rc = output_->write(held_video_.get(), video_.out_index, held_time_base_);
     }
     if (!held_video_) held_video_ = makePacket();
@@ -293,6 +327,8 @@ ResultCode ConvertPipeline::writeHeldVideo() {
         const bool held_across = shown_last && held_video_->duration > 0 && 2 * held_video_->duration >= 3 * step &&
                                  pts + held_video_->duration > end;
         if (step > 0 && latest_to_end > 0 && (held_across || latest_to_end >= 2 * step)) held_video_->duration = to_end;
+        // The last picture lasts at least a usual picture length, up to the end.
+        else if (held_video_->duration <= 0 && shown_last && step > 0 && to_end > 0) held_video_->duration = std::min(step, to_end);
     }
     const int rc = output_->write(held_video_.get(), video_.out_index, held_time_base_);
     held_video_.reset();

@@ -2,6 +2,8 @@
 // decoder, the shared filter graph and an encoder.
 #include "engine/core/output/codec_choice.h"
 #include "engine/core/output/colour_description.h"
+#include "engine/core/output/container_codecs.h"
+#include "engine/core/timing/held_end.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/core/input/source_shape.h"
 #include "engine/mediacore/convert_pipeline.h"
@@ -158,6 +160,12 @@ KeptCut ConvertPipeline::keptCut(int stream_index) {
         plan.copy_from_us = cut_end_us_ > 0 ? cut_end_us_ : INT64_MAX;
         kept = KeptCut::Splice;
     }
+    // A container that cannot say how long a picture lasts (Matroska) cannot hold a copied
+    // picture to a range's end that lies inside a hold: the range is coded again, and its held
+    // picture coded once more before the end (codeHeldPictureAtTheEnd).
+    if (kept != KeptCut::Encode && cut_end_us_ > 0 && settings_.limit_bytes <= 0 &&
+        !statesPictureDurations(output_->format()) && rangeEndsInsideAHold(*input_, stream_index, cut_end_us_))
+        return KeptCut::Encode;
     if (kept == KeptCut::Splice) {
         if (settings_.limit_bytes > 0) return KeptCut::Encode;
         smart_cut_ = std::make_unique<SmartCutVideo>(*input_, stream_index, *nal, plan, cut_start_us_, cut_end_us_);
@@ -265,8 +273,11 @@ ResultCode ConvertPipeline::setupVideo() {
     }
     params.global_header = output_->wantsGlobalHeader();
     // A held last picture lasts to the range's end only by its own packet's duration, which
-    // players read only where pictures are coded in the order they are shown.
-    params.shown_order = holdsPictures(input_->format(), st);
+    // players read only where pictures are coded in the order they are shown. A Matroska source
+    // states its usual rate as its average (its default picture length), so a hold shows only
+    // where the range ends: read there.
+    params.shown_order = holdsPictures(input_->format(), st) ||
+                         (settings_.limit_bytes <= 0 && rangeEndsInsideAHold(*input_, index, cut_end_us_));
     const ColourDescription colours = outputColours(source, params.pixel_format);
     params.color_range = colours.range;
     params.colorspace = colours.space;

@@ -170,6 +170,9 @@ namespace {
 
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kBatchCutterRowsWaiting = {
+    {"screen_recording_mp4",
+     "waiting for kept MP4 ranges to hold the source's last picture to the file's end (issue 63, item 5's end, the copy "
+     "path): the part kept to the end shows its last picture 1/60 s instead of the 0.1 s the source shows it"},
 };
 
 // Every kind of source a user brings, added through Add File, 0.6 s to 1.4 s typed and set to
@@ -239,7 +242,11 @@ TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
     if (row.kind == kt::RowKind::video) {
         const std::string reference = kt::matrixReference(row.name);
         const kt::FrameMapping mapped = kt::mapFrames(file, reference);
-        EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, kept, row.fps));
+        if (row.variable_rate) {
+            EXPECT_TRUE(kt::journey::showsClipRuns(file, mapped, row, kept));
+        } else {
+            EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, kept, row.fps));
+        }
         // The shape: each run of the output against the reference frames it shows.
         struct Run {
             int start, end, first;
@@ -252,6 +259,8 @@ TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
             runs.push_back({runStart, k, std::max(0, mapped.frames[size_t(runStart)].nearest)});
             runStart = k;
         }
+        // A variable-rate row's runs are its pictures one by one: the shape is judged on the first.
+        if (row.variable_rate && runs.size() > 1) runs.resize(1);
         // Runs that follow each other in the reference are checked at once: the whole output
         // against the reference frames of every run, picked in one decode.
         bool ascending = !runs.empty();
@@ -261,7 +270,7 @@ TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
             picked += (r ? "+" : "") + std::string("between(n\\,") + std::to_string(runs[r].first) + "\\," +
                       std::to_string(runs[r].first + runs[r].end - runs[r].start - 1) + ")";
         }
-        if (ascending) {
+        if (ascending && !row.variable_rate) {
             kt::FrameSource shown(reference);
             shown.filter = "select=" + picked;
             EXPECT_TRUE(kt::keepsDisplayShape(file, shown));
@@ -273,12 +282,13 @@ TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
     }
 }
 
-// Evenly timed video rows (a range's frames are counted in frames), sound, and the rows kept for
-// the cutters (the camera's MJPEG, MPEG-2 stating a small buffer). One of the two rotation tags: both are kept the same way.
+// Video rows (those of variable rate judged by which picture is on screen when), sound, and the
+// rows kept for the cutters (the camera's MJPEG, MPEG-2 stating a small buffer). One of the two
+// rotation tags: both are kept the same way.
 std::vector<std::string> batchCutterRows() {
     std::vector<std::string> rows;
     for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::sound}, "cutter"))
-        if (!kt::matrixRow(name).variable_rate && name != "rotated_270") rows.push_back(name);
+        if (name != "rotated_270") rows.push_back(name);
     return rows;
 }
 

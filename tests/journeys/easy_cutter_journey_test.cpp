@@ -76,8 +76,9 @@ void dragHandle(kestrel::widgets::RDCutProgressView* bar, kt::TrimPart part, dou
 
 // Export pressed and the dialog answered once it is on screen (the click itself may run the
 // event loop before the dialog opens; the one of an earlier export may still await its
-// deletion): the folder picked, merging set as asked, Start pressed, the dialog closed at the end.
-void exportClips(EasyCutterWindowcontroller& window, const QString& out, bool merge) {
+// deletion): the folder picked, merging and re-encoding set as asked, Start pressed, the dialog
+// closed at the end.
+void exportClips(EasyCutterWindowcontroller& window, const QString& out, bool merge, bool reencode = false) {
     bool ended = false;
     const QMetaObject::Connection endWatch =
         QObject::connect(&window, &EasyCutterWindowcontroller::exportEnded, [&] { ended = true; });
@@ -92,6 +93,8 @@ void exportClips(EasyCutterWindowcontroller& window, const QString& out, bool me
         kt::click(dialog->selectOutputDirBtn);
         EXPECT_TRUE(kt::waitUntil([&] { return dialog->outputPath() == out; }, 5000));
         if (merge != dialog->mergeAllIntoOne->selected()) kt::click(dialog->mergeAllIntoOne);
+        if (reencode != dialog->reEncoding()) kt::click(dialog->reEncodingBtn);
+        EXPECT_EQ(dialog->reEncoding(), reencode);
         kt::click(dialog->startBtn);
         EXPECT_TRUE(kt::waitUntil([&] { return ended; }));
         dialog->closeWindowAction();
@@ -203,8 +206,7 @@ TEST(EasyCutterJourney, ClipsMarkedByHandAndByTypingExportFrameForFrame) {
 namespace {
 
 // Rows a mend elsewhere is waiting for, each with the reason.
-const std::map<std::string, std::string> kEasyCutterRowsWaiting = {
-};
+const std::map<std::string, std::string> kEasyCutterRowsWaiting = {};
 
 // Every kind of source a user brings, two clips typed (0.4 s to 1.2 s, and 1.4 s to 0.2 s
 // before the end), exported as a file per clip and then merged. Each clip shows its range's
@@ -287,10 +289,19 @@ TEST_P(EasyCutterMatrixJourney, TwoTypedClipsAsAPlayerShowsThem) {
         EXPECT_TRUE(kt::soundThroughout(sound, 0.05, times.end_s - times.start_s - 0.05)) << sound.describe();
         if (row.kind == kt::RowKind::video) {
             const kt::FrameMapping& mapped = mappings[i];
-            EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, {times}, row.fps));
+            if (row.variable_rate) {
+                EXPECT_TRUE(kt::journey::showsClipRuns(file, mapped, row, {times}));
+            } else {
+                EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, {times}, row.fps));
+            }
             if (!mapped.frames.empty() && mapped.frames.front().source_frame >= 0) {
                 const int first = mapped.frames.front().source_frame;
-                EXPECT_TRUE(kt::keepsDisplayShape(file, kt::framesOf(reference, first, first + mapped.outputFrames())));
+                // A held picture may be coded twice (to hold it to the clip's end): the shape is
+                // judged on the first picture alone where pictures are not one a source frame.
+                if (row.variable_rate)
+                    EXPECT_TRUE(kt::keepsDisplayShape(kt::framesOf(file, 0, 1), kt::framesOf(reference, first, first + 1)));
+                else
+                    EXPECT_TRUE(kt::keepsDisplayShape(file, kt::framesOf(reference, first, first + mapped.outputFrames())));
             }
         }
     }
@@ -316,21 +327,107 @@ TEST_P(EasyCutterMatrixJourney, TwoTypedClipsAsAPlayerShowsThem) {
     const double junctionS = wanted[0].end_s - wanted[0].start_s;
     const kt::SoundLevels junction = kt::soundLevels(mergedFile, 0, 0.01);
     EXPECT_TRUE(kt::soundThroughout(junction, junctionS - 0.1, junctionS + 0.1)) << junction.describe();
-    if (row.kind == kt::RowKind::video)
+    if (row.kind == kt::RowKind::video && row.variable_rate) {
+        EXPECT_TRUE(kt::journey::showsClipRuns(mergedFile, mappings.back(), row, wanted));
+    } else if (row.kind == kt::RowKind::video) {
         EXPECT_TRUE(kt::journey::showsClipsInOrder(mappings.back(), wanted, row.fps));
+    }
     kt::closeWindow(&window);
 }
 
-// Evenly timed video rows (a range's frames are counted in frames), sound, and the rows kept for
-// the cutters (the camera's MJPEG, MPEG-2 stating a small buffer). One of the two rotation tags: both are kept the same way.
+// Video rows (those of variable rate judged by which picture is on screen when), sound, and the
+// rows kept for the cutters (the camera's MJPEG, MPEG-2 stating a small buffer). One of the two
+// rotation tags: both are kept the same way.
 std::vector<std::string> cutterRows() {
     std::vector<std::string> rows;
     for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::sound}, "cutter"))
-        if (!kt::matrixRow(name).variable_rate && name != "rotated_270") rows.push_back(name);
+        if (name != "rotated_270") rows.push_back(name);
     return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, EasyCutterMatrixJourney, ::testing::ValuesIn(cutterRows()),
+                         [](const auto& info) { return info.param; });
+
+// A screen recording cut with Re-encode ticked in the export dialog, two clips each ending
+// seconds into a held picture (0.4 s to 3 s, and 5.5 s to 8 s), as separate files and merged:
+// every picture is on screen from when to when it is in the source, the held one to its clip's
+// end, in Matroska as in MP4.
+class EasyCutterReencodedHoldJourney : public ::testing::TestWithParam<std::string> {};
+
+// Rows whose merged file (not their separate clips) waits for a mend elsewhere, with the reason.
+const std::map<std::string, std::string> kReencodedMergeWaiting = {
+    {"screen_recording_mp4",
+     "waiting for re-encoding joins to keep a variable-rate source's picture times (not yet filed): the merged file is "
+     "coded at the MP4 row's average rate, 4.75 a second, thinning its bursts"},
+};
+
+TEST_P(EasyCutterReencodedHoldJourney, ClipsEndingInsideAHoldShowItToTheirEnd) {
+    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    auto& defaults = platform::UserDefaults::standard();
+    for (const QString& key : defaults.allKeys()) defaults.removeObjectForKey(key);
+    services::Language::setLanguage();
+    kt::TempDir dir;
+    const std::string source = kt::matrixFileIn(dir, row.name);
+
+    UnexpectedAlerts alerts;
+    EasyCutterWindowcontroller window;
+    window.setFilePath(QString::fromStdString(source));
+    window.show();
+    kt::activate(&window);
+    ASSERT_TRUE(kt::waitUntil([&] { return window.rangePanel()->hasFile(); }));
+    auto* panel = window.rangePanel();
+    typeTime(panel->startBox(), 0, 400);
+    typeTime(panel->stopBox(), 3, 0);
+    kt::click(window.addClipButton());
+    typeTime(panel->stopBox(), 8, 0);
+    typeTime(panel->startBox(), 5, 500);
+    kt::click(window.addClipButton());
+    const QList<kestrel::model::CutterTimeItem> clips = window.clips();
+    ASSERT_EQ(clips.size(), 2);
+
+    const QString out = QString::fromStdString(dir.file("out"));
+    QDir().mkpath(out);
+    exportClips(window, out, false, true);
+    if (HasFatalFailure()) return;
+    exportClips(window, out, true, true);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(alerts.texts.isEmpty()) << alerts.texts.join(" | ").toStdString();
+
+    const QStringList folders = QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    const QDir clipsDir(out + "/" + folders.first());
+    std::vector<std::string> outputs;
+    std::vector<kt::journey::ClipTimes> wanted;
+    for (const auto& clip : clips) {
+        const QStringList named = clipsDir.entryList({kestrel::tools::cutter::clipFileBaseName(clip) + ".*"}, QDir::Files);
+        ASSERT_EQ(named.size(), 1) << clipsDir.entryList(QDir::Files).join(",").toStdString();
+        outputs.push_back(clipsDir.filePath(named.first()).toStdString());
+        wanted.push_back(timesOf(clip));
+    }
+    const QStringList merged = QDir(out).entryList(QDir::Files);
+    ASSERT_EQ(merged.size(), 1);
+    outputs.push_back((out + "/" + merged.first()).toStdString());
+
+    const std::vector<kt::FrameMapping> mappings =
+        kt::mapPieces(std::vector<kt::FrameSource>(outputs.begin(), outputs.end()), kt::matrixFile(row.name));
+    const bool mergeWaits = kReencodedMergeWaiting.count(row.name) > 0;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (i == wanted.size() && mergeWaits) break;
+        SCOPED_TRACE(outputs[i]);
+        const std::vector<kt::journey::ClipTimes> shown =
+            i < wanted.size() ? std::vector<kt::journey::ClipTimes>{wanted[i]} : wanted;
+        double length_s = 0;
+        for (const auto& c : shown) length_s += c.end_s - c.start_s;
+        EXPECT_TRUE(kt::decodesCleanly(outputs[i]));
+        EXPECT_TRUE(kt::journey::showsClipRuns(outputs[i], mappings[i], row, shown));
+        const kt::SoundLevels sound = kt::soundLevels(outputs[i]);
+        EXPECT_TRUE(kt::soundThroughout(sound, 0.05, length_s - 0.05)) << sound.describe();
+        EXPECT_TRUE(kt::declaredLengthIsDecoded(outputs[i]));
+    }
+    kt::closeWindow(&window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EasyCutterReencodedHoldJourney, ::testing::Values("screen_recording", "screen_recording_mp4"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "tests/journeys/editor_journey_helpers.h"
+#include "tests/journeys/journey_helpers.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/user_input.h"
@@ -67,7 +68,16 @@ TEST_P(EditorMatrixJourney, ATypedCutAsAPlayerShowsIt) {
     const std::string out = journey.exportCleanMp4(dir);
     ASSERT_FALSE(out.empty());
     EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
-    EXPECT_TRUE(kt::framesMatch(out, fittedReference(dir, c), kt::journeyTolerance()));
+    if (row.variable_rate && row.display_width * 9 == row.display_height * 16) {
+        // A screen recording fills the profile's frame: each picture on screen from when to when
+        // it is in the range, within one of the profile's frames.
+        const std::string file = kt::matrixFile(row.name);
+        const kt::FrameMapping mapped = kt::mapFrames(out, file);
+        EXPECT_TRUE(kt::showsRuns(kt::shownRuns(out, mapped), kt::journey::clipRuns(row, {{double(c.start_s), double(c.end_s)}}),
+                                  mapped, 1.0 / 25));
+    } else {
+        EXPECT_TRUE(kt::framesMatch(out, fittedReference(dir, c), kt::journeyTolerance()));
+    }
     const kt::SoundLevels sound = kt::soundLevels(out);
     EXPECT_TRUE(kt::soundThroughout(sound, 0.05, c.end_s - c.start_s - 0.05)) << sound.describe();
 }
@@ -75,10 +85,11 @@ TEST_P(EditorMatrixJourney, ATypedCutAsAPlayerShowsIt) {
 // One of the two rotation tags (both take the one turn). HEVC takes the B-frame row's seek and
 // cut; the second audio track adds nothing the check hears (sound throughout, whichever track).
 // The variable rate's cut runs from before its hold into it: the picture shown at 1.48 s holds
-// until the range's end.
+// until the range's end. The screen recordings' cuts end inside a hold of 4 s and of 3 s.
 const RangeCase kEditorRanges[] = {
     {"h264_open_gop", 1, 2}, {"rotated_90", 1, 2},   {"anamorphic_pal", 1, 2},       {"vfr_hold", 1, 3},
-    {"ntsc_2997", 1, 2},     {"flv_h264_mp3", 1, 2}, {"mpeg2_program_stream", 1, 2},
+    {"ntsc_2997", 1, 2},     {"flv_h264_mp3", 1, 2}, {"mpeg2_program_stream", 1, 2}, {"screen_recording", 1, 4},
+    {"screen_recording_mp4", 5, 8},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, EditorMatrixJourney, ::testing::ValuesIn(kEditorRanges),

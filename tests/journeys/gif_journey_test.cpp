@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <algorithm>
+#include <utility>
 #include <QTest>
 #include <cmath>
 #include <map>
@@ -17,6 +19,7 @@
 #include "platform/user_defaults.h"
 #include "services/language.h"
 #include "tests/support/ffprobe.h"
+#include "tests/journeys/journey_helpers.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
@@ -205,8 +208,7 @@ TEST_F(GifJourney, AClipsFirstSecondBecomesPicturesNamedByTheirTime) {
 class GifMatrixJourney : public GifJourney, public ::testing::WithParamInterface<std::string> {};
 
 // Rows a mend elsewhere is waiting for, each with the reason.
-const std::map<std::string, std::string> kGifRowsWaiting = {
-};
+const std::map<std::string, std::string> kGifRowsWaiting = {};
 
 TEST_P(GifMatrixJourney, FromOneSecondToTheEndAsAPlayerShowsIt) {
     const auto waiting = kGifRowsWaiting.find(GetParam());
@@ -230,18 +232,25 @@ TEST_P(GifMatrixJourney, FromOneSecondToTheEndAsAPlayerShowsIt) {
     const kt::FrameMapping mapped = kt::mapFrames(gif, reference);
     const int frames = int(std::lround((row.duration_s - 1) * 10));
     EXPECT_NEAR(mapped.outputFrames(), frames, 1) << mapped.describe();
+    if (row.variable_rate) {
+        // Every hold as long as in the source, within a GIF frame; nothing from past the end.
+        const kt::DisplayRuns wanted = kt::journey::clipRuns(row, {{1.0, row.duration_s}});
+        EXPECT_TRUE(kt::showsRuns(kt::shownRuns(gif, mapped), wanted, mapped, 0.1));
+        return;
+    }
     for (int k = 0; k < mapped.outputFrames(); ++k) {
         const double wanted = (1.0 + k / 10.0) * row.fps;
         EXPECT_NEAR(mapped.frames[size_t(k)].source_frame, wanted, 1.01) << "GIF frame " << k << ": " << mapped.describe();
     }
 }
 
-// Evenly timed video rows of other shapes and codings; one of the two rotation tags, and one
-// of the rows that differ only in their sound.
+// Video rows of other shapes, codings and timings (those of variable rate judged by which picture
+// is on screen when); one of the two rotation tags, and one of the rows that differ only in their
+// sound.
 std::vector<std::string> gifRows() {
     std::vector<std::string> rows;
     for (const std::string& name : kt::matrixRowNames({kt::RowKind::video}))
-        if (!kt::matrixRow(name).variable_rate && name != "rotated_270" && name != "two_audio_tracks")
+        if (name != "rotated_270" && name != "two_audio_tracks")
             rows.push_back(name);
     return rows;
 }
@@ -291,7 +300,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, GifPhotoMatrixJourney, ::testing::ValuesIn(gifPho
 // source's shape.
 class PicturesMatrixJourney : public GifJourney, public ::testing::WithParamInterface<std::string> {};
 
+// Rows a mend elsewhere is waiting for, each with the reason.
+const std::map<std::string, std::string> kPicturesRowsWaiting = {};
+
 TEST_P(PicturesMatrixJourney, EveryPictureAsAPlayerShowsItsTime) {
+    const auto waiting = kPicturesRowsWaiting.find(GetParam());
+    if (waiting != kPicturesRowsWaiting.end()) GTEST_SKIP() << waiting->second;
     const kt::MatrixRow& row = kt::matrixRow(GetParam());
     open(-1, kt::matrixFileIn(dir, row.name));
     ASSERT_EQ(view->mode(), GIFViewController::Mode::VideoToPictures);
@@ -306,6 +320,26 @@ TEST_P(PicturesMatrixJourney, EveryPictureAsAPlayerShowsItsTime) {
     std::vector<kt::FrameSource> files;
     for (const QString& name : pictures) files.emplace_back(folder.filePath(name).toStdString());
     const std::vector<kt::FrameMapping> mappings = kt::mapPieces(files, reference);
+    // A variable-rate row: the pictures, each on screen from its time to the next one's, show
+    // every hold as long as in the source, within a picture (a fifth of a second).
+    // The names are the times in milliseconds: in the order of their numbers, not of their text.
+    std::vector<std::pair<int, int>> timed;  // (ms, source picture)
+    for (int i = 0; i < pictures.size(); ++i)
+        timed.push_back({pictures[i].section('.', 0, 0).toInt(),
+                         mappings[size_t(i)].frames.empty() ? -1 : mappings[size_t(i)].frames[0].source_frame});
+    std::sort(timed.begin(), timed.end());
+    kt::DisplayRuns shown;
+    for (size_t i = 0; i < timed.size(); ++i) {
+        const double from_s = timed[i].first / 1000.0;
+        const double to_s = i + 1 < timed.size() ? timed[i + 1].first / 1000.0 : row.duration_s;
+        const int picture = timed[i].second;
+        if (!shown.runs.empty() && shown.runs.back().picture == picture && picture >= 0) shown.runs.back().to_s = to_s;
+        else shown.runs.push_back({picture, from_s, to_s});
+    }
+    if (row.variable_rate) {
+        const kt::DisplayRuns wanted = kt::journey::clipRuns(row, {{0, row.duration_s}});
+        EXPECT_TRUE(kt::showsRuns(shown, wanted, mappings.front(), 0.2));
+    }
     for (int i = 0; i < pictures.size(); ++i) {
         const QString& name = pictures[i];
         const std::string& path = files[size_t(i)].path;
@@ -316,7 +350,9 @@ TEST_P(PicturesMatrixJourney, EveryPictureAsAPlayerShowsItsTime) {
         ASSERT_TRUE(isNumber);
         const kt::FrameMapping& mapped = mappings[size_t(i)];
         ASSERT_EQ(mapped.outputFrames(), 1);
-        EXPECT_NEAR(mapped.frames[0].source_frame, ms * row.fps / 1000.0, 1.01) << mapped.describe();
+        if (!row.variable_rate) {
+            EXPECT_NEAR(mapped.frames[0].source_frame, ms * row.fps / 1000.0, 1.01) << mapped.describe();
+        }
         // The shape of one picture a second: each is made the same way.
         if (i % 5 != 0) continue;
         const int shown = std::max(0, mapped.frames[0].nearest);
@@ -325,9 +361,10 @@ TEST_P(PicturesMatrixJourney, EveryPictureAsAPlayerShowsItsTime) {
 }
 
 // The rows whose picture differs in shape: a rotation tag, pixels not square, interlaced
-// MPEG-2 of 16:15 (the other codings are read as the GIF journey reads them).
+// MPEG-2 of 16:15 (the other codings are read as the GIF journey reads them); and a screen
+// recording, whose pictures are held for seconds.
 INSTANTIATE_TEST_SUITE_P(Rows, PicturesMatrixJourney,
-                         ::testing::Values("rotated_90", "anamorphic_pal", "mpeg2_program_stream"),
+                         ::testing::Values("rotated_90", "anamorphic_pal", "mpeg2_program_stream", "screen_recording"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

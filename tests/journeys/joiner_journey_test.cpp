@@ -11,6 +11,7 @@
 
 #include "services/language.h"
 #include "tests/journeys/joiner_journey_helpers.h"
+#include "tests/journeys/journey_helpers.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -116,6 +117,20 @@ TEST_P(JoinerMatrixJourney, TwiceOverIntoTheProfileAsAPlayerShowsIt) {
     const QString source = QString::fromStdString(kt::matrixFileIn(dir, row.name));
     std::string out;
     ASSERT_TRUE(joinTwiceFromOneSecond(dir, source, QStringLiteral("MP4"), &out));
+    if (row.variable_rate) {
+        // A screen recording fills the profile's frame (both 16:9): the whole clip, then the clip
+        // from 1 s, each picture on screen from when to when it is in the source, within one of
+        // the profile's 25 frames a second.
+        EXPECT_TRUE(kt::decodesCleanly(out));
+        EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
+        const std::string file = kt::matrixFile(row.name);
+        const kt::DisplayRuns wanted = kt::journey::clipRuns(row, {{0, row.duration_s}, {1, row.duration_s}});
+        const kt::FrameMapping mapped = kt::mapFrames(out, file);
+        EXPECT_TRUE(kt::showsRuns(kt::shownRuns(out, mapped), wanted, mapped, 1.0 / 25));
+        const kt::SoundLevels sound = kt::soundLevels(out);
+        EXPECT_TRUE(kt::soundThroughout(sound, 0.05, 2 * row.duration_s - 1 - 0.05)) << sound.describe();
+        return;
+    }
 
     // The same join by the command line from what a player shows of the row, each part fitted
     // into the profile's 1280x720 at 25 frames a second, times counted from the first frame.
@@ -155,16 +170,19 @@ TEST(JoinerSoundJourney, AnMp3KeptOriginalTwiceMeetsWithoutAHole) {
     EXPECT_TRUE(kt::soundThroughout(atJunction, junction - 0.1, junction + 0.1)) << atJunction.describe();
 }
 
-// Evenly timed video rows, and the transport stream with MP2 sound. One of the two rotation
-// tags, and one of the rows that differ only in their sound: the joiner turns and fits both the
-// same way.
+// Evenly timed video rows, the screen recordings (judged by which picture is on screen when; of
+// the profile's shape, so the output maps onto them unpadded), and the transport stream with MP2
+// sound. One of the two rotation tags, and one of the rows that differ only in their sound: the
+// joiner turns and fits both the same way.
 std::vector<std::string> joinerRows() {
     std::vector<std::string> rows;
     // The rows kept for the joiner hold a transport stream whose MP2 sound is decoded in another
     // sample format than its stream states.
-    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video}, "joiner"))
-        if (!kt::matrixRow(name).variable_rate && name != "rotated_270" && name != "two_audio_tracks")
-            rows.push_back(name);
+    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video}, "joiner")) {
+        const kt::MatrixRow& row = kt::matrixRow(name);
+        const bool wide = row.display_width * 9 == row.display_height * 16;
+        if ((!row.variable_rate || wide) && name != "rotated_270" && name != "two_audio_tracks") rows.push_back(name);
+    }
     return rows;
 }
 

@@ -1,5 +1,6 @@
 #include "tests/journeys/journey_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -53,6 +54,31 @@ bool matchFrom(const std::vector<FrameMapping>& mappings, const std::vector<Clip
 ::testing::AssertionResult showsClipsInOrder(const FrameMapping& mapping, const std::vector<ClipTimes>& clips,
                                              double fps) {
     return showsClipsInOrder(std::vector<FrameMapping>{mapping}, clips, fps);
+}
+
+double runTolerance(const MatrixRow& row) { return 1.0 / std::min(row.fps, 30.0); }
+
+DisplayRuns followedBy(const DisplayRuns& first, double length_s, const DisplayRuns& next) {
+    DisplayRuns joined = first;
+    if (joined.error.empty()) joined.error = next.error;
+    for (const ShownRun& r : next.runs) joined.runs.push_back({r.picture, r.from_s + length_s, r.to_s + length_s});
+    return joined;
+}
+
+DisplayRuns clipRuns(const MatrixRow& row, const std::vector<ClipTimes>& clips) {
+    const std::vector<double> times = frameTimesOf(matrixFile(row.name));
+    DisplayRuns runs;
+    double length_s = 0;
+    for (const ClipTimes& clip : clips) {
+        runs = followedBy(runs, length_s, sourceRuns(times, row.duration_s, clip.start_s, clip.end_s));
+        length_s += clip.end_s - clip.start_s;
+    }
+    return runs;
+}
+
+::testing::AssertionResult showsClipRuns(const std::string& output, const FrameMapping& mapping, const MatrixRow& row,
+                                         const std::vector<ClipTimes>& clips) {
+    return showsRuns(shownRuns(output, mapping), clipRuns(row, clips), mapping, runTolerance(row));
 }
 
 }  // namespace kestrel::test::journey

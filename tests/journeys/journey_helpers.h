@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
 
 namespace kestrel::test::journey {
@@ -22,5 +23,22 @@ struct ClipTimes {
 // The same for clips of several sources: mappings[i] maps the output against source i.
 ::testing::AssertionResult showsClipsInOrder(const std::vector<FrameMapping>& mappings,
                                              const std::vector<ClipTimes>& clips, double fps);
+
+// One picture of the output, the tolerance at both edges of a display run: a frame of an evenly
+// timed row, a picture of a variable-rate row's slowest burst (30 a second).
+double runTolerance(const MatrixRow& row);
+
+// `next` shown after `first` ends, `first` being length_s long (ranges joined one after another).
+DisplayRuns followedBy(const DisplayRuns& first, double length_s, const DisplayRuns& next);
+
+// What a player shows of the row's clips one after another: each source picture from when to when
+// (display runs), the row's last picture on screen to the row's end (as its sound plays).
+DisplayRuns clipRuns(const MatrixRow& row, const std::vector<ClipTimes>& clips);
+
+// For rows whose pictures are held for different lengths: the output shows the row's clips one
+// after another as a player shows them (clipRuns), within runTolerance(row). mapping maps
+// `output` against the row's file or its reference.
+::testing::AssertionResult showsClipRuns(const std::string& output, const FrameMapping& mapping, const MatrixRow& row,
+                                         const std::vector<ClipTimes>& clips);
 
 }  // namespace kestrel::test::journey

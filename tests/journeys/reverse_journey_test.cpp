@@ -16,6 +16,7 @@
 #include "export/ui/start_export_window_controller.h"
 #include "platform/user_defaults.h"
 #include "services/language.h"
+#include "tests/journeys/journey_helpers.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
@@ -163,14 +164,30 @@ TEST_F(ReverseJourney, ARangeWithItsSoundKept) {
     EXPECT_LT(meanLevel(levels, 0.0, 1.0) + 3.0, meanLevel(levels, 2.0, 3.0)) << levels.describe();
 }
 
+// An evenly timed row from 1 s to its end, reversed: its frames last to first, upright and of its
+// shape. The first frame from 1 s on; a frame the edge falls inside may be kept or left out.
+void expectBackwardsFromOneSecond(const std::string& output, const std::string& reference,
+                                  const kt::FrameMapping& mapped, const kt::MatrixRow& row) {
+    // The range's first frame is the one on screen at 1 s when it stays there more than half a
+    // frame past it, else the next (the FLV's pictures start 25 ms after its sound: the one on
+    // screen from 0.985 s to 1.025 s).
+    const std::string row_file = kt::matrixFile(row.name);
+    const std::vector<double> times = kt::frameTimesOf(row_file);
+    const double from_s = kt::placedEdgeS(times, 1.0, kt::nominalIntervalOf(row_file));
+    const int first = int(std::upper_bound(times.begin(), times.end(), from_s + 0.0005) - times.begin()) - 1;
+    EXPECT_TRUE(kt::showsSourceSequence(mapped, backwards(first, row.frames)));
+    kt::FrameSource reversed = kt::framesOf(reference, first, row.frames);
+    reversed.filter = "reverse";
+    EXPECT_TRUE(kt::keepsDisplayShape(output, reversed));
+}
+
 // Every kind of video a user brings: from 1 s to its end, reversed with its sound kept. The
 // output shows the range's frames last to first as a player shows the source (upright, square
 // pixels, a circle still round), declares the length it holds, and sounds throughout.
 class ReverseMatrixJourney : public ReverseWindow, public ::testing::WithParamInterface<std::string> {};
 
 // Rows a mend elsewhere is waiting for, each with the reason.
-const std::map<std::string, std::string> kReverseRowsWaiting = {
-};
+const std::map<std::string, std::string> kReverseRowsWaiting = {};
 
 TEST_P(ReverseMatrixJourney, FromOneSecondToTheEndReversedAsAPlayerShowsIt) {
     const auto waiting = kReverseRowsWaiting.find(GetParam());
@@ -185,31 +202,28 @@ TEST_P(ReverseMatrixJourney, FromOneSecondToTheEndReversedAsAPlayerShowsIt) {
     EXPECT_TRUE(kt::decodesCleanly(output));
     EXPECT_TRUE(kt::declaredLengthIsDecoded(output));
     const std::string reference = kt::matrixReference(row.name);
-    // The range's first frame is the one on screen at 1 s when it stays there more than half a
-    // frame past it, else the next (the FLV's pictures start 25 ms after its sound: the one on
-    // screen from 0.985 s to 1.025 s).
     const kt::FrameMapping mapped = kt::mapFrames(output, reference);
-    const std::string row_file = kt::matrixFile(row.name);
-    const std::vector<double> times = kt::frameTimesOf(row_file);
-    const double from_s = kt::placedEdgeS(times, 1.0, kt::nominalIntervalOf(row_file));
-    const int first = int(std::upper_bound(times.begin(), times.end(), from_s + 0.0005) - times.begin()) - 1;
-    EXPECT_TRUE(kt::showsSourceSequence(mapped, backwards(first, row.frames)));
-    kt::FrameSource reversed = kt::framesOf(reference, first, row.frames);
-    reversed.filter = "reverse";
-    EXPECT_TRUE(kt::keepsDisplayShape(output, reversed));
+    if (row.variable_rate) {
+        // Each picture on screen as long as in the source, the range played backwards: the
+        // picture on screen at 1 s ends it.
+        const double length_s = row.duration_s - 1.0;
+        const kt::DisplayRuns wanted = kt::reversedRuns(kt::journey::clipRuns(row, {{1.0, row.duration_s}}), length_s);
+        EXPECT_TRUE(kt::showsRuns(kt::shownRuns(output, mapped), wanted, mapped, kt::journey::runTolerance(row)));
+        if (!mapped.frames.empty() && mapped.frames.front().source_frame >= 0) {
+            const int shown = mapped.frames.front().source_frame;
+            EXPECT_TRUE(kt::keepsDisplayShape(kt::framesOf(output, 0, 1), kt::framesOf(reference, shown, shown + 1)));
+        }
+    } else {
+        expectBackwardsFromOneSecond(output, reference, mapped, row);
+    }
     if (row.audio_streams > 0) {
         const kt::SoundLevels levels = kt::soundLevels(output);
         EXPECT_TRUE(kt::soundThroughout(levels, 0.1, row.duration_s - 1.2)) << levels.describe();
     }
 }
 
-// Evenly timed video rows: the frame order a reversal must give is counted in frames.
-std::vector<std::string> reverseRows() {
-    std::vector<std::string> rows;
-    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video}))
-        if (!kt::matrixRow(name).variable_rate) rows.push_back(name);
-    return rows;
-}
+// Video rows; those of variable rate judged by which picture is on screen when.
+std::vector<std::string> reverseRows() { return kt::matrixRowNames({kt::RowKind::video}); }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReverseMatrixJourney, ::testing::ValuesIn(reverseRows()),
                          [](const auto& info) { return info.param; });

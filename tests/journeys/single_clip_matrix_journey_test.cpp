@@ -60,10 +60,21 @@ void expectRangeAsShown(const std::string& out, const kt::FrameSource& shown, co
     }
     const std::string reference = kt::matrixReference(row.name);
     const kt::FrameMapping mapped = kt::mapFrames(shown, reference);
-    EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, {{kStartS, kEndS}}, row.fps));
+    // A variable-rate row's range: each picture on screen from when to when (the output's
+    // frames may repeat a held one), its shape judged on the first.
+    const bool runs = row.variable_rate && shown.filter.empty();
+    if (runs) {
+        EXPECT_TRUE(kt::journey::showsClipRuns(out, mapped, row, {{kStartS, kEndS}}));
+    } else {
+        EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, {{kStartS, kEndS}}, row.fps));
+    }
     const int first = firstShown(mapped);
     if (first < 0) return;
-    const kt::FrameSource wanted = kt::framesOf(reference, first, first + mapped.outputFrames());
+    const kt::FrameSource wanted = kt::framesOf(reference, first, first + (runs ? 1 : mapped.outputFrames()));
+    if (runs) {
+        EXPECT_TRUE(kt::keepsDisplayShape(kt::framesOf(out, 0, 1), wanted));
+        return;
+    }
     // A part cut out of the output (one view) is measured by its caller; its frames as the shape
     // check judges them, the reference scaled to it (its sides rounded to even).
     if (shown.filter.empty()) EXPECT_TRUE(kt::keepsDisplayShape(shown, wanted));
@@ -73,7 +84,14 @@ void expectRangeAsShown(const std::string& out, const kt::FrameSource& shown, co
 // ---- Face beauty --------------------------------------------------------------------------
 
 // Rows a mend elsewhere is waiting for, each with the reason.
+// Found with this table: the face beauty export writes a variable-rate source at its average
+// rate (12.6 a second for vfr_hold), leaving out every other picture of its 25 a second part; the
+// MP4 screen recording's range (average 4.75 a second) ends 52 ms late.
+const char* const kBeautyAverageRate =
+    "waiting for the face beauty export to keep a variable-rate source's own picture times (not yet filed)";
 const std::map<std::string, std::string> kBeautyRowsWaiting = {
+    {"vfr_hold", kBeautyAverageRate},
+    {"screen_recording_mp4", kBeautyAverageRate},
 };
 
 // The pattern shows no face, so the window's retouch would leave it as it is: the export is
@@ -115,13 +133,13 @@ TEST_P(BeautyMatrixJourney, ARangeOrAPictureAsAPlayerShowsIt) {
     EXPECT_TRUE(kt::keepsDisplayShape(shown, reference));
 }
 
-// Every video row but one of the two rotation tags (both take the one turn of the shape) and
-// the variable rate (the range is counted in frames); the pictures but EXIF orientation 8
+// Every video row but one of the two rotation tags (both take the one turn of the shape; the
+// variable rates judged by which picture is on screen when); the pictures but EXIF orientation 8
 // (read and turned as 6 is).
 std::vector<std::string> beautyRows() {
     std::vector<std::string> rows;
     for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::picture}))
-        if (!kt::matrixRow(name).variable_rate && name != "rotated_270" && name != "jpeg_exif_8") rows.push_back(name);
+        if (name != "rotated_270" && name != "jpeg_exif_8") rows.push_back(name);
     return rows;
 }
 

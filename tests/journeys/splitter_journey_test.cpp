@@ -17,6 +17,7 @@
 #include "export/ui/export_window_controller.h"
 #include "platform/user_defaults.h"
 #include "services/language.h"
+#include "tests/journeys/journey_helpers.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/held_pictures_media.h"
 #include "tests/support/media_fixtures.h"
@@ -236,8 +237,10 @@ protected:
 };
 
 // Rows a mend elsewhere is waiting for, each with the reason.
-const std::map<std::string, std::string> kSplitterRowsWaiting = {
-};
+const std::map<std::string, std::string> kSplitterRowsWaiting = {};
+// Variable-rate rows whose display runs wait for a mend elsewhere: until then they are judged
+// each picture once.
+const std::map<std::string, std::string> kSplitterRunsWaiting = {};
 
 TEST_P(SplitterMatrixJourney, IntoTwoEqualPartsAsAPlayerShowsIt) {
     const auto waiting = kSplitterRowsWaiting.find(GetParam());
@@ -281,7 +284,24 @@ TEST_P(SplitterMatrixJourney, IntoTwoEqualPartsAsAPlayerShowsIt) {
         EXPECT_TRUE(kt::piecesFollowEachOther(located));
     }
     const std::vector<kt::FrameMapping> mapped = kt::mapPieces(sources, reference);
-    EXPECT_TRUE(kt::piecesShowSourceFramesOnce(mapped, 0, row.frames));
+    // A picture held across the cut is on screen in both pieces: variable-rate rows are judged
+    // by display runs instead.
+    const bool runsWait = kSplitterRunsWaiting.count(row.name) > 0;
+    if (!row.variable_rate || runsWait) {
+        EXPECT_TRUE(kt::piecesShowSourceFramesOnce(mapped, 0, row.frames));
+    }
+    if (row.variable_rate && !runsWait) {
+        // Each piece shows what a player shows of its part of the source, from when to when:
+        // a picture held across the point where the pieces meet is on screen in both.
+        double start_s = 0;
+        for (size_t i = 0; i < pieces.size() && i < mapped.size(); ++i) {
+            SCOPED_TRACE(pieces[i]);
+            const double end_s = i + 1 < pieces.size() ? start_s + kt::ffprobe(pieces[i]).duration_s : row.duration_s;
+            EXPECT_TRUE(kt::showsRuns(kt::shownRuns(pieces[i], mapped[i]), kt::journey::clipRuns(row, {{start_s, end_s}}),
+                                      mapped[i], kt::journey::runTolerance(row)));
+            start_s = end_s;
+        }
+    }
     int first = 0;
     for (size_t i = 0; i < pieces.size() && i < mapped.size(); ++i) {
         const int count = mapped[i].outputFrames();

@@ -74,6 +74,18 @@ void storedTurned(MatrixRow& r) {
     std::swap(r.stored_width, r.stored_height);
 }
 
+// The screen recordings' schedule, on the screen's clock of 60 ticks a second (16 s): the tick at
+// which each picture is written. 30 pictures at 30/s, one held 4 s, 30 at 60/s, one held 3 s, two
+// held 1 s each, one held 4.5 s, 10 at 10/s.
+constexpr int kScreenTicksPerS = 60;
+const char* const kScreenRecordingTicks =
+    "lt(n,60)*not(mod(n,2))+eq(n,60)+between(n,300,329)+eq(n,330)+eq(n,510)+eq(n,570)+eq(n,630)+"
+    "gte(n,900)*not(mod(n-900,6))";
+
+int screenRecordingPictures() { return 30 + 1 + 30 + 1 + 2 + 1 + 10; }
+
+bool isScreenRecording(const MatrixRow& r) { return r.name.rfind("screen_recording", 0) == 0; }
+
 std::vector<MatrixRow> makeRows() {
     std::vector<MatrixRow> rows;
     rows.push_back(video("h264_open_gop", "H.264 at a normal preset: B-frames, B-pyramid, open groups", "mp4", 4, 25,
@@ -98,6 +110,19 @@ std::vector<MatrixRow> makeRows() {
     hold.variable_rate = true;
     hold.frames = 38 + 25;  // frames before 1.5 s and from 4 s on
     rows.push_back(hold);
+    // A screen recorder writes a picture only when the screen changes: bursts of up to 60 a second
+    // between pictures held 1 to 4.5 s; AAC sound at 48 kHz. In Matroska, coded with B-frames (the
+    // pictures start 21 ms after the sound there, behind the AAC coder's delay), and in MP4.
+    for (const bool mp4 : {false, true}) {
+        MatrixRow screen = video(mp4 ? "screen_recording_mp4" : "screen_recording",
+                                 std::string("screen recording in ") + (mp4 ? "MP4" : "Matroska") +
+                                     ": pictures only when the screen changes, held up to 4.5 s, bursts at 60 a second",
+                                 mp4 ? "mp4" : "mkv", 16, kScreenTicksPerS, 320, 180);
+        screen.variable_rate = true;
+        screen.frames = screenRecordingPictures();
+        screen.sample_rate = 48000;
+        rows.push_back(screen);
+    }
     rows.push_back(video("ntsc_2997", "29.97 frames a second", "mp4", 3, 30000.0 / 1001, 320, 240));
     MatrixRow mod = video("mpeg2_program_stream", "camcorder .MOD: MPEG-2 program stream, B-frames, interlaced, 16:15",
                           "MOD", 2, 25, 768, 576);
@@ -191,7 +216,8 @@ std::string uprightSource(const MatrixRow& r) {
     std::string src = "testsrc2=size=" + size + ":rate=" + rate;
     if (r.kind == RowKind::video) src += ":duration=" + number(r.duration_s);
     src = ringed(src, size, rate, r.display_height);
-    if (r.variable_rate) src += ",select='lt(t,1.5)+gte(t,4)'";
+    if (isScreenRecording(r)) src += std::string(",select='") + kScreenRecordingTicks + "'";
+    else if (r.variable_rate) src += ",select='lt(t,1.5)+gte(t,4)'";
     if (even_width != r.display_width || even_height != r.display_height)
         src += ",format=rgb24,crop=" + std::to_string(r.display_width) + ":" + std::to_string(r.display_height) + ":0:0";
     return src;
@@ -247,6 +273,9 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
                            "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
     } else {
         a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
+        // FFmpeg's MP4 writer declares a held-picture recording with B-frames 0.13 s shorter than
+        // its pictures last: the MP4 recording is coded without them (the Matroska one keeps them).
+        if (isScreenRecording(r) && r.extension == "mp4") a.insert(a.end(), {"-bf", "0"});
     }
     if (r.extension == "flv") a.insert(a.end(), {"-c:a", "libmp3lame", "-b:a", "128k"});
     else if (r.extension == "ts") a.insert(a.end(), {"-c:a", "mp2", "-b:a", "192k"});

@@ -11,13 +11,16 @@
 //   sameShownShape(displayedShape(out), displayedShape(src))  the shown shape alone
 //   declaredLengthIsDecoded(out)                         the length it declares is the one it holds
 //   piecesFollowEachOther(locateSoundPieces(...))        sound pieces found in the source, no gap
+//   showsRuns(shownRuns(out, mapped), sourceRuns(frameTimesOf(src), videoEndOf(src), 4, 12), mapped, 1.0 / 30)
+//                                                        which picture is on screen from when to when
 // Each check is also a plain result (DecodeCheck, FrameComparison, FrameMapping, SoundLevels,
-// ShapeCheck, LengthCheck, SoundPieces)
+// ShapeCheck, LengthCheck, SoundPieces, DisplayRuns)
 // whose describe() names the failing frame or window and its figure.
 #include "tests/support/oracle/decode_check.h"
 #include "tests/support/oracle/declared_length.h"
 #include "tests/support/oracle/display_runs.h"
 #include "tests/support/oracle/decoded_frames.h"
+#include "tests/support/oracle/display_runs.h"
 #include "tests/support/oracle/display_shape.h"
 #include "tests/support/oracle/frame_compare.h"
 #include "tests/support/oracle/frame_mapping.h"

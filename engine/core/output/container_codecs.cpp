@@ -70,6 +70,13 @@ bool refusesOnSetUp(const AVOutputFormat* format, AVCodecID codec) {
     return std::find(std::begin(kMatroskaRefuses), std::end(kMatroskaRefuses), codec) != std::end(kMatroskaRefuses);
 }
 
+bool statesPictureDurations(const AVOutputFormat* format) {
+    if (!format || !format->name) return false;
+    for (const char* name : {"mp4", "mov", "ipod", "3gp", "3g2", "psp", "ismv", "f4v"})
+        if (std::strcmp(format->name, name) == 0) return true;
+    return false;
+}
+
 bool mapsKnownCodec(const AVOutputFormat* format, AVCodecID codec) {
     for (const MuxerCodecs& entry : kMuxerCodecs) {
         if (std::strcmp(entry.muxer, format->name) != 0) continue;

@@ -26,4 +26,9 @@ bool mapsKnownCodec(const AVOutputFormat* format, AVCodecID codec);
 // 1 and 2 or RealAudio): such streams are encoded anew instead of copied.
 bool refusesOnSetUp(const AVOutputFormat* format, AVCodecID codec);
 
+// Whether the container says how long each picture lasts, the last one included, from the
+// packets' durations (MP4 and QuickTime sample tables). Elsewhere a reader gives the last picture
+// a usual picture length (Matroska's muxer writes durations for subtitle blocks only), or none.
+bool statesPictureDurations(const AVOutputFormat* format);
+
 }  // namespace kestrel::engine

@@ -6,166 +6,221 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 namespace kestrel::test {
 namespace {
 
-// Lists in messages stop after this many runs.
-constexpr size_t kListedAtMost = 24;
-// A picture stamped within this after a time counts as starting at it (times rounded to the
-// millisecond by some containers).
-constexpr double kStampSlackS = 0.0005;
+// Lists in messages stop after this many runs or faults.
+constexpr size_t kRunsListedAtMost = 24;
+// Times read from containers that count in milliseconds: edges this close are the same.
+constexpr double kTimeSlackS = 0.0015;
+// Times printed to the microsecond: a microsecond either way is the same time.
+constexpr double kSameTimeS = 1e-6;
 
-struct FrameTime {
-    double time_s = 0;
-    double duration_s = 0;  // 0: not stated
-};
-
-double fileStartS(const std::string& path) {
-    std::string text;
-    cachedAnswer("ffprobe -v error -show_entries format=start_time -of csv=p=0 {}", path, &text);
-    return std::atof(text.c_str());
-}
-
-std::vector<FrameTime> videoFrames(const std::string& path) {
-    std::string text;
-    cachedAnswer("ffprobe -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time,pkt_duration_time "
-                 "-of csv=p=0 {}",
-                 path, &text);
-    const double start_s = fileStartS(path);
-    std::vector<FrameTime> frames;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.empty() || line.rfind("N/A", 0) == 0) continue;
-        FrameTime frame;
-        frame.time_s = std::atof(line.c_str()) - start_s;
-        const size_t comma = line.find(',');
-        if (comma != std::string::npos) frame.duration_s = std::max(0.0, std::atof(line.c_str() + comma + 1));
-        frames.push_back(frame);
-    }
-    std::sort(frames.begin(), frames.end(), [](const FrameTime& a, const FrameTime& b) { return a.time_s < b.time_s; });
-    return frames;
-}
-
-std::string runText(const ShownRun& run) {
-    char text[80];
-    if (run.picture < 0) std::snprintf(text, sizeof text, "none %.3f-%.3f", run.from_s, run.to_s);
-    else std::snprintf(text, sizeof text, "%d %.3f-%.3f", run.picture, run.from_s, run.to_s);
+std::string secondsText(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", s);
     return text;
 }
 
-// Runs in a row that show one picture made one.
+std::string runText(const ShownRun& r) {
+    return (r.picture < 0 ? std::string("none") : std::to_string(r.picture)) + " " + secondsText(r.from_s) + "-" +
+           secondsText(r.to_s);
+}
+
+// The "key=value" fields of one line of ffprobe's compact output, and its section's name.
+std::map<std::string, std::string> probeFields(const std::string& line, std::string& section) {
+    std::map<std::string, std::string> fields;
+    std::istringstream parts(line);
+    std::string part;
+    section.clear();
+    bool first = true;
+    while (std::getline(parts, part, '|')) {
+        const size_t eq = part.find('=');
+        if (first && eq == std::string::npos) section = part;
+        else if (eq != std::string::npos) fields[part.substr(0, eq)] = part.substr(eq + 1);
+        first = false;
+    }
+    return fields;
+}
+
+// A field's number, or `otherwise` where ffprobe gives none.
+double probeNumber(const std::map<std::string, std::string>& fields, const std::string& key, double otherwise) {
+    const auto it = fields.find(key);
+    if (it == fields.end() || it->second.empty() || it->second == "N/A") return otherwise;
+    return std::atof(it->second.c_str());
+}
+
+// The times of the file's first video stream's frames and where its last one ends, from the
+// container's start.
+struct ProbedFrames {
+    std::vector<double> times_s;
+    double end_s = 0;
+    std::string error;
+};
+
+ProbedFrames probeFrames(const std::string& path) {
+    ProbedFrames probed;
+    std::string printed;
+    // The duration field is pkt_duration_time in FFmpeg 5 and duration_time after it; ffprobe
+    // leaves out a name it does not know. Sources are probed by many checks: asked once.
+    const int rc = cachedAnswer("ffprobe -v error -select_streams V:0 -show_entries "
+                                "format=start_time:frame=best_effort_timestamp_time,pkt_duration_time,duration_time "
+                                "-of compact {}",
+                                path, &printed);
+    if (rc != 0) {
+        probed.error = path + ": ffprobe could not read the frames: " + printed;
+        return probed;
+    }
+    double origin_s = 0, last_length_s = 0;
+    std::istringstream lines(printed);
+    std::string line, section;
+    while (std::getline(lines, line)) {
+        const auto fields = probeFields(line, section);
+        if (section == "format") {
+            origin_s = probeNumber(fields, "start_time", 0);
+        } else if (section == "frame") {
+            const double at_s = probeNumber(fields, "best_effort_timestamp_time", NAN);
+            if (std::isnan(at_s)) {
+                probed.error = path + ": frame " + std::to_string(probed.times_s.size()) + " has no time";
+                return probed;
+            }
+            probed.times_s.push_back(at_s);
+            last_length_s = std::max(probeNumber(fields, "duration_time", 0), probeNumber(fields, "pkt_duration_time", 0));
+        }
+    }
+    for (double& t : probed.times_s) t -= origin_s;
+    if (probed.times_s.empty()) probed.error = path + ": no picture";
+    else probed.end_s = probed.times_s.back() + last_length_s;
+    return probed;
+}
+
+// Runs in a row that show one picture made one (a source that codes a held picture twice).
 DisplayRuns merged(const DisplayRuns& runs, const FrameMapping& mapping) {
     DisplayRuns out;
     out.error = runs.error;
     for (const ShownRun& run : runs.runs) {
-        if (run.to_s <= run.from_s) continue;
-        if (!out.runs.empty()) {
-            ShownRun& last = out.runs.back();
-            const bool same = last.picture == run.picture ||
-                              (last.picture >= 0 && run.picture >= 0 && mapping.samePicture(last.picture, run.picture));
-            if (same) {
-                last.to_s = std::max(last.to_s, run.to_s);
-                continue;
-            }
+        if (!out.runs.empty() && run.picture >= 0 && out.runs.back().picture >= 0 &&
+            mapping.samePicture(out.runs.back().picture, run.picture)) {
+            out.runs.back().to_s = std::max(out.runs.back().to_s, run.to_s);
+            continue;
         }
         out.runs.push_back(run);
     }
     return out;
 }
 
-// The picture on screen at time_s: the last one starting at or before it; the first before any.
-int pictureAt(const std::vector<double>& times_s, double time_s) {
-    const auto after = std::upper_bound(times_s.begin(), times_s.end(), time_s + kStampSlackS);
-    return after == times_s.begin() ? 0 : int(after - times_s.begin()) - 1;
+// The runs of pictures each on screen from its own time (the one on screen at start_s from
+// start_s) to the next one's, the last to last_end_s, cut to [start_s, end_s) and counted from
+// start_s.
+DisplayRuns runsBetween(const std::vector<double>& times_s, double last_end_s, double start_s, double end_s) {
+    DisplayRuns runs;
+    const size_t n = times_s.size();
+    for (size_t k = 0; k < n; ++k) {
+        const double from_s = std::max(times_s[k], start_s);
+        const double to_s = std::min(k + 1 < n ? times_s[k + 1] : last_end_s, end_s);
+        if (to_s - from_s > kTimeSlackS) runs.runs.push_back({int(k), from_s - start_s, to_s - start_s});
+    }
+    if (times_s.empty()) runs.error = "no picture";
+    return runs;
 }
 
 }  // namespace
 
 std::string DisplayRuns::describe() const {
     if (!error.empty()) return error;
+    if (runs.empty()) return "no picture";
     std::string text;
-    for (size_t i = 0; i < runs.size() && i < kListedAtMost; ++i) text += (i ? ", " : "") + runText(runs[i]);
-    if (runs.size() > kListedAtMost) text += ", ... (" + std::to_string(runs.size()) + " runs)";
-    return text.empty() ? "nothing shown" : text;
+    for (size_t i = 0; i < runs.size() && i < kRunsListedAtMost; ++i) text += (i ? ", " : "") + runText(runs[i]);
+    if (runs.size() > kRunsListedAtMost) text += " ... (" + std::to_string(runs.size()) + " runs in all)";
+    return text;
 }
 
-std::vector<double> frameTimesOf(const std::string& path) {
-    std::vector<double> times;
-    for (const FrameTime& frame : videoFrames(path)) times.push_back(frame.time_s);
-    return times;
-}
+std::vector<double> frameTimesOf(const std::string& path) { return probeFrames(path).times_s; }
 
-double videoEndOf(const std::string& path) {
-    const std::vector<FrameTime> frames = videoFrames(path);
-    if (frames.empty()) return 0;
-    return frames.back().time_s + frames.back().duration_s;
-}
-
-double nominalIntervalOf(const std::string& path) {
-    std::string text;
-    cachedAnswer("ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 {}", path, &text);
-    int num = 0, den = 0;
-    if (std::sscanf(text.c_str(), "%d/%d", &num, &den) != 2 || num <= 0 || den <= 0) return 0.04;
-    return double(den) / num;
-}
+double videoEndOf(const std::string& path) { return probeFrames(path).end_s; }
 
 DisplayRuns shownRuns(const std::string& output, const FrameMapping& mapping) {
     DisplayRuns runs;
-    const std::vector<FrameTime> frames = videoFrames(output);
-    if (!mapping.error.empty()) runs.error = mapping.error;
-    if (int(frames.size()) != mapping.outputFrames()) {
-        runs.error += (runs.error.empty() ? "" : "; ") + output + ": ffprobe reads " + std::to_string(frames.size()) +
-                      " frames, the mapping " + std::to_string(mapping.outputFrames());
+    if (!mapping.error.empty()) {
+        runs.error = mapping.error;
         return runs;
     }
-    const double end_s = frames.empty() ? 0 : frames.back().time_s + frames.back().duration_s;
-    for (size_t k = 0; k < frames.size(); ++k) {
-        ShownRun run;
-        run.picture = mapping.frames[k].source_frame;
-        run.from_s = frames[k].time_s;
-        run.to_s = k + 1 < frames.size() ? frames[k + 1].time_s : std::max(end_s, frames[k].time_s);
-        runs.runs.push_back(run);
+    const ProbedFrames frames = probeFrames(output);
+    if (!frames.error.empty()) {
+        runs.error = frames.error;
+        return runs;
     }
-    return merged(runs, mapping);
-}
-
-double placedEdgeS(const std::vector<double>& times_s, double edge_s, double interval_s) {
-    // Times printed to the microsecond: a microsecond either way is the same time.
-    constexpr double kSameS = 1e-6;
-    const double half_s = interval_s / 2;
-    const auto after = std::upper_bound(times_s.begin(), times_s.end(), edge_s + kSameS);
-    if (after != times_s.end() && *after - edge_s <= half_s + kSameS) return *after;
-    if (after != times_s.begin() && edge_s - *(after - 1) < half_s - kSameS) return *(after - 1);
-    return edge_s;
-}
-
-DisplayRuns sourceRuns(const std::vector<double>& times_s, double source_end_s, double start_s, double end_s) {
-    DisplayRuns runs;
-    for (size_t i = 0; i < times_s.size(); ++i) {
-        const double from = std::max(times_s[i], start_s);
-        const double to = std::min(i + 1 < times_s.size() ? times_s[i + 1] : source_end_s, end_s);
-        if (to - from > 1e-6) runs.runs.push_back(ShownRun{int(i), from - start_s, to - start_s});
+    if (int(frames.times_s.size()) != mapping.outputFrames()) {
+        runs.error = output + ": ffprobe reads " + std::to_string(frames.times_s.size()) + " pictures, the mapping " +
+                     std::to_string(mapping.outputFrames());
+        return runs;
+    }
+    for (int k = 0; k < mapping.outputFrames(); ++k) {
+        const double from_s = frames.times_s[size_t(k)];
+        const double to_s = k + 1 < mapping.outputFrames() ? frames.times_s[size_t(k) + 1] : frames.end_s;
+        const int picture = mapping.frames[size_t(k)].source_frame;
+        // A frame showing the picture of the run before it (or the same still picture) goes on with it.
+        if (!runs.runs.empty() && picture >= 0 && runs.runs.back().picture >= 0 &&
+            mapping.shows(k, runs.runs.back().picture)) {
+            runs.runs.back().to_s = to_s;
+            continue;
+        }
+        runs.runs.push_back({picture, from_s, to_s});
     }
     return runs;
 }
 
+double nominalIntervalOf(const std::string& path) {
+    std::string printed;
+    cachedAnswer("ffprobe -v error -select_streams V:0 -show_entries stream=r_frame_rate -of csv=p=0 {}", path, &printed);
+    int num = 0, den = 0;
+    if (std::sscanf(printed.c_str(), "%d/%d", &num, &den) != 2 || num <= 0 || den <= 0) return 0;
+    return double(den) / num;
+}
+
+double placedEdgeS(const std::vector<double>& times_s, double edge_s, double interval_s) {
+    const double half_s = interval_s / 2;
+    const auto after = std::upper_bound(times_s.begin(), times_s.end(), edge_s + kSameTimeS);
+    // A picture starting at the edge, as a container rounds its times, starts the range there.
+    if (after != times_s.begin() && std::abs(*(after - 1) - edge_s) <= kTimeSlackS) return *(after - 1);
+    // The picture on screen leaves within half an interval (or none is on screen yet): the next.
+    if (after != times_s.end() && *after - edge_s <= half_s + kSameTimeS) return *after;
+    // It stays more than half an interval and began less than half an interval before: all of it.
+    if (after != times_s.begin() && edge_s - *(after - 1) < half_s - kSameTimeS) return *(after - 1);
+    // Inside a held picture, or where none is near: where asked.
+    return edge_s;
+}
+
+DisplayRuns sourceRuns(const std::vector<double>& times_s, double source_end_s, double start_s, double end_s) {
+    return runsBetween(times_s, source_end_s, start_s, end_s);
+}
+
 DisplayRuns reversedRuns(const DisplayRuns& runs, double length_s) {
-    DisplayRuns out;
-    out.error = runs.error;
+    DisplayRuns reversed;
+    reversed.error = runs.error;
     for (auto it = runs.runs.rbegin(); it != runs.runs.rend(); ++it)
-        out.runs.push_back(ShownRun{it->picture, length_s - it->to_s, length_s - it->from_s});
-    return out;
+        reversed.runs.push_back({it->picture, length_s - it->to_s, length_s - it->from_s});
+    return reversed;
 }
 
 DisplayRuns sampledRuns(const std::vector<double>& times_s, double start_s, double end_s, double fps) {
     DisplayRuns runs;
-    if (times_s.empty() || fps <= 0) return runs;
-    for (int k = 0; start_s + k / fps < end_s - 1e-9; ++k) {
-        const int picture = pictureAt(times_s, start_s + k / fps);
-        if (!runs.runs.empty() && runs.runs.back().picture == picture) runs.runs.back().to_s = (k + 1) / fps;
-        else runs.runs.push_back(ShownRun{picture, k / fps, (k + 1) / fps});
+    if (times_s.empty() || fps <= 0) {
+        runs.error = "no picture to sample";
+        return runs;
+    }
+    for (int k = 0;; ++k) {
+        const double tick_s = start_s + k / fps;
+        if (tick_s >= end_s - 1e-9) break;
+        const auto after = std::upper_bound(times_s.begin(), times_s.end(), tick_s + kTimeSlackS);
+        // Before the first picture a rate's file shows the first (it cannot show nothing).
+        const int picture = after == times_s.begin() ? 0 : int(after - times_s.begin()) - 1;
+        const double from_s = k / fps, to_s = std::min((k + 1) / fps, end_s - start_s);
+        if (!runs.runs.empty() && runs.runs.back().picture == picture) runs.runs.back().to_s = to_s;
+        else runs.runs.push_back({picture, from_s, to_s});
     }
     return runs;
 }
@@ -173,28 +228,42 @@ DisplayRuns sampledRuns(const std::vector<double>& times_s, double start_s, doub
 ::testing::AssertionResult showsRuns(const DisplayRuns& actual_runs, const DisplayRuns& expected_runs,
                                      const FrameMapping& mapping, double tolerance_s, bool judge_last_end) {
     const DisplayRuns actual = merged(actual_runs, mapping), expected = merged(expected_runs, mapping);
-    const auto failure = [&](const std::string& what) {
-        return ::testing::AssertionFailure() << what << "\n  shown:    " << actual.describe()
-                                             << "\n  expected: " << expected.describe();
-    };
-    if (!actual.error.empty()) return failure("the output's runs could not be read");
-    const size_t common = std::min(actual.runs.size(), expected.runs.size());
-    for (size_t i = 0; i < common; ++i) {
-        const ShownRun& a = actual.runs[i];
-        const ShownRun& e = expected.runs[i];
-        const bool same = a.picture == e.picture || (a.picture >= 0 && e.picture >= 0 && mapping.samePicture(a.picture, e.picture));
-        const bool last = i + 1 == expected.runs.size();
-        if (!same || std::abs(a.from_s - e.from_s) > tolerance_s ||
-            ((!last || judge_last_end) && std::abs(a.to_s - e.to_s) > tolerance_s)) {
-            char tolerance[32];
-            std::snprintf(tolerance, sizeof tolerance, "%.3f", tolerance_s);
-            return failure("run " + std::to_string(i) + ": shows " + runText(a) + ", want " + runText(e) + " (within " +
-                           tolerance + " s)");
+    if (!actual.error.empty() || !expected.error.empty())
+        return ::testing::AssertionFailure() << "shown: " << actual.describe() << "\nwanted: " << expected.describe();
+    const double slack_s = tolerance_s + kTimeSlackS;
+    const auto longEnough = [&](const ShownRun& r) { return r.to_s - r.from_s > slack_s; };
+    std::vector<std::string> faults;
+    size_t w = 0;
+    for (size_t a = 0; a < actual.runs.size(); ++a) {
+        const ShownRun& run = actual.runs[a];
+        if (run.picture < 0) {
+            faults.push_back("shows no source picture " + secondsText(run.from_s) + "-" + secondsText(run.to_s) + " s");
+            continue;
         }
+        size_t found = w;
+        while (found < expected.runs.size() && !mapping.samePicture(expected.runs[found].picture, run.picture)) ++found;
+        if (found == expected.runs.size()) {
+            faults.push_back("shows picture " + runText(run) + " s, not due then (out of order, twice or outside the range)");
+            continue;
+        }
+        for (; w < found; ++w)
+            if (longEnough(expected.runs[w])) faults.push_back("never shows picture " + runText(expected.runs[w]) + " s");
+        const ShownRun& due = expected.runs[w++];
+        const bool last = a + 1 == actual.runs.size();
+        const bool end_judged = !last || judge_last_end;
+        if (std::abs(run.from_s - due.from_s) > slack_s || (end_judged && std::abs(run.to_s - due.to_s) > slack_s))
+            faults.push_back("shows picture " + runText(run) + " s, due " + secondsText(due.from_s) + "-" +
+                             secondsText(due.to_s) + " s");
     }
-    if (actual.runs.size() != expected.runs.size())
-        return failure(std::to_string(actual.runs.size()) + " runs, want " + std::to_string(expected.runs.size()));
-    return ::testing::AssertionSuccess();
+    for (; w < expected.runs.size(); ++w)
+        if (longEnough(expected.runs[w])) faults.push_back("never shows picture " + runText(expected.runs[w]) + " s");
+    if (faults.empty()) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "within " << secondsText(tolerance_s) << " s:";
+    for (size_t i = 0; i < faults.size() && i < kRunsListedAtMost; ++i) failure << "\n  " << faults[i];
+    if (faults.size() > kRunsListedAtMost) failure << "\n  ... (" << faults.size() << " faults in all)";
+    failure << "\nshown: " << actual.describe() << "\nwanted: " << expected.describe();
+    return failure;
 }
 
 }  // namespace kestrel::test

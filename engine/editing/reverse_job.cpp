@@ -3,6 +3,7 @@
 #include "engine/core/input/frame_reader.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/output/output_file.h"
+#include "engine/core/timing/pictures_on_screen.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/editing/encode_writer.h"
 #include "engine/editing/reverse_frame_store.h"
@@ -42,17 +43,18 @@ std::vector<int64_t> pieceBounds(const engine::MediaInput& input, int video, int
     return bounds;
 }
 
-// The rate whose ticks the output's pictures are placed on. A source whose pictures are held
-// for different lengths usually sits on a finer regular grid than its average rate (a 25 fps
-// recording with dropped pictures): on that grid every mirrored hold keeps its length.
-AVRational pictureGrid(const AVStream* st) {
-    const AVRational avg = st->avg_frame_rate, base = st->r_frame_rate;
-    const bool has_avg = avg.num > 0 && avg.den > 0, has_base = base.num > 0 && base.den > 0;
-    if (has_avg && has_base && av_cmp_q(base, avg) > 0 && av_cmp_q(base, av_mul_q(avg, AVRational{4, 1})) <= 0 &&
-        av_cmp_q(base, AVRational{240, 1}) <= 0)
-        return base;
-    if (has_avg) return avg;
-    if (has_base) return base;
+// The rate whose ticks the output's pictures are placed on: the source's nominal rate, the one
+// the range rule measures half a picture by (nominalPictureUs in pictures_on_screen.h). A source
+// whose pictures are held for different lengths sits on that finer regular grid, not on its
+// average rate (a screen recording bursting at 60 a second averages 4.7): on it every mirrored
+// picture keeps its time and its length.
+AVRational pictureGrid(const engine::MediaInput& input, int video) {
+    AVStream* st = input.stream(video);
+    const AVRational nominal = av_guess_frame_rate(input.format(), st, nullptr);
+    // Rates above this are a container's clock, not a picture rate.
+    constexpr AVRational kFinestGrid{240, 1};
+    if (nominal.num > 0 && nominal.den > 0 && av_cmp_q(nominal, kFinestGrid) <= 0) return nominal;
+    if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0) return st->avg_frame_rate;
     return AVRational{25, 1};
 }
 
@@ -104,8 +106,7 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     if (video >= 0) {
         reader = engine::FrameReader::open(*input, video);
         if (!reader) return ResultCode::DecodeFailed;
-        AVStream* st = input->stream(video);
-        rate = pictureGrid(st);
+        rate = pictureGrid(*input, video);
         // Memory stays flat with the length only if the encoder, too, holds few pictures.
         writer.holdFewPictures();
         if (ResultCode rc = writer.addVideo(false, upright.width(), upright.height(), rate, int64_t(s.video_kbps) * 1000, s.threads);

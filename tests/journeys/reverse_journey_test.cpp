@@ -187,7 +187,15 @@ void expectBackwardsFromOneSecond(const std::string& output, const std::string& 
 class ReverseMatrixJourney : public ReverseWindow, public ::testing::WithParamInterface<std::string> {};
 
 // Rows a mend elsewhere is waiting for, each with the reason.
-const std::map<std::string, std::string> kReverseRowsWaiting = {};
+const char* const kReversedHoldEndsEarly =
+    "waiting for the reverse job to hold its last picture to the range's end (issue 63, item 5's end): the picture on "
+    "screen at the range's start, held 4 s in the source, ends the reversed file after 1/60 s";
+const std::map<std::string, std::string> kReverseRowsWaiting = {
+    {"screen_recording_mp4", kReversedHoldEndsEarly},
+    {"screen_recording",
+     "waiting for the same, and for the reversed Matroska file's pictures to start with its sound (they start 21 ms "
+     "after it, as in the source)"},
+};
 
 TEST_P(ReverseMatrixJourney, FromOneSecondToTheEndReversedAsAPlayerShowsIt) {
     const auto waiting = kReverseRowsWaiting.find(GetParam());

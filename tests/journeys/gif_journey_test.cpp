@@ -238,8 +238,14 @@ TEST_P(GifMatrixJourney, FromOneSecondToTheEndAsAPlayerShowsIt) {
         EXPECT_TRUE(kt::showsRuns(kt::shownRuns(gif, mapped), wanted, mapped, 0.1));
         return;
     }
+    // Ticks from the range's start as it lies on the pictures (the FLV's start at 1 s lies 15 ms
+    // into a picture, which so starts the range), each the picture on screen then.
+    const std::string row_file = kt::matrixFile(row.name);
+    const std::vector<double> times = kt::frameTimesOf(row_file);
+    const double start_s = kt::placedEdgeS(times, 1.0, kt::nominalIntervalOf(row_file));
     for (int k = 0; k < mapped.outputFrames(); ++k) {
-        const double wanted = (1.0 + k / 10.0) * row.fps;
+        const double tick_s = start_s + k / 10.0;
+        const int wanted = int(std::upper_bound(times.begin(), times.end(), tick_s + 0.0005) - times.begin()) - 1;
         EXPECT_NEAR(mapped.frames[size_t(k)].source_frame, wanted, 1.01) << "GIF frame " << k << ": " << mapped.describe();
     }
 }

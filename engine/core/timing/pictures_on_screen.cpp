@@ -19,8 +19,9 @@ constexpr int kPacketsPastNext = 16;
 int64_t placedEdgeUs(int64_t edge_us, const PicturesAround& around, int64_t interval_us) {
     const int64_t half_us = std::max<int64_t>(interval_us, 1) / 2;
     // The picture on screen leaves within half an interval (or none is on screen yet): the next
-    // one starts the range.
-    if (around.next_us != AV_NOPTS_VALUE && around.next_us - edge_us <= half_us) return around.next_us;
+    // one starts the range. Halfway is judged within the slack: a time asked in float seconds
+    // arrives a microsecond either side of it, and must not turn the tie to the other picture.
+    if (around.next_us != AV_NOPTS_VALUE && around.next_us - edge_us <= half_us + kRangeEdgeSlackUs) return around.next_us;
     // It stays more than half an interval, and began less than half an interval before: the range
     // starts with all of it.
     if (around.on_screen_us != AV_NOPTS_VALUE && edge_us - around.on_screen_us < half_us) return around.on_screen_us;

@@ -101,9 +101,6 @@ namespace {
 
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kJoinerRowsWaiting = {
-    {"screen_recording_mp4",
-     "waiting for joins to hold an MP4 source's last picture to the file's end (issue 63, item 5's end, not yet "
-     "diagnosed): the first copy loses its last picture (0.1 s) and the joined file runs 0.2 s short of its sound"},
 };
 
 // Every kind of video a user brings, added twice through Add File, the second one's start

@@ -71,7 +71,9 @@ int64_t contentEndUs(MediaInput& input) {
     }
     input.seekUs(0);
     // Sound that outlasts the last picture by less than a picture is the coder's padding: the
-    // picture is not held on for it.
+    // picture is not held on for it. A picture held for seconds in the tail (a screen recording)
+    // is no measure of that: no longer than the stream's nominal picture then.
+    if (video >= 0) picture_us = std::min(picture_us, nominalPictureUs(input, video));
     int64_t end_us = std::max(picture_end_us, sound_end_us);
     if (picture_end_us > 0 && sound_end_us < picture_end_us + picture_us) end_us = picture_end_us;
     // No stamps read, or a file longer than it says: the declared length stands.

@@ -52,7 +52,7 @@ int64_t contentEndUs(MediaInput& input) {
     const int video = input.bestVideoStream(), audio = input.bestAudioStream();
     if (declared_us <= 0 || (video >= 0 && input.countedPictureLength(video) != 0)) return declared_us;
     if (!input.seekUs(std::max<int64_t>(declared_us - kTailReadUs, 0))) return declared_us;
-    int64_t picture_end_us = 0, sound_end_us = 0, picture_us = 0;
+    int64_t picture_end_us = 0, sound_end_us = 0, picture_us = 0, last_picture_at_us = INT64_MIN;
     PacketPtr packet = makePacket();
     while (input.readPacket(packet.get()) >= 0) {
         const int s = packet->stream_index;
@@ -65,15 +65,17 @@ int64_t contentEndUs(MediaInput& input) {
             const int64_t until = input.toFileTimeUs(s, ts + duration);
             int64_t& end = s == video ? picture_end_us : sound_end_us;
             end = std::max(end, until);
-            if (s == video) picture_us = std::max(picture_us, until - input.toFileTimeUs(s, ts));
+            // The last picture's own length (not that of a picture held for seconds before it).
+            if (const int64_t at_us = input.toFileTimeUs(s, ts); s == video && at_us >= last_picture_at_us) {
+                last_picture_at_us = at_us;
+                picture_us = until - at_us;
+            }
         }
         av_packet_unref(packet.get());
     }
     input.seekUs(0);
     // Sound that outlasts the last picture by less than a picture is the coder's padding: the
-    // picture is not held on for it. A picture held for seconds in the tail (a screen recording)
-    // is no measure of that: no longer than the stream's nominal picture then.
-    if (video >= 0) picture_us = std::min(picture_us, nominalPictureUs(input, video));
+    // picture is not held on for it.
     int64_t end_us = std::max(picture_end_us, sound_end_us);
     if (picture_end_us > 0 && sound_end_us < picture_end_us + picture_us) end_us = picture_end_us;
     // No stamps read, or a file longer than it says: the declared length stands.

@@ -122,14 +122,26 @@ TEST_P(CutJobsRemoved, KeepsExactlyThePicturesOutsideTheRange) {
     spec.extra_args.insert(spec.extra_args.end(), c.extra.begin(), c.extra.end());
     const std::string source = dir.file(std::string("source.") + c.extension);
     kestrel::test::makeMedia(source, spec);
-    CutJob job(QString::fromStdString(source), piecesOutside({1'500'000, 2'000'000}, 4'000'000),
+    // The whole file around the range, as remove mode takes it: an FLV's time line runs from its
+    // sound, which starts before its first picture.
+    const auto probed = kestrel::test::ffprobe(source, true);
+    ASSERT_GT(probed.duration_s, 0) << probed.error;
+    const int64_t length_us = int64_t(probed.duration_s * 1e6 + 0.5);
+    CutJob job(QString::fromStdString(source), piecesOutside({1'500'000, 2'000'000}, length_us),
                {QString::fromStdString(dir.file("out")), "source", c.extension});
     const JobResult result = runToEnd(job);
     ASSERT_TRUE(result.done()) << result.code;
     const std::string out = result.outputs.first().toStdString();
+    // The pictures outside the range as its edges lie on them (the picture on screen at an edge
+    // goes to the side it is shown on for more than half a picture).
+    const std::vector<double> times = kestrel::test::frameTimesOf(source);
+    ASSERT_EQ(times.size(), size_t(4 * c.fps));
+    const double interval_s = kestrel::test::nominalIntervalOf(source);
+    const double from_s = kestrel::test::placedEdgeS(times, 1.5, interval_s);
+    const double to_s = kestrel::test::placedEdgeS(times, 2.0, interval_s);
     std::vector<int> expected;
-    for (int i = 0; i * 2 < c.fps * 3; ++i) expected.push_back(i);  // shown before 1.5 s
-    for (int i = 2 * c.fps; i < 4 * c.fps; ++i) expected.push_back(i);
+    for (int i = 0; i < int(times.size()); ++i)
+        if (times[i] < from_s - 0.0005 || times[i] >= to_s - 0.0005) expected.push_back(i);
     EXPECT_TRUE(kestrel::test::showsSourceSequence(kestrel::test::mapFrames(out, source), expected));
     EXPECT_EQ(decodeErrors(out), "");
 }

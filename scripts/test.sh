@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target with AddressSanitizer and UndefinedBehaviorSanitizer
-# (scripts/test-build.sh), and runs every test on Qt's offscreen platform.
+# and runs every test on Qt's offscreen platform; then runs the tests of what the engines write
+# against the program as users get it (scripts/test-release.sh: Release, no sanitizers).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/scripts/install-deps.sh"
@@ -14,3 +15,4 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # the time.
 jobs="$(( $(nproc) + 1 ))"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+"$here/scripts/test-release.sh" "$@"

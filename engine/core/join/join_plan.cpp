@@ -8,6 +8,7 @@ extern "C" {
 #include <cstring>
 
 #include "engine/core/output/codec_choice.h"
+#include "engine/core/output/container_codecs.h"
 #include "engine/core/ff_handles.h"
 #include "engine/core/input/source_shape.h"
 #include "engine/core/input/media_input.h"
@@ -226,7 +227,7 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         *error = "no output path";
         return ResultCode::BadArgument;
     }
-    const AVOutputFormat* container = av_guess_format(nullptr, settings.output_path.c_str(), nullptr);
+    const AVOutputFormat* container = outputFormatFor(settings.output_path);
     if (!container) {
         *error = "no container for " + settings.output_path;
         return ResultCode::BadArgument;

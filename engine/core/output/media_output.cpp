@@ -18,7 +18,7 @@ std::unique_ptr<MediaOutput> MediaOutput::open(const std::string& write_path, co
         return nullptr;
     };
     quietFfmpegLog();
-    const AVOutputFormat* oformat = av_guess_format(nullptr, muxerNameFor(name_for_format).c_str(), nullptr);
+    const AVOutputFormat* oformat = outputFormatFor(name_for_format);
     if (!oformat) return fail("no container for the extension of " + name_for_format);
     AVFormatContext* raw = nullptr;
     int rc = avformat_alloc_output_context2(&raw, oformat, nullptr, write_path.c_str());
@@ -36,7 +36,7 @@ std::unique_ptr<MediaOutput> MediaOutput::open(const std::string& write_path, co
 
 std::unique_ptr<MediaOutput> MediaOutput::describe(const std::string& name_for_format) {
     quietFfmpegLog();
-    const AVOutputFormat* oformat = av_guess_format(nullptr, muxerNameFor(name_for_format).c_str(), nullptr);
+    const AVOutputFormat* oformat = outputFormatFor(name_for_format);
     if (!oformat) return nullptr;
     AVFormatContext* raw = nullptr;
     if (avformat_alloc_output_context2(&raw, oformat, nullptr, nullptr) < 0 || !raw) return nullptr;

@@ -134,7 +134,7 @@ std::vector<MatrixRow> makeRows() {
     rows.push_back(mjpeg);
     MatrixRow ts = video("mpegts_mp2", "transport stream with H.264 and MP2 sound at 48 kHz", "ts", 3, 25, 320, 240);
     ts.sample_rate = 48000;
-    ts.tools = {"joiner"};
+    ts.tools = {"joiner", "cutter"};
     rows.push_back(ts);
     rows.push_back(sound("sweep_flac", "sound only, FLAC", "flac"));
     rows.push_back(sound("sweep_mp3", "sound only, MP3", "mp3"));

@@ -4,6 +4,7 @@
 
 #include "engine/core/output/container_codecs.h"
 #include "engine/core/ff_log.h"
+#include "engine/core/output/program_stream_packing.h"
 #include "engine/core/output/program_stream_sound_times.h"
 #include "engine/core/output/sound_delay_mux.h"
 
@@ -112,6 +113,7 @@ int MediaOutput::addCopyStream(const AVStream* source) {
 }
 
 int MediaOutput::writeHeader() {
+    if (const int packet_bytes = programStreamPacketSize(format_.get())) format_->packet_size = packet_bytes;
     int rc = avformat_write_header(format_.get(), nullptr);
     if (rc >= 0) header_written_ = true;
     delay_ticks_.assign(format_->nb_streams, 0);

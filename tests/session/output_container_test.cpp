@@ -225,13 +225,17 @@ TEST_P(CutOfEveryAcceptedSource, ACutIsWrittenInAContainerThatHoldsIt) {
     EXPECT_EQ(result.outputs, QStringList{QString::fromStdString(written)});
     EXPECT_TRUE(kt::decodesCleanly(written));
     // The cut starts on a key frame: what the written container holds is copied, in its codec.
-    // Matroska refuses RealVideo, whose pictures are coded again.
+    // Matroska, the nearest container for what has none of its own, takes no RealVideo, Windows
+    // Media, DV or Sorenson Spark (FFmpeg writes them only as non-standard Matroska): those are
+    // coded again.
     const kt::ProbedMedia source_streams = kt::ffprobe(source), written_streams = kt::ffprobe(written);
     for (const char* type : {"video", "audio"}) {
         const kt::ProbedStream* from = source_streams.firstOf(type);
         const kt::ProbedStream* to = written_streams.firstOf(type);
-        const bool realVideo = std::string(type) == "video" && std::string(kind.videoCodec) == "rv20";
-        if (!from || realVideo) continue;
+        const bool refusedByMatroska = std::string(kind.writtenAs) == "mkv" && from &&
+                                       (from->codec == "rv20" || from->codec == "wmv2" || from->codec == "wmav2" ||
+                                        from->codec == "dvvideo" || from->codec == "flv1");
+        if (!from || refusedByMatroska) continue;
         ASSERT_NE(to, nullptr) << type;
         EXPECT_EQ(to->codec, from->codec) << type;
         if (std::string(type) == "audio") EXPECT_EQ(to->sample_rate, from->sample_rate);

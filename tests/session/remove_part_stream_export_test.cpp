@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -32,9 +33,9 @@ using kestrel::session::ExportJob;
 using kestrel::session::OutputChoice;
 
 // The sweep the matrix's rows sound, for a source made here: a piece of it is found by correlation.
-std::string sweep(double duration_s) {
+std::string sweep(double duration_s, int sample_rate = 48000) {
     return "aevalsrc=exprs='0.4*sin(2*PI*(100*t+3900*t*t/" + std::to_string(int(2 * duration_s)) +
-           "))':s=48000:d=" + std::to_string(int(duration_s));
+           "))':s=" + std::to_string(sample_rate) + ":d=" + std::to_string(int(duration_s));
 }
 
 std::string madeBy(const std::vector<std::string>& args, const std::string& extension,
@@ -56,6 +57,15 @@ std::string dvdWithMp2() {
                    "testsrc2=s=720x576:r=25:d=3", "-f", "lavfi", "-i", sweep(3), "-c:v", "mpeg2video", "-b:v", "8M",
                    "-maxrate", "9M", "-bufsize", "1835008", "-g", "12", "-bf", "2", "-c:a", "mp2", "-b:a", "192k", "-f",
                    "dvd"},
+                  "mpg");
+}
+
+// MPEG-2 as FFmpeg writes it by default (pictures I and P only, a group of 12) with AC-3 at
+// 44.1 kHz in an MPEG-1 program stream, whose pictures start 5.8 ms after the sound; 5 s.
+std::string lowDelayMpg() {
+    return madeBy({"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                   "testsrc2=size=720x576:rate=25:duration=5", "-f", "lavfi", "-i", sweep(5, 44100), "-c:v", "mpeg2video",
+                   "-c:a", "ac3", "-f", "mpeg"},
                   "mpg");
 }
 
@@ -88,6 +98,7 @@ struct StreamCase {
     int last_before;                      // on screen 5 ms before the removed range begins: kept
     int first_after;                      // the first picture shown after it
     bool sound;
+    int64_t start_us = 0, stop_us = 0;    // the range as typed; 0: 5 ms before the pictures above end
 };
 
 void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
@@ -96,10 +107,12 @@ const StreamCase kCases[] = {
     {"dvd_vob_ac3", [] { return kt::matrixFile("dvd_vob"); }, "vob", 29, 53, true},
     {"dvd_mpg_mp2", dvdWithMp2, "mpg", 29, 53, true},
     {"camera_405_lines", camera405, "mpg", 37, 63, false},
+    {"low_delay_mpg_ac3", lowDelayMpg, "mpg", 24, 63, true, 1000000, 2500000},
     {"broadcast_ts_h264_mp2", [] { return kt::matrixFile("mpegts_mp2"); }, "ts", 29, 53, true},
 };
 
-// Presentation times of the first video stream's pictures, in the order shown, and the file's start.
+// When the first video stream's pictures are shown, in that order (a program stream stamps only
+// some of them: the others are counted on, as players do), and the file's start.
 struct PictureTimes {
     std::vector<double> shown_s;
     double start_s = 0;
@@ -108,12 +121,15 @@ struct PictureTimes {
 PictureTimes pictureTimes(const std::string& path) {
     PictureTimes times;
     std::string printed;
-    kt::runCommand(kt::commandLine("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pts_time",
+    kt::runCommand(kt::commandLine("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=best_effort_timestamp_time",
                                                "-of", "csv=p=0", path}),
                    &printed);
     std::istringstream lines(printed);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line != "N/A") times.shown_s.push_back(std::stod(line));
+    for (std::string line; std::getline(lines, line);) {
+        // A program stream's last picture, unstamped, may be left without a time: unknown.
+        if (line.rfind("N/A", 0) == 0) times.shown_s.push_back(std::nan(""));
+        else if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) times.shown_s.push_back(std::stod(line));
+    }
     printed.clear();
     kt::runCommand(kt::commandLine("ffprobe", {"-v", "error", "-show_entries", "format=start_time", "-of", "csv=p=0", path}),
                    &printed);
@@ -130,7 +146,7 @@ double videoBitRate(const std::string& path, int pictures, double fps) {
     std::istringstream lines(printed);
     double bytes = 0;
     for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) bytes += std::stod(line);
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) bytes += std::stod(line);
     return pictures > 0 ? bytes * 8 * fps / pictures : 0;
 }
 
@@ -190,8 +206,8 @@ TEST_P(RemovedRangeIntoStreams, KeepsThePicturesOnScreenAtTheSourcesRateWithThei
     // 5 ms before the picture last_before ends, and likewise before first_after begins.
     const auto editorTime = [&](int picture) { return int64_t(std::llround((in.shown_s[size_t(picture)] - in.start_s + 0.035) * 1e6)); };
     EditState edits;
-    edits.trimStart_us = editorTime(c.last_before);
-    edits.trimStop_us = editorTime(c.first_after - 1);
+    edits.trimStart_us = c.start_us > 0 ? c.start_us : editorTime(c.last_before);
+    edits.trimStop_us = c.stop_us > 0 ? c.stop_us : editorTime(c.first_after - 1);
     edits.removeSelectedPart = true;
     const kestrel::model::SimpleDataPtr record = kestrel::session::probeMediaFile(QString::fromStdString(source), {});
     ASSERT_TRUE(record);

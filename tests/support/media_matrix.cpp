@@ -116,6 +116,14 @@ std::vector<MatrixRow> makeRows() {
     vbv.stated_buffer_bits = 49152;
     vbv.tools = {"cutter", "splitter"};
     rows.push_back(vbv);
+    // A DVD's .vob: an MPEG-2 program stream with AC-3, as the same bytes named .mpg would be.
+    MatrixRow vob = video("dvd_vob", "DVD .vob: MPEG-2 program stream with AC-3, interlaced, 16:9", "vob", 3, 25, 1024, 576);
+    vob.stored_width = 720;
+    vob.sar = "64:45";
+    vob.interlaced = true;
+    vob.sample_rate = 48000;
+    vob.tools = {"cutter", "splitter"};
+    rows.push_back(vob);
     rows.push_back(video("flv_h264_mp3", "FLV with H.264 and MP3", "flv", 3, 25, 320, 240));
     MatrixRow two = video("two_audio_tracks", "two audio tracks, the second sweeping down", "mp4", 3, 25, 320, 240);
     two.audio_streams = 2;
@@ -126,7 +134,7 @@ std::vector<MatrixRow> makeRows() {
     rows.push_back(mjpeg);
     MatrixRow ts = video("mpegts_mp2", "transport stream with H.264 and MP2 sound at 48 kHz", "ts", 3, 25, 320, 240);
     ts.sample_rate = 48000;
-    ts.tools = {"joiner"};
+    ts.tools = {"joiner", "cutter"};
     rows.push_back(ts);
     rows.push_back(sound("sweep_flac", "sound only, FLAC", "flac"));
     rows.push_back(sound("sweep_mp3", "sound only, MP3", "mp3"));
@@ -240,6 +248,9 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
     } else if (r.extension == "MOD") {
         a.insert(a.end(), {"-c:v", "mpeg2video", "-b:v", "5M", "-bf", "2", "-g", "12", "-flags", "+ildct+ilme", "-top",
                            "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
+    } else if (r.extension == "vob") {
+        a.insert(a.end(), {"-c:v", "mpeg2video", "-b:v", "5M", "-maxrate", "9M", "-bufsize", "1835008", "-bf", "2", "-g",
+                           "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
     } else if (r.stated_buffer_bits > 0) {
         // At a steady rate with a buffer the sequence header's 10-bit field holds, so that
         // rewriting that field alone states the small one.
@@ -250,7 +261,7 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
     }
     if (r.extension == "flv") a.insert(a.end(), {"-c:a", "libmp3lame", "-b:a", "128k"});
     else if (r.extension == "ts") a.insert(a.end(), {"-c:a", "mp2", "-b:a", "192k"});
-    else if (r.extension != "MOD" && r.stated_buffer_bits == 0 && r.name != "mjpeg")
+    else if (r.extension != "MOD" && r.extension != "vob" && r.stated_buffer_bits == 0 && r.name != "mjpeg")
         a.insert(a.end(), {"-c:a", "aac", "-b:a", "128k"});
     a.insert(a.end(), {"-ac", "2"});
     if (r.rotation_deg == 0) {

@@ -8,6 +8,7 @@ extern "C" {
 #include <cstring>
 
 #include "engine/core/output/codec_choice.h"
+#include "engine/core/output/container_codecs.h"
 #include "engine/core/ff_handles.h"
 #include "engine/core/input/source_shape.h"
 #include "engine/core/input/media_input.h"
@@ -134,9 +135,12 @@ ResultCode probeClip(const JoinClip& clip, JoinClipSource* source, std::string* 
     return ResultCode::Ok;
 }
 
-bool sameVideo(const JoinVideoParams& a, const JoinVideoParams& b) {
+// rate: whether the frame rates must agree too. Pieces cut from one source may read different
+// rates: a short piece's average rate is counted from its own length, which pictures coded again
+// at its start stretch by their reordering delay.
+bool sameVideo(const JoinVideoParams& a, const JoinVideoParams& b, bool rate) {
     return a.codec == b.codec && a.width == b.width && a.height == b.height && a.pixel_format == b.pixel_format &&
-           av_cmp_q(a.frame_rate, b.frame_rate) == 0 && av_cmp_q(a.sample_aspect, b.sample_aspect) == 0 &&
+           (!rate || av_cmp_q(a.frame_rate, b.frame_rate) == 0) && av_cmp_q(a.sample_aspect, b.sample_aspect) == 0 &&
            a.rotation_deg == b.rotation_deg && a.extradata == b.extradata;
 }
 
@@ -168,7 +172,8 @@ bool canCopy(const JoinSettings& settings, const JoinPlan& plan, bool edges_matt
         const JoinClipSource& c = plan.clips[i];
         if ((c.video_stream >= 0) != (first.video_stream >= 0) || (c.audio_stream >= 0) != (first.audio_stream >= 0))
             return false;
-        if (c.video_stream >= 0 && !sameVideo(c.video, first.video)) return false;
+        // Copying asked for (the parts of one export, written alike): the rates read may differ.
+        if (c.video_stream >= 0 && !sameVideo(c.video, first.video, !video_copy)) return false;
         if (c.audio_stream >= 0 && !sameAudio(c.audio, first.audio)) return false;
         if (c.audio_stream >= 0 && c.clip.volume != 1.0) return false;
         if (plan.transition_us[i] > 0) return false;
@@ -226,7 +231,7 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         *error = "no output path";
         return ResultCode::BadArgument;
     }
-    const AVOutputFormat* container = av_guess_format(nullptr, settings.output_path.c_str(), nullptr);
+    const AVOutputFormat* container = outputFormatFor(settings.output_path);
     if (!container) {
         *error = "no container for " + settings.output_path;
         return ResultCode::BadArgument;

@@ -24,11 +24,12 @@ std::vector<uint8_t> extradataOf(const AVCodecParameters* par) {
 }
 
 // Finds the key frame at or before the start, and whether it is shown at the start (within half
-// a frame).
+// a frame). A file's start too: an MP4 cut by copying shows its first picture after a key frame
+// its edit list hides.
 void findStartKeyFrame(MediaInput& input, JoinClipSource& source) {
     source.key_frame_us = source.start_us;
     source.starts_on_key_frame = true;
-    if (source.start_us == 0 || source.video_stream < 0) return;
+    if (source.video_stream < 0) return;
     source.starts_on_key_frame = false;
     if (!input.seekUs(source.start_us)) return;
     PacketPtr packet = makePacket();

@@ -74,6 +74,61 @@ void storedTurned(MatrixRow& r) {
     std::swap(r.stored_width, r.stored_height);
 }
 
+// Files as users keep them, made from a first file the way their tools make them.
+namespace kept_by_users {
+
+constexpr const char* kAlbumTrack = "album_mp3";
+constexpr const char* kTrimmedPhoneClip = "phone_trimmed";
+// The phone clip before its start was trimmed off by copying: 240 pictures at 29.97 a second.
+constexpr double kPhoneSourceS = 8.008;
+constexpr const char* kPhoneTrimS = "3.3";
+
+void addRows(std::vector<MatrixRow>& rows) {
+    // A phone's H.264 High clip (29.97 a second, B-frames, a key frame each second) trimmed by a
+    // copying tool (`ffmpeg -ss 3.3 -c copy`): its first packet is the key frame at 3.003 s,
+    // which the edit list hides with the pictures up to 3.303 s, so the first picture shown is
+    // not a key frame. A player shows the source's pictures 99 to 239.
+    MatrixRow phone = video(kTrimmedPhoneClip, "phone clip trimmed by copying: edit list starts after its first key frame",
+                            "mp4", 141 * 1001 / 30000.0, 30000.0 / 1001, 320, 240);
+    phone.frames = 141;
+    // The joiner fits clips to its profiles' rates: 141 pictures at 29.97 are no whole number of
+    // 25 a second, and where a part's last frame falls is the rounding's, not the clip's.
+    phone.tools = {"cutter", "splitter"};
+    rows.push_back(phone);
+}
+
+void addSoundRows(std::vector<MatrixRow>& rows) {
+    rows.push_back(sound(kAlbumTrack, "album track: VBR MP3 with a Xing/LAME header and an ID3v2 tag with a cover", "mp3"));
+}
+
+// The ffmpeg runs that make a row of these, or nothing for another row.
+std::vector<std::vector<std::string>> stepsOf(const MatrixRow& r, const std::vector<std::string>& head,
+                                              const std::string& sweep, const std::string& pictures,
+                                              const std::string& out, const std::string& mid) {
+    if (r.name == kAlbumTrack) {
+        std::vector<std::string> a = head;
+        a.insert(a.end(), {"-f", "lavfi", "-i", sweep, "-f", "lavfi", "-i", "testsrc2=size=160x160:rate=1:duration=1",
+                           "-map", "0:a", "-map", "1:v", "-frames:v", "1", "-ac", "2", "-c:a", "libmp3lame", "-q:a", "2",
+                           "-c:v", "png", "-disposition:v:0", "attached_pic", "-id3v2_version", "3", "-metadata",
+                           "title=Sweep", "-metadata", "artist=Kestrel", "-metadata", "album=Tests", "-metadata",
+                           "track=1", out});
+        return {a};
+    }
+    if (r.name == kTrimmedPhoneClip) {
+        std::vector<std::string> clip = head;
+        clip.insert(clip.end(), {"-f", "lavfi", "-i", pictures, "-f", "lavfi", "-i", sweep, "-map", "0", "-map", "1",
+                                 "-r", "30000/1001", "-c:v", "libx264", "-profile:v", "high", "-preset", "veryfast",
+                                 "-pix_fmt", "yuv420p", "-x264-params", "bframes=2:keyint=30:min-keyint=30:scenecut=0",
+                                 "-c:a", "aac", "-b:a", "128k", "-ac", "2", mid});
+        std::vector<std::string> trimmed = head;
+        trimmed.insert(trimmed.end(), {"-ss", kPhoneTrimS, "-i", mid, "-map", "0", "-c", "copy", out});
+        return {clip, trimmed};
+    }
+    return {};
+}
+
+}  // namespace kept_by_users
+
 std::vector<MatrixRow> makeRows() {
     std::vector<MatrixRow> rows;
     rows.push_back(video("h264_open_gop", "H.264 at a normal preset: B-frames, B-pyramid, open groups", "mp4", 4, 25,
@@ -136,9 +191,11 @@ std::vector<MatrixRow> makeRows() {
     ts.sample_rate = 48000;
     ts.tools = {"joiner", "cutter"};
     rows.push_back(ts);
+    kept_by_users::addRows(rows);
     rows.push_back(sound("sweep_flac", "sound only, FLAC", "flac"));
     rows.push_back(sound("sweep_mp3", "sound only, MP3", "mp3"));
     rows.push_back(sound("sweep_wav", "sound only, WAV", "wav"));
+    kept_by_users::addSoundRows(rows);
     MatrixRow exif6 = picture("jpeg_exif_6", "photo stored landscape with EXIF orientation 6", "jpg", 240, 320);
     exif6.exif_orientation = 6;
     storedTurned(exif6);
@@ -210,6 +267,12 @@ std::string pictureSource(const MatrixRow& r) { return uprightSource(r) + toStor
 // The ffmpeg runs that make the row into kOut.
 std::vector<Args> stepsOf(const MatrixRow& r) {
     const Args head{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    MatrixRow before_trim = r;
+    if (r.name == kept_by_users::kTrimmedPhoneClip) before_trim.duration_s = kept_by_users::kPhoneSourceS;
+    if (std::vector<Args> kept = kept_by_users::stepsOf(r, head, sweep(before_trim.duration_s, r.sample_rate, false),
+                                                        pictureSource(before_trim), kOut, kMid);
+        !kept.empty())
+        return kept;
     Args a = head;
     if (r.kind == RowKind::sound) {
         a.insert(a.end(), {"-f", "lavfi", "-i", sweep(r.duration_s, r.sample_rate, false), "-ac", "2"});

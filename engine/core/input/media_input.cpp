@@ -217,7 +217,27 @@ bool MediaInput::rewind() {
         ahead_.clear();
         return true;
     }
-    return seekOnceUs(0);
+    return seekToFirstPackets() || seekOnceUs(0);
+}
+
+bool MediaInput::seekToFirstPackets() {
+    int earliest = -1;
+    int64_t earliest_us = INT64_MAX, earliest_ts = 0;
+    for (int i = 0; i < streamCount(); ++i) {
+        AVStream* st = format_->streams[i];
+        const AVIndexEntry* first = avformat_index_get_entries_count(st) > 0 ? avformat_index_get_entry(st, 0) : nullptr;
+        if (!first || first->timestamp == AV_NOPTS_VALUE) continue;
+        const int64_t first_us = av_rescale_q(first->timestamp, st->time_base, AV_TIME_BASE_Q);
+        if (first_us < earliest_us) {
+            earliest = i;
+            earliest_us = first_us;
+            earliest_ts = first->timestamp;
+        }
+    }
+    if (earliest < 0 || av_seek_frame(format_.get(), earliest, earliest_ts, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    read_since_seek_ = false;
+    ahead_.clear();
+    return true;
 }
 
 bool MediaInput::landsOnKeyFrameBefore(int64_t time_us) {

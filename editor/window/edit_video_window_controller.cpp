@@ -232,6 +232,7 @@ void EditVideoWindowController::changelanguage() {
     };
     for (const auto& [label, key] : labels) label->setText(localized(QString::fromLatin1(key)));
     v_->outputPathPopUpBtn->retranslate();
+    fillCoverStyleMenu();
     v_->outputOpenBtn->setToolTip(localized(QStringLiteral("OpenOutputFolderTip")));
     // The rotation hint takes two lines, smaller where a language needs more.
     kestrel::widgets::fitTwoLines(v_->rotateDesLabel, localized(QStringLiteral("descripationLabelstringValue")), 13, 9);

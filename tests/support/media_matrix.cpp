@@ -316,9 +316,12 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
                            "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
     } else if (r.stated_buffer_bits > 0) {
         // At a steady rate with a buffer the sequence header's 10-bit field holds, so that
-        // rewriting that field alone states the small one.
-        a.insert(a.end(), {"-c:v", "mpeg2video", "-b:v", "5M", "-maxrate", "5M", "-bufsize", "1835008", "-bf", "2", "-g",
-                           "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
+        // rewriting that field alone states the small one. On one thread: the coder's pictures
+        // differ with its thread count (by default the machine's processors), and with them
+        // where the muxer's packets end.
+        a.insert(a.end(), {"-c:v", "mpeg2video", "-threads", "1", "-b:v", "5M", "-maxrate", "5M", "-bufsize", "1835008",
+                           "-bf", "2", "-g", "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "ac3", "-b:a", "192k",
+                           "-f", "vob"});
     } else {
         a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
     }

@@ -60,8 +60,8 @@ private:
     engine::ResultCode writeTailAhead(const Writer& write);
 
     engine::MediaInput& input_;
-    int stream_index_;
-    const AVStream* stream_;
+    int stream_index_ = -1;
+    const AVStream* stream_ = nullptr;
     NalStream nal_;
     KeptCutPlan plan_;
     int64_t cut_start_us_ = 0;

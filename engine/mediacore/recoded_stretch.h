@@ -69,8 +69,8 @@ private:
     engine::ResultCode writeCoded(const Writer& write);
 
     engine::MediaInput& input_;
-    int stream_index_;
-    const AVStream* stream_;
+    int stream_index_ = -1;
+    const AVStream* stream_ = nullptr;
     const NalStream& nal_;
     Span span_;
     std::unique_ptr<engine::StreamDecoder> decoder_;

@@ -1,6 +1,8 @@
 // Face beauty writes what its source holds: with every value at 0 a detailed camera recording of
 // 405 lines (which the H.264 output rounds to 404) comes out as it came, within what the encoder's
-// rate allows. Exported through the window's export button and its dialog, judged frame by frame.
+// rate allows; and a WebM whose header is damaged (no length, a track of no kind) comes out with
+// every picture ffmpeg decodes of it, the first one held over the undecodable stretch after it.
+// Both exported through the window's export button and its dialog, judged frame by frame.
 #include "export/ui/export_window_controller.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
@@ -13,11 +15,13 @@
 #include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <stdexcept>
 
 namespace kestrel::test {
@@ -60,6 +64,76 @@ std::string cameraClip(const TempDir& dir) {
         stateMpeg2Height(path, 405);
     });
     const std::string path = dir.file("camera.mpg");
+    copyCachedFixture(cached, path);
+    return path;
+}
+
+// Where each picture of a file's video stream lies and whether it is a key frame.
+struct StoredPicture {
+    long position = 0;  // of its block's data in the file
+    bool key = false;
+};
+
+std::vector<StoredPicture> storedPictures(const std::string& path) {
+    std::string printed;
+    if (runCommand("ffprobe -v error -select_streams v -show_entries packet=pos,flags -of csv=p=0 '" + path + "'", &printed) != 0)
+        throw std::runtime_error("ffprobe " + path + ": " + printed);
+    std::vector<StoredPicture> pictures;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos) continue;
+        pictures.push_back(StoredPicture{std::stol(line.substr(0, comma)), line.find('K', comma) != std::string::npos});
+    }
+    return pictures;
+}
+
+// The damage of a WebM found broken, made again on a small VP9 + Opus WebM of 5 s at 30 frames a
+// second with key frames 128 pictures apart:
+// - its pictures between the first key frame and the second cannot be decoded (each block's frame
+//   marker broken), so ffmpeg decodes the first picture and then nothing until 4.27 s;
+// - its header is garbled: the segment's and the segment information's element IDs (the length
+//   goes with the information), the video track's UID (its tags then name no track), the sound
+//   track's kind and codec name, so ffmpeg finds one video stream and no length.
+std::string damagedWebm(const TempDir& dir) {
+    const std::string command =
+        "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=s=160x90:r=30:d=5 -f lavfi -i sine=d=5 "
+        "-c:v libvpx-vp9 -b:v 300k -g 128 -auto-alt-ref 0 -lag-in-frames 0 -deadline realtime -cpu-used 8 -c:a libopus";
+    const std::string recipe = command + " # then the pictures of the first group after its key frame and the header damaged";
+    const std::string cached = cachedFixture(recipe, "webm", [&](const std::string& path) {
+        runOrThrow(command + " '" + path + "'");
+        const std::vector<StoredPicture> pictures = storedPictures(path);
+        std::string bytes = readBytes(path);
+        // A block's data starts with its track number, time and flags (4 bytes), then the frame.
+        for (size_t i = 1; i < pictures.size() && !pictures[i].key; ++i) {
+            const size_t frame = size_t(pictures[i].position) + 4;
+            if (frame >= bytes.size() || (uint8_t(bytes[frame]) & 0xc0) != 0x80)
+                throw std::runtime_error("no VP9 frame marker where picture " + std::to_string(i) + " lies in " + path);
+            bytes[frame] = char(uint8_t(bytes[frame]) & 0x3f);
+        }
+        const size_t cluster = bytes.find("\x1f\x43\xb6\x75");
+        // An element, not the seek entry naming it (which its ID follows "53 AB 84").
+        auto element = [&](const std::string& id) {
+            size_t at = bytes.find(id);
+            while (at != std::string::npos && at >= 3 && bytes.compare(at - 3, 3, "\x53\xab\x84") == 0) at = bytes.find(id, at + 1);
+            if (at == std::string::npos || at >= cluster) throw std::runtime_error("no header element to garble in " + path);
+            return at;
+        };
+        auto after = [&](const std::string& what, size_t from) {
+            const size_t at = bytes.find(what, from);
+            if (at == std::string::npos || at >= cluster) throw std::runtime_error("nothing to garble in the tracks of " + path);
+            return at;
+        };
+        bytes[element("\x18\x53\x80\x67") + 1] = '\x54';
+        bytes[element(std::string("\x15\x49\xa9\x66", 4)) + 2] = '\xef';
+        const size_t uid = after("\x73\xc5\x88", element("\x16\x54\xae\x6b"));
+        bytes[uid + 3] = char(~uint8_t(bytes[uid + 3]));
+        const size_t opus = after("A_OPUS", 0);
+        bytes[opus] = '\x05';
+        bytes[after(std::string("\x83\x81\x02", 3), opus)] = '\xeb';
+        writeBytes(path, bytes);
+    });
+    const std::string path = dir.file("damaged.webm");
     copyCachedFixture(cached, path);
     return path;
 }
@@ -115,6 +189,39 @@ TEST(BeautyWholeSource, ADetailedCameraClipOfOddHeightComesOutAsItCame) {
     const FrameMapping mapping = mapFrames(out, clip);
     EXPECT_TRUE(showsSourceFrames(mapping, 0, 25)) << mapping.describe();
     EXPECT_TRUE(framesMatch(out, clip, CompareOptions{.min_psnr_db = 38, .min_ssim = 0.96, .scale_reference = true}));
+}
+
+// Smoothing and brightening typed in (the pattern has no face, so nothing is retouched): the 150
+// frames of the 5 s show the first picture until the second key frame's picture is due (128
+// frames), then each of the 22 pictures from there once.
+TEST(BeautyWholeSource, AWebmWithADamagedHeaderGivesEveryPictureItDecodes) {
+    TempDir dir;
+    const std::string webm = damagedWebm(dir);
+    BeautyWindowController w;
+    openIn(w, webm);
+    if (HasFatalFailure()) return;
+    typeInto(w.fields[0], QStringLiteral("60"), Commit::Tab);
+    typeInto(w.fields[1], QStringLiteral("60"), Commit::Tab);
+    ASSERT_EQ(w.sliders[0]->value(), 60);
+    ASSERT_EQ(w.sliders[1]->value(), 60);
+    const std::string folder = dir.file("out");
+    QDir().mkpath(QString::fromStdString(folder));
+    session::JobResult result;
+    const std::string out = exportThroughTheDialog(w, folder, &result);
+    ASSERT_FALSE(out.empty()) << "export ended with " << result.code;
+    EXPECT_TRUE(closeWindow(&w));
+    EXPECT_TRUE(decodesCleanly(out));
+    // The pictures ffmpeg decodes of it, as a clean file the oracle can read (ffmpeg ends with a
+    // failure when most pictures do not decode, unless told that they may not).
+    const std::string pictures = makeReference(dir, "pictures", {"-max_error_rate", "1", "-i", webm});
+    std::vector<int> shown(128, 0);
+    for (int picture = 1; picture <= 22; ++picture) shown.push_back(picture);
+    const FrameMapping mapping = mapFrames(out, pictures);
+    ASSERT_EQ(mapping.source_frames, 23) << "ffmpeg decodes the first picture and the 22 from the second key frame";
+    EXPECT_TRUE(showsSourceSequence(mapping, shown)) << mapping.describe();
+    // The same frames as pictures: the first one repeated 127 times more.
+    const std::string wanted = makeReference(dir, "shown", {"-i", pictures, "-vf", "loop=loop=127:size=1:start=0"});
+    EXPECT_TRUE(framesMatch(out, wanted, CompareOptions{.min_psnr_db = 30, .min_ssim = 0.9}));
 }
 
 }  // namespace

@@ -110,6 +110,9 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::string& path, std::strin
         input->measureUntimedLength();
         duration = input->duration_us_;
     }
+    // A timed file that states no length (its header damaged, or written as a live stream):
+    // its packets are read through once, or it would count as one picture long.
+    if (!input->still_picture_ && duration <= 0 && input->counted_step_ == 0) duration = input->measureStatedlessLength();
     if (!input->still_picture_ && input->best_audio_ < 0 && input->best_video_ >= 0 && duration <= 0)
         duration = oneFrameUs(raw->streams[input->best_video_]);
     input->duration_us_ = input->still_picture_ ? 0 : std::max<int64_t>(duration, 0);
@@ -174,6 +177,27 @@ void MediaInput::measureUntimedLength() {
     counted_step_ = std::max<int64_t>(av_rescale_q(1, av_inv_q(rate), st->time_base), 1);
     duration_us_ = av_rescale_q(pictures * counted_step_, st->time_base, AV_TIME_BASE_Q);
     rewind();
+}
+
+int64_t MediaInput::measureStatedlessLength() {
+    PacketPtr packet = makePacket();
+    int64_t end_us = 0;
+    while (av_read_frame(format_.get(), packet.get()) >= 0) {
+        const int index = packet->stream_index;
+        const AVStream* st = stream(index);
+        const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const bool used = index == best_video_ || index == best_audio_;
+        if (used && st && time != AV_NOPTS_VALUE) {
+            // A picture without a length lasts one picture of the stream's rate.
+            int64_t length = packet->duration;
+            if (length <= 0 && index == best_video_) length = av_rescale_q(oneFrameUs(st), AV_TIME_BASE_Q, st->time_base);
+            end_us = std::max(end_us, toFileTimeUs(index, time + std::max<int64_t>(length, 0)));
+        }
+        av_packet_unref(packet.get());
+    }
+    read_since_seek_ = true;
+    rewind();
+    return end_us;
 }
 
 bool MediaInput::seekUs(int64_t time_us) {

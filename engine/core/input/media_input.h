@@ -76,6 +76,9 @@ private:
     bool landsOnKeyFrameBefore(int64_t time_us);
     // Reads a raw elementary stream through once: its pictures are counted and timed by count.
     void measureUntimedLength();
+    // Reads a timed file through once: where its last picture or sound frame ends (µs, file time
+    // line), for a file that states no length.
+    int64_t measureStatedlessLength();
     // Gives an MPEG video reference picture (I or P) whose packet came without a presentation
     // time the decoding time of the next reference picture, when it is shown; reads ahead.
     void timeUnstampedPicture(AVPacket* packet);

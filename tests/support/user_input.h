@@ -39,6 +39,9 @@ void drag(QWidget* widget, QPoint from, QPoint to, int steps);
 // Press and release at the control's visible centre.
 void click(QWidget* control);
 void clickAt(QWidget* widget, QPoint at);
+// Turns the wheel over the widget at `at` by notches (positive away from the user, as to scroll
+// up), delivered to what lies under the pointer and on to its parents until one takes it.
+void turnWheel(QWidget* widget, QPoint at, int notches);
 
 // ---- Where parts are drawn ------------------------------------------------------------------
 
@@ -69,8 +72,10 @@ QPoint sliderGrip(const QSlider* slider);
 
 // Arranges for the next pop-up menu to open within the timeout (a button's menu, which runs
 // its own event loop) to have the item whose text, trimmed, is itemText clicked where it is
-// drawn. Call it before the click that opens the menu; the returned flag turns true once the
-// item was clicked (a menu without that item is closed with Escape and the flag stays false).
+// drawn, after turning the wheel over the menu until the item is in view where the menu
+// scrolls. Call it before the click that opens the menu; the returned flag turns true once the
+// item was clicked (a menu without that item, or whose item cannot be brought into view on the
+// screen, fails the test, is closed with Escape and the flag stays false).
 std::shared_ptr<bool> chooseInNextMenu(const QString& itemText, int timeoutMs = 5000);
 
 // ---- Keyboard -------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QComboBox>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -68,6 +69,8 @@ void expectWholeOnScreen(QWidget* window, const std::string& state) {
 void saveScreen(const QWidget* window, const std::string& name) {
     const QString folder = qEnvironmentVariable("KESTREL_DESKTOP_SHOTS");
     if (folder.isEmpty() || !window->screen()) return;
+    // Painted first: a window just mapped shows what lay behind it until it is.
+    if (QTest::qWaitForWindowExposed(const_cast<QWidget*>(window))) QTest::qWait(300);
     QDir().mkpath(folder);
     window->screen()->grabWindow(0).save(folder + "/" + QString::fromStdString(name) + ".png");
 }

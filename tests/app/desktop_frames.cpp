@@ -140,12 +140,12 @@ INSTANTIATE_TEST_SUITE_P(Collage, CollageFilterFrame,
                                             ::testing::Values(std::string("collage"))),
                          galleryCaseName);
 
-// The ten editor tiles open one window, each with another side panel: the cutter's and the
-// subtitle panel stand for them here (each opening takes long); the offscreen check opens all.
+// The ten editor tiles open one window, each with another side panel: the cutter's stands for
+// them here (an editor takes long to open); the offscreen check opens all ten.
 std::vector<std::string> toolWindows() {
     std::vector<std::string> names;
     for (const std::string& name : galleryToolWindowNames())
-        if (name.rfind("editor_", 0) != 0 || name == "editor_cut" || name == "editor_subtitle") names.push_back(name);
+        if (name.rfind("editor_", 0) != 0 || name == "editor_cut") names.push_back(name);
     return names;
 }
 

@@ -1,7 +1,7 @@
 // The tool windows on a real X desktop (own_desktop.cpp: Xvfb and openbox, 1280 x 720 unless
 // KESTREL_DESKTOP_SCREEN says otherwise), opened from its home tile as the user opens it, in
-// English, German and Arabic: once the window manager has framed it, its title bar and every
-// control down to its last row lie on the screen's free area; maximised, the same. So does the
+// English, German, Arabic and Japanese: once the window manager has framed it, its title bar
+// and every control down to its last row lie on the screen's free area; maximised, the same. So does the
 // collage's filter window, opened from its filter menu once a cell holds a clip. The
 // offscreen platform's frames are a few pixels without a title bar, so only a real window
 // manager shows a window that runs past the screen's bottom by its title bar's height.
@@ -14,7 +14,6 @@
 #include "tools/collage/collage_cell_view.h"
 #include "tools/collage/collage_window_controller.h"
 
-#include <QAbstractItemView>
 #include <QDir>
 #include <QComboBox>
 #include <QScreen>
@@ -37,7 +36,16 @@ QMargins frameOf(const QWidget* window) {
     return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
 }
 
+// English, the longest texts (German), right to left (Arabic), and the tallest lines (Japanese).
+std::vector<int> desktopLanguages() {
+    return {languageIndex("en"), languageIndex("de"), languageIndex("ar"), languageIndex("ja")};
+}
+
 bool framed(const QWidget* window) { return !frameOf(window).isNull(); }
+
+// Every wait below ends as soon as the window manager has done what is waited for; this guard
+// only ends a wait on a manager that never answers (a busy machine answers well within it).
+constexpr int kGuardMs = 30000;
 
 // Where the window manager's frame stands: the platform window's margins are read again when the
 // manager changes them (the widget's copy lags when a maximised window loses its borders).
@@ -69,8 +77,11 @@ void expectWholeOnScreen(QWidget* window, const std::string& state) {
 void saveScreen(const QWidget* window, const std::string& name) {
     const QString folder = qEnvironmentVariable("KESTREL_DESKTOP_SHOTS");
     if (folder.isEmpty() || !window->screen()) return;
-    // Painted first: a window just mapped shows what lay behind it until it is.
-    if (QTest::qWaitForWindowExposed(const_cast<QWidget*>(window))) QTest::qWait(300);
+    // Painted first: a window just mapped shows what lay behind it until it is. A repaint puts
+    // the window's picture to the X server before the grab's request, on the same connection.
+    QWidget* shown = const_cast<QWidget*>(window);
+    if (!QTest::qWaitForWindowExposed(shown, kGuardMs)) return;
+    shown->repaint();
     QDir().mkpath(folder);
     window->screen()->grabWindow(0).save(folder + "/" + QString::fromStdString(name) + ".png");
 }
@@ -85,24 +96,24 @@ TEST_P(DesktopFrames, ToolWindowOpensWithTitleBarAndLastRowOnTheScreen) {
     ASSERT_NE(window, nullptr) << windowName() << " did not open";
     ASSERT_NE(window->screen(), nullptr);
     const QRect area = window->screen()->availableGeometry();
-    ASSERT_TRUE(waitUntil([&] { return framed(window); }, 30000)) << state() << ": the window manager gave the window no frame";
+    ASSERT_TRUE(waitUntil([&] { return framed(window); }, kGuardMs)) << state() << ": the window manager gave the window no frame";
     // A window placed before its frame was known is fitted again once it is: waited for here,
     // and the figures below say where it stands if it never is.
-    waitUntil([&] { return area.contains(outerFrame(window)); }, 10000);
+    waitUntil([&] { return area.contains(outerFrame(window)); }, kGuardMs);
     expectWholeOnScreen(window, state());
     saveScreen(window, shotName());
 
     if (window->minimumSize() == window->maximumSize()) return;  // a fixed size cannot be maximised
     window->showMaximized();
     ASSERT_TRUE(waitUntil([&] { return window->isMaximized() && framed(window) && outerFrame(window).width() == area.width(); },
-                          30000))
+                          kGuardMs))
         << state() << ": not maximised (" << (window->isMaximized() ? "maximised" : "not maximised") << " for Qt); window "
         << describe(window->geometry()) << ", frame " << describe(outerFrame(window)) << " on " << describe(area);
-    waitUntil([&] { return area.contains(outerFrame(window)); }, 10000);
+    waitUntil([&] { return area.contains(outerFrame(window)); }, kGuardMs);
     expectWholeOnScreen(window, state() + ", maximised");
     saveScreen(window, shotName() + "_maximised");
     window->showNormal();
-    waitUntil([&] { return !window->isMaximized(); }, 10000);
+    waitUntil([&] { return !window->isMaximized(); }, kGuardMs);
 }
 
 class CollageFilterFrame : public DesktopFrames {};
@@ -110,33 +121,27 @@ class CollageFilterFrame : public DesktopFrames {};
 TEST_P(CollageFilterFrame, FilterWindowOpensWithTitleBarAndButtonsOnTheScreen) {
     auto* collage = qobject_cast<tools::collage::CollageWindowController*>(openWindow());
     ASSERT_NE(collage, nullptr) << "the collage did not open";
-    ASSERT_TRUE(waitUntil([&] { return framed(collage); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return framed(collage); }, kGuardMs));
     // A clip in the first cell (the open panel answers with the gallery's clip).
     ASSERT_FALSE(collage->cellViews().isEmpty());
     click(collage->cellViews().first());
-    ASSERT_TRUE(waitUntil([&] { return collage->cellViews().first()->holdsFile() && collage->filterBox->isEnabled(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return collage->cellViews().first()->holdsFile() && collage->filterBox->isEnabled(); }, kGuardMs));
     // Its filter menu's last row opens the filter window.
-    QComboBox* box = collage->filterBox;
-    click(box);
-    QAbstractItemView* list = box->view();
-    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }, 30000)) << "the filter menu did not open";
-    const QModelIndex more = box->model()->index(box->count() - 1, box->modelColumn(), box->rootModelIndex());
-    list->scrollTo(more);
-    clickAt(list->viewport(), list->visualRect(more).center());
-    ASSERT_TRUE(waitUntil([&] { return collage->openSubWindow() && collage->openSubWindow()->isVisible(); }, 30000))
+    ASSERT_TRUE(chooseInList(collage->filterBox, collage->filterBox->count() - 1));
+    ASSERT_TRUE(waitUntil([&] { return collage->openSubWindow() && collage->openSubWindow()->isVisible(); }, kGuardMs))
         << "no filter window";
     QWidget* filters = collage->openSubWindow();
     const QRect area = filters->screen()->availableGeometry();
-    ASSERT_TRUE(waitUntil([&] { return framed(filters); }, 30000)) << state() << ": the window manager gave the filter window no frame";
-    waitUntil([&] { return area.contains(outerFrame(filters)); }, 10000);
+    ASSERT_TRUE(waitUntil([&] { return framed(filters); }, kGuardMs)) << state() << ": the window manager gave the filter window no frame";
+    waitUntil([&] { return area.contains(outerFrame(filters)); }, kGuardMs);
     expectWholeOnScreen(filters, state() + ", filter window");
     saveScreen(filters, shotName() + "_filter_window");
     EXPECT_TRUE(closeWindow(filters));
-    waitUntil([&] { return collage->openSubWindow() == nullptr; }, 10000);
+    waitUntil([&] { return collage->openSubWindow() == nullptr; }, kGuardMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Collage, CollageFilterFrame,
-                         ::testing::Combine(::testing::Values(languageIndex("en"), languageIndex("de"), languageIndex("ar")),
+                         ::testing::Combine(::testing::ValuesIn(desktopLanguages()),
                                             ::testing::Values(std::string("collage"))),
                          galleryCaseName);
 
@@ -150,7 +155,7 @@ std::vector<std::string> toolWindows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(ToolWindows, DesktopFrames,
-                         ::testing::Combine(::testing::Values(languageIndex("en"), languageIndex("de"), languageIndex("ar")),
+                         ::testing::Combine(::testing::ValuesIn(desktopLanguages()),
                                             ::testing::ValuesIn(toolWindows())),
                          galleryCaseName);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QMenu>
@@ -310,6 +312,42 @@ std::shared_ptr<bool> chooseInNextMenu(const QString& itemText, int timeoutMs) {
     choice->chosen = std::make_shared<bool>(false);
     QTimer::singleShot(0, [choice] { pollForMenu(choice); });
     return choice->chosen;
+}
+
+bool chooseInList(QComboBox* box, int row) {
+    const QModelIndex index = box->model()->index(row, box->modelColumn(), box->rootModelIndex());
+    if (!index.isValid()) {
+        ADD_FAILURE() << describe(box) << " has no row " << row;
+        return false;
+    }
+    QAbstractItemView* list = box->view();
+    QWidget* rows = list->viewport();
+    // A row is in view when its whole height is: its width may run past a narrow list.
+    const auto inView = [&] {
+        const QRect drawn = list->visualRect(index);
+        return drawn.top() >= 0 && drawn.bottom() < rows->height() && drawn.intersects(rows->rect());
+    };
+    pressAt(box, visibleCentre(box, box));
+    if (!waitUntil([list] { return list->isVisible(); }, 30000)) {
+        ADD_FAILURE() << "the list of " << describe(box) << " did not open";
+        return false;
+    }
+    for (int turn = 0; turn < 100 && !inView(); ++turn)
+        turnWheel(rows, rows->rect().center(), list->visualRect(index).top() > rows->rect().center().y() ? -1 : 1);
+    if (!inView()) {
+        ADD_FAILURE() << "row " << row << " of " << describe(box) << " cannot be brought into view";
+        releaseAt(rows, rows->rect().center());
+        QTest::keyClick(list, Qt::Key_Escape);
+        return false;
+    }
+    // Onto the row in two moves, as a hand goes, then let go on it.
+    const QPoint target = list->visualRect(index).intersected(rows->rect()).center();
+    const QPoint pressed = rows->mapFromGlobal(box->mapToGlobal(visibleCentre(box, box)));
+    moveTo(rows, (pressed + target) / 2);
+    moveTo(rows, target);
+    releaseAt(rows, target);
+    if (list->isVisible()) clickAt(rows, target);
+    return waitUntil([list] { return !list->isVisible(); }, 30000);
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) { return QTest::qWaitFor(condition, timeoutMs); }

@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <memory>
 
+class QComboBox;
 class QSlider;
 class QWidget;
 
@@ -77,6 +78,13 @@ QPoint sliderGrip(const QSlider* slider);
 // item was clicked (a menu without that item, or whose item cannot be brought into view on the
 // screen, fails the test, is closed with Escape and the flag stays false).
 std::shared_ptr<bool> chooseInNextMenu(const QString& itemText, int timeoutMs = 5000);
+// Picks a row of a combo box's pop-up list as a person drags to it: presses on the box, turns
+// the wheel over the list until the row is in view where the list scrolls, moves onto the row
+// and lets go there. Qt keeps the list open when the button comes up soon after it opened (the
+// end of a click): the row is then clicked. The same row is chosen however long the machine
+// takes between the press and the release. False, after a test failure, when the list did not
+// open or the row cannot be brought into view.
+bool chooseInList(QComboBox* box, int row);
 
 // ---- Keyboard -------------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <QThreadPool>
 #include <cmath>
 
 #include "services/help_class.h"
@@ -368,6 +369,7 @@ TEST(JoinerWindowClose, ClosingWhileJoiningLeavesNoFile) {
     const std::string path = media.file("long.mp4");
     kestrel::test::makeMedia(path, longer);
     const QString folder = q(media.file("out"));
+    const auto written = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(); };
     {
         JoinerWindowHarness h;
         h.chooseOutputFolder(folder);
@@ -376,14 +378,17 @@ TEST(JoinerWindowClose, ClosingWhileJoiningLeavesNoFile) {
         JoinerWindowHarness::click(h.window().startJoinnerBtn());
         ASSERT_TRUE(h.window().joining());
         // Being written (on a busy machine the engine may take a moment to open it).
-        const auto written = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(); };
         ASSERT_TRUE(QTest::qWaitFor([&] { return written() > 0 || !h.window().joining(); }, 60000));
         ASSERT_TRUE(h.window().joining());
         ASSERT_EQ(written(), 1);
     }  // the window closes and goes while the join runs
-    // The stopped run removes its unfinished file once the engine has let go of it.
-    for (int i = 0; i < 200 && !QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty(); ++i) QTest::qWait(50);
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    // The stopped run removes its unfinished file once the engine has let go of it: on its
+    // worker, then on the main thread. Once no worker runs and the main thread has done what
+    // they left it, nothing may remain (however long the engine took to stop).
+    ASSERT_TRUE(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 60000))
+        << "the stopped join never ended";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(written(), 0);
 }
 
 }  // namespace

@@ -258,7 +258,10 @@ bool MediaInput::seekToFirstPackets() {
             earliest_ts = first->timestamp;
         }
     }
-    if (earliest < 0 || av_seek_frame(format_.get(), earliest, earliest_ts, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    // Only a packet the seek by time would skip calls for this: an index built from the packets
+    // read so far (a FLAC file after a seek) starts wherever reading went first, not at the start.
+    if (earliest < 0 || earliest_us >= start_time_us_) return false;
+    if (av_seek_frame(format_.get(), earliest, earliest_ts, AVSEEK_FLAG_BACKWARD) < 0) return false;
     read_since_seek_ = false;
     ahead_.clear();
     return true;

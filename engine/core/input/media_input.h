@@ -67,9 +67,10 @@ private:
     bool seekOnceUs(int64_t time_us);
     bool rewind();
     // Seeks every stream to its first packet, by the stream whose first packet the index puts
-    // earliest; false without an index. A seek by time to the start lands each stream on the
-    // packet shown there and skips one shown before it: an MP4's first sound packet, which its
-    // edit list hides (AAC's priming), and without which the sound starts as a fade from silence.
+    // earliest, where that packet lies before the file's start; false otherwise. A seek by time
+    // to the start lands each stream on the packet shown there and skips one shown before it: an
+    // MP4's first sound packet, which its edit list hides (AAC's priming), and without which the
+    // sound starts as a fade from silence.
     bool seekToFirstPackets();
     // Reads on after a seek until the first video packet; whether it holds a key frame shown at
     // or before time_us.

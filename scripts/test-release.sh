@@ -3,9 +3,8 @@
 # build/rel and runs the test programs that judge what the engines write (KESTREL_RELEASE_TEST_PROGRAMS
 # in cmake/Kestrel.cmake) against it:
 #     bash scripts/test-release.sh [ctest arguments ...]
-# An uninitialised value or undefined behaviour can change an output only in the optimised build
-# (a merged MPEG-2 cut failed in Release builds and passed the sanitizer build, also at -O3: the
-# sanitizers change the code and the memory layout such a fault depends on). The tests' own code
+# An uninitialised value or undefined behaviour can change an output only in the optimised build,
+# and the sanitizers change the code and the memory layout such a fault depends on. The tests' own code
 # is compiled at -O1 (KESTREL_TEST_CODE_FLAGS): it is not what users run, and at -O3 it took twice
 # the time to compile. tests/README.md, "The build users get", says more.
 set -euo pipefail

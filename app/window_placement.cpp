@@ -2,9 +2,9 @@
 
 #include "platform/notification_center.h"
 #include "services/language.h"
+#include "widgets/screen_fit.h"
 
 #include <QGuiApplication>
-#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -33,25 +33,16 @@ QRect frameCentredOver(const QWidget* owner, const QSizeF& size) {
 }
 
 void centreOnScreen(QWidget* window) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
+    if (!QGuiApplication::primaryScreen()) return;
     // A window larger than the free area gives up what its layout can spare (never below its
-    // minimum), so its controls stay on the screen.
-    // Measured as it will show: styled, its layout up to date.
-    window->ensurePolished();
-    if (QLayout* layout = window->layout()) layout->activate();
-    const QSize frameExtra = window->frameGeometry().size() - window->size();
-    const QSize room = area.size() - frameExtra;
-    const QSize least = window->minimumSize().expandedTo(window->layout() ? window->minimumSizeHint() : QSize());
-    const QSize fitted = window->size().boundedTo(room).expandedTo(least);
-    if (fitted != window->size()) window->resize(fitted);
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(area.center());
-    // Still larger: its title bar and leading edge stay on the screen, where it can be grabbed.
-    frame.moveTop(std::max(frame.top(), area.top()));
-    frame.moveLeft(std::max(frame.left(), area.left()));
-    window->move(frame.topLeft());
+    // minimum), so its frame, title bar and controls stay on the screen. Under X the frame is
+    // known only once the window manager has framed the shown window: fitted again then.
+    const QPointer<QWidget> placed(window);
+    const auto fit = [placed] {
+        if (placed) kestrel::widgets::fitFrameOnScreen(placed, kestrel::widgets::FramePlacement::Centred);
+    };
+    fit();
+    kestrel::widgets::fitAgainOnceFramed(window, fit);
 }
 
 void fixSizeCentred(QWidget* window, const QSizeF& size) {
@@ -70,6 +61,13 @@ void fixSizeCentred(QWidget* window, const QSizeF& size) {
     const float x = (float(area.width()) - float(placed.width())) / 2.0f;
     const float y = (float(area.height()) - float(placed.height())) / 2.0f;
     window->move(area.x() + int(std::lround(x)), area.y() + int(std::lround(y)));
+    // Its frame, title bar included, kept inside the screen's free area, also once known.
+    const QPointer<QWidget> shown(window);
+    const auto keep = [shown] {
+        if (shown) kestrel::widgets::placeFrameOnScreen(shown, kestrel::widgets::FramePlacement::Nearest);
+    };
+    keep();
+    kestrel::widgets::fitAgainOnceFramed(window, keep);
 }
 
 void presentToolWindow(QWidget* window, const QString& titleKey) {

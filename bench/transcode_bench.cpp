@@ -64,10 +64,11 @@ struct Bench {
     std::string path(const std::string& name) const { return dir + "/" + name; }
 
     void time(const std::string& job, const std::function<bool(const std::string&)>& engine,
-              const std::function<bool(const std::string&)>& command, double duration_tolerance_s) {
+              const std::function<bool(const std::string&)>& command, double duration_tolerance_s,
+              const std::string& extension = "mp4") {
         if (!only.empty() && only != job) return;
-        const std::string engine_out = path(job + "-engine.mp4");
-        const std::string cli_out = path(job + "-cli.mp4");
+        const std::string engine_out = path(job + "-engine." + extension);
+        const std::string cli_out = path(job + "-cli." + extension);
         Timing engine_t, cli_t;
         timeAlternating(
             repeats,
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
         else if (arg == "--dir" && i + 1 < argc) bench.dir = argv[++i];
         else if (arg == "--only" && i + 1 < argc) bench.only = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--repeat N] [--dir FOLDER] [--only reencode|copycut|join3|cropwatermark|cut_keep|cut_keep_opengop|cut_keep_hevc|cut_keep_hevc_main10|merge3_keep|editexport60]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--repeat N] [--dir FOLDER] [--only reencode|copycut|copycut_vob|join3|cropwatermark|cut_keep|cut_keep_opengop|cut_keep_hevc|cut_keep_hevc_main10|merge3_keep|editexport60]\n", argv[0]);
             return 1;
         }
     }
@@ -126,6 +127,23 @@ int main(int argc, char** argv) {
             return runCli("-ss 4 -i " + shellQuote(source) + " -t 10 -c copy -avoid_negative_ts make_zero " + shellQuote(out));
         },
         0.2);  // the command line keeps a few packets past the end; the engine cuts within a frame
+
+    // A DVD's program stream, copied from one group of pictures to another (0.48 s groups):
+    // both copy the packets of 4.8..52.8 s into a .vob, the engine mending its sound times on the way.
+    if (bench.only.empty() || bench.only == "copycut_vob") {
+        const std::string dvd = bench.path("dvd60.vob");
+        ensureMedia(dvd, "-f lavfi -i testsrc2=size=720x576:rate=25:duration=60 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 "
+                         "-ac 2 -c:v mpeg2video -b:v 8M -maxrate 9M -bufsize 1835008 -g 12 -bf 2 -c:a ac3 -b:a 256k -f vob");
+        bench.time(
+            "copycut_vob",
+            [&](const std::string& out) {
+                return engineConvert(dvd, out, [](void* job) { apiMediaConvertSetCutTime(job, 4'800'000, 52'800'000); });
+            },
+            [&](const std::string& out) {
+                return runCli("-ss 4.8 -i " + shellQuote(dvd) + " -t 48 -c copy -f vob " + shellQuote(out));
+            },
+            0.2, "vob");
+    }
 
     bench.time(
         "join3",

@@ -26,6 +26,23 @@ if(KESTREL_SHARED_LIBRARIES)
   endif()
 endif()
 
+# Flags added after the build type's to the tests' own code (tests/): scripts/test-release.sh
+# builds the program as users get it and the tests at -O1, which compiles them in half the time
+# of -O3 (the oracle's per-pixel figures are compiled at -O2 whatever the flags).
+set(KESTREL_TEST_CODE_FLAGS "" CACHE STRING "Compile flags for the tests' own code, after the build type's")
+function(kestrel_test_code_flags)
+  separate_arguments(flags UNIX_COMMAND "${KESTREL_TEST_CODE_FLAGS}")
+  add_compile_options(${flags})
+endfunction()
+
+# The test programs that judge what the engines write, run against the Release build too
+# (scripts/test-release.sh: ctest label "release", build target release_tests): an output that
+# changes with the optimiser is a fault of the build users get. The engines' own programs: they
+# need only the engine libraries and test support (51 compiles, no widgets, no resources), where
+# the cutter's and the splitter's would build most of the program again (129 compiles and the
+# resources).
+set(KESTREL_RELEASE_TEST_PROGRAMS engine_tests engine_join_tests)
+
 # Files spend half their compile time or more parsing the same headers (Qt Widgets, FFmpeg,
 # gtest, Qt Test): each library and test program is compiled a few files to a unit. The files of
 # one unit share one scope, so no two of them may hold private helpers of one name
@@ -108,10 +125,14 @@ function(kestrel_test name)
     kestrel_test_in_groups(${name} ${KESTREL_TEST_GROUPS_${name}})
     return()
   endif()
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${KESTREL_TEST_TIMEOUT})
+  if(name IN_LIST KESTREL_RELEASE_TEST_PROGRAMS)
+    list(APPEND properties LABELS release)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${KESTREL_TEST_TIMEOUT})
+    PROPERTIES ${properties})
 endfunction()
 
 # Programs whose tests are light run as a few ctest entries (gtest's shards) instead of one
@@ -142,5 +163,8 @@ function(kestrel_test_in_groups name count)
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
       FAIL_REGULAR_EXPRESSION "Running 0 tests from"
       TIMEOUT ${KESTREL_TEST_TIMEOUT})
+    if(name IN_LIST KESTREL_RELEASE_TEST_PROGRAMS)
+      set_tests_properties(${name}.${index} PROPERTIES LABELS release)
+    endif()
   endforeach()
 endfunction()

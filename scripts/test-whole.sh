@@ -12,9 +12,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$here/build/asan"
 if [ "${SKIP_BUILD:-0}" != 1 ]; then
   "$here/scripts/install-deps.sh"
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON \
-    -DKESTREL_SHARED_LIBRARIES=ON -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" >/dev/null
-  cmake --build "$build"
+  "$here/scripts/test-build.sh"
 fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"

@@ -35,6 +35,7 @@
 #include "widgets/dialogs/dark_look.h"
 #include "widgets/rd_cut_progress_view.h"
 #include "widgets/rd_text_field.h"
+#include "widgets/screen_fit.h"
 #include "widgets/volume_progress_slider.h"
 #include "widgets/zor_button.h"
 
@@ -68,23 +69,22 @@ QWidget* EditVideoWindowController::window() {
 void EditVideoWindowController::showWindow(const QString& title) {
     QWidget* w = window();
     if (!title.isEmpty()) w->setWindowTitle(title);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        // A screen too low for the whole window gets it with the format bar folded.
-        if (w->height() > area.height() && v_->formatBar) v_->formatBar->fold();
-        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
-    }
-    keepWindowOnScreen();
+    // A screen too low for the whole window, its frame counted, gets it with the format bar
+    // folded.
+    if (w->height() > kestrel::widgets::clientRoom(w).height() && v_->formatBar) v_->formatBar->fold();
+    kestrel::widgets::placeFrameOnScreen(w, kestrel::widgets::FramePlacement::Centred);
     w->show();
     // The window system adds the title bar once the window is shown: folded when that makes it
     // too tall, and kept on the screen.
-    QTimer::singleShot(0, this, [this] {
+    const auto fitFramed = [this] {
         QWidget* shown = v_->window;
-        if (!shown || !shown->screen()) return;
-        if (shown->frameGeometry().height() > shown->screen()->availableGeometry().height() && v_->formatBar)
+        if (!shown) return;
+        if (kestrel::widgets::frameRect(shown).height() > kestrel::widgets::freeScreenArea(shown).height() && v_->formatBar)
             v_->formatBar->fold();
         keepWindowOnScreen();
-    });
+    };
+    QTimer::singleShot(0, this, fitFramed);
+    kestrel::widgets::fitAgainOnceFramed(w, fitFramed);
     keepWindowOnScreen();
     w->raise();
     w->activateWindow();
@@ -232,6 +232,7 @@ void EditVideoWindowController::changelanguage() {
     };
     for (const auto& [label, key] : labels) label->setText(localized(QString::fromLatin1(key)));
     v_->outputPathPopUpBtn->retranslate();
+    fillCoverStyleMenu();
     v_->outputOpenBtn->setToolTip(localized(QStringLiteral("OpenOutputFolderTip")));
     // The rotation hint takes two lines, smaller where a language needs more.
     kestrel::widgets::fitTwoLines(v_->rotateDesLabel, localized(QStringLiteral("descripationLabelstringValue")), 13, 9);
@@ -340,8 +341,7 @@ void EditVideoWindowController::outputBarCollapseToggled(exportkit::OutputFormat
         // rest, so the rows, the tabs and the window's own controls all stay on the screen.
         if (!collapsed) {
             const QScreen* screen = win->screen() ? win->screen() : QGuiApplication::primaryScreen();
-            const int frameExtra = win->frameGeometry().height() - win->height();
-            const int room = screen ? screen->availableGeometry().height() - frameExtra : win->height() + kFoldedRowsHeight;
+            const int room = screen ? kestrel::widgets::clientRoom(win).height() : win->height() + kFoldedRowsHeight;
             unfoldedGrowth_ = std::clamp(room - win->height(), 0, kFoldedRowsHeight);
         }
         const int delta = collapsed ? -unfoldedGrowth_ : unfoldedGrowth_;
@@ -356,17 +356,9 @@ void EditVideoWindowController::outputBarCollapseToggled(exportkit::OutputFormat
 }
 
 void EditVideoWindowController::keepWindowOnScreen() {
-    QWidget* w = v_->window;
-    if (!w) return;
-    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
     // The whole frame inside the free area where it fits; where it does not, its title bar and
     // leading edge stay on screen, so the window can still be grabbed and folded.
-    const QRect area = screen->availableGeometry();
-    const QRect frame = w->frameGeometry();
-    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
-    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
-    if (x != frame.left() || y != frame.top()) w->move(x, y);
+    if (QWidget* w = v_->window) kestrel::widgets::placeFrameOnScreen(w, kestrel::widgets::FramePlacement::Nearest);
 }
 
 bool EditVideoWindowController::saveImage(const QImage& image, const QString& path) {

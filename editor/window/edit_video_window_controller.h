@@ -258,6 +258,8 @@ private:
     void buildCropView();
     void buildEmptyPanels();
     void buildTransport();
+    // The snapshot format menu's rows, titled in the language now chosen.
+    void fillCoverStyleMenu();
     void initTrimView();
     void initCropView();
     void styleToolButton(kestrel::widgets::ZorButton* button, const QString& stem, const QString& titleKey);

@@ -162,8 +162,11 @@ void EditVideoWindowController::changesize(LayoutReason reason) {
     v_->playerView->setGeometry(0, 0, rightW, previewH);
     v_->playerBottomView->setGeometry(0, previewH, rightW, kBottomBarHeight);
     v_->musicRightBottomView->setGeometry(0, previewH, rightW, kBottomBarHeight);
-    // The bar's frame counts from the bottom of the bar area; it sits in the top half.
+    // The bar's frame counts from the bottom of the bar area; it sits in the top half. Laying
+    // the bar out puts its knob on the range's start: it goes back to the picture shown.
     v_->cutProgressView->setFrame(QRectF(124, kBottomBarHeight - 50, std::max(0, rightW - 248), 46));
+    if (const double duration = playerDurationSeconds(); duration > 0)
+        v_->cutProgressView->setProgress(float(playerCurrentSeconds() / duration));
     // The times take the room beside the bar (it starts at 124): "00:00:00.000" at 13 points.
     v_->currentTimeLabel->setGeometry(8, 12, 112, 26);
     v_->totalTimeLabel->setGeometry(rightW - 120, 12, 112, 26);

@@ -166,15 +166,7 @@ void EditVideoWindowController::buildTransport() {
     });
 
     v_->coverStyleMenus = new QMenu(v_->window);
-    for (const char* key : {"png", "jpg", "bmp"}) {
-        QString title = services::localized(QString::fromLatin1(key));
-        title.remove(QLatin1Char('"'));
-        if (title.isEmpty()) continue;
-        QAction* item = v_->coverStyleMenus->addAction(title);
-        // The format is the key, not its translation, so every language saves what it shows.
-        // The menu closes by itself; its button stays for the next choice.
-        connect(item, &QAction::triggered, this, [this, key] { coverStyle_ = QString::fromLatin1(key); });
-    }
+    fillCoverStyleMenu();
     v_->b_picStyleBtn->setMouseDownAction([this](kestrel::widgets::ZorButton* b) {
         if (!rdPlayer_) return;
         QPointer<kestrel::widgets::ZorButton> guard = b;
@@ -195,6 +187,20 @@ void EditVideoWindowController::buildTransport() {
     volumeHideTimer_->setSingleShot(true);
     connect(volumeHideTimer_, &QTimer::timeout, this, [this] { hiddenVolumeSliderView(); });
     v_->b_volumeBtn->setMouseDownAction([this](kestrel::widgets::ZorButton*) { volumeButtonPressed(); });
+}
+
+void EditVideoWindowController::fillCoverStyleMenu() {
+    QMenu* menu = v_->coverStyleMenus;
+    menu->clear();
+    for (const char* key : {"png", "jpg", "bmp"}) {
+        QString title = services::localized(QString::fromLatin1(key));
+        title.remove(QLatin1Char('"'));
+        if (title.isEmpty()) continue;
+        QAction* item = menu->addAction(title);
+        // The format is the key, not its translation, so every language saves what it shows.
+        // The menu closes by itself; its button stays for the next choice.
+        connect(item, &QAction::triggered, this, [this, key] { coverStyle_ = QString::fromLatin1(key); });
+    }
 }
 
 void EditVideoWindowController::buildEmptyPanels() {

@@ -99,6 +99,18 @@ void fillBlackAround(const std::vector<PlaneRect>& laid, Canvas* canvas) {
     }
 }
 
+// Whether a rectangle has a picture's shape but for the rounding of its sides to whole (or to
+// even) pixels: the picture brought to the rectangle's width is within a pixel of its height, or
+// the other way round. Fitted, such a picture would be shrunk on its other side as well, blurring
+// every column, between black edges a pixel wide; it fills the rectangle instead, stretched by
+// under a pixel.
+bool sameShapeWithinAPixel(int picture_width, int picture_height, int width, int height) {
+    constexpr double kPixel = 1.0 + 1e-9;
+    const double height_at_width = double(width) * picture_height / picture_width;
+    const double width_at_height = double(height) * picture_width / picture_height;
+    return std::abs(height_at_width - height) <= kPixel || std::abs(width_at_height - width) <= kPixel;
+}
+
 bool evenInside(const LayerPlacement& place, int canvas_width, int canvas_height) {
     const LayerShape& s = place.shape;
     return place.x >= 0 && place.y >= 0 && place.x % 2 == 0 && place.y % 2 == 0 && s.out_width % 2 == 0 &&
@@ -148,7 +160,7 @@ bool placeLayer(const LayerPlan& layer, int source_width, int source_height, int
     int y1 = static_cast<int>(std::lround(show.bottom * canvas_height));
     int w = x1 - x0, h = y1 - y0;
     if (w <= 0 || h <= 0) return false;
-    if (layer.display_mode == 0 || layer.display_mode == 1) {
+    if ((layer.display_mode == 0 || layer.display_mode == 1) && !sameShapeWithinAPixel(cr - cl, cb - ct, w, h)) {
         // Fit the clipped picture inside the show rectangle, aspect kept, centred.
         double aspect = double(cr - cl) / double(cb - ct);
         int fw = w, fh = static_cast<int>(std::lround(w / aspect));

@@ -1,6 +1,7 @@
 #include "engine/editing/edit_job.h"
 
 #include "engine/core/timing/frame_rate.h"
+#include "engine/core/output/container_codecs.h"
 #include "engine/core/output/output_file.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/editing/canvas_handoff.h"
@@ -69,7 +70,7 @@ ResultCode EditJob::render(const std::string& write_path) {
     // A picture of one photo keeps that photo's JPEG quality.
     if (picture_only)
         writer.writesOnePicture(plan_.layers.size() == 1 ? readJpegTables(plan_.layers.front().path) : std::nullopt);
-    bool audio_only = isAudioOnlyExtension(output_.path);
+    bool audio_only = engine::isAudioOnlyName(output_.path);
     // The filter stage may change the picture size and show several pictures per frame.
     const int per_frame = picture_only ? 1 : filteredPicturesPerFrame(plan_);
     int out_width = 0, out_height = 0;

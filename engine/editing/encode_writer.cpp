@@ -9,7 +9,6 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <set>
 
 namespace kestrel::editing {
 
@@ -22,12 +21,6 @@ std::string extensionOf(const std::string& path) {
     std::string ext = path.substr(dot + 1);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return ext;
-}
-
-bool isAudioOnlyExtension(const std::string& path) {
-    static const std::set<std::string> audio = {"mp3", "mp2", "wma", "m4a", "aac", "wav", "ogg",
-                                                "m4r", "ac3", "flac", "opus", "oga"};
-    return audio.count(extensionOf(path)) > 0;
 }
 
 namespace {

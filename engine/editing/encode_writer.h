@@ -16,8 +16,6 @@
 
 namespace kestrel::editing {
 
-// True for extensions that name a sound-only container.
-bool isAudioOnlyExtension(const std::string& path);
 // Lower-case extension without the dot.
 std::string extensionOf(const std::string& path);
 

@@ -48,10 +48,12 @@ bool LayerRenderer::decodedAt(int64_t source_us) {
     if (still_) source_us = 0;
     bool have = current_->buf[0] != nullptr;
     if (have && still_) return true;
-    // How far ahead is measured from the picture decoded last: a held picture lasts as long as
-    // the source holds it, and the one after it is due only at its own time.
-    const int64_t decoded_to_us = pending_->buf[0] ? std::max(current_us_, pending_us_) : current_us_;
-    bool jump = !have || source_us < current_us_ || source_us > decoded_to_us + kMaxForwardDecodeUs;
+    // Forward, the distance counts from the picture read ahead: a held picture lasts as long as
+    // the source holds it and the one after it is due only at its own time; after a stretch that
+    // decodes to nothing (a damaged group) the next picture is already read, and a seek would show
+    // it before its time.
+    const int64_t read_to_us = pending_->buf[0] ? std::max(current_us_, pending_us_) : current_us_;
+    bool jump = !have || source_us < current_us_ || source_us > read_to_us + kMaxForwardDecodeUs;
     if (jump) {
         av_frame_unref(pending_.get());
         ended_ = false;

@@ -2,6 +2,7 @@
 
 #include "engine/core/input/frame_reader.h"
 #include "engine/core/input/media_input.h"
+#include "engine/core/output/container_codecs.h"
 #include "engine/core/output/output_file.h"
 #include "engine/core/timing/pictures_on_screen.h"
 #include "engine/core/timing/range_edges.h"
@@ -92,7 +93,7 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     if (edges.end_us > 0) end_us = edges.end_us;
     if (end_us <= start_us) return ResultCode::EmptyRange;
 
-    bool audio_only = isAudioOnlyExtension(s.output_path);
+    bool audio_only = engine::isAudioOnlyName(s.output_path);
     int video = audio_only || input->isStillPicture() ? -1 : input->bestVideoStream();
     bool want_sound = s.audio_mode != 0 && input->bestAudioStream() >= 0;
     if (video < 0 && !want_sound) return ResultCode::NoStream;

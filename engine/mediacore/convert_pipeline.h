@@ -86,6 +86,7 @@ private:
     int64_t cut_end_us_ = 0;             // 0: to the end of the file
     int64_t range_us_ = 0;               // length of the part converted, for progress
     bool capped_ = false;                // the size cap is reached: only what the piece must still hold comes
+    bool copies_hidden_start_ = false;   // a whole file copied: its pictures before its showing starts too
     engine::PacketPtr packet_ = engine::makePacket();
     engine::FramePtr frame_ = engine::makeFrame();
     engine::FramePtr filtered_ = engine::makeFrame();

@@ -138,7 +138,7 @@ ResultCode ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
     if (at_us != AV_NOPTS_VALUE) {
         const int64_t end_us = cutHasEnd() ? cut_end_us_ : 0;
         if (is_video) {
-            if (at_us < cut_start_us_ - 1000) return ResultCode::Ok;
+            if (at_us < cut_start_us_ - 1000 && !copies_hidden_start_) return ResultCode::Ok;
             if (cutHasEnd() && at_us >= cut_end_us_ - kRangeEdgeSlackUs) return ResultCode::Ok;
         } else if (soundCopiesToTheSample(st->codecpar)) {
             if (!trimSoundPacketToRange(packet, st, at_us, cut_start_us_, end_us)) return ResultCode::Ok;

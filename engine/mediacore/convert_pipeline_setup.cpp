@@ -149,8 +149,17 @@ ResultCode ConvertPipeline::prepare(const std::string& input_path, const std::st
 // between key frames with the pictures at the ends coded again (a cut that a size cap may end
 // early is not spliced: its end is not known beforehand).
 KeptCut ConvertPipeline::keptCut(int stream_index) {
-    if (cut_start_us_ == 0 && cut_end_us_ == 0) return KeptCut::Copy;
     const std::optional<NalStream> nal = NalStream::of(input_->stream(stream_index)->codecpar);
+    if (cut_start_us_ == 0 && cut_end_us_ == 0) {
+        // A whole file is copied as it is. Where its showing starts after its first key frame (an
+        // MP4 cut by copying), the pictures before are copied too and the output's edit list
+        // hides them as the source's did; elsewhere the first pictures shown are coded again.
+        if (containerTrimsSound(output_->format())) {
+            copies_hidden_start_ = true;
+            return KeptCut::Copy;
+        }
+        if (!nal) return KeptCut::Copy;
+    }
     KeptCutPlan plan;
     KeptCut kept = planKeptCut(*input_, stream_index, cut_start_us_, cut_end_us_, nal ? &*nal : nullptr, &plan);
     if (kept == KeptCut::Encode && nal && settings_.keep_source_coding) {

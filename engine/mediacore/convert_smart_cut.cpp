@@ -54,6 +54,7 @@ ResultCode SmartCutVideo::endStretch(std::unique_ptr<RecodedStretch>& stretch, c
     if (!stretch) return ResultCode::Ok;
     const ResultCode rc = stretch->finish(write);
     (&stretch == &head_ ? head_wrote_ : tail_wrote_) = stretch->wrote();
+    if (&stretch == &head_ && stretch->delaysReferences()) head_last_shown_ = stretch->lastShown();
     copied_reached_us_ = std::max(copied_reached_us_, stretch->reachedUs());
     stretch.reset();
     return rc;
@@ -177,10 +178,12 @@ ResultCode SmartCutVideo::endHead(const Writer& write) {
     if (!first_key_) return ResultCode::Ok;
     // The stretch before carried its own parameter sets: the source's come back here.
     PacketPtr key = std::move(first_key_);
-    return copy(key.get(), true, write);
+    // A decoder that holds each reference picture until the next one is decoded shows the
+    // head's last picture when it decodes the first copied key frame: that is its decoding time.
+    return copy(key.get(), true, write, head_last_shown_);
 }
 
-ResultCode SmartCutVideo::copy(AVPacket* packet, bool withParameterSets, const Writer& write) {
+ResultCode SmartCutVideo::copy(AVPacket* packet, bool withParameterSets, const Writer& write, int64_t decoded_at) {
     PacketPtr out = makePacket();
     // An H.264 key frame made an IDR picture, and the pictures after it numbered on from it; a
     // packet that cannot be read is copied as it is.
@@ -205,6 +208,10 @@ ResultCode SmartCutVideo::copy(AVPacket* packet, bool withParameterSets, const W
     }
     if (out->pts != AV_NOPTS_VALUE) out->pts -= offset_;
     if (out->dts != AV_NOPTS_VALUE) out->dts -= offset_;
+    // Only later than its own decoding time: the packets copied after it keep theirs.
+    if (decoded_at != AV_NOPTS_VALUE && out->pts != AV_NOPTS_VALUE && decoded_at <= out->pts &&
+        (out->dts == AV_NOPTS_VALUE || decoded_at > out->dts))
+        out->dts = decoded_at;
     if (out->pts != AV_NOPTS_VALUE)
         copied_reached_us_ = std::max(copied_reached_us_, av_rescale_q(out->pts, stream_->time_base, AV_TIME_BASE_Q));
     if (write(out.get(), stream_->time_base) < 0) return ResultCode::WriteFailed;

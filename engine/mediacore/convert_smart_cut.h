@@ -48,7 +48,10 @@ private:
     engine::ResultCode startStretch(std::unique_ptr<RecodedStretch>& stretch, int64_t from_us, int64_t to_us,
                                     int64_t dts_shift);
     engine::ResultCode endStretch(std::unique_ptr<RecodedStretch>& stretch, const Writer& write);
-    engine::ResultCode copy(AVPacket* packet, bool withParameterSets, const Writer& write);
+    // decoded_at: a decoding time for the packet (less the offset) where it must be decoded
+    // later than its own says, AV_NOPTS_VALUE to keep its own.
+    engine::ResultCode copy(AVPacket* packet, bool withParameterSets, const Writer& write,
+                            int64_t decoded_at = AV_NOPTS_VALUE);
     engine::ResultCode endHead(const Writer& write);
     bool isKeyFrameAt(const AVPacket* packet, int64_t shown_us) const;
     void startTailAhead();
@@ -57,8 +60,8 @@ private:
     engine::ResultCode writeTailAhead(const Writer& write);
 
     engine::MediaInput& input_;
-    int stream_index_;
-    const AVStream* stream_;
+    int stream_index_ = -1;
+    const AVStream* stream_ = nullptr;
     NalStream nal_;
     KeptCutPlan plan_;
     int64_t cut_start_us_ = 0;
@@ -75,6 +78,9 @@ private:
     int64_t copied_reached_us_ = 0;
     bool copied_ = false;
     bool head_wrote_ = false, tail_wrote_ = false;
+    // The head's last picture's presentation time (less the offset) where the stream delays its
+    // reference pictures (RecodedStretch::delaysReferences()); AV_NOPTS_VALUE otherwise.
+    int64_t head_last_shown_ = AV_NOPTS_VALUE;
     bool done_ = false;
 };
 

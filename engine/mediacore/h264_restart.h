@@ -31,8 +31,8 @@ public:
 
 private:
     struct Unit {
-        const uint8_t* data;
-        int size;
+        const uint8_t* data = nullptr;
+        int size = 0;
     };
     std::vector<Unit> units(const uint8_t* data, int size) const;
     void append(std::vector<uint8_t>* out, const std::vector<uint8_t>& nal) const;

@@ -45,12 +45,16 @@ bool nextPacket(MediaInput& input, int stream_index, const NalStream* nal, SeenP
 // there, else the first key frame after the start when no picture is shown between the start
 // and it, else the first key frame after the start where copying may start afresh (H.264: an
 // IDR picture; HEVC: a random access point), the pictures shown before it being coded again.
+// A range from the file's start is shown from its time 0: a file cut by copying (an MP4 whose
+// edit list begins between key frames) keeps the key frame before it hidden, with the pictures
+// that refer to it, and its first picture shown is coded again from there like any other.
 bool planStart(MediaInput& input, int stream_index, int64_t start_us, int64_t end_us, const NalStream* nal,
                KeptCutPlan* plan) {
     SeenPacket seen;
+    start_us = std::max<int64_t>(start_us, 0);
     input.seekUs(start_us);
     if (!nextPacket(input, stream_index, nal, &seen) || seen.shown_us == AV_NOPTS_VALUE) return false;
-    if (start_us <= 0 || (seen.key && seen.shown_us >= start_us - kSlackUs)) {
+    if (seen.key && seen.shown_us >= start_us - kSlackUs) {
         plan->copy_from_us = seen.shown_us;
         return true;
     }

@@ -172,7 +172,9 @@ ResultCode RecodedStretch::receiveFrames(const Writer& write) {
 ResultCode RecodedStretch::hand(AVFrame* frame) {
     frame->pts -= span_.offset;
     if (!encoder_thread_) {
-        low_delay_ = nal_.codec() == AV_CODEC_ID_MPEG2VIDEO && decoder_->context()->has_b_frames == 0;
+        const bool mpeg2 = nal_.codec() == AV_CODEC_ID_MPEG2VIDEO;
+        low_delay_ = mpeg2 && decoder_->context()->has_b_frames == 0;
+        delays_references_ = mpeg2 && !low_delay_;
         encoder_thread_ = std::make_unique<StretchEncoderThread>(
             [this](AVFrame* picture, const Writer& hold) { return encode(picture, hold); }, kPicturesWaiting);
     }
@@ -281,7 +283,15 @@ ResultCode RecodedStretch::encode(AVFrame* frame, const Writer& hold) {
             out->duration = av_rescale_q(out->duration, ctx->time_base, stream_->time_base);
             shown_.pop_front();
         }
-        if (out->dts != AV_NOPTS_VALUE) out->dts -= span_.dts_shift;
+        if (delays_references_ && out->pts != AV_NOPTS_VALUE) {
+            // Decoded when the picture before it is shown (see delaysReferences()); the encoder
+            // counts time in pictures.
+            const int64_t picture = std::max<int64_t>(av_rescale_q(1, ctx->time_base, stream_->time_base), 1);
+            out->dts = last_shown_ != AV_NOPTS_VALUE && last_shown_ < out->pts ? last_shown_ : out->pts - picture;
+        } else if (out->dts != AV_NOPTS_VALUE) {
+            out->dts -= span_.dts_shift;
+        }
+        if (out->pts != AV_NOPTS_VALUE) last_shown_ = out->pts;
         av_packet_unref(encoded.get());
         if (hold(out.get(), stream_->time_base) < 0) return ResultCode::WriteFailed;
     }

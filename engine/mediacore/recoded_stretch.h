@@ -31,7 +31,8 @@ public:
         int64_t to_us = 0;        // ... to here (exclusive; 0: no end) are coded
         int64_t offset = 0;       // subtracted from every time stamp (stream time base): the cut start
         int64_t dts_shift = 0;    // subtracted from decoding times only, so they come before the
-                                  // decoding times of the copied packets that follow
+                                  // decoding times of the copied packets that follow (not where
+                                  // delaysReferences(): see there)
     };
 
     static std::unique_ptr<RecodedStretch> open(engine::MediaInput& input, int stream_index, const NalStream& nal,
@@ -44,6 +45,16 @@ public:
     engine::ResultCode finish(const Writer& write);
 
     bool wrote() const { return wrote_; }
+    // An MPEG-2 stream whose sequence does not say low delay: its decoder shows each reference
+    // picture (I or P) when it decodes the next one, and a reader times a picture stored without
+    // its presentation time (a program stream leaves it out where a picture starts in the last
+    // bytes of a packet) by that rule. Every picture of the stretch is a reference picture, so
+    // each is decoded when the one before it is shown, the first one picture before its own
+    // showing (when the picture before the stretch is shown). Known once the first picture came.
+    bool delaysReferences() const { return delays_references_; }
+    // The presentation time of the stretch's last picture (stream time base, less the span's
+    // offset), AV_NOPTS_VALUE before one was coded; read after finish().
+    int64_t lastShown() const { return last_shown_; }
     // The output time line reached (µs), for the run's pacing.
     int64_t reachedUs() const { return reached_us_; }
 
@@ -61,8 +72,8 @@ private:
     engine::ResultCode writeCoded(const Writer& write);
 
     engine::MediaInput& input_;
-    int stream_index_;
-    const AVStream* stream_;
+    int stream_index_ = -1;
+    const AVStream* stream_ = nullptr;
     const NalStream& nal_;
     Span span_;
     std::unique_ptr<engine::StreamDecoder> decoder_;
@@ -76,6 +87,9 @@ private:
     // must the stretch, or a decoder holds a picture back, or shows one twice, where they meet.
     // Read from the decoder before the encoder thread starts.
     bool low_delay_ = false;
+    bool delays_references_ = false;
+    // On the encoder's thread until it ends: the presentation time of the picture coded last.
+    int64_t last_shown_ = AV_NOPTS_VALUE;
     // Uses encoder_ and shown_ (declared after them, so it ends first); started with the first picture.
     std::unique_ptr<StretchEncoderThread> encoder_thread_;
     int64_t reached_us_ = 0;

@@ -45,7 +45,7 @@ private:
     enum class State { Starting, Started, Failed };
     struct Held {
         engine::PacketPtr packet;
-        AVRational time_base;
+        AVRational time_base{0, 1};
     };
 
     void run();

@@ -40,13 +40,13 @@ public:
 private:
     struct Held {
         engine::PacketPtr packet;
-        AVRational time_base;
+        AVRational time_base{0, 1};
     };
 
     void run();
 
     Encode encode_;
-    size_t max_waiting_;
+    size_t max_waiting_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<engine::FramePtr> waiting_;  // a null entry: the end

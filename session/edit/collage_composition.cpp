@@ -116,6 +116,60 @@ void* addCollageMedia(VEScene& scene, const QString& path) {
     return added ? added->hMedia() : nullptr;
 }
 
+// One cell's scene: the first used frame waiting until the cell's turn (when it has one to wait
+// for), then its media. A cell the engine cannot set up (its file gone or unreadable) leaves no
+// scene: its place stays empty and the other cells are set up as usual.
+int32_t addCollageCell(VEVirualVideo& video, const CollageCell& cell, int64_t start_us, int64_t total_us,
+                       const QByteArray& lookup) {
+    int32_t rc = 1;
+    VEScene* scene = addCollageScene(video, total_us, &rc);
+    if (!scene) return rc;
+    const int64_t cut_end_us = cell.trimStart_us + cell.trimDuration_us;
+    if (start_us > 0) {
+        void* still = addCollageMedia(*scene, cell.path);
+        rc = still ? placeMedia(still, cell, 0, start_us, cell.trimStart_us, cell.trimStart_us + 1, 0.0f, lookup) : -3;
+    }
+    if (accepted(rc)) {
+        void* media = addCollageMedia(*scene, cell.path);
+        rc = media ? placeMedia(media, cell, cell.isVideo ? start_us : 0, total_us, cell.isVideo ? cell.trimStart_us : 0,
+                                cell.isVideo ? cut_end_us : 0, cell.isVideo ? cell.volume : 0.0f, lookup)
+                   : -3;
+    }
+    if (!accepted(rc)) {
+        qWarning() << "collage cell left empty:" << cell.path << rc;
+        video.removeScene(scene);
+    }
+    return rc;
+}
+
+// The border picture over the whole frame.
+int32_t addCollageBorder(VEVirualVideo& video, const QString& path, int64_t end_us) {
+    int32_t rc = 1;
+    VEScene* scene = addCollageScene(video, end_us, &rc);
+    if (!scene) return rc;
+    void* border = addCollageMedia(*scene, path);
+    if (!border) rc = -3;
+    else if (accepted(rc = rdVESetMediaFactor(border, 0.0f)) && accepted(rc = rdVESetMediaDisplayMode(border, 3)))
+        rc = rdVESetMediaShowRect(border, SLIDE_RECT{0, 0, 1, 1});
+    if (!accepted(rc)) {
+        qWarning() << "collage border left out:" << path << rc;
+        video.removeScene(scene);
+    }
+    return rc;
+}
+
+int32_t addCollageMusic(VEVirualVideo& video, const CollageMusic& music, int64_t total_us) {
+    auto track = std::make_unique<VEAudio>(music.path);
+    track->sourceStart_us = music.sourceStart_us;
+    track->sourceEnd_us = music.sourceDuration_us > 0 ? music.sourceStart_us + music.sourceDuration_us : 0;
+    track->timelineStart_us = 0;
+    track->timelineEnd_us = total_us;
+    track->audioFactor = music.volume;
+    if (video.addAudio(std::move(track))) return 1;
+    qWarning() << "collage music left out:" << music.path;
+    return -3;
+}
+
 }  // namespace
 
 int32_t fillCollage(VEVirualVideo& video, const CollageSpec& spec) {
@@ -123,48 +177,19 @@ int32_t fillCollage(VEVirualVideo& video, const CollageSpec& spec) {
     const int64_t scene_end_us = total_us > 0 ? total_us : kEmptyCollageLength_us;
     const std::vector<int64_t> starts = cellStartsUs(spec);
     const QByteArray lookup = spec.lookupPath.toUtf8();
-    int32_t rc = 1;
-    for (size_t i = 0; i < spec.cells.size(); ++i) {
-        const CollageCell& cell = spec.cells[i];
-        if (!cell.holdsMedia() || total_us <= 0) continue;
-        VEScene* scene = addCollageScene(video, total_us, &rc);
-        if (!scene) return rc;
-        const int64_t start_us = starts[i];
-        const int64_t cut_end_us = cell.trimStart_us + cell.trimDuration_us;
-        if (start_us > 0) {
-            // The first used frame waits in the cell until the cell's turn.
-            void* still = addCollageMedia(*scene, cell.path);
-            if (!still) return -3;
-            if (!accepted(rc = placeMedia(still, cell, 0, start_us, cell.trimStart_us, cell.trimStart_us + 1, 0.0f,
-                                          lookup)))
-                return rc;
-        }
-        void* media = addCollageMedia(*scene, cell.path);
-        if (!media) return -3;
-        if (!accepted(rc = placeMedia(media, cell, cell.isVideo ? start_us : 0, total_us, cell.isVideo ? cell.trimStart_us : 0,
-                                      cell.isVideo ? cut_end_us : 0, cell.isVideo ? cell.volume : 0.0f, lookup)))
-            return rc;
+    // Whatever one part cannot be set up, the others still are (a preview shows every cell it
+    // can); the first failure is what the caller hears, so an export still refuses.
+    int32_t first_failure = 1;
+    const auto keep = [&first_failure](int32_t rc) {
+        if (accepted(first_failure) && !accepted(rc)) first_failure = rc;
+    };
+    if (total_us > 0) {
+        for (size_t i = 0; i < spec.cells.size(); ++i)
+            if (spec.cells[i].holdsMedia()) keep(addCollageCell(video, spec.cells[i], starts[i], total_us, lookup));
     }
-    if (!spec.borderPath.isEmpty()) {
-        VEScene* scene = addCollageScene(video, scene_end_us, &rc);
-        if (!scene) return rc;
-        void* border = addCollageMedia(*scene, spec.borderPath);
-        if (!border) return -3;
-        if (!accepted(rc = rdVESetMediaFactor(border, 0.0f))) return rc;
-        if (!accepted(rc = rdVESetMediaDisplayMode(border, 3))) return rc;
-        if (!accepted(rc = rdVESetMediaShowRect(border, SLIDE_RECT{0, 0, 1, 1}))) return rc;
-    }
-    if (spec.music && !spec.music->path.isEmpty() && total_us > 0) {
-        const CollageMusic& music = *spec.music;
-        auto track = std::make_unique<VEAudio>(music.path);
-        track->sourceStart_us = music.sourceStart_us;
-        track->sourceEnd_us = music.sourceDuration_us > 0 ? music.sourceStart_us + music.sourceDuration_us : 0;
-        track->timelineStart_us = 0;
-        track->timelineEnd_us = total_us;
-        track->audioFactor = music.volume;
-        if (!video.addAudio(std::move(track))) return -3;
-    }
-    return 1;
+    if (!spec.borderPath.isEmpty()) keep(addCollageBorder(video, spec.borderPath, scene_end_us));
+    if (spec.music && !spec.music->path.isEmpty() && total_us > 0) keep(addCollageMusic(video, *spec.music, total_us));
+    return first_failure;
 }
 
 }  // namespace kestrel::session

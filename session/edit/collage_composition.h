@@ -78,8 +78,10 @@ bool isUsableLookupTable(const QString& path);
 
 class VEVirualVideo;
 
-// Adds the collage's scenes and music to an empty virtual video, which keeps them; 1 on
-// success, else the failing engine code. A look-up table the engine refuses is left out.
+// Adds the collage's scenes and music to an empty virtual video, which keeps them. Every part
+// that can be set up is, whatever another part does (a cell whose file is gone stays empty);
+// 1 when every part was, else the first failing code. A look-up table the engine refuses is
+// left out without failing.
 int32_t fillCollage(VEVirualVideo& video, const CollageSpec& spec);
 
 }  // namespace kestrel::session

@@ -50,6 +50,8 @@ public:
     VEAudio* addAudio(std::unique_ptr<VEAudio> audio);
     bool removeAudio(VEAudio* audio);
     void removeAllAudio();
+    // The sound tracks on the time line now.
+    size_t audioCount() const { return keptAudio_.size(); }
 
     // Hands the engine video, with its scenes, media and sound, to a blocking run that owns it
     // from now on; this object forgets them and holds no engine video any more.

@@ -99,6 +99,8 @@ void CollagePreview::setVolume(float volume) {
     if (handle()) rdVESetVolume(handle(), volume);
 }
 
+bool CollagePreview::holdsMusic() const { return video_ && video_->audioCount() > 0; }
+
 int64_t CollagePreview::positionUs() const {
     if (!handle()) return 0;
     return std::max<int64_t>(0, rdVEGetCurrentPlaybackTime(handle()));

@@ -31,6 +31,8 @@ public:
     bool playing() const { return playing_; }
     int64_t positionUs() const;
     int64_t totalUs() const { return total_us_; }
+    // The music is on the preview's time line (it is heard while it plays).
+    bool holdsMusic() const;
 
 Q_SIGNALS:
     // The preview reached its end (main thread).

@@ -174,9 +174,13 @@ TEST_F(LauncherTest, HoverShowsTheTileHintAndLeavingKeepsIt) {
     EXPECT_EQ(app::HomeViewController::tileLabel(join)->textColor(), QColor(205, 214, 221));
 }
 
-TEST_F(LauncherTest, EachTileOpensItsWindowWithItsOptionsTitleAndSize) {
-    for (const TileCase& tile : tileCases()) {
-        SCOPED_TRACE("tile " + std::to_string(tile.tag));
+// One test a tile: each opens and closes a whole tool window, twenty in one test outgrew the
+// time a test may take on a busy machine.
+class LauncherTileTest : public LauncherTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LauncherTileTest, OpensItsWindowWithItsOptionsTitleAndSize) {
+    {
+        const TileCase& tile = tileCases()[GetParam()];
         // Pictures and audio where the tool takes them (the editor opens videos only).
         const bool editorTile = tile.toolType != 0;
         const QString input = tile.panel == 3 ? file("PHOTO.JPG")
@@ -237,6 +241,11 @@ TEST_F(LauncherTest, EachTileOpensItsWindowWithItsOptionsTitleAndSize) {
         ASSERT_TRUE(pumpUntil([&] { return homeWindow()->isVisible() && !tool.window; }));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachTile, LauncherTileTest, ::testing::Range<std::size_t>(0, tileCases().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return "tile_" + std::to_string(tileCases()[info.param].tag);
+                         });
 
 TEST_F(LauncherTest, ACancelledOrUnsuitablePanelOpensNothing) {
     for (const TileCase& tile : tileCases()) {

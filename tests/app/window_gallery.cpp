@@ -154,6 +154,15 @@ const std::vector<std::string>& galleryWindowNames() {
     return names;
 }
 
+const std::vector<std::string>& galleryToolWindowNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> tools;
+        for (const TileWindow& tile : kTileWindows) tools.emplace_back(tile.name);
+        return tools;
+    }();
+    return names;
+}
+
 WindowGallery::WindowGallery() : media_(std::make_unique<TempDir>()) {
     const std::string clip = media_->file("clip.mp4");
     // Small: the windows need a clip of the usual shape, not a particular picture.

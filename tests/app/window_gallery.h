@@ -20,6 +20,8 @@ class TempDir;
 
 // The names of the windows, in the order the gallery opens them (no application needed).
 const std::vector<std::string>& galleryWindowNames();
+// The tool windows among them: each opened from its home tile, as the user opens it.
+const std::vector<std::string>& galleryToolWindowNames();
 
 class WindowGallery {
 public:

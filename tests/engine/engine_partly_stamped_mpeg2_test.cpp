@@ -6,12 +6,11 @@
 // edges coded again, holds each of them once.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "engine/mediacore/media_core.h"
 #include "tests/engine/engine_test_helpers.h"
+#include "tests/engine/picture_times_helpers.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -26,47 +25,13 @@ constexpr const char* kCameraLike =
 
 enum class Stamped { KeyPicturesOnly, EveryOtherPicture };
 
-// Takes the times off the video packets of an MPEG-2 program stream that start a picture the
-// rule leaves without them; the header keeps its length (the times' bytes become stuffing).
-bool removePictureTimes(const std::string& path, Stamped rule) {
-    std::ifstream in(path, std::ios::binary);
-    std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(d[i]); };
-    int pictures = 0, removed = 0;
-    for (size_t i = 0; i + 9 < d.size();) {
-        if (byte(i) != 0 || byte(i + 1) != 0 || byte(i + 2) != 1) {
-            ++i;
-            continue;
-        }
-        const unsigned id = byte(i + 3);
-        if (id == 0xBA) {  // pack header: 14 bytes and its stuffing
-            i += 14 + (byte(i + 13) & 7);
-            continue;
-        }
-        if (id == 0xB9) break;
-        if (id < 0xBB) {
-            i += 4;
-            continue;
-        }
-        const size_t end = i + 6 + (size_t(byte(i + 4)) << 8 | byte(i + 5));
-        const unsigned times = byte(i + 7) >> 6;  // 2: presentation; 3: presentation and decoding
-        if (id == 0xE0 && (byte(i + 6) >> 6) == 2 && times >= 2 && end <= d.size()) {
-            const size_t fields = i + 9, payload = fields + byte(i + 8);
-            const size_t picture = d.find(std::string("\0\0\1\0", 4), payload);
-            const bool key = picture != std::string::npos && picture + 5 < end && ((byte(picture + 5) >> 3) & 7) == 1;
-            const bool keep = rule == Stamped::KeyPicturesOnly ? key : pictures % 2 == 0;
-            ++pictures;
-            if (!keep) {
-                const size_t length = times == 3 ? 10 : 5;
-                d.replace(fields, payload - fields, d.substr(fields + length, payload - fields - length) + std::string(length, '\xFF'));
-                d[i + 7] = char(byte(i + 7) & 0x3F);
-                ++removed;
-            }
-        }
-        i = end;
-    }
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << d;
-    return removed > 0 && removed < pictures;
+// Takes the times off the pictures the rule leaves without them; true when some but not all lost
+// them.
+bool leaveTimesOff(const std::string& path, Stamped rule) {
+    const PictureTimesRemoved removed = removePictureTimes(path, [&](int place, bool intra) {
+        return rule == Stamped::KeyPicturesOnly ? !intra : place % 2 != 0;
+    });
+    return removed.removed > 0 && removed.removed < removed.pictures;
 }
 
 struct Case {
@@ -80,7 +45,7 @@ TEST_P(PartlyStampedMpeg2, RangeCodedAgainHoldsThePicturesShownInIt) {
     TempDir dir;
     const std::string source = dir.file("camera.mpg");
     makeByCommand(kCameraLike, source);
-    ASSERT_TRUE(removePictureTimes(source, GetParam().stamped));
+    ASSERT_TRUE(leaveTimesOff(source, GetParam().stamped));
     const std::string out = dir.file("clip.mpg");
     ASSERT_EQ(runConvert(source, out, [&](void* job) {
                   ASSERT_GE(apiMediaConvertSetCutTime(job, 1'000'000, 3'000'000), 1);

@@ -4,15 +4,21 @@
 // coded again, its AC-3 copied) is the case a user meets first.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <ostream>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/mediacore/media_core.h"
+#include "engine/mediacore/media_join.h"
 #include "tests/engine/engine_test_helpers.h"
+#include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
+#include "tests/support/recipe_cache.h"
 #include "tests/support/temp_dir.h"
 
 namespace kestrel::test {
@@ -107,6 +113,106 @@ TEST(ProgramStreamSoundSource, RepeatedTimeOfTheSourceIsNotCopied) {
     }
     EXPECT_TRUE(piecesFollowEachOther(locateSoundPieces({first, second}, source, 5)));
 }
+
+// AC-3 copied into a program stream by the jobs that write one (a cut, ranges merged, a Keep
+// Original join of whole files), from camcorder sound at 44.1 and 48 kHz: FFmpeg reads every
+// sound frame back at its own time, one frame after the one before. (A frame whose first bytes
+// end one of the muxer's packets was timed by the packet after it: it repeated a time, or put a
+// run of frames a frame early.) Each source is the shortest whose output showed it.
+struct Ac3Case {
+    const char* name;
+    int sample_rate;
+    const char* kbps;
+    int duration_s;
+    const char* extension;  // of the output
+    enum Job { Cut, Merged, JoinedWhole } job;
+};
+
+void PrintTo(const Ac3Case& c, std::ostream* out) { *out << c.name; }
+
+// A camcorder's program stream: MPEG-2 720x480 at 29.97 fps in groups of 15, coded on one thread
+// (so its packets, and with them the output's packing, are the same on every machine), and a
+// click a second as AC-3; as a camcorder's .MOD.
+std::string camcorderMod(const Ac3Case& c) {
+    const std::string seconds = std::to_string(c.duration_s);
+    const std::string clicks = "aevalsrc=exprs='if(lt(mod(t\\,1)\\,0.05)\\,0.8*sin(2*PI*1000*t)\\,0)':s=" +
+                               std::to_string(c.sample_rate) + ":d=" + seconds;
+    const std::string recipe =
+        "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001:duration=" + seconds +
+        " -f lavfi -i \"" + clicks +
+        "\" -c:v mpeg2video -threads 1 -b:v 8M -maxrate 9M -bufsize 1835k -g 15 -bf 2 -flags +ilme+ildct -top 1 "
+        "-aspect 16:9 -c:a ac3 -b:a " + c.kbps + " -ar " + std::to_string(c.sample_rate) + " -f vob";
+    return cachedFixture(recipe, "MOD", [&](const std::string& path) {
+        std::string printed;
+        if (runCommand(recipe + " '" + path + "'", &printed) != 0) throw std::runtime_error(printed);
+    });
+}
+
+// The sound packets' presentation times as ffprobe reads them back, in 1/90000 s.
+std::vector<long long> soundPts(const std::string& path) {
+    std::string printed;
+    runCommand("ffprobe -v error -select_streams a:0 -show_entries packet=pts -of csv=p=0 '" + path + "'", &printed);
+    std::vector<long long> pts;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line != "N/A") pts.push_back(std::atoll(line.c_str()));
+    return pts;
+}
+
+// Each sound frame one frame (1536 samples) after the one before, to three ticks of 1/90000 s
+// (a 44.1 kHz frame lasts 3134.69 ticks, and readers round its times),
+// but where two clips meet (at most `junctions` times): there a frame may follow the last one
+// of the clip before by half a frame to nearly two (the clips' sound ends a little before or
+// after their pictures). A time repeated, or a run of frames a frame early, fails.
+::testing::AssertionResult oneTimePerFrame(const std::vector<long long>& pts, int sample_rate, int junctions) {
+    if (pts.size() < 10) return ::testing::AssertionFailure() << "only " << pts.size() << " sound packets";
+    const double frame_ticks = 1536.0 * 90000 / sample_rate;
+    int met = 0;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const double step = double(pts[i] - pts[i - 1]);
+        if (std::abs(step - frame_ticks) <= 3) continue;
+        if (step > frame_ticks / 2 && step < 1.9 * frame_ticks && met++ < junctions) continue;
+        return ::testing::AssertionFailure() << "sound frame " << i << " of " << pts.size() << " at " << pts[i] << ", "
+                                             << step << " ticks after the one before (want " << frame_ticks << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class ProgramStreamAc3 : public ::testing::TestWithParam<Ac3Case> {};
+
+TEST_P(ProgramStreamAc3, EverySoundFrameKeepsItsOwnTime) {
+    const Ac3Case& c = GetParam();
+    TempDir dir;
+    const std::string source = dir.file("camcorder.MOD");
+    copyCachedFixture(camcorderMod(c), source);
+    const std::string out = dir.file(std::string("out.") + c.extension);
+    if (c.job == Ac3Case::Cut) {
+        ASSERT_EQ(runConvert(source, out, [&](void* job) { ASSERT_GE(apiMediaConvertSetCutTime(job, 1000000, 3000000), 1); }), 1);
+    } else {
+        void* job = apiMediaJoinCreate();
+        const bool whole = c.job == Ac3Case::JoinedWhole;
+        ASSERT_GE(apiMediaJoinAddMediaClip(job, source.c_str(), whole ? 0 : 500000, whole ? 0 : 2700000), 1);
+        ASSERT_GE(apiMediaJoinAddMediaClip(job, source.c_str(), whole ? 0 : 3400000, whole ? 0 : 5900000), 1);
+        if (whole) {
+            ASSERT_GE(apiMediaJoinSetVideoCodec(job, "copy"), 1);
+            ASSERT_GE(apiMediaJoinSetAudioCodec(job, "copy"), 1);
+        }
+        ASSERT_GE(apiMediaJoinSetOutputPath(job, out.c_str()), 1);
+        EXPECT_GE(apiMediaJoinStart(job), 0);
+        apiMediaJoinClose(job);
+    }
+    EXPECT_TRUE(decodesCleanly(out));
+    const ProbedMedia probed = ffprobe(out);
+    ASSERT_NE(probed.firstOf("audio"), nullptr);
+    EXPECT_EQ(probed.firstOf("audio")->codec, "ac3");
+    EXPECT_TRUE(oneTimePerFrame(soundPts(out), c.sample_rate, c.job == Ac3Case::Cut ? 0 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, ProgramStreamAc3,
+                         ::testing::Values(Ac3Case{"CutAt44kHz", 44100, "192k", 4, "mpg", Ac3Case::Cut},
+                                           Ac3Case{"JoinedWholeAt48kHz", 48000, "256k", 6, "mpg", Ac3Case::JoinedWhole},
+                                           Ac3Case{"MergedIntoVob", 48000, "256k", 6, "vob", Ac3Case::Merged}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace engine_program_stream_sound_test
 }  // namespace kestrel::test

@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
-#include <QWheelEvent>
 #include <QScreen>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -383,8 +382,10 @@ TEST_F(ExportDialogs, ReverseFormatAndQualityMenusOpenAndTakeThePickedRow) {
 }
 
 // The 20-row format menu of a video opens wholly on the screen wherever the dialog stands (the
-// screen here is 600 high, lower than the menu), and every row can be reached: the wheel brings
-// the last row into view, End and the arrow keys step to a row and Return takes it.
+// screen here is 600 high, lower than the menu), as the program shows it (its dark look keeps
+// pop-ups inside their window where the screen allows), and every row can be reached: with the
+// mouse, the wheel bringing it into view; with the keys, End and Home bringing the last and the
+// first row into view, the arrows stepping and Return taking the row.
 TEST_F(ExportDialogs, ReverseFormatMenuStaysOnTheScreenAndEveryRowIsReachable) {
     platform::UserDefaults::standard().setString("kOutputDir", folder_);
     StartExportWindowController& dialog = showStartDialog(Tool::Reverse, "a.mkv");
@@ -394,30 +395,43 @@ TEST_F(ExportDialogs, ReverseFormatMenuStaysOnTheScreenAndEveryRowIsReachable) {
     struct Case {
         const char* where;
         int dialogY;
-        std::vector<Qt::Key> keys;  // pressed after the wheel, before Return
+        std::vector<Qt::Key> keys;  // none: the row is picked with the mouse
         const char* chosen;
     };
     const int lowest = area.bottom() + 1 - dialog.frameGeometry().height();
-    const Case cases[] = {{"dialog at the top", area.top(), {Qt::Key_End}, "flac"},
-                          {"dialog at the bottom", lowest, {Qt::Key_End, Qt::Key_Up}, "ac3"},
-                          {"dialog in the middle", (area.top() + lowest) / 2, {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down}, "mkv"}};
+    const int middle = (area.top() + lowest) / 2;
+    const Case cases[] = {{"dialog at the top, the mouse", area.top(), {}, "flac"},
+                          {"dialog at the bottom, the mouse", lowest, {}, "wav"},
+                          {"dialog in the middle, the mouse", middle, {}, "mkv"},
+                          {"dialog at the bottom, the keys", lowest, {Qt::Key_End, Qt::Key_Up}, "ac3"},
+                          {"dialog in the middle, the keys", middle, {Qt::Key_End, Qt::Key_Home, Qt::Key_Down, Qt::Key_Down}, "mkv"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         dialog.move(area.left() + 20, c.dialogY);
         QApplication::processEvents();
         QRect menuFrame;
-        bool lastRowShown = false;
+        bool rowShown = false, lastShownAtEnd = true, firstShownAtHome = true;
         const OnNextMenu look([&](QMenu* menu) {
             menuFrame = menu->geometry();
-            QAction* last = menu->actions().last();
-            for (int step = 0; step < 40 && !lastRowShown; ++step) {
-                const QPointF at = QRectF(menu->rect()).center();
-                QWheelEvent wheel(at, menu->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                                  false);
-                QApplication::sendEvent(menu, &wheel);
-                lastRowShown = menu->rect().contains(menu->actionGeometry(last));
+            const auto shown = [menu](QAction* row) { return menu->rect().contains(menu->actionGeometry(row)); };
+            if (c.keys.empty()) {
+                QAction* row = nullptr;
+                for (QAction* action : menu->actions())
+                    if (action->text().trimmed() == QLatin1String(c.chosen)) row = action;
+                if (!row) return QTest::keyClick(menu, Qt::Key_Escape);
+                for (int turn = 0; turn < 40 && !shown(row); ++turn) kestrel::test::turnWheel(menu, menu->rect().center(), -1);
+                rowShown = shown(row);
+                const QPoint at = menu->actionGeometry(row).center();
+                QTest::mouseMove(menu->windowHandle(), at);
+                QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+                return;
             }
-            for (Qt::Key key : c.keys) QTest::keyClick(menu, key);
+            rowShown = true;
+            for (Qt::Key key : c.keys) {
+                QTest::keyClick(menu, key);
+                if (key == Qt::Key_End) lastShownAtEnd = shown(menu->actions().last());
+                if (key == Qt::Key_Home) firstShownAtHome = shown(menu->actions().first());
+            }
             QTest::keyClick(menu, Qt::Key_Return);
         });
         kestrel::test::click(dialog.outputFormatBtn);
@@ -425,7 +439,9 @@ TEST_F(ExportDialogs, ReverseFormatMenuStaysOnTheScreenAndEveryRowIsReachable) {
         ASSERT_TRUE(menuFrame.isValid()) << "no menu opened";
         EXPECT_TRUE(area.contains(menuFrame)) << "menu " << menuFrame.width() << "x" << menuFrame.height() << " at " << menuFrame.x() << ","
                                               << menuFrame.y() << " on a screen of " << area.width() << "x" << area.height();
-        EXPECT_TRUE(lastRowShown) << "the wheel does not bring the last row into view";
+        EXPECT_TRUE(rowShown) << "the wheel does not bring " << c.chosen << " into view";
+        EXPECT_TRUE(lastShownAtEnd) << "End does not bring the last row into view";
+        EXPECT_TRUE(firstShownAtHome) << "Home does not bring the first row into view";
         EXPECT_EQ(dialog.allowedOutputTypes().value(dialog.mainMenuIndex()), QString::fromLatin1(c.chosen));
         EXPECT_EQ(dialog.outputFormatBtn->contentTitle().contains(QString::fromLatin1(c.chosen)), true);
     }

@@ -227,7 +227,7 @@ TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
     ASSERT_EQ(alerts.texts.size(), 1) << alerts.texts.join("; ").toStdString();
 
     const QStringList written = QDir(out).entryList(QDir::Files);
-    ASSERT_EQ(written.size(), 1) << written.join(",").toStdString();
+    ASSERT_EQ(written.size(), 1) << written.join(",").toStdString() << " " << alerts.texts.join("; ").toStdString();
     const std::string file = (out + "/" + written.first()).toStdString();
     const std::vector<kt::journey::ClipTimes> kept = {{0, 0.6}, {1.4, row.duration_s}};
     const double length = row.duration_s - 0.8;

@@ -1,13 +1,15 @@
-// The editor's cut, crop and rotate tiles over the media matrix: a row opened in the tile, its
-// edit made with the tile's own controls (a range typed into the start and end fields, a box
-// typed into the crop fields, the turn-right button pressed), the MP4 profile clicked, Export
-// pressed. The profile's frame (1280x720, 25 fps) must hold what a player shows of the row
-// through the same edit: upright, of square pixels (a circle still round), fitted inside with
-// black around it, at the profile's rate counted from the first frame (a held picture repeated
-// until the next one is due), declaring the length it holds, with the row's sound throughout.
+// The editor's cut, crop and rotate tiles over the media matrix (and the cut tile's remove mode
+// over the program and transport streams, below): a row opened in the tile, its edit made with
+// the tile's own controls (a range typed into the start and end fields, a box typed into the crop
+// fields, the turn-right button pressed), the MP4 profile clicked, Export pressed. The profile's
+// frame (1280x720, 25 fps) must hold what a player shows of the row through the same edit:
+// upright, of square pixels (a circle still round), fitted inside with black around it, at the
+// profile's rate counted from the first frame (a held picture repeated until the next one is
+// due), declaring the length it holds, with the row's sound throughout.
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTest>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -15,6 +17,7 @@
 #include "tests/journeys/editor_journey_helpers.h"
 #include "tests/journeys/journey_helpers.h"
 #include "tests/support/media_matrix.h"
+#include "tests/support/oracle/command_line.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/user_input.h"
 #include "widgets/rd_text_field.h"
@@ -94,6 +97,57 @@ const RangeCase kEditorRanges[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, EditorMatrixJourney, ::testing::ValuesIn(kEditorRanges),
                          [](const auto& info) { return std::string(info.param.row); });
+
+// The cut tile removing a range from program and transport streams as DVDs, camcorders and
+// broadcasts write them (a DVD's .vob, a camcorder's .MOD, a .ts), with the profile the window
+// opens with (Keep Original): "Remove the selected part" pressed, the range typed into the trim
+// fields, Export pressed. The file keeps the source's codecs, size, pixel shape and field order,
+// shows what a player shows of the source before and after the range, in order, and sounds
+// through the junction in 10 ms windows.
+std::string streamField(const std::string& path, const char* kind, const char* field) {
+    std::string printed;
+    kt::runCommand(kt::commandLine("ffprobe", {"-v", "error", "-select_streams", std::string(kind) + ":0", "-show_entries",
+                                               std::string("stream=") + field, "-of", "csv=p=0", path}),
+                   &printed);
+    while (!printed.empty() && (printed.back() == '\n' || printed.back() == ',')) printed.pop_back();
+    return printed;
+}
+
+class EditorRemoveMatrixJourney : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EditorRemoveMatrixJourney, ARemovedRangeAsAPlayerShowsItWithItsSound) {
+    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    kt::TempDir dir;
+    const std::string source = kt::matrixFileIn(dir, row.name);
+    kt::EditorJourney journey(EditVideoWindowController::kToolTrim, source);
+    auto& v = journey.views();
+    QTest::mouseClick(v.removeTimeSelectedPart, Qt::LeftButton, {}, v.removeTimeSelectedPart->rect().center());
+    // 0.980 s to 1.900 s: the range starts 20 ms before a picture ends.
+    kt::typeInto(v.stopSecondsField, QStringLiteral("01"), kt::Commit::Tab);
+    kt::typeInto(v.stopMioSecondsField, QStringLiteral("900"), kt::Commit::Tab);
+    kt::typeInto(v.startMioSecondsField, QStringLiteral("980"), kt::Commit::Tab);
+    const std::string out = journey.exportWithButton(dir);
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(journey.alerts().isEmpty()) << journey.alerts().join(", ").toStdString();
+
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
+        EXPECT_EQ(streamField(out, "v", field), streamField(source, "v", field)) << field;
+    EXPECT_EQ(streamField(out, "a", "codec_name"), streamField(source, "a", "codec_name"));
+    const std::vector<kt::journey::ClipTimes> kept = {{0, 0.98}, {1.9, row.duration_s}};
+    EXPECT_TRUE(kt::journey::showsClipsInOrder(kt::mapFrames(out, kt::matrixReference(row.name)), kept, row.fps));
+    const double length = row.duration_s - 0.92;
+    const kt::SoundLevels sound = kt::soundLevels(out);
+    EXPECT_TRUE(kt::soundThroughout(sound, 0.05, length - 0.1)) << sound.describe();
+    // The junction in 10 ms windows: a hole of a few tens of milliseconds hides in a 100 ms one.
+    const kt::SoundLevels junction = kt::soundLevels(out, 0, 0.01);
+    EXPECT_TRUE(kt::soundThroughout(junction, 0.88, 1.08)) << junction.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EditorRemoveMatrixJourney,
+                         ::testing::Values("dvd_vob", "mpeg2_program_stream", "mpegts_mp2"),
+                         [](const auto& info) { return info.param; });
+
 
 // Crop and rotate export the whole row, with the profile the window opens with (Keep Original:
 // the picture at its own size and rate) or with the MP4 profile clicked.

@@ -77,6 +77,16 @@ JoinerInUse::~JoinerInUse() {
 
 void JoinerInUse::typeStartSeconds(const QString& seconds) { typeInto(window_->startFields()[2], seconds, Commit::Tab); }
 
+::testing::AssertionResult JoinerInUse::chooseCategory(const QString& title) {
+    exportkit::OutputFormatBar* bar = window_->formatBar();
+    const qsizetype index = bar->functionList().indexOf(title);
+    if (index < 0) return ::testing::AssertionFailure() << "no category " << title.toStdString() << " in the format bar";
+    click(bar->functionItems().at(size_t(index)));
+    if (waitUntil([&] { return bar->functionItemTitle() == title; }, 5000)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the " << title.toStdString() << " tab clicked, "
+                                         << bar->functionItemTitle().toStdString() << " shown";
+}
+
 ::testing::AssertionResult JoinerInUse::chooseProfile(const QString& title) {
     exportkit::OutputFormatBar* bar = window_->formatBar();
     const int index = bar->functionItemChilds().indexOf(title);

@@ -39,6 +39,8 @@ public:
     ::testing::AssertionResult selectRow(int row);
     // The seconds of the chosen clip's start typed and left by Tab.
     void typeStartSeconds(const QString& seconds);
+    // The format bar's tab of that category clicked; holds once its profiles are shown.
+    ::testing::AssertionResult chooseCategory(const QString& title);
     // The profile of that title clicked in the format bar, scrolled into view first.
     ::testing::AssertionResult chooseProfile(const QString& title);
     // Start pressed; holds once the join ended with only its finished message, out the file written.

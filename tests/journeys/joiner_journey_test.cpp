@@ -5,6 +5,8 @@
 // must run from the first frame to the last.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdint>
 #include <map>
@@ -13,6 +15,7 @@
 #include "tests/journeys/joiner_journey_helpers.h"
 #include "tests/journeys/journey_helpers.h"
 #include "tests/support/media_matrix.h"
+#include "tests/support/ffprobe.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
@@ -169,6 +172,77 @@ TEST(JoinerSoundJourney, AnMp3KeptOriginalTwiceMeetsWithoutAHole) {
     const kt::SoundLevels atJunction = kt::soundLevels(out, 0, 0.01);
     EXPECT_TRUE(kt::soundThroughout(atJunction, junction - 0.1, junction + 0.1)) << atJunction.describe();
 }
+
+// Two tracks of an album (VBR MP3 with their LAME headers and ID3 covers), each added whole
+// through Add File, Keep Original clicked, Start pressed: the joined file is the first track
+// from its first sample to its last and then the second, judged in 5 ms windows. Copied as
+// they are, the frames after the junction found the other track's bits in their reservoir
+// (a hole there) and each track lost its start.
+TEST(JoinerSoundJourney, TwoWholeAlbumTracksKeptOriginalFollowEachOtherToTheSample) {
+    const kt::MatrixRow& row = kt::matrixRow("album_mp3");
+    kt::TempDir dir;
+    const QString first = QString::fromStdString(kt::matrixFileIn(dir, row.name));
+    const QString second = QString::fromStdString(dir.file("second track.mp3"));
+    ASSERT_TRUE(QFile::copy(first, second));
+    JoinerInUse joiner(dir);
+    ASSERT_TRUE(joiner.addFiles({first, second}, 2));
+    ASSERT_TRUE(joiner.chooseProfile(QStringLiteral("Keep Original")));
+    std::string out;
+    ASSERT_TRUE(joiner.join(&out));
+
+    const double length = 2 * row.duration_s;
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
+    const kt::SoundLevels sound = kt::soundLevels(out, 0, 0.005);
+    EXPECT_NEAR(sound.durationS(), length, 0.01) << sound.describe();
+    EXPECT_TRUE(kt::soundThroughout(sound, 0, length)) << sound.describe();
+    // Each track where it lies in its file, both from their start to their end (located in one
+    // decode of the file: the second one's place is not one after the first's).
+    const std::string junction = std::to_string(row.duration_s);
+    const std::vector<std::string> tracks = {
+        kt::makeReference(dir, "first", {"-i", out, "-map", "0:a", "-af", "atrim=end=" + junction}),
+        kt::makeReference(dir, "second", {"-i", out, "-map", "0:a", "-af", "atrim=start=" + junction})};
+    const kt::SoundPieces located = kt::locateSoundPieces(tracks, kt::matrixReference(row.name), 2);
+    ASSERT_EQ(located.pieces.size(), 2u) << located.describe();
+    for (const kt::LocatedPiece& track : located.pieces) {
+        EXPECT_NEAR(track.start_ms, 0, located.tolerance_ms) << located.describe();
+        EXPECT_NEAR(track.end_ms, row.duration_s * 1000, located.tolerance_ms) << located.describe();
+        EXPECT_GE(track.correlation, located.min_correlation) << located.describe();
+    }
+}
+
+// Two video clips with sound, the Audio tab clicked and one of its profiles, Start pressed: the
+// file holds the clips' sound one after the other and nothing else (no Theora beside Vorbis, no
+// H.264 in the M4A, no cover picture in the MP3), as the editor writes it.
+class JoinerAudioProfileJourney : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(JoinerAudioProfileJourney, WritesTheClipsSoundAlone) {
+    kt::TempDir dir;
+    const QStringList clips = kt::journey::makeThreeJoinerClips(dir, "negate");
+    JoinerInUse joiner(dir);
+    ASSERT_TRUE(joiner.addFiles({clips[0], clips[1]}, 2));
+    ASSERT_TRUE(joiner.chooseCategory(QStringLiteral("Audio")));
+    ASSERT_TRUE(joiner.chooseProfile(QString::fromLatin1(GetParam())));
+    std::string out;
+    ASSERT_TRUE(joiner.join(&out));
+
+    EXPECT_EQ(QFileInfo(QString::fromStdString(out)).suffix(), QString::fromLatin1(GetParam()).toLower());
+    const kt::ProbedMedia probed = kt::ffprobe(out);
+    ASSERT_TRUE(probed.ok) << probed.error;
+    EXPECT_EQ(probed.countOf("video"), 0);
+    EXPECT_EQ(probed.countOf("audio"), 1);
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
+    const double length = 6;
+    const kt::SoundLevels sound = kt::soundLevels(out);
+    EXPECT_NEAR(sound.durationS(), length, 0.1) << sound.describe();
+    EXPECT_TRUE(kt::soundThroughout(sound, 0.05, length - 0.05)) << sound.describe();
+    const kt::SoundLevels junction = kt::soundLevels(out, 0, 0.005);
+    EXPECT_TRUE(kt::soundThroughout(junction, 2.9, 3.1)) << junction.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, JoinerAudioProfileJourney, ::testing::Values("OGG", "M4A", "MP3"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // Evenly timed video rows, the screen recordings (judged by which picture is on screen when; of
 // the profile's shape, so the output maps onto them unpadded), and the transport stream with MP2

@@ -1,8 +1,10 @@
 // Outputs for every source the open panels accept: a cut keeps the source's container where
 // FFmpeg writes it, and goes to the nearest one that holds its codecs where it does not (MPEG
-// program streams to .mpg, transport streams to .ts, the rest to .mkv), named accordingly. One
-// case per accepted extension, each a source of the kind the extension names, cut from 1 s to
-// 2 s and judged by the media oracle; the splitter and the reverse tool follow the same rule.
+// program streams to .mpg, transport streams to .ts, the rest to .mkv), named accordingly, and
+// keeps the source's codecs where that container holds them (a .vob's AC-3 stays AC-3, as the
+// same bytes named .mpg keep it). One case per accepted extension, each a source of the kind the
+// extension names, cut from 1 s to 2 s and judged by the media oracle; the splitter and the
+// reverse tool follow the same rule.
 #include "session/export/cut/cut_jobs.h"
 #include "session/export/output_container.h"
 #include "session/export/reverse/reverse_job.h"
@@ -222,6 +224,22 @@ TEST_P(CutOfEveryAcceptedSource, ACutIsWrittenInAContainerThatHoldsIt) {
     const std::string written = folder + "/clip." + kind.writtenAs;
     EXPECT_EQ(result.outputs, QStringList{QString::fromStdString(written)});
     EXPECT_TRUE(kt::decodesCleanly(written));
+    // The cut starts on a key frame: what the written container holds is copied, in its codec.
+    // Matroska, the nearest container for what has none of its own, takes no RealVideo, Windows
+    // Media, DV or Sorenson Spark (FFmpeg writes them only as non-standard Matroska): those are
+    // coded again.
+    const kt::ProbedMedia source_streams = kt::ffprobe(source), written_streams = kt::ffprobe(written);
+    for (const char* type : {"video", "audio"}) {
+        const kt::ProbedStream* from = source_streams.firstOf(type);
+        const kt::ProbedStream* to = written_streams.firstOf(type);
+        const bool refusedByMatroska = std::string(kind.writtenAs) == "mkv" && from &&
+                                       (from->codec == "rv20" || from->codec == "wmv2" || from->codec == "wmav2" ||
+                                        from->codec == "dvvideo" || from->codec == "flv1");
+        if (!from || refusedByMatroska) continue;
+        ASSERT_NE(to, nullptr) << type;
+        EXPECT_EQ(to->codec, from->codec) << type;
+        if (std::string(type) == "audio") EXPECT_EQ(to->sample_rate, from->sample_rate);
+    }
     if (isVideo(kind)) {
         kt::CompareOptions options;
         options.min_psnr_db = 30;

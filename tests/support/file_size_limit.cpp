@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -54,6 +55,29 @@ std::vector<std::string> splitLines(const std::string& text) {
         start = end + 1;
     }
     return lines;
+}
+
+// x264's vector code (AVX and wider) reads bytes of its own buffers that it never wrote, so the
+// pictures it codes, and the file's size, depend on what the heap held before: a job coded again
+// with room for all but the last bytes of the file measured could code a shorter one and fit.
+// While this lives, memory handed out by malloc is filled with one byte (in the children forked
+// meanwhile too) and large blocks always come from their own zeroed pages, so every run codes the
+// same file.
+class SameHeapContent {
+public:
+    SameHeapContent() {
+        ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // fixed: no longer moved by what was freed before
+        ::mallopt(M_PERTURB, 0x5a);
+    }
+    ~SameHeapContent() { ::mallopt(M_PERTURB, 0); }
+    SameHeapContent(const SameHeapContent&) = delete;
+    SameHeapContent& operator=(const SameHeapContent&) = delete;
+};
+
+long sizeOf(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? -1 : long(size);
 }
 
 }  // namespace
@@ -151,12 +175,17 @@ FullDiskRun runOnFullDisk(const std::string& output_folder, long bytes, const st
 
 void expectCleanFailureOnFullDisk(const std::string& output_folder, const std::string& output,
                                   const std::function<int()>& work, int failure_code) {
-    // With room the same work succeeds: the failures below are the full disk's.
+    const SameHeapContent same_heap;
+    // With room the same work succeeds: the failures below are the full disk's. Twice, the same
+    // size: room for all but the last bytes is that only if each run writes the same file.
     ASSERT_EQ(work(), 1);
-    std::error_code ec;
-    const long full_size = long(std::filesystem::file_size(output, ec));
-    ASSERT_FALSE(ec) << output;
+    const long full_size = sizeOf(output);
+    ASSERT_GT(full_size, 0) << output;
     std::filesystem::remove(output);
+    ASSERT_EQ(work(), 1);
+    const long again_size = sizeOf(output);
+    std::filesystem::remove(output);
+    ASSERT_EQ(again_size, full_size) << output << " is coded to another size each time";
     ASSERT_TRUE(std::filesystem::is_empty(output_folder));
 
     struct Room {

@@ -40,8 +40,8 @@ enum class FullDiskKind { TmpfsIfAllowed, SizeLimit };
 FullDiskRun runOnFullDisk(const std::string& output_folder, long bytes, const std::function<int()>& work,
                           FullDiskKind kind = FullDiskKind::TmpfsIfAllowed, int timeout_s = 120);
 
-// Runs `work`, which writes `output` into the empty `output_folder`, once with room and expects
-// success (1); then on full disks of several sizes (a small tmpfs, a small size limit, room for all
+// Runs `work`, which writes `output` into the empty `output_folder`, twice with room and expects
+// success (1) and a file of the same size; then on full disks of several sizes (a small tmpfs, a small size limit, room for all
 // but the last bytes) and expects `failure_code`, no hang and nothing left in the folder.
 void expectCleanFailureOnFullDisk(const std::string& output_folder, const std::string& output,
                                   const std::function<int()>& work, int failure_code);

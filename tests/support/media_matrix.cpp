@@ -86,6 +86,61 @@ int screenRecordingPictures() { return 30 + 1 + 30 + 1 + 2 + 1 + 10; }
 
 bool isScreenRecording(const MatrixRow& r) { return r.name.rfind("screen_recording", 0) == 0; }
 
+// Files as users keep them, made from a first file the way their tools make them.
+namespace kept_by_users {
+
+constexpr const char* kAlbumTrack = "album_mp3";
+constexpr const char* kTrimmedPhoneClip = "phone_trimmed";
+// The phone clip before its start was trimmed off by copying: 240 pictures at 29.97 a second.
+constexpr double kPhoneSourceS = 8.008;
+constexpr const char* kPhoneTrimS = "3.3";
+
+void addRows(std::vector<MatrixRow>& rows) {
+    // A phone's H.264 High clip (29.97 a second, B-frames, a key frame each second) trimmed by a
+    // copying tool (`ffmpeg -ss 3.3 -c copy`): its first packet is the key frame at 3.003 s,
+    // which the edit list hides with the pictures up to 3.303 s, so the first picture shown is
+    // not a key frame. A player shows the source's pictures 99 to 239.
+    MatrixRow phone = video(kTrimmedPhoneClip, "phone clip trimmed by copying: edit list starts after its first key frame",
+                            "mp4", 141 * 1001 / 30000.0, 30000.0 / 1001, 320, 240);
+    phone.frames = 141;
+    // The joiner fits clips to its profiles' rates: 141 pictures at 29.97 are no whole number of
+    // 25 a second, and where a part's last frame falls is the rounding's, not the clip's.
+    phone.tools = {"cutter", "splitter"};
+    rows.push_back(phone);
+}
+
+void addSoundRows(std::vector<MatrixRow>& rows) {
+    rows.push_back(sound(kAlbumTrack, "album track: VBR MP3 with a Xing/LAME header and an ID3v2 tag with a cover", "mp3"));
+}
+
+// The ffmpeg runs that make a row of these, or nothing for another row.
+std::vector<std::vector<std::string>> stepsOf(const MatrixRow& r, const std::vector<std::string>& head,
+                                              const std::string& sweep, const std::string& pictures,
+                                              const std::string& out, const std::string& mid) {
+    if (r.name == kAlbumTrack) {
+        std::vector<std::string> a = head;
+        a.insert(a.end(), {"-f", "lavfi", "-i", sweep, "-f", "lavfi", "-i", "testsrc2=size=160x160:rate=1:duration=1",
+                           "-map", "0:a", "-map", "1:v", "-frames:v", "1", "-ac", "2", "-c:a", "libmp3lame", "-q:a", "2",
+                           "-c:v", "png", "-disposition:v:0", "attached_pic", "-id3v2_version", "3", "-metadata",
+                           "title=Sweep", "-metadata", "artist=Kestrel", "-metadata", "album=Tests", "-metadata",
+                           "track=1", out});
+        return {a};
+    }
+    if (r.name == kTrimmedPhoneClip) {
+        std::vector<std::string> clip = head;
+        clip.insert(clip.end(), {"-f", "lavfi", "-i", pictures, "-f", "lavfi", "-i", sweep, "-map", "0", "-map", "1",
+                                 "-r", "30000/1001", "-c:v", "libx264", "-profile:v", "high", "-preset", "veryfast",
+                                 "-pix_fmt", "yuv420p", "-x264-params", "bframes=2:keyint=30:min-keyint=30:scenecut=0",
+                                 "-c:a", "aac", "-b:a", "128k", "-ac", "2", mid});
+        std::vector<std::string> trimmed = head;
+        trimmed.insert(trimmed.end(), {"-ss", kPhoneTrimS, "-i", mid, "-map", "0", "-c", "copy", out});
+        return {clip, trimmed};
+    }
+    return {};
+}
+
+}  // namespace kept_by_users
+
 std::vector<MatrixRow> makeRows() {
     std::vector<MatrixRow> rows;
     rows.push_back(video("h264_open_gop", "H.264 at a normal preset: B-frames, B-pyramid, open groups", "mp4", 4, 25,
@@ -141,6 +196,14 @@ std::vector<MatrixRow> makeRows() {
     vbv.stated_buffer_bits = 49152;
     vbv.tools = {"cutter", "splitter"};
     rows.push_back(vbv);
+    // A DVD's .vob: an MPEG-2 program stream with AC-3, as the same bytes named .mpg would be.
+    MatrixRow vob = video("dvd_vob", "DVD .vob: MPEG-2 program stream with AC-3, interlaced, 16:9", "vob", 3, 25, 1024, 576);
+    vob.stored_width = 720;
+    vob.sar = "64:45";
+    vob.interlaced = true;
+    vob.sample_rate = 48000;
+    vob.tools = {"cutter", "splitter"};
+    rows.push_back(vob);
     rows.push_back(video("flv_h264_mp3", "FLV with H.264 and MP3", "flv", 3, 25, 320, 240));
     MatrixRow two = video("two_audio_tracks", "two audio tracks, the second sweeping down", "mp4", 3, 25, 320, 240);
     two.audio_streams = 2;
@@ -151,11 +214,13 @@ std::vector<MatrixRow> makeRows() {
     rows.push_back(mjpeg);
     MatrixRow ts = video("mpegts_mp2", "transport stream with H.264 and MP2 sound at 48 kHz", "ts", 3, 25, 320, 240);
     ts.sample_rate = 48000;
-    ts.tools = {"joiner"};
+    ts.tools = {"joiner", "cutter"};
     rows.push_back(ts);
+    kept_by_users::addRows(rows);
     rows.push_back(sound("sweep_flac", "sound only, FLAC", "flac"));
     rows.push_back(sound("sweep_mp3", "sound only, MP3", "mp3"));
     rows.push_back(sound("sweep_wav", "sound only, WAV", "wav"));
+    kept_by_users::addSoundRows(rows);
     MatrixRow exif6 = picture("jpeg_exif_6", "photo stored landscape with EXIF orientation 6", "jpg", 240, 320);
     exif6.exif_orientation = 6;
     storedTurned(exif6);
@@ -228,6 +293,12 @@ std::string pictureSource(const MatrixRow& r) { return uprightSource(r) + toStor
 // The ffmpeg runs that make the row into kOut.
 std::vector<Args> stepsOf(const MatrixRow& r) {
     const Args head{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    MatrixRow before_trim = r;
+    if (r.name == kept_by_users::kTrimmedPhoneClip) before_trim.duration_s = kept_by_users::kPhoneSourceS;
+    if (std::vector<Args> kept = kept_by_users::stepsOf(r, head, sweep(before_trim.duration_s, r.sample_rate, false),
+                                                        pictureSource(before_trim), kOut, kMid);
+        !kept.empty())
+        return kept;
     Args a = head;
     if (r.kind == RowKind::sound) {
         a.insert(a.end(), {"-f", "lavfi", "-i", sweep(r.duration_s, r.sample_rate, false), "-ac", "2"});
@@ -266,11 +337,17 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
     } else if (r.extension == "MOD") {
         a.insert(a.end(), {"-c:v", "mpeg2video", "-b:v", "5M", "-bf", "2", "-g", "12", "-flags", "+ildct+ilme", "-top",
                            "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
+    } else if (r.extension == "vob") {
+        a.insert(a.end(), {"-c:v", "mpeg2video", "-b:v", "5M", "-maxrate", "9M", "-bufsize", "1835008", "-bf", "2", "-g",
+                           "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
     } else if (r.stated_buffer_bits > 0) {
         // At a steady rate with a buffer the sequence header's 10-bit field holds, so that
-        // rewriting that field alone states the small one.
-        a.insert(a.end(), {"-c:v", "mpeg2video", "-b:v", "5M", "-maxrate", "5M", "-bufsize", "1835008", "-bf", "2", "-g",
-                           "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
+        // rewriting that field alone states the small one. On one thread: the coder's pictures
+        // differ with its thread count (by default the machine's processors), and with them
+        // where the muxer's packets end.
+        a.insert(a.end(), {"-c:v", "mpeg2video", "-threads", "1", "-b:v", "5M", "-maxrate", "5M", "-bufsize", "1835008",
+                           "-bf", "2", "-g", "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "ac3", "-b:a", "192k",
+                           "-f", "vob"});
     } else {
         a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
         // FFmpeg's MP4 writer declares a held-picture recording with B-frames 0.13 s shorter than
@@ -279,7 +356,7 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
     }
     if (r.extension == "flv") a.insert(a.end(), {"-c:a", "libmp3lame", "-b:a", "128k"});
     else if (r.extension == "ts") a.insert(a.end(), {"-c:a", "mp2", "-b:a", "192k"});
-    else if (r.extension != "MOD" && r.stated_buffer_bits == 0 && r.name != "mjpeg")
+    else if (r.extension != "MOD" && r.extension != "vob" && r.stated_buffer_bits == 0 && r.name != "mjpeg")
         a.insert(a.end(), {"-c:a", "aac", "-b:a", "128k"});
     a.insert(a.end(), {"-ac", "2"});
     if (r.rotation_deg == 0) {

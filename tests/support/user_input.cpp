@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegion>
+#include <QScreen>
+#include <QWheelEvent>
 #include <QSlider>
 #include <cmath>
 #include <QTimer>
@@ -116,6 +120,21 @@ void clickAt(QWidget* widget, QPoint at) {
     QPointer<QWindow> windowGuard(window);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, p);
     if (windowGuard) QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, p);
+}
+
+void turnWheel(QWidget* widget, QPoint at, int notches) {
+    QPoint p;
+    if (!windowOf(widget, at, &p)) return;
+    expectUnderPointer(widget, p);
+    QWidget* top = widget->window();
+    QWidget* hit = top->childAt(p);
+    for (QWidget* w = hit ? hit : top; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        const QPointF local = w->mapFrom(top, QPointF(p));
+        QWheelEvent wheel(local, w->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+        if (wheel.isAccepted()) return;
+    }
 }
 
 // ---- Where parts are drawn ------------------------------------------------------------------
@@ -248,10 +267,21 @@ void pollForMenu(const std::shared_ptr<MenuChoice>& choice) {
     }
     for (QAction* action : menu->actions()) {
         if (action->text().trimmed() != choice->itemText.trimmed()) continue;
-        const QRect drawn = menu->actionGeometry(action);
         // A menu or row with no area is never drawn by a window system: nobody can click it.
-        if (drawn.isEmpty() || menu->width() <= 0 || menu->height() <= 0) {
+        if (menu->actionGeometry(action).isEmpty() || menu->width() <= 0 || menu->height() <= 0) {
             ADD_FAILURE() << "the menu item " << choice->itemText.toStdString() << " has no area on screen";
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return;
+        }
+        // A row outside a scrolling menu's view is brought in with the wheel, as a person does.
+        for (int turn = 0; turn < 100 && !menu->rect().contains(menu->actionGeometry(action)); ++turn)
+            turnWheel(menu, menu->rect().center(), menu->actionGeometry(action).top() > menu->rect().center().y() ? -1 : 1);
+        const QRect drawn = menu->actionGeometry(action);
+        const QRect onScreen(menu->mapToGlobal(drawn.topLeft()), drawn.size());
+        const QRect free = menu->screen() ? menu->screen()->availableGeometry() : onScreen;
+        if (!menu->rect().contains(drawn) || !free.contains(onScreen)) {
+            ADD_FAILURE() << "the menu item " << choice->itemText.toStdString() << " cannot be brought onto the screen: it stands at "
+                          << onScreen.x() << "," << onScreen.y() << " on a screen area of " << free.width() << "x" << free.height();
             QTest::keyClick(menu, Qt::Key_Escape);
             return;
         }
@@ -282,6 +312,42 @@ std::shared_ptr<bool> chooseInNextMenu(const QString& itemText, int timeoutMs) {
     choice->chosen = std::make_shared<bool>(false);
     QTimer::singleShot(0, [choice] { pollForMenu(choice); });
     return choice->chosen;
+}
+
+bool chooseInList(QComboBox* box, int row) {
+    const QModelIndex index = box->model()->index(row, box->modelColumn(), box->rootModelIndex());
+    if (!index.isValid()) {
+        ADD_FAILURE() << describe(box) << " has no row " << row;
+        return false;
+    }
+    QAbstractItemView* list = box->view();
+    QWidget* rows = list->viewport();
+    // A row is in view when its whole height is: its width may run past a narrow list.
+    const auto inView = [&] {
+        const QRect drawn = list->visualRect(index);
+        return drawn.top() >= 0 && drawn.bottom() < rows->height() && drawn.intersects(rows->rect());
+    };
+    pressAt(box, visibleCentre(box, box));
+    if (!waitUntil([list] { return list->isVisible(); }, 30000)) {
+        ADD_FAILURE() << "the list of " << describe(box) << " did not open";
+        return false;
+    }
+    for (int turn = 0; turn < 100 && !inView(); ++turn)
+        turnWheel(rows, rows->rect().center(), list->visualRect(index).top() > rows->rect().center().y() ? -1 : 1);
+    if (!inView()) {
+        ADD_FAILURE() << "row " << row << " of " << describe(box) << " cannot be brought into view";
+        releaseAt(rows, rows->rect().center());
+        QTest::keyClick(list, Qt::Key_Escape);
+        return false;
+    }
+    // Onto the row in two moves, as a hand goes, then let go on it.
+    const QPoint target = list->visualRect(index).intersected(rows->rect()).center();
+    const QPoint pressed = rows->mapFromGlobal(box->mapToGlobal(visibleCentre(box, box)));
+    moveTo(rows, (pressed + target) / 2);
+    moveTo(rows, target);
+    releaseAt(rows, target);
+    if (list->isVisible()) clickAt(rows, target);
+    return waitUntil([list] { return !list->isVisible(); }, 30000);
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) { return QTest::qWaitFor(condition, timeoutMs); }

@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <memory>
 
+class QComboBox;
 class QSlider;
 class QWidget;
 
@@ -39,6 +40,9 @@ void drag(QWidget* widget, QPoint from, QPoint to, int steps);
 // Press and release at the control's visible centre.
 void click(QWidget* control);
 void clickAt(QWidget* widget, QPoint at);
+// Turns the wheel over the widget at `at` by notches (positive away from the user, as to scroll
+// up), delivered to what lies under the pointer and on to its parents until one takes it.
+void turnWheel(QWidget* widget, QPoint at, int notches);
 
 // ---- Where parts are drawn ------------------------------------------------------------------
 
@@ -69,9 +73,18 @@ QPoint sliderGrip(const QSlider* slider);
 
 // Arranges for the next pop-up menu to open within the timeout (a button's menu, which runs
 // its own event loop) to have the item whose text, trimmed, is itemText clicked where it is
-// drawn. Call it before the click that opens the menu; the returned flag turns true once the
-// item was clicked (a menu without that item is closed with Escape and the flag stays false).
+// drawn, after turning the wheel over the menu until the item is in view where the menu
+// scrolls. Call it before the click that opens the menu; the returned flag turns true once the
+// item was clicked (a menu without that item, or whose item cannot be brought into view on the
+// screen, fails the test, is closed with Escape and the flag stays false).
 std::shared_ptr<bool> chooseInNextMenu(const QString& itemText, int timeoutMs = 5000);
+// Picks a row of a combo box's pop-up list as a person drags to it: presses on the box, turns
+// the wheel over the list until the row is in view where the list scrolls, moves onto the row
+// and lets go there. Qt keeps the list open when the button comes up soon after it opened (the
+// end of a click): the row is then clicked. The same row is chosen however long the machine
+// takes between the press and the release. False, after a test failure, when the list did not
+// open or the row cannot be brought into view.
+bool chooseInList(QComboBox* box, int row);
 
 // ---- Keyboard -------------------------------------------------------------------------------
 

@@ -34,7 +34,9 @@ TEST_P(BeautyPictureTest, ExportsAPictureOfItsOwnKind) {
     const PictureCase& c = GetParam();
     TempDir dir;
     std::string picture = dir.path() + "/" + c.input;
-    makePicture(picture, 321, 241);
+    // Odd on both sides (the pattern source rounds its sizes down to even, so it is scaled).
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=s=320x240 -frames:v 1 -vf scale=321:241",
+                  picture);
     BeautyWindowController w;
     w.setVideoPath(QString::fromStdString(picture));
     w.show();
@@ -58,8 +60,8 @@ TEST_P(BeautyPictureTest, ExportsAPictureOfItsOwnKind) {
     ASSERT_TRUE(probed.ok);
     ASSERT_NE(probed.firstOf("video"), nullptr);
     EXPECT_EQ(probed.firstOf("video")->codec, c.codec);
-    EXPECT_EQ(probed.firstOf("video")->width, 320);
-    EXPECT_EQ(probed.firstOf("video")->height, 240);
+    EXPECT_EQ(probed.firstOf("video")->width, 321);
+    EXPECT_EQ(probed.firstOf("video")->height, 241);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BeautyPictureTest,

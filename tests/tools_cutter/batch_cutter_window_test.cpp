@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QPushButton>
 #include <QDesktopServices>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 #include <QTimer>
 
@@ -16,8 +21,10 @@
 #include "services/language.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_matrix.h"
 #include "tests/support/support_address_resources.h"
 #include "tests/support/media_oracle.h"
+#include "tests/support/recipe_cache.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
 #include "tests/tools_cutter/cut_test_helpers.h"
@@ -117,6 +124,66 @@ TEST_F(BatchWindowTest, RefusedFilesAreListedWithTheReasonAndTheOthersAdded) {
     EXPECT_FALSE(alert.contains("a.mp4"));
     EXPECT_EQ(window->fileList()[0]->cutTimeRange_stop, int64_t(window->fileList()[0]->sourceData.duration * 1e6));
     EXPECT_TRUE(window->fileListTableView()->isVisible());
+}
+
+// DVD files are listed with the other program streams in the panel's own filter: .vob names
+// typed among other quoted names into the panel (its folder first, then the names) are added
+// with them. (The panel takes only the names it shows where one typed name is shown.)
+TEST_F(BatchWindowTest, VobFilesTypedIntoThePanelAreAdded) {
+    const QString folder = QString::fromStdString(dir.file("dvd"));
+    QDir().mkpath(folder);
+    for (const char* name : {"clip.mpg", "VTS_01_1.VOB", "VTS_01_2.vob"})
+        kestrel::test::copyCachedFixture(kt::matrixFile("dvd_vob"), (folder + "/" + name).toStdString());
+    kestrel::widgets::setOpenPanelRunner({});  // the panel itself
+    QStringList typed = {folder, QStringLiteral("\"clip.mpg\" \"VTS_01_1.VOB\" \"VTS_01_2.vob\"")};
+    bool placed = false;
+    int alerts = 0;
+    QStringList shown, loaded;
+    auto* poll = new QTimer(window.get());
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        auto* panel = qobject_cast<QFileDialog*>(modal);
+        if (!panel) {
+            // An alert: a file was refused.
+            ++alerts;
+            modal->close();
+            return;
+        }
+        if (!placed) {
+            // Placed on the test's small screen whole, as a window manager places it.
+            panel->setGeometry(20, 20, 740, 520);
+            placed = true;
+            if (auto* files = panel->findChild<QFileSystemModel*>())
+                QObject::connect(files, &QFileSystemModel::directoryLoaded, [&](const QString& path) { loaded << path; });
+            return;
+        }
+        if (typed.isEmpty()) {
+            // A name the panel would not take leaves it open: give up with Cancel.
+            kt::click(panel->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel));
+            return;
+        }
+        if (typed.size() == 1) {
+            // In the folder: what its list shows, once the panel has read the folder.
+            if (!loaded.contains(folder)) return;
+            const auto* list = panel->findChild<QListView*>(QStringLiteral("listView"));
+            for (int row = 0; list && row < list->model()->rowCount(list->rootIndex()); ++row)
+                shown << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        }
+        kt::typeInto(panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), typed.takeFirst(), kt::Commit::Return);
+    });
+    poll->start();
+    click(window->addFileButton());
+    poll->stop();
+    EXPECT_TRUE(placed);
+    shown.sort();
+    EXPECT_EQ(shown.join(", ").toStdString(), "VTS_01_1.VOB, VTS_01_2.vob, clip.mpg") << "the panel's list of the folder";
+    EXPECT_EQ(alerts, 0) << window->lastAlertText().toStdString();
+    QStringList added;
+    for (const auto& record : window->fileList()) added << record->name;
+    added.sort();
+    EXPECT_EQ(added.join(", ").toStdString(), "VTS_01_1.VOB, VTS_01_2.vob, clip.mpg");
 }
 
 TEST_F(BatchWindowTest, ListButtonsMoveRemoveAndClear) {

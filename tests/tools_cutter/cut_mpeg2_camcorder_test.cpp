@@ -1,9 +1,11 @@
-// Keep-original cuts of MPEG-2 as camcorders write it: a stream whose sequence header states a
-// VBV buffer far smaller than its rate needs (49,152 bits at 5 Mbit/s), and an interlaced NTSC
-// recording at a variable rate under a 9 Mbit/s ceiling. Every cut the cutters make (one range
-// kept, ranges merged, a range removed, the whole file) is written, holds exactly the pictures
-// of its ranges, stays MPEG-2 at the source's size, pixel shape and field order, keeps at least
-// 80 % of the source's bit rate, and copies the groups of pictures that lie inside a range.
+// Keep-original cuts of MPEG-2 as camcorders and DVDs write it: a stream whose sequence header
+// states a VBV buffer far smaller than its rate needs (49,152 bits at 5 Mbit/s), an interlaced
+// NTSC recording at a variable rate under a 9 Mbit/s ceiling, and a DVD's .vob, also under the
+// other names the open panels accept for program streams (a file is what it holds). Every cut
+// the cutters make (one range kept, ranges merged, a range removed, the whole file) is written,
+// holds exactly the pictures of its ranges, stays MPEG-2 at the source's size, pixel shape and
+// field order, keeps at least 80 % of the source's bit rate and its AC-3 sound, and copies the
+// groups of pictures that lie inside a range.
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -17,6 +19,7 @@
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/packet_hashes.h"
+#include "tests/support/recipe_cache.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools_cutter/cut_test_helpers.h"
 
@@ -57,6 +60,7 @@ struct Source {
     std::function<std::string(const TempDir&)> make;
     double fps;
     int frames;
+    const char* extension = "mpg";  // the source's, which the cutters keep where it can be written
 };
 
 struct Cut {
@@ -103,7 +107,7 @@ TEST_P(Mpeg2CamcorderCut, KeepsTheSourcesCodingRateAndPicturesAndCopiesWholeGrou
     TempDir dir;
     const std::string source = c.source.make(dir);
     const std::string out =
-        cutter::cutToOneFile(source, c.cut.ranges, {QString::fromStdString(dir.file("out")), "cut", "mpg"});
+        cutter::cutToOneFile(source, c.cut.ranges, {QString::fromStdString(dir.file("out")), "cut", c.source.extension});
     ASSERT_FALSE(out.empty());
 
     EXPECT_TRUE(decodesCleanly(out));
@@ -125,6 +129,8 @@ TEST_P(Mpeg2CamcorderCut, KeepsTheSourcesCodingRateAndPicturesAndCopiesWholeGrou
     }
     for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
         EXPECT_EQ(cutter::streamField(out, "v", field), cutter::streamField(source, "v", field)) << field;
+    for (const char* field : {"codec_name", "sample_rate", "channels"})
+        EXPECT_EQ(cutter::streamField(out, "a", field), cutter::streamField(source, "a", field)) << "sound " << field;
     const std::vector<int> wanted = framesOfRanges(c.cut.ranges, c.source.fps, c.source.frames);
     EXPECT_TRUE(showsSourceSequence(mapFrames(out, source), wanted));
     // Copied or coded again, every picture is the source's own, near enough.
@@ -160,6 +166,18 @@ const Source kSmallBuffer{"SmallStatedBuffer", [](const TempDir& dir) { return m
                           25, 75};
 const Source kNtsc{"NtscInterlaced", ntscCamcorder, 30000.0 / 1001, 120};
 const Source kPal{"PalInterlaced", palCamcorder, 25, 75};
+const Source kDvd{"DvdVob", [](const TempDir& dir) { return matrixFileIn(dir, "dvd_vob"); }, 25, 75, "vob"};
+
+// The DVD's bytes under another name the open panels accept for a program stream.
+Source dvdNamed(const char* name, const char* extension) {
+    return {name,
+            [extension](const TempDir& dir) {
+                const std::string path = dir.file(std::string("dvd.") + extension);
+                copyCachedFixture(matrixFile("dvd_vob"), path);
+                return path;
+            },
+            25, 75, extension};
+}
 
 std::vector<Case> cases() {
     std::vector<Case> all;
@@ -173,6 +191,13 @@ std::vector<Case> cases() {
     all.push_back({kPal, {"Kept", {{300'000, 2'700'000}}}});
     // The batch cutter's file with no range set.
     all.push_back({kSmallBuffer, {"WholeFile", {CutRange{}}}});
+    all.push_back({kDvd, {"Kept", {{300'000, 2'700'000}}}});
+    all.push_back({kDvd, {"Merged", {{200'000, 1'100'000}, {1'500'000, 2'900'000}}}});
+    all.push_back({kDvd, {"Removed", piecesOutside({1'000'000, 1'900'000}, 3'000'000)}});
+    all.push_back({kDvd, {"WholeFile", {CutRange{}}}});
+    // Under a name FFmpeg writes as an MPEG-1 system stream, and under one it writes no file of.
+    for (const Source& named : {dvdNamed("DvdNamedMpeg", "mpeg"), dvdNamed("DvdNamedMod", "MOD")})
+        all.push_back({named, {"Merged", {{200'000, 1'100'000}, {1'500'000, 2'900'000}}}});
     return all;
 }
 

@@ -69,9 +69,11 @@ TEST(CutRangeBar, DraggingTheEndHandleMovesOnlyTheStoredEnd) {
         EXPECT_EQ(panel->startBox()->field(2)->text().toStdString(), "30") << "drag " << gesture;
         EXPECT_EQ(panel->startBox()->field(3)->text().toStdString(), "00") << "drag " << gesture;
         EXPECT_EQ(record->cutTimeRange_stop, panel->stopUs()) << "drag " << gesture;
-        EXPECT_NEAR(double(record->cutTimeRange_stop), drawnValue(bar, TrimPart::End) * total, usPerPixel)
+        // A pixel, and the single precision the bar reads back in.
+        const double pixelUs = usPerPixel + singlePrecisionUs;
+        EXPECT_NEAR(double(record->cutTimeRange_stop), drawnValue(bar, TrimPart::End) * total, pixelUs)
             << "drag " << gesture;
-        EXPECT_NEAR(double(record->cutTimeRange_stop), double(endBefore) - 30 * usPerPixel, usPerPixel)
+        EXPECT_NEAR(double(record->cutTimeRange_stop), double(endBefore) - 30 * usPerPixel, pixelUs)
             << "drag " << gesture;
     }
     EXPECT_TRUE(closeWindow(window.get()));

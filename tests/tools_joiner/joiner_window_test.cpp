@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <QThreadPool>
 #include <cmath>
 
 #include "services/help_class.h"
@@ -24,6 +26,8 @@
 #include "tests/tools_joiner/joiner_window_helpers.h"
 #include "tools/shared/clip_list_cell.h"
 #include "tools/shared/clip_list_view.h"
+#include "tools/shared/output_folder_popup.h"
+#include "widgets/ns_progress_view.h"
 #include "widgets/rd_text_field.h"
 #include "widgets/volume_progress_slider.h"
 #include "widgets/zor_button.h"
@@ -365,6 +369,7 @@ TEST(JoinerWindowClose, ClosingWhileJoiningLeavesNoFile) {
     const std::string path = media.file("long.mp4");
     kestrel::test::makeMedia(path, longer);
     const QString folder = q(media.file("out"));
+    const auto written = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(); };
     {
         JoinerWindowHarness h;
         h.chooseOutputFolder(folder);
@@ -373,14 +378,17 @@ TEST(JoinerWindowClose, ClosingWhileJoiningLeavesNoFile) {
         JoinerWindowHarness::click(h.window().startJoinnerBtn());
         ASSERT_TRUE(h.window().joining());
         // Being written (on a busy machine the engine may take a moment to open it).
-        const auto written = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(); };
         ASSERT_TRUE(QTest::qWaitFor([&] { return written() > 0 || !h.window().joining(); }, 60000));
         ASSERT_TRUE(h.window().joining());
         ASSERT_EQ(written(), 1);
     }  // the window closes and goes while the join runs
-    // The stopped run removes its unfinished file once the engine has let go of it.
-    for (int i = 0; i < 200 && !QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty(); ++i) QTest::qWait(50);
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    // The stopped run removes its unfinished file once the engine has let go of it: on its
+    // worker, then on the main thread. Once no worker runs and the main thread has done what
+    // they left it, nothing may remain (however long the engine took to stop).
+    ASSERT_TRUE(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 60000))
+        << "the stopped join never ended";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(written(), 0);
 }
 
 }  // namespace
@@ -471,6 +479,39 @@ TEST_F(JoinerWindowTest, OnSmallScreensTheFormatBarCollapsesAndTheWindowFollows)
     const int unfolded = std::min(height, std::max(room, height - 140));
     EXPECT_EQ(w.height(), unfolded);
     EXPECT_EQ(w.startJoinnerBtn()->y(), startY - (height - unfolded));
+}
+
+}  // namespace
+
+namespace {
+
+// Maximised by the window manager on a 1280 x 720 screen under its title bar, the joiner is
+// 1280 x 693, lower than its layout and wider: the window takes that size, folded or not, the list
+// and the preview give up the height, the bottom row (output folder, progress, Start) lies whole
+// inside the window below the list's buttons, the format bar and the progress bar stretch, and
+// Start keeps to the right edge.
+TEST_F(JoinerWindowTest, MaximisedOnALaptopScreenTheBottomRowFollowsTheWindow) {
+    JoinnerWindowController& w = h.window();
+    w.formatBar()->setScreenHeight(700);  // a screen where the bar folds
+    const int progressWidth = w.joinnerProgressView()->width();
+    for (bool folded : {false, true}) {
+        SCOPED_TRACE(folded ? "folded" : "unfolded");
+        if (w.formatBar()->folded() != folded) JoinerWindowHarness::click(w.formatBar()->showFunctionBtn());
+        ASSERT_EQ(w.formatBar()->folded(), folded);
+        w.resize(1280, 693);  // as the window manager maximises it
+        QApplication::processEvents();
+        EXPECT_EQ(w.size(), QSize(1280, 693));
+        for (QWidget* part : {static_cast<QWidget*>(w.startJoinnerBtn()), static_cast<QWidget*>(w.outputFolderBtn()),
+                              static_cast<QWidget*>(w.joinnerProgressView()), static_cast<QWidget*>(w.downBtn())})
+            EXPECT_TRUE(w.rect().contains(part->geometry()))
+                << part->metaObject()->className() << " at y " << part->y() << " in a window " << w.height() << " high";
+        EXPECT_GT(w.startJoinnerBtn()->y(), w.downBtn()->geometry().bottom()) << "Start runs into the list's buttons";
+        EXPECT_EQ(w.width() - 1 - w.startJoinnerBtn()->geometry().right(), 20) << "Start stays where the narrower window had it";
+        EXPECT_EQ(w.formatBar()->width(), w.width());
+        EXPECT_EQ(w.joinnerProgressView()->width(), progressWidth + 80);
+        EXPECT_LT(w.joinnerProgressView()->geometry().right(), w.progressPercentLabel()->x());
+        EXPECT_LT(w.progressPercentLabel()->geometry().right(), w.startJoinnerBtn()->x());
+    }
 }
 
 }  // namespace

@@ -9,10 +9,9 @@
 #include "tools/collage/collage_music_window.h"
 #include "tools/collage/collage_trim_window.h"
 #include "tools/collage/collage_window_controller.h"
+#include "widgets/screen_fit.h"
 
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -70,23 +69,16 @@ void CollageWindowController::openFilterWindow() {
 }
 
 void CollageWindowController::showCentred(QWidget* window) {
-    // Centred on the screen the collage is on, and wholly inside its free area (title bar too).
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    // Centred on the screen, and wholly inside its free area, frame and title bar too: a window
+    // taller than the room gives up what its layout can spare.
     if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
-    if (screen) {
-        const QRect free = screen->availableGeometry();
-        QRect frame(QPoint(0, 0), window->size());
-        const QRect decorated = window->frameGeometry();
-        const QMargins decoration(window->geometry().left() - decorated.left(), window->geometry().top() - decorated.top(),
-                                  decorated.right() - window->geometry().right(),
-                                  decorated.bottom() - window->geometry().bottom());
-        frame = frame.marginsAdded(decoration);
-        frame.moveCenter(free.center());
-        frame.moveLeft(std::max(free.left(), std::min(frame.left(), free.right() - frame.width() + 1)));
-        frame.moveTop(std::max(free.top(), std::min(frame.top(), free.bottom() - frame.height() + 1)));
-        window->move(frame.topLeft());
-    }
+    const QPointer<QWidget> placed(window);
+    const auto fit = [placed] {
+        if (placed) widgets::fitFrameOnScreen(placed, widgets::FramePlacement::Centred);
+    };
+    fit();
     window->show();
+    widgets::fitAgainOnceFramed(window, fit);
 }
 
 void CollageWindowController::pauseForSubWindow(QWidget* window) {

@@ -116,7 +116,9 @@ void BatchCutterWindowController::buildWindow() {
     });
     listStack_->addWidget(emptyView_);
     listStack_->addWidget(fileListTableView_);
-    listStack_->setMinimumWidth(560);
+    // Narrow enough that, beside the range panel in the longest language (German), the window
+    // and its frame fit a 1280-pixel screen.
+    listStack_->setMinimumWidth(520);
     left->addWidget(listStack_, 1);
     listButtons_ = new QWidget(this);
     auto* buttons = new QHBoxLayout(listButtons_);

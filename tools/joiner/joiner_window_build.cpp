@@ -4,10 +4,9 @@
 #include "tools/joiner/joinner_window_controller.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QScreen>
+#include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
 
@@ -21,6 +20,7 @@
 #include "tools/shared/support_mail.h"
 #include "widgets/dialogs/app_icon.h"
 #include "widgets/ns_progress_view.h"
+#include "widgets/screen_fit.h"
 #include "widgets/window_menu_bar.h"
 #include "widgets/zor_button.h"
 
@@ -40,9 +40,11 @@ const QRect kListFrame(20, 84, 560, 462);
 constexpr int kRightX = 600, kRightWidth = 580;
 constexpr int kFormatBarY = 600;
 constexpr int kBottomY = 792;
-// The profile rows' height, which the window gives up when the format bar folds; on a screen
-// lower than the window the list and the preview give up as much at most.
+// The profile rows' height, which the window gives up when the format bar folds.
 constexpr int kRowsHeight = 140;
+// What the list and the preview give up at most on a screen lower than the window: the unfolded
+// window fits a 720-pixel screen under a title bar.
+constexpr int kMostGivenUp = 180;
 constexpr int kPreviewBottom = 44 + 326;
 
 QPixmap picture(const QString& name) { return services::Language::pixmapWithfileName(name); }
@@ -121,7 +123,7 @@ kestrel::widgets::ZorButton* JoinnerWindowController::makeIconButton(QWidget* pa
 
 void JoinnerWindowController::buildWindow() {
     resize(kWindowWidth, kWindowHeight);
-    setMinimumSize(kWindowWidth, kWindowHeight);
+    setMinimumSize(kWindowWidth, kWindowHeight - kMostGivenUp);
     windowTitlelabel_ = makeLabel(this, QRect(0, 10, kWindowWidth, 20), kTitleText, 16);
     windowTitlelabel_->setAlignment(Qt::AlignCenter);
 
@@ -157,8 +159,7 @@ void JoinnerWindowController::buildWindow() {
     formatBar_->load();
     buildBottomBar();
     // A screen too low for the whole window gets it with the format bar folded.
-    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->availableGeometry().height() < kWindowHeight)
-        formatBar_->fold();
+    if (kestrel::widgets::clientRoom(this).height() < kWindowHeight) formatBar_->fold();
 }
 
 void JoinnerWindowController::buildEmptyListView() {
@@ -371,49 +372,51 @@ void JoinnerWindowController::buildBottomBar() {
 }
 
 void JoinnerWindowController::placeBottomBar(int y) {
+    // A window wider than its layout (maximised) widens the progress bar and keeps Start at its
+    // right edge.
+    const int wider = std::max(0, width() - kWindowWidth);
     outputLabel_->setGeometry(20, y + 6, 120, 20);
     outputFolderBtn_->setGeometry(146, y, 223, 32);
     openOutputFolderBtn_->setGeometry(376, y, 32, 32);
     joinnerLabel_->setGeometry(420, y + 6, 110, 20);
-    joinnerProgressView_->setGeometry(538, y + 11, 360, 10);
-    progressPercentLabel_->setGeometry(904, y + 6, 56, 20);
-    startJoinnerBtn_->setGeometry(kWindowWidth - 20 - 190, y - 4, 190, 40);
+    joinnerProgressView_->setGeometry(538, y + 11, 360 + wider, 10);
+    progressPercentLabel_->setGeometry(904 + wider, y + 6, 56, 20);
+    startJoinnerBtn_->setGeometry(kWindowWidth + wider - 20 - 190, y - 4, 190, 40);
 }
 
 void JoinnerWindowController::outputBarCollapseToggled(exportkit::OutputFormatBar*, bool collapsed) {
-    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
-    int givenUp = 0;
-    if (!collapsed && shownOn) {
-        // Unfolded, the window grows as far as the screen's free area holds it.
-        const int room = shownOn->availableGeometry().height() - (frameGeometry().height() - height());
-        givenUp = std::clamp(kestrel::widgets::menuBarHeight(this) + kWindowHeight - room, 0, kRowsHeight);
-    }
-    placeForHeight(collapsed, givenUp);
-    if (!shownOn) return;
+    folded_ = collapsed;
+    // The window's whole height in this state; where the screen's free area (the window
+    // manager's frame counted) holds less, the list and the preview give up the rest.
+    const int whole = kestrel::widgets::menuBarHeight(this) + kWindowHeight + (collapsed ? -kRowsHeight : 0);
+    setMinimumHeight(whole - kMostGivenUp);
+    resize(width(), std::clamp(kestrel::widgets::clientRoom(this).height(), whole - kMostGivenUp, whole));
+    layOutForSize();
     // Kept on the screen: the whole frame where it fits, else its title bar.
-    const QRect area = shownOn->availableGeometry();
-    const QRect frame = frameGeometry();
-    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
-    if (y != frame.top()) move(frame.left(), y);
+    if (isVisible()) kestrel::widgets::placeFrameOnScreen(this, kestrel::widgets::FramePlacement::Nearest);
 }
 
-void JoinnerWindowController::placeForHeight(bool folded, int givenUp) {
-    heightGivenUp_ = givenUp;
-    const int d = folded ? -kRowsHeight : 0;
+void JoinnerWindowController::resizeEvent(QResizeEvent* event) {
+    kestrel::widgets::ToolWindow::resizeEvent(event);
+    // Fitted to a low screen, maximised or resized by hand: the layout follows the size.
+    if (formatBar_ && startJoinnerBtn_) layOutForSize();
+}
+
+void JoinnerWindowController::layOutForSize() {
+    const int d = folded_ ? -kRowsHeight : 0;
     // Everything lies below the application's menu bar, when the window has one; the frames kept
     // were taken before the bar came.
     const int top = kestrel::widgets::menuBarHeight(this);
-    setMinimumHeight(top + kWindowHeight + d - givenUp);
-    resize(width(), top + kWindowHeight + d - givenUp);
-    // The empty list's texts close up towards these tops when the list gives up the whole rows'
-    // height, and stand between the two in between.
+    const int givenUp = std::clamp(top + kWindowHeight + d - height(), 0, kMostGivenUp);
+    // The empty list's texts close up towards these tops when the list gives up the most it
+    // does, and stand between the two in between.
     const auto compactTop = [this](const QWidget* view, int fullTop) {
         if (view == noFileIcon_) return 16;
         if (view == noFileTitle_) return 26;
-        if (view == gettingstatedlabel_) return 96;
-        if (view == emailLink_) return 282;
+        if (view == gettingstatedlabel_) return 92;
+        if (view == emailLink_) return 252;
         for (int i = 0; i < 4; ++i)
-            if (view == descLabels_[size_t(i)]) return 130 + 32 * i;
+            if (view == descLabels_[size_t(i)]) return 124 + 32 * i;
         return fullTop;
     };
     for (auto it = fullHeightFrames_.cbegin(); it != fullHeightFrames_.cend(); ++it) {
@@ -422,12 +425,13 @@ void JoinnerWindowController::placeForHeight(bool folded, int givenUp) {
         if (view == fileListTableView_ || view == noFileView_ || view == playerView_) {
             view->resize(view->width(), full.height() - givenUp);
         } else if (view->parentWidget() == noFileView_) {
-            view->move(view->x(), full.top() + (compactTop(view, full.top()) - full.top()) * givenUp / kRowsHeight);
+            view->move(view->x(), full.top() + (compactTop(view, full.top()) - full.top()) * givenUp / kMostGivenUp);
         } else if (full.top() >= kPreviewBottom) {
             view->move(view->x(), top + full.top() - givenUp);
         }
     }
-    formatBar_->setGeometry(0, top + kFormatBarY - givenUp, kWindowWidth, exportkit::OutputFormatBar::kHeight + d);
+    formatBar_->setGeometry(0, top + kFormatBarY - givenUp, std::max(width(), kWindowWidth), exportkit::OutputFormatBar::kHeight + d);
+    windowTitlelabel_->resize(std::max(width(), kWindowWidth), windowTitlelabel_->height());
     placeBottomBar(top + kBottomY + d - givenUp);
     fitPreviewToView();
 }

@@ -151,6 +151,7 @@ public:
 protected:
     void windowDidLoad() override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
     // RDCutProgressViewDelegate
     void actionMouseDownForCutProgressViewBlock(kestrel::widgets::RDCutProgressView* view, float progress) override;
@@ -173,10 +174,10 @@ private:
     void buildTimeBoxes();
     void buildBottomBar();
     void placeBottomBar(int y);
-    // Lays the window out for its state: the format bar folded or not, and on a screen lower
-    // than the window the height the list and the preview give up (what lies below them moves
-    // up by as much).
-    void placeForHeight(bool folded, int givenUp);
+    // Lays the window out for its state and size: the format bar folded or not; a window lower
+    // than its whole height (a low screen) has the list and the preview give up the difference
+    // (what lies below them moves up by as much); a wider one widens the bar and the bottom row.
+    void layOutForSize();
     void fitPreviewToView();
     kestrel::widgets::ZorButton* makeTextButton(QWidget* parent, const QRect& frame);
     kestrel::widgets::ZorButton* makeIconButton(QWidget* parent, const QRect& frame, const QString& stem);
@@ -228,7 +229,7 @@ private:
     QWidget* noFileView_ = nullptr;
     // Where the controls above the format bar stand in the full-height window.
     QHash<QWidget*, QRect> fullHeightFrames_;
-    int heightGivenUp_ = 0;
+    bool folded_ = false;
     QLabel* noFileIcon_ = nullptr;
     QLabel* noFileTitle_ = nullptr;
     QLabel* gettingstatedlabel_ = nullptr;

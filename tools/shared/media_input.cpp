@@ -12,10 +12,11 @@ namespace kestrel::tools::shared {
 using services::localized;
 
 QStringList mediaFileExtensions() {
-    return {"mov", "qt",  "mp4", "m4v", "flv", "ts",   "m2ts", "mts", "mkv",  "mka", "mpg", "mpeg", "mpa",
-            "m2v", "mpv", "dat", "avi", "divx", "3gp", "3g2",  "mxf", "tp",   "trp", "nut", "h261", "h264",
-            "mod", "tod", "wmv", "mp3", "mp2", "m4a",  "m4r",  "flac", "wav", "wma", "ogg", "aac",  "ac3",
-            "webm"};
+    // A DVD's .vob is an MPEG program stream as .mpg is, and listed with it.
+    return {"mov", "qt",  "mp4", "m4v", "flv", "ts",   "m2ts", "mts", "mkv",  "mka", "mpg", "mpeg", "vob",
+            "mpa", "m2v", "mpv", "dat", "avi", "divx", "3gp", "3g2",  "mxf", "tp",   "trp", "nut", "h261",
+            "h264", "mod", "tod", "wmv", "mp3", "mp2", "m4a",  "m4r",  "flac", "wav", "wma", "ogg", "aac",
+            "ac3", "webm"};
 }
 
 QStringList chooseMediaFiles(bool multiple) {

@@ -11,7 +11,7 @@
 namespace kestrel::tools::shared {
 
 // The extensions the cutters and the joiner offer in their open panel: the 39 of the media
-// input, and WebM (other types may still be chosen).
+// input, a DVD's VOB and WebM (other types may still be chosen).
 QStringList mediaFileExtensions();
 
 // Runs the open panel; an empty list when it was cancelled.

@@ -15,6 +15,8 @@
 #include <QToolTip>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
 #include <cmath>
 #include <QWidget>
 
@@ -160,12 +162,27 @@ public:
 
 void keepInside(QWidget* popUp, const QWidget* window) {
     if (!popUp || !window || popUp == window) return;
-    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    // The screen first: Qt has placed the pop-up on it (a menu taller than the screen's room
+    // scrolls), and moving it off would leave rows that cannot be reached. The window is a
+    // preference, taken on each axis only where the pop-up fits inside it.
+    const QScreen* screen = popUp->screen() ? popUp->screen() : QGuiApplication::primaryScreen();
+    const QRect free = screen ? screen->availableGeometry() : QRect();
+    const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
     QRect shown = popUp->geometry();
-    if (shown.right() > area.right()) shown.moveRight(area.right());
-    if (shown.left() < area.left()) shown.moveLeft(area.left());
-    if (shown.bottom() > area.bottom() && shown.height() <= area.height()) shown.moveBottom(area.bottom());
-    if (shown.top() < area.top()) shown.moveTop(area.top());
+    if (shown.width() <= inside.width()) {
+        if (shown.right() > inside.right()) shown.moveRight(inside.right());
+        if (shown.left() < inside.left()) shown.moveLeft(inside.left());
+    }
+    if (shown.height() <= inside.height()) {
+        if (shown.bottom() > inside.bottom()) shown.moveBottom(inside.bottom());
+        if (shown.top() < inside.top()) shown.moveTop(inside.top());
+    }
+    if (!free.isEmpty()) {
+        if (shown.right() > free.right()) shown.moveRight(free.right());
+        if (shown.left() < free.left()) shown.moveLeft(free.left());
+        if (shown.bottom() > free.bottom()) shown.moveBottom(free.bottom());
+        if (shown.top() < free.top()) shown.moveTop(free.top());
+    }
     if (shown.topLeft() != popUp->pos()) popUp->move(shown.topLeft());
 }
 

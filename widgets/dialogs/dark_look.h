@@ -37,7 +37,8 @@ QPalette darkPalette();
 void applyDarkToolTips();
 void applyDarkLook();
 
-// Moves popUp (a shown top-level pop-up) so that it lies inside window where it can.
+// Moves popUp (a shown top-level pop-up) so that it lies inside window where it fits, and always
+// on its screen's free area, where Qt placed it.
 void keepInside(QWidget* popUp, const QWidget* window);
 
 void setTextColor(QWidget* widget, const QColor& color);

@@ -110,6 +110,9 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::string& path, std::strin
         input->measureUntimedLength();
         duration = input->duration_us_;
     }
+    // A timed file that states no length (its header damaged, or written as a live stream):
+    // its packets are read through once, or it would count as one picture long.
+    if (!input->still_picture_ && duration <= 0 && input->counted_step_ == 0) duration = input->measureStatedlessLength();
     if (!input->still_picture_ && input->best_audio_ < 0 && input->best_video_ >= 0 && duration <= 0)
         duration = oneFrameUs(raw->streams[input->best_video_]);
     input->duration_us_ = input->still_picture_ ? 0 : std::max<int64_t>(duration, 0);
@@ -183,6 +186,27 @@ void MediaInput::measureUntimedLength() {
     rewind();
 }
 
+int64_t MediaInput::measureStatedlessLength() {
+    PacketPtr packet = makePacket();
+    int64_t end_us = 0;
+    while (av_read_frame(format_.get(), packet.get()) >= 0) {
+        const int index = packet->stream_index;
+        const AVStream* st = stream(index);
+        const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const bool used = index == best_video_ || index == best_audio_;
+        if (used && st && time != AV_NOPTS_VALUE) {
+            // A picture without a length lasts one picture of the stream's rate.
+            int64_t length = packet->duration;
+            if (length <= 0 && index == best_video_) length = av_rescale_q(oneFrameUs(st), AV_TIME_BASE_Q, st->time_base);
+            end_us = std::max(end_us, toFileTimeUs(index, time + std::max<int64_t>(length, 0)));
+        }
+        av_packet_unref(packet.get());
+    }
+    read_since_seek_ = true;
+    rewind();
+    return end_us;
+}
+
 bool MediaInput::seekUs(int64_t time_us) {
     if (counted_step_ > 0) return rewind();  // no times to seek by: counting starts at the first picture
     if (time_us <= 0) return rewind();
@@ -224,6 +248,7 @@ bool MediaInput::rewind() {
         ahead_.clear();
         return true;
     }
+    if (seekToFirstPackets()) return true;
     if (!seekOnceUs(0)) return false;
     if (landsOnFirstPacket()) return true;
     // Sought through each other stream from its own start: the one whose packets have no index
@@ -238,6 +263,29 @@ bool MediaInput::rewind() {
         if (landsOnFirstPacket()) return true;
     }
     return seekOnceUs(0);
+}
+
+bool MediaInput::seekToFirstPackets() {
+    int earliest = -1;
+    int64_t earliest_us = INT64_MAX, earliest_ts = 0;
+    for (int i = 0; i < streamCount(); ++i) {
+        AVStream* st = format_->streams[i];
+        const AVIndexEntry* first = avformat_index_get_entries_count(st) > 0 ? avformat_index_get_entry(st, 0) : nullptr;
+        if (!first || first->timestamp == AV_NOPTS_VALUE) continue;
+        const int64_t first_us = av_rescale_q(first->timestamp, st->time_base, AV_TIME_BASE_Q);
+        if (first_us < earliest_us) {
+            earliest = i;
+            earliest_us = first_us;
+            earliest_ts = first->timestamp;
+        }
+    }
+    // Only a packet the seek by time would skip calls for this: an index built from the packets
+    // read so far (a FLAC file after a seek) starts wherever reading went first, not at the start.
+    if (earliest < 0 || earliest_us >= start_time_us_) return false;
+    if (av_seek_frame(format_.get(), earliest, earliest_ts, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    read_since_seek_ = false;
+    ahead_.clear();
+    return true;
 }
 
 bool MediaInput::landsOnFirstPacket() {

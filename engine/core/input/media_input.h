@@ -69,11 +69,20 @@ private:
     // Whether the packet read next is the file's first (by time): a demuxer that seeks by its
     // pictures' index (Matroska's cues) can land past sound stored before the first picture.
     bool landsOnFirstPacket();
+    // Seeks every stream to its first packet, by the stream whose first packet the index puts
+    // earliest, where that packet lies before the file's start; false otherwise. A seek by time
+    // to the start lands each stream on the packet shown there and skips one shown before it: an
+    // MP4's first sound packet, which its edit list hides (AAC's priming), and without which the
+    // sound starts as a fade from silence.
+    bool seekToFirstPackets();
     // Reads on after a seek until the first video packet; whether it holds a key frame shown at
     // or before time_us.
     bool landsOnKeyFrameBefore(int64_t time_us);
     // Reads a raw elementary stream through once: its pictures are counted and timed by count.
     void measureUntimedLength();
+    // Reads a timed file through once: where its last picture or sound frame ends (µs, file time
+    // line), for a file that states no length.
+    int64_t measureStatedlessLength();
     // Gives an MPEG video reference picture (I or P) whose packet came without a presentation
     // time the decoding time of the next reference picture, when it is shown; reads ahead.
     void timeUnstampedPicture(AVPacket* packet);

@@ -78,7 +78,19 @@ public:
             job.reportWritten(offset_us_ + length_us_, total_us);
         }
         if (const ResultCode rc = flushHeld(error); rc != ResultCode::Ok) return rc;
-        return sound_ ? sound_->endClip(offset_us_ + lengthUs(), error) : ResultCode::Ok;
+        if (!sound_) return ResultCode::Ok;
+        if (lanes_[0].output_stream >= 0) return sound_->endClip(offset_us_ + lengthUs(), error);
+        // Sound alone: the clip lasts as long as its decoded sound, and the next one follows on.
+        int64_t end_us = 0;
+        const ResultCode ended = sound_->endClipWithItsSound(
+            &end_us,
+            [&](int64_t coded_us) {
+                job.reportWritten(coded_us, total_us);
+                return !job.stopRequested();
+            },
+            error);
+        length_us_ = end_us - offset_us_;
+        return ended;
     }
 
     // Where the next clip starts: after the last picture (or sound) this clip wrote.
@@ -220,8 +232,8 @@ ResultCode copyJoin(JoinPlan& plan, MediaOutput& output, JoinJob& job, std::stri
     for (int i = 0; i < 2; ++i) {
         if (first_streams[i] < 0) continue;
         const AVStream* stream = first.input->stream(first_streams[i]);
-        // Beside copied pictures; sound alone is copied only from whole files.
-        if (i == 1 && first.video_stream >= 0 && soundJoinedByCoding(stream->codecpar)) {
+        // Sound alone is copied only from whole files, which still meet at a junction.
+        if (i == 1 && soundJoinedByCoding(stream->codecpar)) {
             sound = JoinSoundCoder::open(stream, output, error);
             if (!sound) return ResultCode::EncoderMissing;
             continue;

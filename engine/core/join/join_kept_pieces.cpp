@@ -12,6 +12,7 @@ extern "C" {
 
 #include "engine/core/join/join_job.h"
 #include "engine/core/join/join_pipelines.h"
+#include "engine/core/output/container_codecs.h"
 #include "engine/core/output/output_file.h"
 
 namespace kestrel::engine {
@@ -73,7 +74,7 @@ bool keptTheirParameters(const JoinPlan& pieces, const JoinPlan& clips) {
 bool joinsKeptPieces(const JoinSettings& settings, const JoinPlan& plan) {
     if (!plan.copy_but_for_starts || !plan.has_video || !settings.video_codec.empty()) return false;
     // The joined pieces' decoding times are kept only where the container stores them.
-    const AVOutputFormat* container = av_guess_format(nullptr, settings.output_path.c_str(), nullptr);
+    const AVOutputFormat* container = outputFormatFor(settings.output_path);
     if (!container) return false;
     for (const JoinClipSource& clip : plan.clips)
         if (clip.video_stream < 0 || !splicedCodec(clip.video.codec) || !keepsDecodingTimes(container->name, clip.video.codec))

@@ -8,6 +8,7 @@ extern "C" {
 #include <cstring>
 
 #include "engine/core/output/codec_choice.h"
+#include "engine/core/output/container_codecs.h"
 #include "engine/core/ff_handles.h"
 #include "engine/core/input/source_shape.h"
 #include "engine/core/input/media_input.h"
@@ -23,11 +24,12 @@ std::vector<uint8_t> extradataOf(const AVCodecParameters* par) {
 }
 
 // Finds the key frame at or before the start, and whether it is shown at the start (within half
-// a frame).
+// a frame). A file's start too: an MP4 cut by copying shows its first picture after a key frame
+// its edit list hides.
 void findStartKeyFrame(MediaInput& input, JoinClipSource& source) {
     source.key_frame_us = source.start_us;
     source.starts_on_key_frame = true;
-    if (source.start_us == 0 || source.video_stream < 0) return;
+    if (source.video_stream < 0) return;
     source.starts_on_key_frame = false;
     if (!input.seekUs(source.start_us)) return;
     PacketPtr packet = makePacket();
@@ -66,7 +68,9 @@ AVRational clipFrameRate(const MediaInput& input, const AVStream* stream) {
     return pictures_apart <= delay + 0.01 ? stated : average;
 }
 
-ResultCode probeClip(const JoinClip& clip, JoinClipSource* source, std::string* error) {
+// takes_pictures: whether the output holds pictures; where it does not, a clip's pictures are
+// left out as if it had none, and its range and copying are decided by its sound alone.
+ResultCode probeClip(const JoinClip& clip, bool takes_pictures, JoinClipSource* source, std::string* error) {
     source->clip = clip;
     source->input = MediaInput::open(clip.path, error);
     if (!source->input) return ResultCode::OpenFailed;
@@ -75,7 +79,7 @@ ResultCode probeClip(const JoinClip& clip, JoinClipSource* source, std::string* 
         *error = clip.path + " has no duration";
         return ResultCode::OpenFailed;
     }
-    if (const int video = input.bestVideoStream(); video >= 0) {
+    if (const int video = takes_pictures ? input.bestVideoStream() : -1; video >= 0) {
         const AVStream* stream = input.stream(video);
         const AVCodecParameters* par = stream->codecpar;
         source->video_stream = video;
@@ -100,7 +104,7 @@ ResultCode probeClip(const JoinClip& clip, JoinClipSource* source, std::string* 
         source->audio.bit_rate = par->bit_rate;
     }
     if (source->video_stream < 0 && source->audio_stream < 0) {
-        *error = clip.path + " holds no picture or sound";
+        *error = clip.path + (takes_pictures ? " holds no picture or sound" : " holds no sound");
         return ResultCode::NoStream;
     }
     // (0, 0) is the whole file; an end of 0 runs to the end of the file.
@@ -134,9 +138,12 @@ ResultCode probeClip(const JoinClip& clip, JoinClipSource* source, std::string* 
     return ResultCode::Ok;
 }
 
-bool sameVideo(const JoinVideoParams& a, const JoinVideoParams& b) {
+// rate: whether the frame rates must agree too. Pieces cut from one source may read different
+// rates: a short piece's average rate is counted from its own length, which pictures coded again
+// at its start stretch by their reordering delay.
+bool sameVideo(const JoinVideoParams& a, const JoinVideoParams& b, bool rate) {
     return a.codec == b.codec && a.width == b.width && a.height == b.height && a.pixel_format == b.pixel_format &&
-           av_cmp_q(a.frame_rate, b.frame_rate) == 0 && av_cmp_q(a.sample_aspect, b.sample_aspect) == 0 &&
+           (!rate || av_cmp_q(a.frame_rate, b.frame_rate) == 0) && av_cmp_q(a.sample_aspect, b.sample_aspect) == 0 &&
            a.rotation_deg == b.rotation_deg && a.extradata == b.extradata;
 }
 
@@ -168,7 +175,8 @@ bool canCopy(const JoinSettings& settings, const JoinPlan& plan, bool edges_matt
         const JoinClipSource& c = plan.clips[i];
         if ((c.video_stream >= 0) != (first.video_stream >= 0) || (c.audio_stream >= 0) != (first.audio_stream >= 0))
             return false;
-        if (c.video_stream >= 0 && !sameVideo(c.video, first.video)) return false;
+        // Copying asked for (the parts of one export, written alike): the rates read may differ.
+        if (c.video_stream >= 0 && !sameVideo(c.video, first.video, !video_copy)) return false;
         if (c.audio_stream >= 0 && !sameAudio(c.audio, first.audio)) return false;
         if (c.audio_stream >= 0 && c.clip.volume != 1.0) return false;
         if (plan.transition_us[i] > 0) return false;
@@ -226,20 +234,22 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         *error = "no output path";
         return ResultCode::BadArgument;
     }
-    const AVOutputFormat* container = av_guess_format(nullptr, settings.output_path.c_str(), nullptr);
+    const AVOutputFormat* container = outputFormatFor(settings.output_path);
     if (!container) {
         *error = "no container for " + settings.output_path;
         return ResultCode::BadArgument;
     }
+    // A sound file type holds the clips' sound alone, whatever picture (a cover, Theora in Ogg,
+    // H.264 in M4A) its container could carry: the one rule every engine's output follows.
+    const bool takes_pictures = container->video_codec != AV_CODEC_ID_NONE && !isAudioOnlyName(settings.output_path);
     for (const JoinClip& clip : settings.clips) {
         JoinClipSource source;
-        const ResultCode probed = probeClip(clip, &source, error);
+        const ResultCode probed = probeClip(clip, takes_pictures, &source, error);
         if (probed != ResultCode::Ok) return probed;
         plan->has_video = plan->has_video || source.video_stream >= 0;
         plan->has_audio = plan->has_audio || source.audio_stream >= 0;
         plan->clips.push_back(std::move(source));
     }
-    if (container->video_codec == AV_CODEC_ID_NONE) plan->has_video = false;
     if (container->audio_codec == AV_CODEC_ID_NONE) plan->has_audio = false;
     if (!plan->has_video && !plan->has_audio) {
         *error = "the container of " + settings.output_path + " takes none of the clips' streams";

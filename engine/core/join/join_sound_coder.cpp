@@ -194,6 +194,20 @@ ResultCode JoinSoundCoder::endClip(int64_t end_us, std::string* error) {
     return encodeLaid(false, error);
 }
 
+ResultCode JoinSoundCoder::endClipWithItsSound(int64_t* end_us, const std::function<bool(int64_t)>& going_on,
+                                               std::string* error) {
+    // Coded as it is decoded, so a long file never waits whole in the buffer.
+    while (!clip_ended_) {
+        if (const ResultCode rc = decodeMore(error); rc != ResultCode::Ok) return rc;
+        laid_end_ = std::max(laid_end_, bufferEnd());
+        if (const ResultCode rc = encodeLaid(false, error); rc != ResultCode::Ok) return rc;
+        if (!going_on(av_rescale(laid_end_, 1000000, rate_))) return ResultCode::Stopped;
+    }
+    // Samples map to microseconds and back unchanged at any rate below a million a second.
+    *end_us = av_rescale_rnd(laid_end_, 1000000, rate_, AV_ROUND_NEAR_INF);
+    return endClip(*end_us, error);
+}
+
 ResultCode JoinSoundCoder::finish(std::string* error) {
     if (const ResultCode rc = encodeLaid(true, error); rc != ResultCode::Ok) return rc;
     return encode(nullptr, error);

@@ -6,6 +6,7 @@
 // (kSoundPrerollUs), trimmed to it at the sample, laid where the clip's pictures lie and coded
 // in the source's codec, rate, channels and bit rate.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ public:
     // The clip ends at output time end_us: its sound fills up to there (silence where its file
     // has none left) and no further.
     ResultCode endClip(int64_t end_us, std::string* error);
+    // The clip ends where its sound does (a whole file of sound alone, whose length is what its
+    // decoder gives): every sample of it is laid, nothing after it. *end_us: the output time the
+    // clip ended at, where the next one follows on to the sample. going_on hears the output time
+    // coded so far and answers false to stop.
+    ResultCode endClipWithItsSound(int64_t* end_us, const std::function<bool(int64_t)>& going_on, std::string* error);
     // Codes what is left and drains the encoder.
     ResultCode finish(std::string* error);
 

@@ -56,10 +56,11 @@ bool suitsSoundType(const std::string& name, AVCodecID codec) {
     return true;
 }
 
-std::string muxerNameFor(const std::string& name) {
-    // Ring tones are AAC in an iPod-style MP4; FFmpeg knows the container only as m4a.
-    if (loweredExtension(name) == "m4r") return name.substr(0, name.size() - 3) + "m4a";
-    return name;
+const AVOutputFormat* outputFormatFor(const std::string& name) {
+    const std::string ext = loweredExtension(name);
+    if (ext == "vob") return av_guess_format("vob", nullptr, nullptr);
+    if (ext == "m4r") return av_guess_format(nullptr, "output.m4a", nullptr);
+    return av_guess_format(nullptr, name.c_str(), nullptr);
 }
 
 bool refusesOnSetUp(const AVOutputFormat* format, AVCodecID codec) {

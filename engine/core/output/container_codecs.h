@@ -15,8 +15,11 @@ bool isAudioOnlyName(const std::string& name);
 // (AAC in a .wav or .wma): those files are written in the type's own codecs.
 bool suitsSoundType(const std::string& name, AVCodecID codec);
 
-// The name whose extension FFmpeg knows for this one's container ("a.m4r" -> "a.m4a").
-std::string muxerNameFor(const std::string& name);
+// The muxer that writes a file of this name, by its extension; null when FFmpeg writes none.
+// Where FFmpeg offers several muxers for one extension, the one for the files users keep under
+// it: a .vob is a DVD's program stream (FFmpeg's first match, "svcd", writes a Super Video CD's
+// packets and no AC-3), a .m4r an iPod-style MP4 (known to FFmpeg only as m4a).
+const AVOutputFormat* outputFormatFor(const std::string& name);
 
 // Codecs the muxer writes, for muxers that cannot answer avformat_query_codec; besides their
 // own default codecs.

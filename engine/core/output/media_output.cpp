@@ -5,6 +5,7 @@
 #include "engine/core/output/container_codecs.h"
 #include "engine/core/ff_log.h"
 #include "engine/core/output/program_stream_packing.h"
+#include "engine/core/output/program_stream_sound_times.h"
 #include "engine/core/output/sound_delay_mux.h"
 
 #include <cstring>
@@ -18,7 +19,7 @@ std::unique_ptr<MediaOutput> MediaOutput::open(const std::string& write_path, co
         return nullptr;
     };
     quietFfmpegLog();
-    const AVOutputFormat* oformat = av_guess_format(nullptr, muxerNameFor(name_for_format).c_str(), nullptr);
+    const AVOutputFormat* oformat = outputFormatFor(name_for_format);
     if (!oformat) return fail("no container for the extension of " + name_for_format);
     AVFormatContext* raw = nullptr;
     int rc = avformat_alloc_output_context2(&raw, oformat, nullptr, write_path.c_str());
@@ -27,7 +28,12 @@ std::unique_ptr<MediaOutput> MediaOutput::open(const std::string& write_path, co
     output->format_.reset(raw);
     output->name_ = name_for_format;
     output->audio_only_ = isAudioOnlyName(name_for_format);
-    if (!(oformat->flags & AVFMT_NOFILE)) {
+    if (!(oformat->flags & AVFMT_NOFILE) && writesProgramStream(oformat)) {
+        std::string message;
+        output->program_stream_ = ProgramStreamFile::open(write_path, &message);
+        if (!output->program_stream_) return fail(message);
+        raw->pb = output->program_stream_->muxerSide();
+    } else if (!(oformat->flags & AVFMT_NOFILE)) {
         rc = avio_open(&raw->pb, write_path.c_str(), AVIO_FLAG_WRITE);
         if (rc < 0) return fail("cannot write " + write_path + ": " + ffErrorText(rc));
     }
@@ -36,7 +42,7 @@ std::unique_ptr<MediaOutput> MediaOutput::open(const std::string& write_path, co
 
 std::unique_ptr<MediaOutput> MediaOutput::describe(const std::string& name_for_format) {
     quietFfmpegLog();
-    const AVOutputFormat* oformat = av_guess_format(nullptr, muxerNameFor(name_for_format).c_str(), nullptr);
+    const AVOutputFormat* oformat = outputFormatFor(name_for_format);
     if (!oformat) return nullptr;
     AVFormatContext* raw = nullptr;
     if (avformat_alloc_output_context2(&raw, oformat, nullptr, nullptr) < 0 || !raw) return nullptr;
@@ -48,7 +54,11 @@ std::unique_ptr<MediaOutput> MediaOutput::describe(const std::string& name_for_f
 }
 
 MediaOutput::~MediaOutput() {
-    if (format_ && !(format_->oformat->flags & AVFMT_NOFILE)) avio_closep(&format_->pb);
+    if (program_stream_) {
+        if (format_) format_->pb = nullptr;  // the file's own context, which it frees
+    } else if (format_ && !(format_->oformat->flags & AVFMT_NOFILE)) {
+        avio_closep(&format_->pb);
+    }
 }
 
 bool MediaOutput::accepts(AVCodecID codec) const {
@@ -167,7 +177,11 @@ int MediaOutput::finish() {
     }
     if (rc >= 0) rc = av_write_trailer(format_.get());
     else av_write_trailer(format_.get());
-    if (!(format_->oformat->flags & AVFMT_NOFILE)) {
+    if (program_stream_) {
+        const int close_rc = program_stream_->close();
+        format_->pb = nullptr;
+        if (rc >= 0 && close_rc < 0) rc = close_rc;
+    } else if (!(format_->oformat->flags & AVFMT_NOFILE)) {
         // The trailer's last bytes may still sit in the buffer: closing writes them but does not
         // report a failed write, so flush first and read the error while it can be seen.
         if (format_->pb) avio_flush(format_->pb);

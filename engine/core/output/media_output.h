@@ -10,6 +10,8 @@
 
 namespace kestrel::engine {
 
+class ProgramStreamFile;
+
 class MediaOutput {
 public:
     static std::unique_ptr<MediaOutput> open(const std::string& write_path, const std::string& name_for_format,
@@ -56,6 +58,9 @@ private:
     std::vector<int64_t> delay_ticks_;
     std::vector<FlacCopy> flac_copies_;
     std::string name_;  // the final name, whose extension is the file type
+    // A program stream goes to its file through the mending of its sound times
+    // (program_stream_sound_times.h); null for every other container.
+    std::unique_ptr<ProgramStreamFile> program_stream_;
     bool audio_only_ = false;
 };
 

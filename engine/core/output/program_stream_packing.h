@@ -1,8 +1,10 @@
 #pragma once
-// The packet size of an MPEG-1 program stream, chosen so that its sound packets end between
-// sound frames: FFmpeg's reader gives a packet's time to the frame whose header it finishes
-// reading there, so a frame that starts in the last few bytes of one packet would take the
-// next packet's time and the frame after it would repeat that time.
+// The packet size of an MPEG-1 program stream whose sound frames are all of one length: about
+// as many whole frames a packet as fit the muxer's own 2048 bytes. Packets of few frames keep a
+// reader's estimate of the sound's length (from its last stamped packet) close to what decodes.
+// The packets do not always end between frames (a pack header takes its bytes from some of
+// them): a frame that starts in a packet's last bytes is mended on the way to the file
+// (program_stream_sound_times.h).
 #include "engine/core/ff_handles.h"
 
 namespace kestrel::engine {

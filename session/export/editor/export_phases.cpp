@@ -1,6 +1,8 @@
 #include "session/export/editor/export_phases.h"
 
 #include "engine/core/input/media_input.h"
+#include "engine/core/output/container_codecs.h"
+#include "engine/core/output/program_stream_sound_times.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/mediacore/media_core.h"
 #include "session/jobs/engine_handles.h"
@@ -8,6 +10,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 #include <memory>
 
 namespace kestrel::session {
@@ -81,6 +84,12 @@ QString keptPartExtension(const QString& outputExtension) {
     if (extension == QLatin1String("mp4") || extension == QLatin1String("m4v") || extension == QLatin1String("mov"))
         return QStringLiteral("mov");
     if (extension == QLatin1String("mkv") || extension == QLatin1String("webm")) return QStringLiteral("mkv");
+    // Program and transport streams (.mpg, .vob, .ts, ...) by the container written for the name:
+    // QuickTime holds the parts' pictures as they are (MPEG-2, H.264, HEVC) with their decoding
+    // times, which these streams would not give back to a join as written.
+    const AVOutputFormat* format = engine::outputFormatFor(("output." + extension).toStdString());
+    if (format && (engine::writesProgramStream(format) || std::strcmp(format->name, "mpegts") == 0))
+        return QStringLiteral("mov");
     return QString();
 }
 

@@ -4,12 +4,12 @@
 // and the part after it into temporary files and joins them; an empty part is skipped, and a
 // single remaining part is converted straight into the output.
 //
-// Where the temporaries can hold uncompressed sound beside any picture the output takes (MP4 and
-// QuickTime outputs go through QuickTime, Matroska and WebM through Matroska), the parts end and
-// begin on whole pictures and keep their sound uncompressed and without music, so the join lays
-// them end to end at the sample and each part's sound stays under its own pictures; a last convert
-// then copies the joined pictures into the output and codes the sound once, with the music laid
-// over the output's own time line.
+// Where the temporaries can hold uncompressed sound beside any picture the output takes (MP4,
+// QuickTime, program and transport stream outputs go through QuickTime, Matroska and WebM
+// through Matroska), the parts end and begin on whole pictures and keep their sound uncompressed
+// and without music, so the join lays them end to end at the sample and each part's sound stays
+// under its own pictures; a last convert then copies the joined pictures into the output and
+// codes the sound once, with the music laid over the output's own time line.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -58,7 +58,8 @@ PhasePlan planRemovedRangeExport(const EditState& state, int64_t duration_us, co
                                  const RemovePaths& paths);
 
 // The container of a remove export's temporaries for an output of this extension: "mov" or
-// "mkv" where the parts' sound is kept uncompressed (see above), empty for the output's own.
+// "mkv" where the parts' sound is kept uncompressed (see above), empty for the output's own
+// (AVI, FLV, WMV, ...).
 QString keptPartExtension(const QString& outputExtension);
 
 // The removed range [start_us, stop_us) of the source as the parts around it take it: each edge

@@ -13,12 +13,13 @@ constexpr const char* kUncompressedSound = "pcm_f32le";
 
 ConvertSetup refused(int32_t code) { return ConvertSetup{false, code, QString()}; }
 
-// The codec and rate (kbit/s) of the sound the export takes from the source.
+// The codec and rate (kbit/s) of the sound the export takes from the source. The stream list
+// gives bits a second, the source's record kbit/s.
 std::pair<QString, int32_t> sourceSound(const EditState& state, const kestrel::model::SimpleData& source) {
     for (const kestrel::model::AudioStreamInfo& info : source.audioStreamInfos)
-        if (info.index == state.audioStreamIndex) return {info.codec, info.bitrate};
+        if (info.index == state.audioStreamIndex) return {info.codec, info.bitrate / 1000};
     if (!source.audioStreamInfos.isEmpty() && state.audioStreamIndex < 0)
-        return {source.audioStreamInfos.first().codec, source.audioStreamInfos.first().bitrate};
+        return {source.audioStreamInfos.first().codec, source.audioStreamInfos.first().bitrate / 1000};
     return {source.sourceData.a_codec, source.sourceData.a_bitrate};
 }
 

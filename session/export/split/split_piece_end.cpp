@@ -26,9 +26,11 @@ Input openInput(const QString& path) {
     return input;
 }
 
-// The stream a file's length is measured on: its video, else its sound; -1 when none.
+// The stream a file's length is measured on: its video, else its sound; -1 when none. An
+// album track's cover picture is no video: one still beside the sound.
 int mainStream(AVFormatContext* input, bool video_only) {
-    const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video >= 0 && (input->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC)) video = -1;
     if (video >= 0 || video_only) return video;
     return av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
 }

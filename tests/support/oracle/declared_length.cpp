@@ -98,7 +98,8 @@ LengthCheck checkDeclaredLength(const std::string& path, double tolerance_s) {
     c.tolerance_s = tolerance_s;
     QProcess p;
     p.start("ffprobe", {"-v", "quiet", "-threads", "1", "-show_entries",
-                        "format=duration:stream=index,codec_type,duration:frame=stream_index,media_type,"
+                        "format=duration:stream=index,codec_type,duration:stream_disposition=attached_pic:"
+                        "frame=stream_index,media_type,"
                         "best_effort_timestamp_time,pkt_duration_time,nb_samples,sample_rate",
                         "-of", "compact", QString::fromStdString(path)});
     if (!p.waitForStarted(10000) || !p.waitForFinished(600000)) {
@@ -112,6 +113,8 @@ LengthCheck checkDeclaredLength(const std::string& path, double tolerance_s) {
         if (l.startsWith("stream|")) {
             const std::string type = f.count("codec_type") ? f.at("codec_type") : "";
             if (type != "video" && type != "audio") continue;
+            // An album's cover picture is a still beside the sound, not pictures with a length.
+            if (number(f, "disposition:attached_pic", 0) == 1) continue;
             StreamLength s;
             s.index = int(number(f, "index"));
             // A transport stream's streams are listed once in their program and once more.

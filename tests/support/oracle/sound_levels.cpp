@@ -12,7 +12,7 @@ namespace kestrel::test {
 namespace {
 
 constexpr int kSampleRate = 48000;
-constexpr double kShortestWindowS = 0.01;
+constexpr double kShortestWindowS = 0.005;
 constexpr size_t kTransformSize = 8192;  // the window zero-padded to a power of two
 constexpr double kToneFloorDbfs = -60;
 
@@ -99,7 +99,7 @@ std::string number(double value, int decimals) {
 }
 
 // Tenths of a second for the usual windows, hundredths for shorter ones.
-int decimalsOf(double window_s) { return window_s < SoundLevels::kWindowS - 1e-9 ? 2 : 1; }
+int decimalsOf(double window_s) { return window_s < 0.01 - 1e-9 ? 3 : window_s < SoundLevels::kWindowS - 1e-9 ? 2 : 1; }
 
 std::string windowText(const SoundLevels& levels, size_t i) {
     const int decimals = decimalsOf(levels.window_s);

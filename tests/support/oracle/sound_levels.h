@@ -1,5 +1,5 @@
 #pragma once
-// The level of an audio stream per 100 ms window (or a window of the test's choice: 10 ms
+// The level of an audio stream per 100 ms window (or a window of the test's choice: 10 or 5 ms
 // where a junction of two pieces is the point, as a hole of a few tens of milliseconds hides
 // inside a 100 ms window), so a test can say where sound must be and where silence must be,
 // and which tone plays.
@@ -37,7 +37,7 @@ struct SoundLevels {
 };
 
 // Decodes the audio stream (numbered among the file's audio streams) with the ffmpeg command
-// line at 48 kHz and measures each window of window_s (at least 10 ms).
+// line at 48 kHz and measures each window of window_s (at least 5 ms).
 SoundLevels soundLevels(const std::string& path, int audio_stream = 0, double window_s = SoundLevels::kWindowS);
 
 // Every window inside [from_s, to_s) is at least min_dbfs loud; the failure names the first

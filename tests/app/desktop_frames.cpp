@@ -1,0 +1,163 @@
+// The tool windows on a real X desktop (own_desktop.cpp: Xvfb and openbox, 1280 x 720 unless
+// KESTREL_DESKTOP_SCREEN says otherwise), opened from its home tile as the user opens it, in
+// English, German, Arabic and Japanese: once the window manager has framed it, its title bar
+// and every control down to its last row lie on the screen's free area; maximised, the same. So does the
+// collage's filter window, opened from its filter menu once a cell holds a clip. The
+// offscreen platform's frames are a few pixels without a title bar, so only a real window
+// manager shows a window that runs past the screen's bottom by its title bar's height.
+// With KESTREL_DESKTOP_SHOTS set to a folder, each case also saves the whole screen there
+// (window manager's frames included), for a person to look at.
+#include "tests/app/window_controls.h"
+#include "tests/app/window_gallery_fixture.h"
+#include "tests/support/user_input.h"
+
+#include "tools/collage/collage_cell_view.h"
+#include "tools/collage/collage_window_controller.h"
+
+#include <QDir>
+#include <QComboBox>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <algorithm>
+
+namespace kestrel::test {
+namespace {
+
+int languageIndex(const char* folder) {
+    for (int i = 0; i < services::Language::kLanguageCount; ++i)
+        if (services::Language::languageFolder(i) == QLatin1String(folder)) return i;
+    return 0;
+}
+
+QMargins frameOf(const QWidget* window) {
+    return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+}
+
+// English, the longest texts (German), right to left (Arabic), and the tallest lines (Japanese).
+std::vector<int> desktopLanguages() {
+    return {languageIndex("en"), languageIndex("de"), languageIndex("ar"), languageIndex("ja")};
+}
+
+bool framed(const QWidget* window) { return !frameOf(window).isNull(); }
+
+// Every wait below ends as soon as the window manager has done what is waited for; this guard
+// only ends a wait on a manager that never answers (a busy machine answers well within it).
+constexpr int kGuardMs = 30000;
+
+// Where the window manager's frame stands: the platform window's margins are read again when the
+// manager changes them (the widget's copy lags when a maximised window loses its borders).
+QRect outerFrame(const QWidget* window) { return window->geometry().marginsAdded(frameOf(window)); }
+
+// The window's frame, title bar included, and every control a person reaches lie on the free
+// area and inside the window; the lowest control is named.
+void expectWholeOnScreen(QWidget* window, const std::string& state) {
+    const QRect area = window->screen()->availableGeometry();
+    const QRect outer = outerFrame(window);
+    EXPECT_GE(frameOf(window).top(), 15) << state << ": no title bar above the window";
+    EXPECT_TRUE(area.contains(outer)) << state << ": window with its frame " << describe(outer) << " on a screen area of "
+                                      << describe(area) << " (title bar " << frameOf(window).top() << " px)";
+    const std::vector<QWidget*> controls = reachableControls(window);
+    ASSERT_FALSE(controls.empty()) << state << " shows no control";
+    const auto bottom = [](const QWidget* w) { return w->mapToGlobal(QPoint(0, w->height())).y(); };
+    const QWidget* last = *std::max_element(controls.begin(), controls.end(), [&](auto* a, auto* b) { return bottom(a) < bottom(b); });
+    for (QWidget* w : controls) {
+        const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
+        const std::string which = describe(w) + (w == last ? " (the last row)" : "");
+        EXPECT_TRUE(area.contains(global)) << state << ": " << which << " " << describe(global) << " is not wholly on the screen area "
+                                           << describe(area);
+        EXPECT_TRUE(window->rect().contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size())))
+            << state << ": " << which << " runs past the edge of its " << window->width() << "x" << window->height() << " window";
+    }
+}
+
+// The whole screen as shown, frames included, into the folder KESTREL_DESKTOP_SHOTS names.
+void saveScreen(const QWidget* window, const std::string& name) {
+    const QString folder = qEnvironmentVariable("KESTREL_DESKTOP_SHOTS");
+    if (folder.isEmpty() || !window->screen()) return;
+    // Painted first: a window just mapped shows what lay behind it until it is. A repaint puts
+    // the window's picture to the X server before the grab's request, on the same connection.
+    QWidget* shown = const_cast<QWidget*>(window);
+    if (!QTest::qWaitForWindowExposed(shown, kGuardMs)) return;
+    shown->repaint();
+    QDir().mkpath(folder);
+    window->screen()->grabWindow(0).save(folder + "/" + QString::fromStdString(name) + ".png");
+}
+
+class DesktopFrames : public GalleryWindowTest {
+protected:
+    std::string shotName() const { return galleryCaseName(::testing::TestParamInfo<WindowInLanguage>(GetParam(), 0)); }
+};
+
+TEST_P(DesktopFrames, ToolWindowOpensWithTitleBarAndLastRowOnTheScreen) {
+    QWidget* window = openWindow();
+    ASSERT_NE(window, nullptr) << windowName() << " did not open";
+    ASSERT_NE(window->screen(), nullptr);
+    const QRect area = window->screen()->availableGeometry();
+    ASSERT_TRUE(waitUntil([&] { return framed(window); }, kGuardMs)) << state() << ": the window manager gave the window no frame";
+    // A window placed before its frame was known is fitted again once it is: waited for here,
+    // and the figures below say where it stands if it never is.
+    waitUntil([&] { return area.contains(outerFrame(window)); }, kGuardMs);
+    expectWholeOnScreen(window, state());
+    saveScreen(window, shotName());
+
+    if (window->minimumSize() == window->maximumSize()) return;  // a fixed size cannot be maximised
+    window->showMaximized();
+    ASSERT_TRUE(waitUntil([&] { return window->isMaximized() && framed(window) && outerFrame(window).width() == area.width(); },
+                          kGuardMs))
+        << state() << ": not maximised (" << (window->isMaximized() ? "maximised" : "not maximised") << " for Qt); window "
+        << describe(window->geometry()) << ", frame " << describe(outerFrame(window)) << " on " << describe(area);
+    waitUntil([&] { return area.contains(outerFrame(window)); }, kGuardMs);
+    expectWholeOnScreen(window, state() + ", maximised");
+    saveScreen(window, shotName() + "_maximised");
+    window->showNormal();
+    waitUntil([&] { return !window->isMaximized(); }, kGuardMs);
+}
+
+class CollageFilterFrame : public DesktopFrames {};
+
+TEST_P(CollageFilterFrame, FilterWindowOpensWithTitleBarAndButtonsOnTheScreen) {
+    auto* collage = qobject_cast<tools::collage::CollageWindowController*>(openWindow());
+    ASSERT_NE(collage, nullptr) << "the collage did not open";
+    ASSERT_TRUE(waitUntil([&] { return framed(collage); }, kGuardMs));
+    // A clip in the first cell (the open panel answers with the gallery's clip).
+    ASSERT_FALSE(collage->cellViews().isEmpty());
+    click(collage->cellViews().first());
+    ASSERT_TRUE(waitUntil([&] { return collage->cellViews().first()->holdsFile() && collage->filterBox->isEnabled(); }, kGuardMs));
+    // Its filter menu's last row opens the filter window.
+    ASSERT_TRUE(chooseInList(collage->filterBox, collage->filterBox->count() - 1));
+    ASSERT_TRUE(waitUntil([&] { return collage->openSubWindow() && collage->openSubWindow()->isVisible(); }, kGuardMs))
+        << "no filter window";
+    QWidget* filters = collage->openSubWindow();
+    const QRect area = filters->screen()->availableGeometry();
+    ASSERT_TRUE(waitUntil([&] { return framed(filters); }, kGuardMs)) << state() << ": the window manager gave the filter window no frame";
+    waitUntil([&] { return area.contains(outerFrame(filters)); }, kGuardMs);
+    expectWholeOnScreen(filters, state() + ", filter window");
+    saveScreen(filters, shotName() + "_filter_window");
+    EXPECT_TRUE(closeWindow(filters));
+    waitUntil([&] { return collage->openSubWindow() == nullptr; }, kGuardMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Collage, CollageFilterFrame,
+                         ::testing::Combine(::testing::ValuesIn(desktopLanguages()),
+                                            ::testing::Values(std::string("collage"))),
+                         galleryCaseName);
+
+// The ten editor tiles open one window, each with another side panel: the cutter's stands for
+// them here (an editor takes long to open); the offscreen check opens all ten.
+std::vector<std::string> toolWindows() {
+    std::vector<std::string> names;
+    for (const std::string& name : galleryToolWindowNames())
+        if (name.rfind("editor_", 0) != 0 || name == "editor_cut") names.push_back(name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolWindows, DesktopFrames,
+                         ::testing::Combine(::testing::ValuesIn(desktopLanguages()),
+                                            ::testing::ValuesIn(toolWindows())),
+                         galleryCaseName);
+
+}  // namespace
+}  // namespace kestrel::test

@@ -5,15 +5,38 @@
 
 namespace kestrel::engine {
 
+namespace {
+
+// Where the video's own time line starts on the file's: a first picture that starts within half
+// an interval of the file's start (sound coded with priming samples starts a few milliseconds
+// before it, as AC-3's 256 do in a program stream) is where the rule places the file's start,
+// and a time asked counts from there, as the pictures' own times do; 0 elsewhere.
+int64_t picturesLeadUs(const MediaInput& input, int64_t interval_us) {
+    const int64_t first_us = firstPictureUs(input);
+    if (first_us <= 0) return 0;
+    return placedEdgeUs(0, PicturesAround{AV_NOPTS_VALUE, first_us}, interval_us) == first_us ? first_us : 0;
+}
+
+// The edge asked at edge_us placed by the rule, its time counted on the pictures' own time line.
+// An edge the rule leaves where it was asked (inside a held picture) stays at edge_us.
+int64_t placedOnPictures(int64_t edge_us, int64_t lead_us, const PicturesAround& around, int64_t interval_us) {
+    const int64_t placed_us = placedEdgeUs(edge_us + lead_us, around, interval_us);
+    return placed_us == around.on_screen_us || placed_us == around.next_us ? placed_us : edge_us;
+}
+
+}  // namespace
+
 RangeEdges pictureEdges(MediaInput& input, int64_t start_us, int64_t end_us) {
     RangeEdges edges{start_us, end_us};
     const int index = input.bestVideoStream();
     if (index < 0 || input.isStillPicture() || (start_us <= 0 && end_us <= 0)) return edges;
     const int64_t interval_us = nominalPictureUs(input, index);
-    const PicturesAround at_start = picturesAround(input, index, std::max<int64_t>(start_us, 0));
-    if (start_us > 0) edges.start_us = placedEdgeUs(start_us, at_start, interval_us);
+    const int64_t lead_us = picturesLeadUs(input, interval_us);
+    const int64_t start_lead_us = start_us > 0 ? lead_us : 0;
+    const PicturesAround at_start = picturesAround(input, index, std::max<int64_t>(start_us, 0) + start_lead_us);
+    if (start_us > 0) edges.start_us = placedOnPictures(start_us, lead_us, at_start, interval_us);
     if (end_us <= 0) return edges;
-    edges.end_us = placedEdgeUs(end_us, picturesAround(input, index, end_us), interval_us);
+    edges.end_us = placedOnPictures(end_us, lead_us, picturesAround(input, index, end_us + lead_us), interval_us);
     if (edges.end_us > edges.start_us) return edges;
     // Inside one picture: that picture, from its start.
     if (at_start.on_screen_us == AV_NOPTS_VALUE || at_start.next_us == AV_NOPTS_VALUE) return RangeEdges{start_us, end_us};
@@ -23,7 +46,9 @@ RangeEdges pictureEdges(MediaInput& input, int64_t start_us, int64_t end_us) {
 int64_t pictureEdgeUs(MediaInput& input, int64_t edge_us) {
     const int index = input.bestVideoStream();
     if (index < 0 || input.isStillPicture() || edge_us <= 0) return edge_us;
-    return placedEdgeUs(edge_us, picturesAround(input, index, edge_us), nominalPictureUs(input, index));
+    const int64_t interval_us = nominalPictureUs(input, index);
+    const int64_t lead_us = picturesLeadUs(input, interval_us);
+    return placedOnPictures(edge_us, lead_us, picturesAround(input, index, edge_us + lead_us), interval_us);
 }
 
 }  // namespace kestrel::engine

@@ -27,7 +27,9 @@ struct RangeEdges {
 
 // The edges of [start_us, end_us) (end 0: to the end of the file) placed on the pictures of the
 // file's video by the rule of pictures_on_screen.h, read from the packets' times; a file without
-// pictures keeps the edges asked. A range the rule would leave without a picture (a few
+// pictures keeps the edges asked. Where the first picture starts less than half an interval after
+// the file does (sound coded with priming samples starts before it), the edges asked count from
+// that picture, on the pictures' own time line. A range the rule would leave without a picture (a few
 // milliseconds inside one picture) is the picture on screen at its start. Leaves the input at
 // its start.
 RangeEdges pictureEdges(MediaInput& input, int64_t start_us, int64_t end_us);

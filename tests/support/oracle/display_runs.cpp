@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace kestrel::test {
@@ -18,6 +19,8 @@ constexpr size_t kRunsListedAtMost = 24;
 constexpr double kTimeSlackS = 0.0015;
 // Times printed to the microsecond: a microsecond either way is the same time.
 constexpr double kSameTimeS = 1e-6;
+// The half millisecond the engine judges a picture's place on a range's edge within.
+constexpr double kEdgeSlackS = 0.0005;
 
 std::string secondsText(double s) {
     char text[32];
@@ -181,7 +184,11 @@ double nominalIntervalOf(const std::string& path) {
     return double(den) / num;
 }
 
-double placedEdgeS(const std::vector<double>& times_s, double edge_s, double interval_s) {
+namespace {
+
+// The rule on the pictures' own time line: the picture time the edge moves onto, or none where
+// it stays where asked.
+std::optional<double> placedOnPicture(const std::vector<double>& times_s, double edge_s, double interval_s) {
     const double half_s = interval_s / 2;
     const auto after = std::upper_bound(times_s.begin(), times_s.end(), edge_s + kSameTimeS);
     // A picture starting at the edge, as a container rounds its times, starts the range there.
@@ -190,8 +197,19 @@ double placedEdgeS(const std::vector<double>& times_s, double edge_s, double int
     if (after != times_s.end() && *after - edge_s <= half_s + kSameTimeS) return *after;
     // It stays more than half an interval and began less than half an interval before: all of it.
     if (after != times_s.begin() && edge_s - *(after - 1) < half_s - kSameTimeS) return *(after - 1);
-    // Inside a held picture, or where none is near: where asked.
-    return edge_s;
+    // Inside a held picture, or where none is near.
+    return std::nullopt;
+}
+
+}  // namespace
+
+double placedEdgeS(const std::vector<double>& times_s, double edge_s, double interval_s) {
+    // A first picture within half an interval after the file's start (sound coded with priming
+    // samples starts a few milliseconds before it) starts the pictures' own time line, and an edge
+    // counts from there.
+    const double first_s = times_s.empty() ? 0 : times_s.front();
+    const double lead_s = first_s > kSameTimeS && first_s <= interval_s / 2 + kEdgeSlackS ? first_s : 0;
+    return placedOnPicture(times_s, edge_s + lead_s, interval_s).value_or(edge_s);
 }
 
 DisplayRuns sourceRuns(const std::vector<double>& times_s, double source_end_s, double start_s, double end_s) {

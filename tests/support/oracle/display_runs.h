@@ -48,7 +48,9 @@ double nominalIntervalOf(const std::string& path);
 // rule every path follows: the picture on screen at the edge starts the range when it stays on
 // screen past the edge for more than half an interval, else the next one does (the edge moves onto
 // its start); a picture that stays and began less than half an interval before is taken whole
-// (the edge moves back onto its start); inside a held picture the edge stays where it is.
+// (the edge moves back onto its start); inside a held picture the edge stays where it is. times_s
+// count from the file's start: a first picture less than half an interval after it (sound coded
+// with priming samples starts before the pictures) starts the time line the edge counts on.
 double placedEdgeS(const std::vector<double>& times_s, double edge_s, double interval_s);
 
 // What a source whose pictures start at times_s (the last on screen until source_end_s) shows

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrel::test {
@@ -50,6 +51,11 @@ double nominalIntervalOf(const std::string& path);
 // its start); a picture that stays and began less than half an interval before is taken whole
 // (the edge moves back onto its start); inside a held picture the edge stays where it is.
 double placedEdgeS(const std::vector<double>& times_s, double edge_s, double interval_s);
+
+// The pictures [first, end) a range [start_s, end_s) of such a source holds, its edges placed by
+// placedEdgeS: from the picture on screen at its placed start (the first for a range from 0) to
+// the last one starting before its placed end.
+std::pair<int, int> picturesInRange(const std::vector<double>& times_s, double interval_s, double start_s, double end_s);
 
 // What a source whose pictures start at times_s (the last on screen until source_end_s) shows
 // inside [start_s, end_s), counted from start_s: the picture on screen at start_s from start_s,

@@ -140,6 +140,8 @@ std::string DisplayRuns::describe() const {
 
 std::vector<double> frameTimesOf(const std::string& path) { return probeFrames(path).times_s; }
 
+bool frameTimesComplete(const std::string& path) { return probeFrames(path).error.empty(); }
+
 double videoEndOf(const std::string& path) { return probeFrames(path).end_s; }
 
 DisplayRuns shownRuns(const std::string& output, const FrameMapping& mapping) {

@@ -32,6 +32,9 @@ struct DisplayRuns {
 // The times of a file's video frames in presentation order, in seconds from the file's start
 // (its container start time), by ffprobe.
 std::vector<double> frameTimesOf(const std::string& path);
+// Whether ffprobe gave every video frame of the file a time (an MPEG program stream's last
+// picture may come without one, and frameTimesOf then holds the times before it as read).
+bool frameTimesComplete(const std::string& path);
 // Where the file's video ends: its last frame's time plus the duration the file states for it
 // (Matroska's video blocks state none, so its default picture length counts), in seconds from
 // the file's start; the last frame's time where the file states no duration.

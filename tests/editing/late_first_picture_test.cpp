@@ -1,7 +1,9 @@
 // Sources whose first picture is not at the start of the file's time line (an FLV's sound
 // starts before its picture, a program stream's picture after its sound): a range from 1 s
-// holds the pictures that start at or after 1 s, in the reverse encoder and the editing engine
-// (GIFs, the editor) as in cuts, never the one shown just before.
+// holds the pictures a player shows over it, in the reverse encoder and the editing engine
+// (GIFs, the editor) as in cuts, its edges placed on the file's own picture times (the FLV's
+// pictures start 25 ms after its sound: the one on screen from 0.985 s to 1.025 s starts the
+// range, the one from 2.985 s leaves a range that ends at 3 s).
 #include "engine/editing/rdve.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
@@ -22,8 +24,10 @@ constexpr int64_t kFromUs = 1'000'000;
 
 class LateFirstPicture : public ::testing::TestWithParam<std::string> {
 protected:
-    // Source frames first..end-1 as a sequence.
-    static std::vector<int> frames(int first, int end) {
+    // The source frames a range of the row holds, its edges placed on the row's picture times.
+    static std::vector<int> framesBetween(const MatrixRow& row, double start_s, double end_s) {
+        const std::string file = matrixFile(row.name);
+        const auto [first, end] = picturesInRange(frameTimesOf(file), nominalIntervalOf(file), start_s, end_s);
         std::vector<int> all;
         for (int f = first; f < end; ++f) all.push_back(f);
         return all;
@@ -48,7 +52,7 @@ TEST_P(LateFirstPicture, ReverseFromOneSecondHoldsThePicturesFromIt) {
     ASSERT_EQ(rdVEMediaReverseEncode(reverse), 1);
     rdVEMediaReverseClose(reverse);
     EXPECT_TRUE(decodesCleanly(out));
-    std::vector<int> wanted = frames(int(row.fps), row.frames);
+    std::vector<int> wanted = framesBetween(row, kFromUs / 1e6, row.duration_s);
     std::reverse(wanted.begin(), wanted.end());
     EXPECT_TRUE(showsSourceSequence(mapFrames(out, matrixReference(row.name)), wanted));
 }
@@ -70,7 +74,7 @@ TEST_P(LateFirstPicture, EditingCutFromOneSecondShowsThePicturesFromIt) {
     const int rc = rdVEEditMedia(video);
     rdVEVirtualVideoDestory(video);
     ASSERT_EQ(rc, 1);
-    EXPECT_TRUE(showsSourceSequence(mapFrames(out, matrixReference(row.name)), frames(int(row.fps), row.frames)));
+    EXPECT_TRUE(showsSourceSequence(mapFrames(out, matrixReference(row.name)), framesBetween(row, kFromUs / 1e6, row.duration_s)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LateFirstPicture, ::testing::Values("flv_h264_mp3", "mpeg2_program_stream"),

@@ -245,7 +245,7 @@ TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
         if (row.variable_rate) {
             EXPECT_TRUE(kt::journey::showsClipRuns(file, mapped, row, kept));
         } else {
-            EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, kept, row.fps));
+            EXPECT_TRUE(kt::journey::showsRowClipsInOrder(mapped, kept, row));
         }
         // The shape: each run of the output against the reference frames it shows.
         struct Run {

@@ -292,7 +292,7 @@ TEST_P(EasyCutterMatrixJourney, TwoTypedClipsAsAPlayerShowsThem) {
             if (row.variable_rate) {
                 EXPECT_TRUE(kt::journey::showsClipRuns(file, mapped, row, {times}));
             } else {
-                EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, {times}, row.fps));
+                EXPECT_TRUE(kt::journey::showsRowClipsInOrder(mapped, {times}, row));
             }
             if (!mapped.frames.empty() && mapped.frames.front().source_frame >= 0) {
                 const int first = mapped.frames.front().source_frame;
@@ -330,7 +330,7 @@ TEST_P(EasyCutterMatrixJourney, TwoTypedClipsAsAPlayerShowsThem) {
     if (row.kind == kt::RowKind::video && row.variable_rate) {
         EXPECT_TRUE(kt::journey::showsClipRuns(mergedFile, mappings.back(), row, wanted));
     } else if (row.kind == kt::RowKind::video) {
-        EXPECT_TRUE(kt::journey::showsClipsInOrder(mappings.back(), wanted, row.fps));
+        EXPECT_TRUE(kt::journey::showsRowClipsInOrder(mappings.back(), wanted, row));
     }
     kt::closeWindow(&window);
 }

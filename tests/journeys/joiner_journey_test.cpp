@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <cstdint>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "services/language.h"
 #include "tests/journeys/joiner_journey_helpers.h"
@@ -136,12 +138,18 @@ TEST_P(JoinerMatrixJourney, TwiceOverIntoTheProfileAsAPlayerShowsIt) {
     }
 
     // The same join by the command line from what a player shows of the row, each part fitted
-    // into the profile's 1280x720 at 25 frames a second, times counted from the first frame.
+    // into the profile's 1280x720 at 25 frames a second, times counted from the first frame. The
+    // second part starts with the picture a player's range from 1 s takes, placed on the row's
+    // own picture times (an FLV's pictures start 25 ms after its sound: the one on screen from
+    // 0.985 s to 1.025 s).
     const std::string reference = kt::matrixReference(row.name);
+    const std::string file = kt::matrixFile(row.name);
+    const int second_first = kt::picturesInRange(kt::frameTimesOf(file), kt::nominalIntervalOf(file), 1.0, row.duration_s).first;
     const std::string fit = "scale=1280:720:force_original_aspect_ratio=decrease,pad=1280:720:-1:-1,setsar=1,fps=25,format=yuv420p";
     const std::vector<std::string> args = {
         "-i", reference, "-i", reference, "-filter_complex",
-        "[0:v]setpts=PTS-STARTPTS," + fit + "[a];[1:v]setpts=PTS-STARTPTS,trim=start=1,setpts=PTS-STARTPTS," + fit + "[b];[a][b]concat=n=2:v=1:a=0[v]",
+        "[0:v]setpts=PTS-STARTPTS," + fit + "[a];[1:v]setpts=PTS-STARTPTS,trim=start_frame=" + std::to_string(second_first) +
+            ",setpts=PTS-STARTPTS," + fit + "[b];[a][b]concat=n=2:v=1:a=0[v]",
         "-map", "[v]"};
     const std::string joinedReference = kt::makeReference(dir, "reference", args);
 

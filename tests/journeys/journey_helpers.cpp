@@ -56,6 +56,26 @@ bool matchFrom(const std::vector<FrameMapping>& mappings, const std::vector<Clip
     return showsClipsInOrder(std::vector<FrameMapping>{mapping}, clips, fps);
 }
 
+::testing::AssertionResult showsRowClipsInOrder(const FrameMapping& mapping, const std::vector<ClipTimes>& clips,
+                                                const MatrixRow& row) {
+    const std::string file = matrixFile(row.name);
+    const std::vector<double> times = frameTimesOf(file);
+    if (times.empty()) return ::testing::AssertionFailure() << file << ": no picture times";
+    const double interval_s = nominalIntervalOf(file);
+    std::vector<int> wanted;
+    for (const ClipTimes& clip : clips) {
+        auto [first, end] = picturesInRange(times, interval_s, clip.start_s, clip.end_s);
+        if (clip.end_s >= row.duration_s - 1e-6) end = int(times.size());
+        for (int f = first; f < end; ++f) wanted.push_back(f);
+    }
+    ::testing::AssertionResult shown = showsSourceSequence(mapping, wanted);
+    if (shown) return shown;
+    std::ostringstream asked;
+    for (const ClipTimes& c : clips) asked << " " << c.start_s << "-" << c.end_s << " s";
+    return ::testing::AssertionFailure() << "wanted the clips" << asked.str() << " of " << row.name << ": "
+                                         << shown.message();
+}
+
 double runTolerance(const MatrixRow& row) { return 1.0 / std::min(row.fps, 30.0); }
 
 DisplayRuns followedBy(const DisplayRuns& first, double length_s, const DisplayRuns& next) {

@@ -24,6 +24,13 @@ struct ClipTimes {
 ::testing::AssertionResult showsClipsInOrder(const std::vector<FrameMapping>& mappings,
                                              const std::vector<ClipTimes>& clips, double fps);
 
+// The output shows the clips of a matrix row one after another, each edge placed on the row's
+// own picture times as a player's range takes them (placedEdgeS): exactly the pictures each clip
+// holds, nothing lost, doubled or foreign (an FLV's pictures start 25 ms after its sound, off the
+// rate's grid from 0). A clip that ends at the row's length runs to its last picture.
+::testing::AssertionResult showsRowClipsInOrder(const FrameMapping& mapping, const std::vector<ClipTimes>& clips,
+                                                const MatrixRow& row);
+
 // One picture of the output, the tolerance at both edges of a display run: a frame of an evenly
 // timed row, a picture of a variable-rate row's slowest burst (30 a second).
 double runTolerance(const MatrixRow& row);

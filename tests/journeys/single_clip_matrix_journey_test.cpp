@@ -65,8 +65,10 @@ void expectRangeAsShown(const std::string& out, const kt::FrameSource& shown, co
     const bool runs = row.variable_rate && shown.filter.empty();
     if (runs) {
         EXPECT_TRUE(kt::journey::showsClipRuns(out, mapped, row, {{kStartS, kEndS}}));
-    } else {
+    } else if (row.variable_rate) {
         EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, {{kStartS, kEndS}}, row.fps));
+    } else {
+        EXPECT_TRUE(kt::journey::showsRowClipsInOrder(mapped, {{kStartS, kEndS}}, row));
     }
     const int first = firstShown(mapped);
     if (first < 0) return;

@@ -165,9 +165,19 @@ std::vector<SourceKind> kindsThat(SourceKind::Cut cut) {
 std::string nameOf(const ::testing::TestParamInfo<SourceKind>& info) { return info.param.extension; }
 
 // What a cut from 1 s to 2 s of the source must show: for a raw stream the pictures counted
-// from its frame rate (ffmpeg places no time in one), else that second of the source.
+// from its frame rate (ffmpeg places no time in one), else that second of the source, its edges
+// placed on the source's own picture times as a player's range takes them (an FLV's pictures
+// start 25 ms after its sound: the one on screen from 0.985 s to 1.025 s starts the cut; a
+// transport stream's 23 ms after it).
 kt::FrameSource cutFrom(const std::string& source, const SourceKind& kind) {
-    if (kind.cut != SourceKind::Raw) return kt::timeRangeOf(source, 1.0, 1.0);
+    if (kind.cut != SourceKind::Raw) {
+        // A source whose pictures ffprobe cannot all time is judged by time, as ffmpeg seeks it.
+        if (!kt::frameTimesComplete(source)) return kt::timeRangeOf(source, 1.0, 1.0);
+        const std::vector<double> times = kt::frameTimesOf(source);
+        // By their numbers: ffmpeg's own seek in a transport stream starts a picture late.
+        const auto [first, end] = kt::picturesInRange(times, kt::nominalIntervalOf(source), 1.0, 2.0);
+        return kt::framesOf(source, first, end);
+    }
     const kt::ProbedMedia probed = kt::ffprobe(source);
     const kt::ProbedStream* video = probed.firstOf("video");
     int num = 0, den = 1;

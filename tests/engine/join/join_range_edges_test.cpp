@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "tests/engine/join/join_test_media.h"
 #include "tests/support/media_oracle.h"
@@ -69,9 +70,14 @@ TEST_P(JoinRangeEdges, RemovedRangeLeavesNoPictureOfItAndNoneTwice) {
     const int64_t from_us = int64_t(c.remove_from_s * 1e6), to_us = int64_t(c.remove_to_s * 1e6);
     ASSERT_EQ(runJoin({{source, 0, from_us}, {source, to_us, 0}}, out), 1);
     EXPECT_TRUE(decodesCleanly(out));
-    const int total = 4 * c.fps;
-    const int removed_first = int(std::lround(c.remove_from_s * c.fps));
-    const int removed_end = int(std::lround(c.remove_to_s * c.fps));
+    // The range's edges placed on the source's own picture times, as a player's range takes them
+    // (the FLV's pictures start 25 ms after its sound: the one on screen from 0.992 s to 1.025 s
+    // is shown after 1 s for longer than half a picture, and goes with the part after the range).
+    const std::vector<double> times = frameTimesOf(source);
+    ASSERT_EQ(times.size(), size_t(4 * c.fps));
+    const double interval_s = nominalIntervalOf(source);
+    const int total = int(times.size());
+    const auto [removed_first, removed_end] = picturesInRange(times, interval_s, c.remove_from_s, c.remove_to_s);
     std::vector<int> expected;
     for (int i = 0; i < removed_first; ++i) expected.push_back(i);
     for (int i = removed_end; i < total; ++i) expected.push_back(i);

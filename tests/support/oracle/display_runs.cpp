@@ -143,6 +143,8 @@ std::string DisplayRuns::describe() const {
 
 std::vector<double> frameTimesOf(const std::string& path) { return probeFrames(path).times_s; }
 
+bool frameTimesComplete(const std::string& path) { return probeFrames(path).error.empty(); }
+
 double videoEndOf(const std::string& path) { return probeFrames(path).end_s; }
 
 DisplayRuns shownRuns(const std::string& output, const FrameMapping& mapping) {
@@ -210,6 +212,18 @@ double placedEdgeS(const std::vector<double>& times_s, double edge_s, double int
     const double first_s = times_s.empty() ? 0 : times_s.front();
     const double lead_s = first_s > kSameTimeS && first_s <= interval_s / 2 + kEdgeSlackS ? first_s : 0;
     return placedOnPicture(times_s, edge_s + lead_s, interval_s).value_or(edge_s);
+}
+
+std::pair<int, int> picturesInRange(const std::vector<double>& times_s, double interval_s, double start_s, double end_s) {
+    if (times_s.empty()) return {0, 0};
+    const double from_s = placedEdgeS(times_s, start_s, interval_s);
+    const double to_s = placedEdgeS(times_s, end_s, interval_s);
+    // Half a millisecond either side: times a container stores in milliseconds.
+    constexpr double kHalfMsS = 0.0005;
+    const auto on_screen = std::upper_bound(times_s.begin(), times_s.end(), from_s + kHalfMsS);
+    const int first = on_screen == times_s.begin() ? 0 : int(on_screen - times_s.begin()) - 1;
+    const int end = int(std::lower_bound(times_s.begin(), times_s.end(), to_s - kHalfMsS) - times_s.begin());
+    return {first, std::max(end, first)};
 }
 
 DisplayRuns sourceRuns(const std::vector<double>& times_s, double source_end_s, double start_s, double end_s) {

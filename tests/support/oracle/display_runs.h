@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrel::test {
@@ -31,6 +32,9 @@ struct DisplayRuns {
 // The times of a file's video frames in presentation order, in seconds from the file's start
 // (its container start time), by ffprobe.
 std::vector<double> frameTimesOf(const std::string& path);
+// Whether ffprobe gave every video frame of the file a time (an MPEG program stream's last
+// picture may come without one, and frameTimesOf then holds the times before it as read).
+bool frameTimesComplete(const std::string& path);
 // Where the file's video ends: its last frame's time plus the duration the file states for it
 // (Matroska's video blocks state none, so its default picture length counts), in seconds from
 // the file's start; the last frame's time where the file states no duration.
@@ -52,6 +56,11 @@ double nominalIntervalOf(const std::string& path);
 // count from the file's start: a first picture less than half an interval after it (sound coded
 // with priming samples starts before the pictures) starts the time line the edge counts on.
 double placedEdgeS(const std::vector<double>& times_s, double edge_s, double interval_s);
+
+// The pictures [first, end) a range [start_s, end_s) of such a source holds, its edges placed by
+// placedEdgeS: from the picture on screen at its placed start (the first for a range from 0) to
+// the last one starting before its placed end.
+std::pair<int, int> picturesInRange(const std::vector<double>& times_s, double interval_s, double start_s, double end_s);
 
 // What a source whose pictures start at times_s (the last on screen until source_end_s) shows
 // inside [start_s, end_s), counted from start_s: the picture on screen at start_s from start_s,

@@ -234,7 +234,7 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
         return ResultCode::DecodeFailed;
     }
     // The range's first picture, written last, is still kept by the first piece's store.
-    if (reader && store.count() > 0 && last_pts >= 0)
+    if (ends_held && reader && store.count() > 0 && last_pts >= 0)
         if (ResultCode rc = holdLastPicture(writer, store, rate, last_pts, length_us); rc != ResultCode::Ok) return rc;
     return writer.finish();
 }

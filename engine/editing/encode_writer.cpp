@@ -105,7 +105,7 @@ ResultCode EncodeWriter::addVideo(bool gif, int width, int height, AVRational fr
     params.global_header = output_->wantsGlobalHeader();
     params.threads = threads;
     params.few_pictures_held = few_pictures_held_;
-    params.shown_order = stampsSomePictures(output_->format());
+    params.shown_order = shown_order_ || stampsSomePictures(output_->format());
     video_ = engine::StreamEncoder::openVideo(params);
     if (!video_) return ResultCode::EncoderMissing;
     video_index_ = output_->addStream(video_->context());

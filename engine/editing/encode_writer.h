@@ -31,6 +31,9 @@ public:
     engine::ResultCode addAudio(int sample_rate, int channels, int64_t bit_rate);
     // Before addVideo: an encoder that holds few pictures, for a render whose memory must stay small.
     void holdFewPictures() { few_pictures_held_ = true; }
+    // Before addVideo: pictures coded in the order they are shown (no B-frames), so that the last
+    // packet's time and length end the stream where its picture's showing ends.
+    void codeInShownOrder() { shown_order_ = true; }
     // Before addVideo: the file is one picture. It keeps its size (picture formats need no even
     // sides) and is written at source_tables when it is a JPEG and they are given, else at a
     // high fixed quality.
@@ -76,6 +79,7 @@ private:
     engine::PacketPtr packet_ = engine::makePacket();
     std::unique_ptr<GifFrameGroup> gif_group_;
     bool few_pictures_held_ = false;
+    bool shown_order_ = false;
     bool one_picture_ = false;
     std::optional<JpegTables> source_tables_;
 };

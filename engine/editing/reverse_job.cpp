@@ -4,6 +4,7 @@
 #include "engine/core/input/media_input.h"
 #include "engine/core/output/container_codecs.h"
 #include "engine/core/output/output_file.h"
+#include "engine/core/timing/held_end.h"
 #include "engine/core/timing/pictures_on_screen.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/editing/encode_writer.h"
@@ -59,6 +60,20 @@ AVRational pictureGrid(const engine::MediaInput& input, int video) {
     return AVRational{25, 1};
 }
 
+// The output's last picture (the one on screen at the range's start) lasts to the range's end,
+// as long as it was on screen inside the range in the source. A container gives the last picture
+// the usual picture length (Matroska), or the encoder's packets carry none: where it is held, it
+// is coded once more a usual picture length before the end, so that it is on screen to the end
+// in every container and at any rate a player samples it.
+ResultCode holdLastPicture(EncodeWriter& writer, ReverseFrameStore& store, AVRational rate, int64_t last_pts,
+                           int64_t length_us) {
+    const int64_t end_pts = av_rescale_q(length_us, AV_TIME_BASE_Q, av_inv_q(rate));
+    if (!engine::heldPastUsualLength(end_pts - last_pts, 1)) return ResultCode::Ok;
+    engine::FramePtr picture = engine::makeFrame();
+    if (!store.load(0, picture.get())) return ResultCode::WriteFailed;
+    return writer.writeVideo(picture.get(), end_pts - 1);
+}
+
 }  // namespace
 
 ResultCode ReverseJob::run() {
@@ -104,12 +119,17 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     AVRational rate{25, 1};
     // Written as a player shows the source: turned and in square pixels.
     UprightPictures upright(video >= 0 ? engine::describeSource(*input, video) : engine::SourceShape{});
+    // The output ends on the picture on screen at the range's start: held there, it is coded
+    // without B-frames, or the file's video would end where the picture coded last is shown,
+    // before the hold ends. Read before the reader opens: it moves the input.
+    const bool ends_held = video >= 0 && engine::rangeStartsInsideAHold(*input, video, start_us, end_us);
     if (video >= 0) {
         reader = engine::FrameReader::open(*input, video);
         if (!reader) return ResultCode::DecodeFailed;
         rate = pictureGrid(*input, video);
         // Memory stays flat with the length only if the encoder, too, holds few pictures.
         writer.holdFewPictures();
+        if (ends_held) writer.codeInShownOrder();
         if (ResultCode rc = writer.addVideo(false, upright.width(), upright.height(), rate, int64_t(s.video_kbps) * 1000, s.threads);
             rc != ResultCode::Ok)
             return rc;
@@ -213,6 +233,9 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
         picture_unreadable_.store(true, std::memory_order_relaxed);
         return ResultCode::DecodeFailed;
     }
+    // The range's first picture, written last, is still kept by the first piece's store.
+    if (ends_held && reader && store.count() > 0 && last_pts >= 0)
+        if (ResultCode rc = holdLastPicture(writer, store, rate, last_pts, length_us); rc != ResultCode::Ok) return rc;
     return writer.finish();
 }
 

@@ -41,9 +41,10 @@ bool SoundReader::decodeMore() {
     if (flushing) ended_ = true;
     if (flushing && !swr_) return false;
     if (!swr_) {
-        AVChannelLayout out_layout;
+        AVChannelLayout out_layout{};
         av_channel_layout_default(&out_layout, channels_);
-        AVChannelLayout in_layout;
+        // Copying into a layout first releases what it held: it must start empty.
+        AVChannelLayout in_layout{};
         if (av_channel_layout_copy(&in_layout, &frame_->ch_layout) < 0 || in_layout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&in_layout, frame_->ch_layout.nb_channels);
         SwrContext* raw = nullptr;

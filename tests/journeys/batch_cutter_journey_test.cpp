@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cmath>
-#include <map>
 
 #include "platform/user_defaults.h"
 #include "services/language.h"
@@ -168,13 +167,6 @@ TEST(BatchCutterJourney, RangesDraggedTypedAndRemovedCutFrameForFrame) {
 
 namespace {
 
-// Rows a mend elsewhere is waiting for, each with the reason.
-const std::map<std::string, std::string> kBatchCutterRowsWaiting = {
-    {"screen_recording_mp4",
-     "waiting for kept MP4 ranges to hold the source's last picture to the file's end (issue 63, item 5's end, the copy "
-     "path): the part kept to the end shows its last picture 1/60 s instead of the 0.1 s the source shows it"},
-};
-
 // Every kind of source a user brings, added through Add File, 0.6 s to 1.4 s typed and set to
 // be removed, Start pressed. The output shows the frames before and after the range as a
 // player shows the source (upright, square pixels: the cut keeps the rotation tag and the
@@ -182,8 +174,6 @@ const std::map<std::string, std::string> kBatchCutterRowsWaiting = {
 class BatchCutterMatrixJourney : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(BatchCutterMatrixJourney, ARangeRemovedAsAPlayerShowsIt) {
-    const auto waiting = kBatchCutterRowsWaiting.find(GetParam());
-    if (waiting != kBatchCutterRowsWaiting.end()) GTEST_SKIP() << waiting->second;
     const kt::MatrixRow& row = kt::matrixRow(GetParam());
     auto& defaults = platform::UserDefaults::standard();
     for (const QString& key : defaults.allKeys()) defaults.removeObjectForKey(key);

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <cmath>
-#include <map>
 #include <numeric>
 
 #include "export/ui/export_session.h"
@@ -186,20 +185,7 @@ void expectBackwardsFromOneSecond(const std::string& output, const std::string& 
 // pixels, a circle still round), declares the length it holds, and sounds throughout.
 class ReverseMatrixJourney : public ReverseWindow, public ::testing::WithParamInterface<std::string> {};
 
-// Rows a mend elsewhere is waiting for, each with the reason.
-const char* const kReversedHoldEndsEarly =
-    "waiting for the reverse job to hold its last picture to the range's end (issue 63, item 5's end): the picture on "
-    "screen at the range's start, held 4 s in the source, ends the reversed file after 1/60 s";
-const std::map<std::string, std::string> kReverseRowsWaiting = {
-    {"screen_recording_mp4", kReversedHoldEndsEarly},
-    {"screen_recording",
-     "waiting for the same, and for the reversed Matroska file's pictures to start with its sound (they start 21 ms "
-     "after it, as in the source)"},
-};
-
 TEST_P(ReverseMatrixJourney, FromOneSecondToTheEndReversedAsAPlayerShowsIt) {
-    const auto waiting = kReverseRowsWaiting.find(GetParam());
-    if (waiting != kReverseRowsWaiting.end()) GTEST_SKIP() << waiting->second;
     const kt::MatrixRow& row = kt::matrixRow(GetParam());
     openWindow(kt::matrixFileIn(dir, row.name));
     ASSERT_NEAR(double(view->total_us()) / 1e6, row.duration_s, 0.1);
@@ -213,10 +199,24 @@ TEST_P(ReverseMatrixJourney, FromOneSecondToTheEndReversedAsAPlayerShowsIt) {
     const kt::FrameMapping mapped = kt::mapFrames(output, reference);
     if (row.variable_rate) {
         // Each picture on screen as long as in the source, the range played backwards: the
-        // picture on screen at 1 s ends it.
-        const double length_s = row.duration_s - 1.0;
-        const kt::DisplayRuns wanted = kt::reversedRuns(kt::journey::clipRuns(row, {{1.0, row.duration_s}}), length_s);
+        // picture on screen at 1 s ends it, on screen to the end. The range ends where the file
+        // does (its last picture shown as long as its sound plays: a Matroska file whose pictures
+        // start 21 ms after its sound lasts 21 ms past the row's length).
+        const std::string row_file = kt::matrixFile(row.name);
+        const double end_s = kt::checkDeclaredLength(row_file).declared_s;
+        ASSERT_GT(end_s, 1.0) << row_file;
+        const double length_s = end_s - 1.0;
+        const kt::DisplayRuns wanted =
+            kt::reversedRuns(kt::sourceRuns(kt::frameTimesOf(row_file), end_s, 1.0, end_s), length_s);
         EXPECT_TRUE(kt::showsRuns(kt::shownRuns(output, mapped), wanted, mapped, kt::journey::runTolerance(row)));
+        // Sampled at the source's usual rate, as a player or an editor does, the last picture
+        // fills the range to its end.
+        kt::FrameSource sampled(output);
+        sampled.filter = "fps=" + std::to_string(row.fps);
+        kt::DecodedFrames ticks(sampled, "gray", 16, 16);
+        const int counted = ticks.countToEnd();
+        EXPECT_TRUE(ticks.problem().empty()) << ticks.problem();
+        EXPECT_NEAR(counted / row.fps, length_s, 2.0 / row.fps + 0.025) << sampled.describe();
         if (!mapped.frames.empty() && mapped.frames.front().source_frame >= 0) {
             const int shown = mapped.frames.front().source_frame;
             EXPECT_TRUE(kt::keepsDisplayShape(kt::framesOf(output, 0, 1), kt::framesOf(reference, shown, shown + 1)));

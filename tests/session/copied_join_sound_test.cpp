@@ -19,6 +19,7 @@
 #include "tests/support/job_run.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
+#include "tests/support/oracle/display_runs.h"
 #include "tests/support/temp_dir.h"
 
 namespace kt = kestrel::test;
@@ -103,30 +104,43 @@ TEST_P(CopiedJoinSound, EveryJunctionSoundsAndEveryFrameIsTheSources) {
     std::string out;
     ASSERT_TRUE(runJob(c, dir, source, &out));
 
-    // The ranges' frames of the source, in order, in one pass.
+    // The ranges' pictures of the source, in order, in one pass: each range's edges placed on the
+    // source's own picture times by the rule every path follows.
     const std::vector<Range> kept = keptRanges(c);
+    const std::vector<double> source_times = kt::frameTimesOf(source);
+    const std::vector<double> out_times = kt::frameTimesOf(out);
+    ASSERT_FALSE(source_times.empty());
+    struct Placed {
+        int first = 0, end = 0;  // source pictures [first, end)
+        int out_first = 0;       // the output frame showing the first of them
+    };
+    std::vector<Placed> placed;
     std::string select;
-    std::vector<double> junctions;
-    double length_s = 0;
+    int out_frames = 0;
     for (const Range& r : kept) {
-        const int first = int(r.start_s * kFps + 0.5), end = int(r.end_s * kFps + 0.5);
+        const auto [first, end] = kt::picturesInRange(source_times, 1 / kFps, r.start_s, r.end_s);
+        ASSERT_LT(first, end) << r.start_s << "-" << r.end_s;
+        placed.push_back({first, end, out_frames});
+        out_frames += end - first;
         select += (select.empty() ? "select=" : "+") + std::string("between(n\\,") + std::to_string(first) + "\\," +
                   std::to_string(end - 1) + ")";
-        if (length_s > 0) junctions.push_back(length_s);
-        length_s += r.end_s - r.start_s;
     }
+    ASSERT_EQ(int(out_times.size()), out_frames);
     kt::FrameSource ranges(source);
     ranges.filter = select;
     EXPECT_TRUE(kt::decodesCleanly(out));
     EXPECT_TRUE(kt::framesMatch(out, ranges));
     EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
 
-    // Sound from start to end, and in 10 ms windows through each junction; no burst of noise
-    // there either: the sweep's pitch in every 50 ms window is the source's at that time.
+    // Sound from the first picture to the last, and in 10 ms windows through each junction; no
+    // burst of noise there either: the sweep's pitch in every 50 ms window is the source's at the
+    // time the picture then on screen has in the source (sound in step with the pictures).
+    const double length_s = out_times.back() + 1 / kFps;
     const kt::SoundLevels whole = kt::soundLevels(out);
-    EXPECT_TRUE(kt::soundThroughout(whole, 0.1, length_s - 0.1)) << whole.describe();
+    EXPECT_TRUE(kt::soundThroughout(whole, out_times.front() + 0.1, length_s - 0.1)) << whole.describe();
     const kt::SoundLevels fine = kt::soundLevels(out, 0, 0.01);
-    for (double junction : junctions) {
+    for (size_t i = 1; i < placed.size(); ++i) {
+        const double junction = out_times[size_t(placed[i].out_first)];
         SCOPED_TRACE("junction at " + std::to_string(junction) + " s");
         EXPECT_TRUE(kt::soundThroughout(fine, junction - 0.15, junction + 0.15)) << fine.describe();
     }
@@ -140,15 +154,14 @@ TEST_P(CopiedJoinSound, EveryJunctionSoundsAndEveryFrameIsTheSources) {
         const size_t i = size_t(at);
         return source_pitch.dominant_hz[i] + (at - double(i)) * (source_pitch.dominant_hz[i + 1] - source_pitch.dominant_hz[i]);
     };
-    double at_s = 0;
-    for (const Range& r : kept) {
-        const double end_s = at_s + (r.end_s - r.start_s);
-        for (int w = int(std::ceil((at_s + 0.03) / w_s)); (w + 1) * w_s <= end_s - 0.03; ++w) {
+    for (const Placed& p : placed) {
+        const double out_from_s = out_times[size_t(p.out_first)];
+        const double out_to_s = out_from_s + (p.end - p.first) / kFps;
+        for (int w = int(std::ceil((out_from_s + 0.03) / w_s)); (w + 1) * w_s <= out_to_s - 0.03; ++w) {
             ASSERT_LT(size_t(w), pitch.dominant_hz.size()) << pitch.describe();
-            const double source_s = r.start_s + (w * w_s + w_s / 2 - at_s);
+            const double source_s = source_times[size_t(p.first)] + (w * w_s + w_s / 2 - out_from_s);
             EXPECT_NEAR(pitch.dominant_hz[w], source_hz(source_s), 10) << "window at " << w * w_s << " s";
         }
-        at_s = end_s;
     }
 }
 
@@ -157,8 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Ranges between key frames: each cut as a kept piece, the pieces joined by copying.
         Case{"MergedCutBetweenKeyFramesMp4", Run::MergedCut, "mp4", {{0.52, 1.88}, {2.32, 3.48}, {4.12, 5.68}}},
-        // Ranges on key frames: the source's packets joined by copying.
-        Case{"MergedCutOnKeyFramesMkv", Run::MergedCut, "mkv", {{1.0, 2.0}, {3.0, 5.0}}},
+        // Ranges on key frames, as the file times them (its pictures start 25 ms after the MP3's
+        // priming): the source's packets joined by copying.
+        Case{"MergedCutOnKeyFramesMkv", Run::MergedCut, "mkv", {{1.025, 2.025}, {3.025, 5.025}}},
         Case{"RemoveModeMp4", Run::RemoveMode, "mp4", {{3.0, 4.0}}},
         Case{"JoinerKeepOriginalMp4", Run::JoinerKeepOriginal, "mp4", {{0.0, 2.4}, {3.2, 6.0}}}),
     [](const auto& info) { return std::string(info.param.name); });

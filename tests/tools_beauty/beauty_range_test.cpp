@@ -4,6 +4,7 @@
 // tool changes nothing else, so each frame is judged against the source frame it must show.
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
+#include "tests/support/oracle/display_runs.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
 #include "tools/beauty/beauty_window_controller.h"
@@ -78,10 +79,10 @@ TEST(BeautyRange, SetAtThePlayHeadExportsTheFramesBetween) {
     ASSERT_EQ(written.size(), 1);
     const std::string out = folder + "/" + written.first().toStdString();
     EXPECT_TRUE(decodesCleanly(out));
-    // The frames that start between the two play heads (the bar puts them inside pictures),
-    // as every cut takes a range: from the first starting at or after the start.
-    const int first = int((w.startUs() * 30 + 999'999) / 1'000'000);
-    const int end = int((w.endUs() * 30 + 999'999) / 1'000'000);
+    // The pictures between the two play heads (the bar puts them inside pictures), the edges
+    // placed on the clip's own picture times as every cut places them: a picture on screen at
+    // an edge for more than half a picture after it goes with what follows.
+    const auto [first, end] = picturesInRange(frameTimesOf(clip), 1.0 / 30, w.startUs() / 1e6, w.endUs() / 1e6);
     const FrameMapping mapping = mapFrames(out, clip);
     EXPECT_TRUE(showsSourceFrames(mapping, first, end)) << mapping.describe();
     EXPECT_TRUE(framesMatch(out, framesOf(clip, first, end)));

@@ -150,15 +150,6 @@ double videoBitRate(const std::string& path, int pictures, double fps) {
     return pictures > 0 ? bytes * 8 * fps / pictures : 0;
 }
 
-std::string streamField(const std::string& path, const char* kind, const char* field) {
-    std::string printed;
-    kt::runCommand(kt::commandLine("ffprobe", {"-v", "error", "-select_streams", std::string(kind) + ":0", "-show_entries",
-                                               std::string("stream=") + field, "-of", "csv=p=0", path}),
-                   &printed);
-    while (!printed.empty() && (printed.back() == '\n' || printed.back() == ',')) printed.pop_back();
-    return printed;
-}
-
 // Where in the source the sound lies that the output plays from output_s (a time on the
 // output's line, from its start) for 0.3 s, less source_s: how far it runs ahead of (< 0) or
 // behind the source's sound at source_s, in ms.
@@ -222,7 +213,7 @@ TEST_P(RemovedRangeIntoStreams, KeepsThePicturesOnScreenAtTheSourcesRateWithThei
     for (int f = c.first_after; f < int(in.shown_s.size()); ++f) kept.push_back(f);
     EXPECT_TRUE(kt::showsSourceSequence(kt::mapFrames(output, source), kept));
     for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
-        EXPECT_EQ(streamField(output, "v", field), streamField(source, "v", field)) << field;
+        EXPECT_EQ(kt::streamField(output, "v", field), kt::streamField(source, "v", field)) << field;
     // Copied or coded again, each kept picture is the source's own, near enough, at its rate.
     kt::CompareOptions quality;
     quality.min_psnr_db = 35;
@@ -233,7 +224,7 @@ TEST_P(RemovedRangeIntoStreams, KeepsThePicturesOnScreenAtTheSourcesRateWithThei
                                 kt::framesOf(source, c.first_after, c.first_after + after), quality));
     EXPECT_GE(videoBitRate(output, int(kept.size()), fps), 0.8 * videoBitRate(source, int(in.shown_s.size()), fps));
     if (!c.sound) return;
-    EXPECT_EQ(streamField(output, "a", "codec_name"), streamField(source, "a", "codec_name"));
+    EXPECT_EQ(kt::streamField(output, "a", "codec_name"), kt::streamField(source, "a", "codec_name"));
     const PictureTimes out = pictureTimes(output);
     ASSERT_EQ(out.shown_s.size(), kept.size());
     const auto outAt = [&](int picture) { return out.shown_s[size_t(picture)] - out.start_s; };

@@ -138,9 +138,12 @@ std::string damagedWebm(const TempDir& dir) {
     return path;
 }
 
-// The window's export button, the folder set in the dialog it opens, Start, and the dialog closed
-// once the export ended; the file written there, or "" when the export did not end done.
-std::string exportThroughTheDialog(BeautyWindowController& w, const std::string& folder, session::JobResult* result) {
+// The window's export button, a new folder "out" set in the dialog it opens, Start, and the
+// dialog closed once the export ended; the file written there, or "" when the export did not end
+// done.
+std::string exportThroughTheDialog(BeautyWindowController& w, const TempDir& dir, session::JobResult* result) {
+    const std::string folder = dir.file("out");
+    QDir().mkpath(QString::fromStdString(folder));
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, &w, [&] {
@@ -161,6 +164,15 @@ std::string exportThroughTheDialog(BeautyWindowController& w, const std::string&
     return folder + "/" + written.first().toStdString();
 }
 
+// Exported through the dialog, then the window closed (it must close once the export ended).
+std::string exportedAndClosed(BeautyWindowController& w, const TempDir& dir) {
+    session::JobResult result;
+    const std::string out = exportThroughTheDialog(w, dir, &result);
+    EXPECT_FALSE(out.empty()) << "export ended with " << result.code;
+    EXPECT_TRUE(closeWindow(&w));
+    return out;
+}
+
 void openIn(BeautyWindowController& w, const std::string& source) {
     w.setVideoPath(QString::fromStdString(source));
     w.show();
@@ -179,12 +191,8 @@ TEST(BeautyWholeSource, ADetailedCameraClipOfOddHeightComesOutAsItCame) {
     BeautyWindowController w;
     openIn(w, clip);
     if (HasFatalFailure()) return;
-    const std::string folder = dir.file("out");
-    QDir().mkpath(QString::fromStdString(folder));
-    session::JobResult result;
-    const std::string out = exportThroughTheDialog(w, folder, &result);
-    ASSERT_FALSE(out.empty()) << "export ended with " << result.code;
-    EXPECT_TRUE(closeWindow(&w));
+    const std::string out = exportedAndClosed(w, dir);
+    ASSERT_FALSE(out.empty());
     EXPECT_TRUE(decodesCleanly(out));
     const FrameMapping mapping = mapFrames(out, clip);
     EXPECT_TRUE(showsSourceFrames(mapping, 0, 25)) << mapping.describe();
@@ -204,12 +212,8 @@ TEST(BeautyWholeSource, AWebmWithADamagedHeaderGivesEveryPictureItDecodes) {
     typeInto(w.fields[1], QStringLiteral("60"), Commit::Tab);
     ASSERT_EQ(w.sliders[0]->value(), 60);
     ASSERT_EQ(w.sliders[1]->value(), 60);
-    const std::string folder = dir.file("out");
-    QDir().mkpath(QString::fromStdString(folder));
-    session::JobResult result;
-    const std::string out = exportThroughTheDialog(w, folder, &result);
-    ASSERT_FALSE(out.empty()) << "export ended with " << result.code;
-    EXPECT_TRUE(closeWindow(&w));
+    const std::string out = exportedAndClosed(w, dir);
+    ASSERT_FALSE(out.empty());
     EXPECT_TRUE(decodesCleanly(out));
     // The pictures ffmpeg decodes of it, as a clean file the oracle can read (ffmpeg ends with a
     // failure when most pictures do not decode, unless told that they may not).

@@ -86,7 +86,7 @@ void stateHeight(const std::string& path, int height) {
 // groups of 12, 5 Mbit/s, no sound, in a program stream; 4 s.
 std::string camera405() {
     return madeBy({"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                   "testsrc2=s=720x406:r=25:d=4", "-c:v", "mpeg2video", "-b:v", "5M", "-maxrate", "5M", "-bufsize",
+                   "testsrc2=s=720x406:r=25:d=4", "-c:v", "mpeg2video", "-threads", "1", "-b:v", "5M", "-maxrate", "5M", "-bufsize",
                    "1835008", "-g", "12", "-bf", "0", "-an", "-f", "vob"},
                   "mpg", [](const std::string& path) { stateHeight(path, 405); });
 }

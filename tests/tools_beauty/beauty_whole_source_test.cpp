@@ -53,11 +53,13 @@ void stateMpeg2Height(const std::string& path, int height) {
 // A camera's MPEG-2 recording as it comes off the card: 720x405, 25 frames a second, I and P
 // pictures in groups of 12 at about 5 Mbit/s, in a program stream whose clock starts at 0.54 s;
 // fine detail everywhere (the pattern drawn at twice the size and brought down, with grain).
+// Coded on one thread: at a steady rate with this small buffer the coder's pictures differ with
+// its thread count, and coded on two, FFmpeg's own decoder gave 23 of the 25 pictures.
 std::string cameraClip(const TempDir& dir) {
     const std::string command =
         "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i "
         "\"testsrc2=s=1440x812:r=25:d=1,scale=720:406:flags=lanczos,noise=alls=4:allf=t,format=yuv420p\" "
-        "-c:v mpeg2video -b:v 5M -maxrate 5M -bufsize 1835008 -g 12 -bf 0 -an -output_ts_offset 0.54 -f vob";
+        "-c:v mpeg2video -threads 1 -b:v 5M -maxrate 5M -bufsize 1835008 -g 12 -bf 0 -an -output_ts_offset 0.54 -f vob";
     const std::string recipe = command + " # then every sequence header states 405 lines";
     const std::string cached = cachedFixture(recipe, "mpg", [&](const std::string& path) {
         runOrThrow(command + " '" + path + "'");

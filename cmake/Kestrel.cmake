@@ -129,8 +129,12 @@ function(kestrel_test name)
   if(name IN_LIST KESTREL_RELEASE_TEST_PROGRAMS)
     list(APPEND properties LABELS release)
   endif()
+  # NO_PRETTY_VALUES: every table names its cases; CMake would otherwise add gtest's printout of
+  # the parameter to the name, and a struct prints as its bytes (pointers), so names changed with
+  # each build and `ctest -R` could not name a case.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${properties})
 endfunction()

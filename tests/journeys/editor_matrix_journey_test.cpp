@@ -16,6 +16,7 @@
 
 #include "tests/journeys/editor_journey_helpers.h"
 #include "tests/journeys/journey_helpers.h"
+#include "tests/support/ffprobe.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/oracle/command_line.h"
 #include "tests/support/media_oracle.h"
@@ -104,15 +105,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, EditorMatrixJourney, ::testing::ValuesIn(kEditorR
 // fields, Export pressed. The file keeps the source's codecs, size, pixel shape and field order,
 // shows what a player shows of the source before and after the range, in order, and sounds
 // through the junction in 10 ms windows.
-std::string streamField(const std::string& path, const char* kind, const char* field) {
-    std::string printed;
-    kt::runCommand(kt::commandLine("ffprobe", {"-v", "error", "-select_streams", std::string(kind) + ":0", "-show_entries",
-                                               std::string("stream=") + field, "-of", "csv=p=0", path}),
-                   &printed);
-    while (!printed.empty() && (printed.back() == '\n' || printed.back() == ',')) printed.pop_back();
-    return printed;
-}
-
 class EditorRemoveMatrixJourney : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EditorRemoveMatrixJourney, ARemovedRangeAsAPlayerShowsItWithItsSound) {
@@ -132,8 +124,8 @@ TEST_P(EditorRemoveMatrixJourney, ARemovedRangeAsAPlayerShowsItWithItsSound) {
 
     EXPECT_TRUE(kt::decodesCleanly(out));
     for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
-        EXPECT_EQ(streamField(out, "v", field), streamField(source, "v", field)) << field;
-    EXPECT_EQ(streamField(out, "a", "codec_name"), streamField(source, "a", "codec_name"));
+        EXPECT_EQ(kt::streamField(out, "v", field), kt::streamField(source, "v", field)) << field;
+    EXPECT_EQ(kt::streamField(out, "a", "codec_name"), kt::streamField(source, "a", "codec_name"));
     const std::vector<kt::journey::ClipTimes> kept = {{0, 0.98}, {1.9, row.duration_s}};
     EXPECT_TRUE(kt::journey::showsClipsInOrder(kt::mapFrames(out, kt::matrixReference(row.name)), kept, row.fps));
     const double length = row.duration_s - 0.92;

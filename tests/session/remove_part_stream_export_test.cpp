@@ -86,7 +86,7 @@ void stateHeight(const std::string& path, int height) {
 // groups of 12, 5 Mbit/s, no sound, in a program stream; 4 s.
 std::string camera405() {
     return madeBy({"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                   "testsrc2=s=720x406:r=25:d=4", "-c:v", "mpeg2video", "-b:v", "5M", "-maxrate", "5M", "-bufsize",
+                   "testsrc2=s=720x406:r=25:d=4", "-c:v", "mpeg2video", "-threads", "1", "-b:v", "5M", "-maxrate", "5M", "-bufsize",
                    "1835008", "-g", "12", "-bf", "0", "-an", "-f", "vob"},
                   "mpg", [](const std::string& path) { stateHeight(path, 405); });
 }
@@ -148,15 +148,6 @@ double videoBitRate(const std::string& path, int pictures, double fps) {
     for (std::string line; std::getline(lines, line);)
         if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) bytes += std::stod(line);
     return pictures > 0 ? bytes * 8 * fps / pictures : 0;
-}
-
-std::string streamField(const std::string& path, const char* kind, const char* field) {
-    std::string printed;
-    kt::runCommand(kt::commandLine("ffprobe", {"-v", "error", "-select_streams", std::string(kind) + ":0", "-show_entries",
-                                               std::string("stream=") + field, "-of", "csv=p=0", path}),
-                   &printed);
-    while (!printed.empty() && (printed.back() == '\n' || printed.back() == ',')) printed.pop_back();
-    return printed;
 }
 
 // Where in the source the sound lies that the output plays from output_s (a time on the
@@ -222,7 +213,7 @@ TEST_P(RemovedRangeIntoStreams, KeepsThePicturesOnScreenAtTheSourcesRateWithThei
     for (int f = c.first_after; f < int(in.shown_s.size()); ++f) kept.push_back(f);
     EXPECT_TRUE(kt::showsSourceSequence(kt::mapFrames(output, source), kept));
     for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
-        EXPECT_EQ(streamField(output, "v", field), streamField(source, "v", field)) << field;
+        EXPECT_EQ(kt::streamField(output, "v", field), kt::streamField(source, "v", field)) << field;
     // Copied or coded again, each kept picture is the source's own, near enough, at its rate.
     kt::CompareOptions quality;
     quality.min_psnr_db = 35;
@@ -233,7 +224,7 @@ TEST_P(RemovedRangeIntoStreams, KeepsThePicturesOnScreenAtTheSourcesRateWithThei
                                 kt::framesOf(source, c.first_after, c.first_after + after), quality));
     EXPECT_GE(videoBitRate(output, int(kept.size()), fps), 0.8 * videoBitRate(source, int(in.shown_s.size()), fps));
     if (!c.sound) return;
-    EXPECT_EQ(streamField(output, "a", "codec_name"), streamField(source, "a", "codec_name"));
+    EXPECT_EQ(kt::streamField(output, "a", "codec_name"), kt::streamField(source, "a", "codec_name"));
     const PictureTimes out = pictureTimes(output);
     ASSERT_EQ(out.shown_s.size(), kept.size());
     const auto outAt = [&](int picture) { return out.shown_s[size_t(picture)] - out.start_s; };

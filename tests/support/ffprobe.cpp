@@ -75,6 +75,14 @@ ProbedMedia ffprobe(const std::string& path, bool count_frames) {
     return m;
 }
 
+std::string streamField(const std::string& path, const std::string& kind, const std::string& field) {
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-select_streams", QString::fromStdString(kind + ":0"), "-show_entries",
+                        QString::fromStdString("stream=" + field), "-of", "default=nw=1:nk=1", QString::fromStdString(path)});
+    if (!p.waitForStarted(10000) || !p.waitForFinished(600000) || p.exitCode() != 0) return {};
+    return p.readAllStandardOutput().trimmed().toStdString();
+}
+
 std::vector<unsigned char> decodeFrameRGB(const std::string& path, double time_s, int width, int height) {
     QStringList args{"-hide_banner", "-loglevel", "error", "-nostdin", "-ss", QString::number(time_s, 'f', 6),
                      "-i", QString::fromStdString(path), "-frames:v", "1"};

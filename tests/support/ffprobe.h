@@ -36,6 +36,10 @@ struct ProbedMedia {
 // Probes a file; with count_frames, decodes it to count the frames of every stream (slower).
 ProbedMedia ffprobe(const std::string& path, bool count_frames = false);
 
+// ffprobe's word for one field of the first stream of a kind ("v", "a"), e.g. "tt" for the
+// field order or "mp2" for the codec name; "" when the file has no such stream.
+std::string streamField(const std::string& path, const std::string& kind, const std::string& field);
+
 // Decodes one frame at time_s to raw RGB24 pixels (width*height*3 bytes) with the ffmpeg
 // command line, scaled to the given size when width and height are > 0.
 std::vector<unsigned char> decodeFrameRGB(const std::string& path, double time_s, int width, int height);

@@ -53,11 +53,13 @@ void stateMpeg2Height(const std::string& path, int height) {
 // A camera's MPEG-2 recording as it comes off the card: 720x405, 25 frames a second, I and P
 // pictures in groups of 12 at about 5 Mbit/s, in a program stream whose clock starts at 0.54 s;
 // fine detail everywhere (the pattern drawn at twice the size and brought down, with grain).
+// Coded on one thread: at a steady rate with this small buffer the coder's pictures differ with
+// its thread count, and coded on two, FFmpeg's own decoder gave 23 of the 25 pictures.
 std::string cameraClip(const TempDir& dir) {
     const std::string command =
         "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i "
         "\"testsrc2=s=1440x812:r=25:d=1,scale=720:406:flags=lanczos,noise=alls=4:allf=t,format=yuv420p\" "
-        "-c:v mpeg2video -b:v 5M -maxrate 5M -bufsize 1835008 -g 12 -bf 0 -an -output_ts_offset 0.54 -f vob";
+        "-c:v mpeg2video -threads 1 -b:v 5M -maxrate 5M -bufsize 1835008 -g 12 -bf 0 -an -output_ts_offset 0.54 -f vob";
     const std::string recipe = command + " # then every sequence header states 405 lines";
     const std::string cached = cachedFixture(recipe, "mpg", [&](const std::string& path) {
         runOrThrow(command + " '" + path + "'");
@@ -138,9 +140,12 @@ std::string damagedWebm(const TempDir& dir) {
     return path;
 }
 
-// The window's export button, the folder set in the dialog it opens, Start, and the dialog closed
-// once the export ended; the file written there, or "" when the export did not end done.
-std::string exportThroughTheDialog(BeautyWindowController& w, const std::string& folder, session::JobResult* result) {
+// The window's export button, a new folder "out" set in the dialog it opens, Start, and the
+// dialog closed once the export ended; the file written there, or "" when the export did not end
+// done.
+std::string exportThroughTheDialog(BeautyWindowController& w, const TempDir& dir, session::JobResult* result) {
+    const std::string folder = dir.file("out");
+    QDir().mkpath(QString::fromStdString(folder));
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, &w, [&] {
@@ -161,6 +166,15 @@ std::string exportThroughTheDialog(BeautyWindowController& w, const std::string&
     return folder + "/" + written.first().toStdString();
 }
 
+// Exported through the dialog, then the window closed (it must close once the export ended).
+std::string exportedAndClosed(BeautyWindowController& w, const TempDir& dir) {
+    session::JobResult result;
+    const std::string out = exportThroughTheDialog(w, dir, &result);
+    EXPECT_FALSE(out.empty()) << "export ended with " << result.code;
+    EXPECT_TRUE(closeWindow(&w));
+    return out;
+}
+
 void openIn(BeautyWindowController& w, const std::string& source) {
     w.setVideoPath(QString::fromStdString(source));
     w.show();
@@ -179,12 +193,8 @@ TEST(BeautyWholeSource, ADetailedCameraClipOfOddHeightComesOutAsItCame) {
     BeautyWindowController w;
     openIn(w, clip);
     if (HasFatalFailure()) return;
-    const std::string folder = dir.file("out");
-    QDir().mkpath(QString::fromStdString(folder));
-    session::JobResult result;
-    const std::string out = exportThroughTheDialog(w, folder, &result);
-    ASSERT_FALSE(out.empty()) << "export ended with " << result.code;
-    EXPECT_TRUE(closeWindow(&w));
+    const std::string out = exportedAndClosed(w, dir);
+    ASSERT_FALSE(out.empty());
     EXPECT_TRUE(decodesCleanly(out));
     const FrameMapping mapping = mapFrames(out, clip);
     EXPECT_TRUE(showsSourceFrames(mapping, 0, 25)) << mapping.describe();
@@ -204,12 +214,8 @@ TEST(BeautyWholeSource, AWebmWithADamagedHeaderGivesEveryPictureItDecodes) {
     typeInto(w.fields[1], QStringLiteral("60"), Commit::Tab);
     ASSERT_EQ(w.sliders[0]->value(), 60);
     ASSERT_EQ(w.sliders[1]->value(), 60);
-    const std::string folder = dir.file("out");
-    QDir().mkpath(QString::fromStdString(folder));
-    session::JobResult result;
-    const std::string out = exportThroughTheDialog(w, folder, &result);
-    ASSERT_FALSE(out.empty()) << "export ended with " << result.code;
-    EXPECT_TRUE(closeWindow(&w));
+    const std::string out = exportedAndClosed(w, dir);
+    ASSERT_FALSE(out.empty());
     EXPECT_TRUE(decodesCleanly(out));
     // The pictures ffmpeg decodes of it, as a clean file the oracle can read (ffmpeg ends with a
     // failure when most pictures do not decode, unless told that they may not).

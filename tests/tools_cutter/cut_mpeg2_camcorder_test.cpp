@@ -48,7 +48,7 @@ std::string ntscCamcorder(const TempDir& dir) {
 std::string palCamcorder(const TempDir& dir) {
     const std::string command =
         "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=1024x576:rate=25:duration=3 -f lavfi -i "
-        "sine=f=440:d=3:sample_rate=48000 -vf scale=720:576,setsar=64/45 -c:v mpeg2video -b:v 5M -maxrate 5M "
+        "sine=f=440:d=3:sample_rate=48000 -vf scale=720:576,setsar=64/45 -c:v mpeg2video -threads 1 -b:v 5M -maxrate 5M "
         "-bufsize 1835008 -bf 2 -g 12 -flags +ildct+ilme -top 1 -c:a ac3 -b:a 192k -f vob";
     const std::string path = dir.file("camcorder.mpg");
     makeByCommand(command, path);

@@ -62,15 +62,6 @@ ModalCloser::ModalCloser() {
     timer_.start(20);
 }
 
-std::string streamField(const std::string& path, const std::string& kind, const std::string& field) {
-    std::string printed;
-    runCommand("ffprobe -v error -select_streams " + kind + ":0 -show_entries stream=" + field +
-                   " -of default=nw=1:nk=1 '" + path + "'",
-               &printed);
-    while (!printed.empty() && (printed.back() == '\n' || printed.back() == '\r')) printed.pop_back();
-    return printed;
-}
-
 std::string cutToOneFile(const std::string& source, const QList<kestrel::session::CutRange>& ranges,
                          const kestrel::session::CutOutput& output) {
     kestrel::session::CutJob job(QString::fromStdString(source), ranges, output);

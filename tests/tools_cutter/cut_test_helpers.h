@@ -9,6 +9,7 @@
 
 #include "editor/preview/shutter_sound.h"
 #include "session/export/cut/cut_jobs.h"
+#include "tests/support/ffprobe.h"
 #include "tests/support/job_run.h"
 
 namespace kestrel::test::cutter {
@@ -24,9 +25,7 @@ std::vector<Hue> frameHues(const std::string& path);
 // Prints of `ffmpeg -v error` decoding the whole file (empty when it decodes cleanly).
 std::string decodeErrors(const std::string& path);
 
-// ffprobe's word for one field of the first stream of a kind ("v", "a"), e.g. "tt" for the
-// field order or "mp2" for the codec name.
-std::string streamField(const std::string& path, const std::string& kind, const std::string& field);
+using ::kestrel::test::streamField;
 
 // Runs a cut of source's ranges to its end; the one file it wrote. Empty, and a test failure
 // naming the job's code and message, when it did not end done with exactly one file.

@@ -181,6 +181,7 @@ TEST_F(GifJourney, AClipsFirstSecondBecomesPicturesNamedByTheirTime) {
     std::vector<kt::FrameSource> files;
     for (const QString& name : pictures) files.emplace_back(folder.filePath(name).toStdString());
     const std::vector<kt::FrameMapping> mappings = kt::mapPieces(files, walk());
+    const int shapeEvery = std::max(5, int(pictures.size()) / 4);
     for (int i = 0; i < pictures.size(); ++i) {
         const QString& name = pictures[i];
         const std::string& path = files[size_t(i)].path;
@@ -196,6 +197,8 @@ TEST_F(GifJourney, AClipsFirstSecondBecomesPicturesNamedByTheirTime) {
         const int ms = name.chopped(4).toInt(&isNumber);
         ASSERT_TRUE(isNumber);
         const kt::FrameMapping& mapped = mappings[size_t(i)];
+        // The mapping's decode ran ffmpeg at its error level: a complaint is its error.
+        EXPECT_TRUE(mapped.error.empty()) << mapped.error;
         ASSERT_EQ(mapped.outputFrames(), 1);
         EXPECT_NEAR(mapped.frames[0].source_frame, ms * kFps / 1000.0, 1.01) << mapped.describe();
     }
@@ -346,21 +349,26 @@ TEST_P(PicturesMatrixJourney, EveryPictureAsAPlayerShowsItsTime) {
         const kt::DisplayRuns wanted = kt::journey::clipRuns(row, {{0, row.duration_s}});
         EXPECT_TRUE(kt::showsRuns(shown, wanted, mappings.front(), 0.2));
     }
+    const int shapeEvery = std::max(5, int(pictures.size()) / 4);
     for (int i = 0; i < pictures.size(); ++i) {
         const QString& name = pictures[i];
         const std::string& path = files[size_t(i)].path;
         SCOPED_TRACE(path);
-        EXPECT_TRUE(kt::decodesCleanly(path));
         bool isNumber = false;
         const int ms = name.section('.', 0, 0).toInt(&isNumber);
         ASSERT_TRUE(isNumber);
         const kt::FrameMapping& mapped = mappings[size_t(i)];
+        // The mapping's decode ran ffmpeg at its error level: a complaint is its error.
+        EXPECT_TRUE(mapped.error.empty()) << mapped.error;
         ASSERT_EQ(mapped.outputFrames(), 1);
         if (!row.variable_rate) {
             EXPECT_NEAR(mapped.frames[0].source_frame, ms * row.fps / 1000.0, 1.01) << mapped.describe();
         }
-        // The shape of one picture a second: each is made the same way.
-        if (i % 5 != 0) continue;
+        // The shape of a few pictures over the clip: each is made the same way (finding a
+        // picture decodes the reference from its start, so the long screen recording is not
+        // judged every second).
+        if (i % shapeEvery != 0) continue;
+        EXPECT_TRUE(kt::decodesCleanly(path));
         const int shown = std::max(0, mapped.frames[0].nearest);
         EXPECT_TRUE(kt::keepsDisplayShape(path, kt::framesOf(reference, shown, shown + 1)));
     }

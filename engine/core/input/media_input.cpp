@@ -227,6 +227,23 @@ bool MediaInput::seekUs(int64_t time_us) {
     return rewind();
 }
 
+bool MediaInput::seekToReadTimesUs(int64_t time_us) {
+    constexpr int64_t kReorderMarginUs = 1'000'000;
+    const bool unindexed = (format_->iformat->flags & AVFMT_TS_DISCONT) != 0;
+    if (!unindexed || counted_step_ > 0 || best_video_ < 0 || time_us <= kReorderMarginUs) return seekUs(time_us);
+    const int64_t decoded_by_us = time_us - kReorderMarginUs;
+    int64_t target = decoded_by_us;
+    int64_t step_us = 1'000'000;
+    for (int attempt = 0; attempt < 6 && target > 0; ++attempt) {
+        if (!seekOnceUs(target)) break;
+        // Landing is deterministic: the same seek lands there again.
+        if (landsDecodedBefore(decoded_by_us)) return seekOnceUs(target);
+        target -= step_us;
+        step_us *= 2;
+    }
+    return seekUs(time_us);
+}
+
 bool MediaInput::seekOnceUs(int64_t time_us) {
     int64_t target = time_us + start_time_us_;
     int rc = avformat_seek_file(format_.get(), -1, INT64_MIN, target, target, 0);
@@ -309,6 +326,19 @@ bool MediaInput::landsOnKeyFrameBefore(int64_t time_us) {
         const bool before = packet->pts == AV_NOPTS_VALUE || toFileTimeUs(best_video_, packet->pts) <= time_us + 1000;
         av_packet_unref(packet.get());
         if (video) return key && before;
+    }
+    return false;
+}
+
+bool MediaInput::landsDecodedBefore(int64_t time_us) {
+    PacketPtr packet = makePacket();
+    // Sound stored ahead of the pictures, and pictures stored without a time, are passed over.
+    for (int read = 0; read < 512; ++read) {
+        if (readPacket(packet.get()) < 0) return false;
+        const bool video = packet->stream_index == best_video_;
+        const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        av_packet_unref(packet.get());
+        if (video && ts != AV_NOPTS_VALUE) return toFileTimeUs(best_video_, ts) <= time_us;
     }
     return false;
 }

@@ -52,6 +52,13 @@ public:
     // at the start it reads the file from its first byte again. A seek to the start of an input
     // nothing has been read from yet does nothing: a one-packet picture stays readable.
     bool seekUs(int64_t time_us);
+    // Seeks for reading presentation times only, never for decoding: every picture shown from
+    // time_us on, and the one on screen then, is read after it. Program and transport streams
+    // carry no index and land on any packet, rarely a key frame, so seekUs reads them from their
+    // first byte (a whole DVD title for a time near its end); here any packet decoded a
+    // second or more before time_us will do, reordering moving a picture by a few at most.
+    // Other files: seekUs.
+    bool seekToReadTimesUs(int64_t time_us);
     // Next packet of any stream: 0, AVERROR_EOF or another error. An MPEG video picture the
     // container stored without its presentation time gets it (see timeUnstampedPicture); a sound
     // frame of an MPEG stream given the time of the frame after it gets its own (see
@@ -78,6 +85,9 @@ private:
     // Reads on after a seek until the first video packet; whether it holds a key frame shown at
     // or before time_us.
     bool landsOnKeyFrameBefore(int64_t time_us);
+    // Reads on after a seek until a video packet with a time; whether it is decoded at or before
+    // time_us.
+    bool landsDecodedBefore(int64_t time_us);
     // Reads a raw elementary stream through once: its pictures are counted and timed by count.
     void measureUntimedLength();
     // Reads a timed file through once: where its last picture or sound frame ends (µs, file time

@@ -50,7 +50,7 @@ PicturesAround picturesAround(MediaInput& input, int stream_index, int64_t time_
         around.next_us = (n + 1) * step_us;
         return around;
     }
-    if (!input.seekUs(std::max<int64_t>(time_us, 0))) {
+    if (!input.seekToReadTimesUs(std::max<int64_t>(time_us, 0))) {
         input.seekUs(0);
         return around;
     }

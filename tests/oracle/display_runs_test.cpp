@@ -1,6 +1,7 @@
 // The oracle's display runs on the screen recordings of the media matrix: which source picture
 // is on screen from when to when. A copy and a constant-rate rendering pass; a hold lost, or a
 // range cut from inside a hold as ffmpeg's -ss cuts it, is named with its times.
+#include "tests/oracle/oracle_media.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
@@ -11,14 +12,6 @@
 
 namespace kestrel::test {
 namespace {
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-void ffmpeg(std::vector<std::string> args) {
-    args.insert(args.begin(), {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"});
-    std::string printed;
-    ASSERT_EQ(runCommand(commandLine("ffmpeg", args), &printed), 0) << printed;
-}
 
 class DisplayRunsOfScreenRecording : public ::testing::TestWithParam<std::string> {};
 
@@ -59,7 +52,7 @@ TEST_P(DisplayRunsOfScreenRecording, FaithfulOutputsPassAndALostHoldIsNamed) {
     const std::vector<std::string> lossless = {"-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-bf", "0"};
     // The whole file copied into its own container shows every picture for its own time.
     const std::string copy = dir.file("copy." + row.extension);
-    ffmpeg({"-i", file, "-map", "0", "-c", "copy", copy});
+    runFfmpeg({"-i", file, "-map", "0", "-c", "copy", copy});
     const FrameMapping copied = mapFrames(copy, file);
     EXPECT_TRUE(showsRuns(shownRuns(copy, copied), whole, copied, 1.0 / 60));
 
@@ -67,7 +60,7 @@ TEST_P(DisplayRunsOfScreenRecording, FaithfulOutputsPassAndALostHoldIsNamed) {
     const std::string ten = dir.file("ten" + ext);
     std::vector<std::string> args = {"-i", file, "-map", "0", "-vf", "fps=10:round=up", "-c:a", "copy", ten};
     args.insert(args.end() - 1, lossless.begin(), lossless.end());
-    ffmpeg(args);
+    runFfmpeg(args);
     const FrameMapping sampled = mapFrames(ten, file);
     const DisplayRuns ticks = sampledRuns(times, 0, end_s, 10);
     EXPECT_TRUE(showsRuns(shownRuns(ten, sampled), ticks, sampled, 0.1));
@@ -78,7 +71,7 @@ TEST_P(DisplayRunsOfScreenRecording, FaithfulOutputsPassAndALostHoldIsNamed) {
     const std::string lost = dir.file("lost" + ext);
     args = {"-i", file, "-map", "0", "-vf", "select='not(eq(n,30))'", "-fps_mode", "passthrough", "-c:a", "copy", lost};
     args.insert(args.end() - 1, lossless.begin(), lossless.end());
-    ffmpeg(args);
+    runFfmpeg(args);
     const FrameMapping lost_mapped = mapFrames(lost, file);
     const auto lost_result = showsRuns(shownRuns(lost, lost_mapped), whole, lost_mapped, 1.0 / 60);
     EXPECT_FALSE(lost_result);
@@ -89,7 +82,7 @@ TEST_P(DisplayRunsOfScreenRecording, FaithfulOutputsPassAndALostHoldIsNamed) {
     const std::string seeked = dir.file("seeked" + ext);
     args = {"-ss", "4", "-i", file, "-t", "8", "-map", "0", "-fps_mode", "passthrough", "-c:a", "aac", seeked};
     args.insert(args.end() - 1, lossless.begin(), lossless.end());
-    ffmpeg(args);
+    runFfmpeg(args);
     const FrameMapping seeked_mapped = mapFrames(seeked, file);
     const auto seeked_result = showsRuns(shownRuns(seeked, seeked_mapped), range, seeked_mapped, 1.0 / 30);
     EXPECT_FALSE(seeked_result);

@@ -10,8 +10,6 @@
 namespace kestrel::test {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 const std::string& source() { return sourceOf(Pattern::testsrc2); }
 const std::string& output(const std::string& name) { return outputOf(Pattern::testsrc2, name); }
 

@@ -11,8 +11,6 @@
 namespace kestrel::test {
 namespace frame_mapping_test {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 FrameMapping mappingOf(Pattern pattern, const std::string& name) {
     return mapFrames(outputOf(pattern, name), sourceOf(pattern));
 }

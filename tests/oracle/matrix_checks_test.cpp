@@ -1,6 +1,7 @@
 // The media matrix and the oracle checks made for it: each row is what it says it is and its
 // reference shows it as a player does; the shape, length and sound-piece checks pass a faithful
 // file and name the fault of a bad one.
+#include "tests/oracle/oracle_media.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
@@ -23,12 +24,6 @@ FrameSource opening(const FrameSource& file) {
     FrameSource s = file;
     s.duration_s = kTenFrames_s;
     return s;
-}
-
-void ffmpeg(std::vector<std::string> args) {
-    args.insert(args.begin(), {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"});
-    std::string printed;
-    ASSERT_EQ(runCommand(commandLine("ffmpeg", args), &printed), 0) << printed;
 }
 
 class MatrixRowTest : public ::testing::TestWithParam<std::string> {};
@@ -99,14 +94,14 @@ TEST(DisplayShape, FaithfulOutputsPassAndSqueezedTurnedOrFlippedOnesAreNamed) {
     const std::string pal_ref = matrixReference("anamorphic_pal");
     // Faithful: the anamorphic clip's first ten frames re-encoded to square pixels at its shown size.
     const std::string square = dir.file("square.mp4");
-    ffmpeg({"-i", pal, "-vf", "scale=1048:576,setsar=1", "-frames:v", "10", "-c:v", "libx264", "-preset",
+    runFfmpeg({"-i", pal, "-vf", "scale=1048:576,setsar=1", "-frames:v", "10", "-c:v", "libx264", "-preset",
             "ultrafast", "-crf", "12", "-an", square});
     EXPECT_TRUE(keepsDisplayShape(square, opening(pal_ref)));
     EXPECT_TRUE(keepsDisplayShape(opening(pal), opening(pal_ref)));
 
     // The sample aspect ratio dropped: the circle becomes an upright oval.
     const std::string squeezed = dir.file("squeezed.mp4");
-    ffmpeg({"-i", pal, "-vf", "setsar=1", "-frames:v", "10", "-c:v", "libx264", "-preset", "ultrafast", "-crf", "12",
+    runFfmpeg({"-i", pal, "-vf", "setsar=1", "-frames:v", "10", "-c:v", "libx264", "-preset", "ultrafast", "-crf", "12",
             "-an", squeezed});
     const ShapeCheck sq = compareDisplayShape(squeezed, opening(pal_ref));
     EXPECT_FALSE(sq.ok());
@@ -115,14 +110,14 @@ TEST(DisplayShape, FaithfulOutputsPassAndSqueezedTurnedOrFlippedOnesAreNamed) {
 
     // A portrait clip written sideways: the rotation tag lost.
     const std::string sideways = dir.file("sideways.mp4");
-    ffmpeg({"-i", matrixFile("rotated_90"), "-map", "0", "-c", "copy", "-metadata:s:v:0", "rotate=0", sideways});
+    runFfmpeg({"-i", matrixFile("rotated_90"), "-map", "0", "-c", "copy", "-metadata:s:v:0", "rotate=0", sideways});
     const ShapeCheck sw = compareDisplayShape(opening(sideways), opening(matrixReference("rotated_90")));
     EXPECT_FALSE(sw.ok());
     EXPECT_NE(sw.describe().find("shown shape 1.333 against 0.750"), std::string::npos) << sw.describe();
 
     // The right shape upside down: the ratio holds, the frames do not.
     const std::string flipped = dir.file("flipped.mkv");
-    ffmpeg({"-i", matrixReference("rotated_90"), "-vf", "hflip,vflip", "-frames:v", "10", "-c:v", "ffv1", flipped});
+    runFfmpeg({"-i", matrixReference("rotated_90"), "-vf", "hflip,vflip", "-frames:v", "10", "-c:v", "ffv1", flipped});
     const ShapeCheck fl = compareDisplayShape(flipped, opening(matrixReference("rotated_90")));
     EXPECT_FALSE(fl.ok());
     EXPECT_LE(fl.ratioError(), 0.001);
@@ -132,7 +127,7 @@ TEST(DisplayShape, FaithfulOutputsPassAndSqueezedTurnedOrFlippedOnesAreNamed) {
     const std::string photo = matrixFileIn(dir, "jpeg_exif_6");
     EXPECT_TRUE(keepsDisplayShape(photo, matrixReference("jpeg_exif_6")));
     const std::string unturned = dir.file("unturned.jpg");
-    ffmpeg({"-noautorotate", "-i", photo, "-q:v", "2", unturned});
+    runFfmpeg({"-noautorotate", "-i", photo, "-q:v", "2", unturned});
     ASSERT_EQ(readExifOrientation(unturned), 0);
     EXPECT_FALSE(keepsDisplayShape(unturned, matrixReference("jpeg_exif_6")));
 }
@@ -144,7 +139,7 @@ TEST(DeclaredLength, AFileThatHoldsLessThanItDeclaresIsNamed) {
 
     // 8 s of FLAC cut short: its header still says 8 s.
     const std::string whole = dir.file("whole.flac");
-    ffmpeg({"-f", "lavfi", "-i", "aevalsrc=exprs='0.4*sin(2*PI*(100+300*t)*t)':s=44100:d=8", "-ac", "2", whole});
+    runFfmpeg({"-f", "lavfi", "-i", "aevalsrc=exprs='0.4*sin(2*PI*(100+300*t)*t)':s=44100:d=8", "-ac", "2", whole});
     const std::string cut = dir.file("cut.flac");
     const long size = long(ffprobe(whole).size_bytes);
     truncateCopy(whole, cut, size * 48 / 100);
@@ -161,7 +156,7 @@ TEST(SoundPieces, PiecesThatMeetPassAndAGapOrAnOverlapIsNamedInMilliseconds) {
     const std::string source = matrixFile("sweep_wav");
     const auto piece = [&](const std::string& name, double from_s, double to_s) {
         const std::string path = dir.file(name + ".wav");
-        ffmpeg({"-i", source, "-af", "atrim=start=" + std::to_string(from_s) + ":end=" + std::to_string(to_s), path});
+        runFfmpeg({"-i", source, "-af", "atrim=start=" + std::to_string(from_s) + ":end=" + std::to_string(to_s), path});
         return path;
     };
     const std::string a = piece("a", 0, 2), b = piece("b", 2, 4.5), c = piece("c", 4.5, 6);

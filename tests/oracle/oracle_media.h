@@ -28,4 +28,11 @@ std::vector<std::string> outputsOf(Pattern pattern, const std::vector<std::strin
 // A path in the program's media folder, for media a test makes itself.
 std::string oracleMediaPath(const std::string& name);
 
+// Runs the ffmpeg command line with these arguments (quiet, replacing its output); a failure
+// fails the test with what ffmpeg printed.
+void runFfmpeg(std::vector<std::string> args);
+
+// Whether a message holds the words a test looks for.
+bool contains(const std::string& text, const std::string& part);
+
 }  // namespace kestrel::test

@@ -4,6 +4,8 @@
 #include "tests/support/oracle/command_line.h"
 #include "tests/support/temp_dir.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -144,5 +146,13 @@ const std::string& outputOf(Pattern pattern, const std::string& name) {
     outputsOf(pattern, {name});
     return madeOutputs()[pattern].at(name);
 }
+
+void runFfmpeg(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"});
+    std::string printed;
+    ASSERT_EQ(runCommand(commandLine("ffmpeg", args), &printed), 0) << printed;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace kestrel::test

@@ -10,8 +10,6 @@
 namespace kestrel::test {
 namespace sound_levels_test {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 class SoundLevelWindows : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { outputsOf(Pattern::testsrc2, {"silenced", "late-sound"}); }

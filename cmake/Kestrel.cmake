@@ -35,6 +35,16 @@ function(kestrel_test_code_flags)
   add_compile_options(${flags})
 endfunction()
 
+# Flags added after those to the test programs' own files, not to the support they share (the
+# oracle, the fixtures, user input): scripts/test-build.sh compiles them at -O0. They press,
+# wait and compare through that support, so they run as fast, and they compile in half the time
+# of -O1, half of a cold sanitizer build.
+set(KESTREL_TEST_PROGRAM_FLAGS "" CACHE STRING "Compile flags for the test programs' own files, after the tests' code flags")
+function(kestrel_test_program_flags target)
+  separate_arguments(flags UNIX_COMMAND "${KESTREL_TEST_PROGRAM_FLAGS}")
+  target_compile_options(${target} PRIVATE ${flags})
+endfunction()
+
 # The test programs that judge what the engines write, run against the Release build too
 # (scripts/test-release.sh: ctest label "release", build target release_tests): an output that
 # changes with the optimiser is a fault of the build users get. The engines' own programs: they
@@ -120,6 +130,7 @@ function(kestrel_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE kestrel_test_support ${ARG_DEPS})
+  kestrel_test_program_flags(${name})
   kestrel_unity_build(${name})
   if(DEFINED KESTREL_TEST_GROUPS_${name})
     kestrel_test_in_groups(${name} ${KESTREL_TEST_GROUPS_${name}})
@@ -139,10 +150,13 @@ function(kestrel_test name)
     PROPERTIES ${properties})
 endfunction()
 
-# Programs whose tests are light run as a few ctest entries (gtest's shards) instead of one
-# process per test: starting a test process costs 0.3-0.7 s of processor time, more than most of
-# their tests. Each entry stays well under the per-test guard on a busy two-core machine; the
-# programs pass whole and shuffled (scripts/test-whole.sh). Heavy programs keep a process per test.
+# Programs run as a few ctest entries (gtest's shards) instead of one process per test: starting
+# a test process costs 0.3-0.7 s of processor time (two hundred libraries to load, the sanitizers'
+# set-up), more than many of their tests, and with a process per test it was a sixth of a run.
+# Each entry holds about 40 s of tests as measured in a whole run on two cores (ctest's cost data)
+# and stays well under the guard for a group on a busy two-core machine; the programs pass whole
+# and shuffled (scripts/test-whole.sh). The journeys, a window or a tool each, keep a process per
+# test, and so do the all-windows checks (tests/app), sharded per language.
 set(KESTREL_TEST_GROUPS_fuzz_regression_tests 2)
 set(KESTREL_TEST_GROUPS_model_tests 1)
 set(KESTREL_TEST_GROUPS_guide_tests 1)
@@ -154,10 +168,28 @@ set(KESTREL_TEST_GROUPS_widgets_tests 2)
 set(KESTREL_TEST_GROUPS_player_tests 3)
 set(KESTREL_TEST_GROUPS_tools_3d_tests 3)
 set(KESTREL_TEST_GROUPS_export_tests 8)
+set(KESTREL_TEST_GROUPS_session_tests 15)
+set(KESTREL_TEST_GROUPS_engine_tests 19)
+set(KESTREL_TEST_GROUPS_tools_cutter_tests 13)
+set(KESTREL_TEST_GROUPS_editing_tests 11)
+set(KESTREL_TEST_GROUPS_tools_splitter_tests 11)
+set(KESTREL_TEST_GROUPS_tools_collage_tests 10)
+set(KESTREL_TEST_GROUPS_app_tests 7)
+set(KESTREL_TEST_GROUPS_editor_export_tests 6)
+set(KESTREL_TEST_GROUPS_editor_tests 5)
+set(KESTREL_TEST_GROUPS_oracle_tests 5)
+set(KESTREL_TEST_GROUPS_editor_panels_tests 5)
+set(KESTREL_TEST_GROUPS_tools_beauty_tests 4)
+set(KESTREL_TEST_GROUPS_tools_joiner_tests 4)
+set(KESTREL_TEST_GROUPS_engine_join_tests 4)
+set(KESTREL_TEST_GROUPS_tools_gif_tests 3)
+set(KESTREL_TEST_GROUPS_tools_reverse_tests 2)
 
 # kestrel_test_in_groups(<program> <count>)
 # <count> ctest entries <program>.<index>, each running its share of the program's tests in one
-# process; an entry that runs no test fails, so a renamed or emptied program is noticed.
+# process; an entry that runs no test fails, so a renamed or emptied program is noticed. A group's
+# guard is a few tests' (a hang is still caught; a group of slow tests on a loaded machine is not).
+set(KESTREL_TEST_GROUP_TIMEOUT 300)
 function(kestrel_test_in_groups name count)
   math(EXPR last "${count} - 1")
   foreach(index RANGE ${last})
@@ -166,7 +198,7 @@ function(kestrel_test_in_groups name count)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${index}"
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
       FAIL_REGULAR_EXPRESSION "Running 0 tests from"
-      TIMEOUT ${KESTREL_TEST_TIMEOUT})
+      TIMEOUT ${KESTREL_TEST_GROUP_TIMEOUT})
     if(name IN_LIST KESTREL_RELEASE_TEST_PROGRAMS)
       set_tests_properties(${name}.${index} PROPERTIES LABELS release)
     endif()

@@ -1,5 +1,6 @@
 #include "engine/core/graph/filter_graph.h"
 #include "engine/core/subtitle/font_family.h"
+#include "engine/core/subtitle/single_font_folder.h"
 #include "engine/core/graph/graph_assembler.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/core/input/media_input.h"
@@ -384,7 +385,8 @@ private:
         std::string force;
         auto append = [&force](const std::string& item) { force += (force.empty() ? "" : ",") + item; };
         if (!style.font_file.empty()) {
-            options.push_back({"fontsdir", std::filesystem::path(style.font_file).parent_path().string()});
+            // A folder of the chosen font alone: libass loads every file of the folder it is given.
+            options.push_back({"fontsdir", singleFontFolder(style.font_file)});
             std::string family = fontFamilyName(style.font_file);
             if (!family.empty()) append("FontName=" + family);
         }

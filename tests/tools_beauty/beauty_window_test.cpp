@@ -8,6 +8,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/beauty/beauty_window_controller.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace kestrel::test;
@@ -72,6 +74,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BeautyPictureTest,
                                                                                                       : std::string("png"); });
 
 TEST(BeautyJob, SlimmingWithoutTheModelFailsWithACodeAndNoFile) {
+    // A window of an earlier test in this process may still be reading its face model; the read
+    // hands the model back through the event queue once it ends. Let it end, so that no model is
+    // held here.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
     TempDir dir;
     std::string clip = dir.path() + "/clip.mp4";
     makeMedia(clip, FixtureSpec{});

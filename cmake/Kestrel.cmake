@@ -37,8 +37,8 @@ endfunction()
 
 # Flags added after those to the test programs' own files, not to the support they share (the
 # oracle, the fixtures, user input): scripts/test-build.sh compiles them at -O0. They press,
-# wait and compare through that support, so they run as fast, and they compile in half the time
-# of -O1, half of a cold sanitizer build.
+# wait and compare through that support, so they run as fast, and a unit of theirs compiles in
+# half the time of -O1 (in a cold two-core build their units' summed times fell by a fifth).
 set(KESTREL_TEST_PROGRAM_FLAGS "" CACHE STRING "Compile flags for the test programs' own files, after the tests' code flags")
 function(kestrel_test_program_flags target)
   separate_arguments(flags UNIX_COMMAND "${KESTREL_TEST_PROGRAM_FLAGS}")
@@ -156,7 +156,7 @@ endfunction()
 # Each entry holds about 40 s of tests as measured in a whole run on two cores (ctest's cost data)
 # and stays well under the guard for a group on a busy two-core machine; the programs pass whole
 # and shuffled (scripts/test-whole.sh). The journeys, a window or a tool each, keep a process per
-# test, and so do the all-windows checks (tests/app), sharded per language.
+# test; the all-windows checks (tests/app) are sharded per language there.
 set(KESTREL_TEST_GROUPS_fuzz_regression_tests 2)
 set(KESTREL_TEST_GROUPS_model_tests 1)
 set(KESTREL_TEST_GROUPS_guide_tests 1)

@@ -155,8 +155,9 @@ endfunction()
 # set-up), more than many of their tests, and with a process per test it was a sixth of a run.
 # Each entry holds about 40 s of tests as measured in a whole run on two cores (ctest's cost data)
 # and stays well under the guard for a group on a busy two-core machine; the programs pass whole
-# and shuffled (scripts/test-whole.sh). The journeys, a window or a tool each, keep a process per
-# test; the all-windows checks (tests/app) are sharded per language there.
+# and shuffled (scripts/test-whole.sh). The journeys (10-37 s each) run three or four to an entry:
+# their program loads the most libraries (1.5-2 s of processor time a start under the sanitizers).
+# The all-windows checks (tests/app) are sharded per language there.
 set(KESTREL_TEST_GROUPS_fuzz_regression_tests 2)
 set(KESTREL_TEST_GROUPS_model_tests 1)
 set(KESTREL_TEST_GROUPS_guide_tests 1)
@@ -184,6 +185,7 @@ set(KESTREL_TEST_GROUPS_tools_joiner_tests 4)
 set(KESTREL_TEST_GROUPS_engine_join_tests 4)
 set(KESTREL_TEST_GROUPS_tools_gif_tests 3)
 set(KESTREL_TEST_GROUPS_tools_reverse_tests 2)
+set(KESTREL_TEST_GROUPS_journey_tests 56)
 
 # kestrel_test_in_groups(<program> <count>)
 # <count> ctest entries <program>.<index>, each running its share of the program's tests in one
@@ -202,5 +204,61 @@ function(kestrel_test_in_groups name count)
     if(name IN_LIST KESTREL_RELEASE_TEST_PROGRAMS)
       set_tests_properties(${name}.${index} PROPERTIES LABELS release)
     endif()
+  endforeach()
+endfunction()
+
+# kestrel_moc_only_where_needed(<directory>)
+# CMAKE_AUTOMOC runs moc for every target, and most (the engines, nearly every test program) hold
+# no class that needs it: each then cost a moc scan of all its files, a compile, and a wait for
+# every library it links before its own files could start. Called once from the top folder after
+# every target is made: a target none of whose files (or the headers named like them) declares
+# Q_OBJECT, Q_GADGET or Q_NAMESPACE builds without moc; a target that does keeps it, so a new
+# class is picked up as before.
+function(kestrel_moc_only_where_needed directory)
+  get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(automoc ${target} AUTOMOC)
+    if(NOT automoc)
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(needs_moc OFF)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^\\$<")
+        # A generator expression is known only when the build is written: keep moc.
+        set(needs_moc ON)
+        break()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" OUTPUT_VARIABLE path)
+      cmake_path(REPLACE_EXTENSION path LAST_ONLY ".h" OUTPUT_VARIABLE header)
+      foreach(file IN ITEMS "${path}" "${header}")
+        if(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
+          file(STRINGS "${file}" declares REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+          if(declares)
+            set(needs_moc ON)
+            break()
+          endif()
+        elseif(file STREQUAL path AND NOT EXISTS "${file}")
+          # Made by the build (a generated source): it may need moc.
+          set(needs_moc ON)
+          break()
+        endif()
+      endforeach()
+      if(needs_moc)
+        break()
+      endif()
+    endforeach()
+    if(NOT needs_moc)
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+  foreach(folder IN LISTS folders)
+    kestrel_moc_only_where_needed("${folder}")
   endforeach()
 endfunction()

@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #ifndef KESTREL_FIXTURE_CACHE_DIR
@@ -33,6 +36,26 @@ std::string fixtureCacheFolder() {
 }
 
 namespace {
+
+// An exclusive advisory lock on a file for as long as it lives; without the lock (a file system
+// that refuses it) a recipe is made as before, by every asker.
+class RecipeLock {
+public:
+    explicit RecipeLock(const QString& path)
+        : fd_(::open(path.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~RecipeLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RecipeLock(const RecipeLock&) = delete;
+    RecipeLock& operator=(const RecipeLock&) = delete;
+
+private:
+    int fd_;
+};
 
 QByteArray recipeKey(const std::string& recipe) {
     return QCryptographicHash::hash(QByteArray(kCacheVersion) + '\n' + QByteArray::fromStdString(recipe),
@@ -56,6 +79,12 @@ std::string cachedFixture(const std::string& recipe, const std::string& extensio
     const QByteArray key = recipeKey(recipe);
     const QString ext = QString::fromStdString(extension);
     const QString final_path = folder + "/" + QString::fromLatin1(key) + "." + ext;
+    if (QFileInfo(final_path).isFile()) return final_path.toStdString();
+
+    // One maker per recipe at a time: test processes started together ask for the same media,
+    // and each making its own copy cost a cold run minutes of encoding. The others wait for the
+    // lock and find the file made; a maker that dies drops its lock with its process.
+    const RecipeLock lock(folder + "/" + QString::fromLatin1(key) + ".lock");
     if (QFileInfo(final_path).isFile()) return final_path.toStdString();
 
     static std::atomic<int> made{0};

@@ -38,6 +38,14 @@ def libraries():
             if m:
                 own.update(os.path.join(os.path.relpath(d, here), f) for f in m.group(1).split())
         found[os.path.relpath(d, here)] = own
+    # The tests' shared support is compiled a few files to a unit too (tests/CMakeLists.txt); its
+    # files built with their own flags stand apart, and the libraries beside it are files of their own.
+    support = os.path.join(here, 'tests', 'support')
+    text = open(os.path.join(here, 'tests', 'CMakeLists.txt')).read()
+    apart = set(re.findall(r'(support/[\w/]+\.cpp)', ' '.join(re.findall(r'set_source_files_properties\(([^)]*)\)', text))))
+    apart |= {'support/build_tree_resources.cpp', 'support/support_address_resources.cpp', 'support/text_fit.cpp'}
+    if os.path.isdir(support):
+        found['tests/support'] = {os.path.join('tests', f) for f in apart}
     return found
 
 

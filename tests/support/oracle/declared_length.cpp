@@ -26,7 +26,7 @@ std::map<std::string, std::string> fields(const QString& line) {
     return f;
 }
 
-double number(const std::map<std::string, std::string>& f, const std::string& key, double otherwise = -1) {
+double fieldNumber(const std::map<std::string, std::string>& f, const std::string& key, double otherwise = -1) {
     const auto it = f.find(key);
     if (it == f.end() || it->second.empty() || it->second == "N/A") return otherwise;
     return std::atof(it->second.c_str());
@@ -114,29 +114,29 @@ LengthCheck checkDeclaredLength(const std::string& path, double tolerance_s) {
             const std::string type = f.count("codec_type") ? f.at("codec_type") : "";
             if (type != "video" && type != "audio") continue;
             // An album's cover picture is a still beside the sound, not pictures with a length.
-            if (number(f, "disposition:attached_pic", 0) == 1) continue;
+            if (fieldNumber(f, "disposition:attached_pic", 0) == 1) continue;
             StreamLength s;
-            s.index = int(number(f, "index"));
+            s.index = int(fieldNumber(f, "index"));
             // A transport stream's streams are listed once in their program and once more.
             if (at.count(s.index)) continue;
             s.type = type;
-            s.declared_s = number(f, "duration");
+            s.declared_s = fieldNumber(f, "duration");
             at[s.index] = c.streams.size();
             c.streams.push_back(s);
         } else if (l.startsWith("format|")) {
-            c.declared_s = number(f, "duration");
+            c.declared_s = fieldNumber(f, "duration");
         }
     }
     for (const QString& l : lines) {
         if (!l.startsWith("frame|")) continue;
         const auto f = fields(l);
-        const auto it = at.find(int(number(f, "stream_index")));
-        const double t = number(f, "best_effort_timestamp_time", NAN);
+        const auto it = at.find(int(fieldNumber(f, "stream_index")));
+        const double t = fieldNumber(f, "best_effort_timestamp_time", NAN);
         if (it == at.end() || std::isnan(t)) continue;
         StreamLength& s = c.streams[it->second];
-        double length = number(f, "pkt_duration_time", 0);
-        if (s.type == "audio" && number(f, "sample_rate", 0) > 0)
-            length = number(f, "nb_samples", 0) / number(f, "sample_rate");
+        double length = fieldNumber(f, "pkt_duration_time", 0);
+        if (s.type == "audio" && fieldNumber(f, "sample_rate", 0) > 0)
+            length = fieldNumber(f, "nb_samples", 0) / fieldNumber(f, "sample_rate");
         s.first_s = s.frames == 0 ? t : std::min(s.first_s, t);
         s.end_s = s.frames == 0 ? t + length : std::max(s.end_s, t + length);
         ++s.frames;

@@ -28,7 +28,7 @@ constexpr size_t kBufferBytes = 64 * 1024;
 // source frames) are small enough to keep: the same source is mapped by many tests.
 constexpr int kLargestCachedPicture = 128 * 96;
 
-std::string seconds(double s) {
+std::string decodedSecondsText(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", s);
     return text;
@@ -52,7 +52,7 @@ std::string replacedAll(std::string text, const std::string& what, const std::st
     return text;
 }
 
-std::string readAll(int fd) {
+std::string readWhole(int fd) {
     std::string text;
     if (fd < 0 || ::lseek(fd, 0, SEEK_SET) < 0) return text;
     char chunk[4096];
@@ -65,7 +65,7 @@ std::string readAll(int fd) {
     return text;
 }
 
-bool writeAll(const std::string& path, const std::string& bytes) {
+bool writeWhole(const std::string& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     size_t done = 0;
@@ -83,8 +83,8 @@ bool writeAll(const std::string& path, const std::string& bytes) {
 std::string FrameSource::describe() const {
     std::string text = path;
     if (video_stream != 0) text += " video stream " + std::to_string(video_stream);
-    if (start_s >= 0) text += " from " + seconds(start_s) + " s";
-    if (duration_s > 0) text += " for " + seconds(duration_s) + " s";
+    if (start_s >= 0) text += " from " + decodedSecondsText(start_s) + " s";
+    if (duration_s > 0) text += " for " + decodedSecondsText(duration_s) + " s";
     if (first_frame > 0 || end_frame >= 0) {
         text += " frames " + std::to_string(first_frame) + "-";
         text += end_frame >= 0 ? std::to_string(end_frame - 1) : std::string("end");
@@ -278,7 +278,7 @@ void DecodedFrames::finish() {
     while ((waited = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
     }
     pid_ = 0;
-    const std::string printed = withoutDecoderNotes(readAll(printed_fd_));
+    const std::string printed = withoutDecoderNotes(readWhole(printed_fd_));
     const bool failed = waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     if (failed || !printed.empty())
         problem_ += (problem_.empty() ? "" : "; ") + std::string("ffmpeg decoding ") + what_ +
@@ -287,7 +287,7 @@ void DecodedFrames::finish() {
     if (!cache_recipe_.empty() && problem_.empty() && ended_between_frames_ && count_ > 0) {
         try {
             cachedFixture(cache_recipe_, "y4m", [this](const std::string& into) {
-                if (!writeAll(into, recorded_)) throw std::runtime_error("cannot keep decoded frames in " + into);
+                if (!writeWhole(into, recorded_)) throw std::runtime_error("cannot keep decoded frames in " + into);
             });
         } catch (const std::exception&) {
             // Not kept: the next decode of the file runs ffmpeg again.

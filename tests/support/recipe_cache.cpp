@@ -82,8 +82,8 @@ std::string cachedFixture(const std::string& recipe, const std::string& extensio
     if (QFileInfo(final_path).isFile()) return final_path.toStdString();
 
     // One maker per recipe at a time: test processes started together ask for the same media,
-    // and each making its own copy cost a cold run minutes of encoding. The others wait for the
-    // lock and find the file made; a maker that dies drops its lock with its process.
+    // and each made its own copy. The others wait for the lock and find the file made; a maker
+    // that dies drops its lock with its process.
     const RecipeLock lock(folder + "/" + QString::fromLatin1(key) + ".lock");
     if (QFileInfo(final_path).isFile()) return final_path.toStdString();
 

@@ -156,7 +156,8 @@ endfunction()
 # Each entry holds about 40 s of tests as measured in a whole run on two cores (ctest's cost data)
 # and stays well under the guard for a group on a busy two-core machine; the programs pass whole
 # and shuffled (scripts/test-whole.sh). The journeys (10-37 s each) run three or four to an entry:
-# their program loads the most libraries (1.5-2 s of processor time a start under the sanitizers).
+# their program loads the most libraries (half a second of processor time a start on an idle
+# machine under the sanitizers, several times that on a busy one).
 # The all-windows checks (tests/app) are sharded per language there.
 set(KESTREL_TEST_GROUPS_fuzz_regression_tests 2)
 set(KESTREL_TEST_GROUPS_model_tests 1)

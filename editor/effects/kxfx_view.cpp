@@ -179,7 +179,9 @@ void KxfxView::initEffectView() {
     anchor(speedLabel, Anchor::Widen);
     speedSlider = makeSlider(QRect(12, 38, 200, 16), progressForSpeed(1.0));
     speedValueLabel = makeValueField(QRect(224, 35, 56, 22), QString::asprintf("%.2f", 1.0));
-    speedValueLabel->setReadOnly(true);  // editable once the window has settled (magicEnhanceAction)
+    // Shown disabled until the window has settled (magicEnhanceAction): a field that looked ready
+    // would drop what is typed into it.
+    speedValueLabel->setEnabled(false);
     connect(speedValueLabel, &QLineEdit::editingFinished, this, [this] { speedFieldCommitted(); });
     speedCustomLabel = makeLabel(QRect(12, 60, kWidth - 24, 18), false);  // clear of the value field above
     anchor(speedCustomLabel, Anchor::Widen);
@@ -296,7 +298,7 @@ void KxfxView::setIsMagicEnhance(bool on) {
 void KxfxView::magicEnhanceAction() {
     // The rebuild adds magic enhance while the toggle is on, never twice.
     if (isMagicEnhance_ && player_) rebuildEffects();
-    speedValueLabel->setReadOnly(false);
+    speedValueLabel->setEnabled(true);
 }
 
 // The values taken (slid, or typed and committed), not a field's text still being typed.
@@ -379,7 +381,7 @@ void KxfxView::setSpeed(double speed) {
 }
 
 void KxfxView::speedFieldCommitted() {
-    if (speedValueLabel->isReadOnly()) return;
+    if (!speedValueLabel->isEnabled()) return;
     bool ok = false;
     const double typed = speedValueLabel->text().trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(typed)) {

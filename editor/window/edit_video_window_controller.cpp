@@ -166,14 +166,9 @@ void EditVideoWindowController::windowDidLoad() {
     case kToolMusic: audioAction(); break;
     default: cutAction(); break;
     }
-    for (auto* f : locked) f->setReadOnly(true);
-    if (!locked.isEmpty()) {
-        QPointer<QWidget> guard = v_->window;
-        QTimer::singleShot(250, v_->window, [locked, guard] {
-            if (!guard) return;
-            for (auto* f : locked) f->setReadOnly(false);
-        });
-    }
+    for (auto* f : locked) settlingFields_ << f;
+    holdSettlingFields();
+    if (!locked.isEmpty()) QTimer::singleShot(250, v_->window, [this] { releaseSettlingFields(); });
 
     setUpDataForFilePath();
     changelanguage();
@@ -244,6 +239,22 @@ void EditVideoWindowController::changelanguage() {
     for (auto* field : v_->window->findChildren<kestrel::widgets::RDTextField*>()) field->setLayoutDirection(Qt::LeftToRight);
 }
 
+void EditVideoWindowController::holdSettlingFields() {
+    for (const auto& f : settlingFields_)
+        if (f) f->setEnabled(false);
+}
+
+void EditVideoWindowController::releaseSettlingFields() {
+    const QList<QPointer<kestrel::widgets::RDTextField>> settled = std::exchange(settlingFields_, {});
+    // Open to typing as the load left them: with a picture loaded, never for a refused file.
+    for (const auto& f : settled)
+        if (f) f->setEnabled(pictureLoaded());
+}
+
+bool EditVideoWindowController::pictureLoaded() const {
+    return fileData_ && fileData_->sourceData.width >= 1 && fileData_->sourceData.height >= 1;
+}
+
 void EditVideoWindowController::enableEdit(bool e) {
     for (kestrel::widgets::ZorButton* b : {v_->b_cameraBtn, v_->b_picStyleBtn, v_->b_volumeBtn, v_->b_playPauseBtn,
                                   v_->left_ratioBtn, v_->right_ratioBtn, v_->vertical_mirrorBtn,
@@ -251,6 +262,7 @@ void EditVideoWindowController::enableEdit(bool e) {
         b->setEnabled(e);
     for (kestrel::widgets::RDTextField* f : {v_->cropWidthField, v_->cropHeightField, v_->cropTopField, v_->cropLeftField})
         f->setEnabled(e);
+    holdSettlingFields();
     v_->audiochanelPopBtn->setEnabled(e);
     v_->b_volumeSlider->setDisable(!e);
     if (exportAttachment_) exportAttachment_->enableEdit(e);

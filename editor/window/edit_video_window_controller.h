@@ -154,6 +154,11 @@ public:
     // After a refused file: every view of the file emptied and closed to typing.
     void showNoFile();
     void initPlayerCliper();
+    // The first tool's fields while its switch settles: shown disabled, so nothing is typed into
+    // a field that drops it; each load or edit switch that enables them leaves them so until then.
+    void holdSettlingFields();
+    void releaseSettlingFields();
+    bool pictureLoaded() const;
 
     // ---- Crop, rotate, mirror ----
     void rotateLeftAction();
@@ -361,6 +366,7 @@ private:
     QStringList pendingAlerts_;      // raised before the window was on screen
     bool presentingPending_ = false;
     bool loaded_ = false;
+    QList<QPointer<kestrel::widgets::RDTextField>> settlingFields_;
     bool formatBarCollapsed_ = false;
     // The profile rows' height, which the window gives up when the format bar folds.
     static constexpr int kFoldedRowsHeight = 140;

@@ -61,7 +61,7 @@ void EditVideoWindowController::setUpDataForFilePath() {
     resetRotateTouchUp();
     if (sidePanels_) sidePanels_->musicPanel()->removeAllMusic();
     addFile();
-    if (fileData_ && fileData_->sourceData.width >= 1 && fileData_->sourceData.height >= 1) {
+    if (pictureLoaded()) {
         initPlayer();
         for (auto* f : v_->startFields() + v_->stopFields()) {
             f->setText(QStringLiteral("0"));
@@ -69,6 +69,7 @@ void EditVideoWindowController::setUpDataForFilePath() {
         }
         v_->cropLeftField->setEnabled(true);
         v_->cropTopField->setEnabled(true);
+        holdSettlingFields();
         refreshPlayerView();
         resetRotateTouchUp();
         for (auto* b : v_->toolButtons()) b->setEnabled(true);

@@ -14,6 +14,8 @@
 
 #include "editor/window/edit_video_window_controller.h"
 #include "editor/window/editor_views.h"
+#include "editor/effects/kxfx_view.h"
+#include "editor/export/editor_export_attachment.h"
 #include "editor/subtitle/subtitle_panel.h"
 #include "editor/watermark/editor_side_panels.h"
 #include "editor/watermark/watermark_panel.h"
@@ -311,6 +313,29 @@ TEST_F(EditorFixture, ThePlayheadKnobFollowsThePictureAfterTrimChanges) {
     QTest::qWait(100);
     EXPECT_NEAR(player->currentTime().seconds(), 0.5, 0.1) << "the picture goes back to the range's start";
     EXPECT_NEAR(knobSeconds(), player->currentTime().seconds(), tolerance) << "at the end of the range";
+}
+
+// Right after the window opens, the first tool's fields are shown disabled while it settles,
+// never open-looking fields that drop what is typed. A range typed as soon as they are enabled is
+// what the window keeps, through the rest of its start (the effect panel settling).
+TEST_F(EditorFixture, ARangeTypedAsSoonAsTheFieldsAreEnabledIsKept) {
+    open(1);
+    for (auto* f : v().startFields() + v().stopFields()) EXPECT_FALSE(f->isEnabled()) << "open to typing while settling";
+    kestrel::test::typeInto(v().startMioSecondsField, QStringLiteral("500"), kestrel::test::Commit::Tab);
+    kestrel::test::typeInto(v().stopSecondsField, QStringLiteral("01"), kestrel::test::Commit::Tab);
+    auto* effects = editor->exportAttachment()->effectPanel();
+    ASSERT_TRUE(kestrel::test::waitUntil([&] { return effects->speedValueLabel->isEnabled(); }, 30000));
+    EXPECT_EQ(v().startMioSecondsField->text().toInt(), 500);
+    EXPECT_EQ(v().stopSecondsField->text().toInt(), 1);
+    EXPECT_NEAR(editor->cutTimeRange_start(), 0.5e6, 1);
+    EXPECT_NEAR(editor->cutTimeRange_stop(), 1e6, 1);
+
+    // The crop tile's fields likewise.
+    TearDown();
+    open(4);
+    for (auto* f : {v().cropTopField, v().cropLeftField, v().cropWidthField, v().cropHeightField})
+        EXPECT_FALSE(f->isEnabled()) << "open to typing while settling";
+    ASSERT_TRUE(kestrel::test::waitUntil([&] { return v().cropWidthField->isEnabled(); }, 30000));
 }
 
 // The editor's Add File panel offers the video kinds the tile's panel offers, webm and vob among

@@ -73,8 +73,8 @@ struct CropExport : ::testing::Test {
         window->setAlertPresenter([this](const QString& m) { alerts << m; });
         window->showWindow(QStringLiteral("Editor"));
         exportkit::ExportSession::setFailureAlert([this](QWidget*, const QString& text) { alerts << text; });
-        // The crop fields take typing once the window has settled.
-        waitUntil([this] { return !v().cropLeftField->isReadOnly() && !v().cropWidthField->isReadOnly(); });
+        // The crop fields are enabled once the window has settled.
+        waitUntil([this] { return v().cropLeftField->isEnabled() && v().cropWidthField->isEnabled(); });
     }
     static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
     // Typed key by key over the old value, ended with Return.

@@ -154,10 +154,10 @@ TEST(EffectPanel, OpenedForImageEnhancementStartsEnhanced) {
     EXPECT_TRUE(panel.effectItems().isEmpty());
     panel.setPlayer(player.get());
     panel.setIsMagicEnhance(true);
-    EXPECT_TRUE(panel.speedValueLabel->isReadOnly());
+    EXPECT_FALSE(panel.speedValueLabel->isEnabled());
     panel.magicEnhanceAction();
     EXPECT_TRUE(panel.magicEnhanceOn());
-    EXPECT_FALSE(panel.speedValueLabel->isReadOnly());
+    EXPECT_TRUE(panel.speedValueLabel->isEnabled());
     EXPECT_GT(meanAbsDiff(snapshotRGB(*player, &w, &h), plain), 1.0);
 }
 

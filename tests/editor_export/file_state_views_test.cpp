@@ -70,8 +70,8 @@ struct FileStateViews : ::testing::Test {
         window->showWindow(QStringLiteral("Editor"));
         exportkit::ExportSession::setFailureAlert([this](QWidget*, const QString& text) { alerts << text; });
         kt::activate(v().window);
-        // The opening tool's fields take typing once the window has settled.
-        kt::waitUntil([this] { return !v().startFields().first()->isReadOnly() && !effects().speedValueLabel->isReadOnly(); },
+        // The opening tool's fields are enabled once the window has settled.
+        kt::waitUntil([this] { return v().startFields().first()->isEnabled() && effects().speedValueLabel->isEnabled(); },
                       10000);
     }
     // Add File pressed; the open panel answers with the path.

@@ -86,7 +86,7 @@ TEST_P(MusicOnTheOutputTimeLine, SpeedAndTrimLeaveTheMusicWhereItWasTyped) {
     click(v.effectButton);
     kestrel::editor::KxfxView* effects = window->exportAttachment()->effectPanel();
     ASSERT_NE(effects, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return effects->speedValueLabel->isVisible() && !effects->speedValueLabel->isReadOnly(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return effects->speedValueLabel->isVisible() && effects->speedValueLabel->isEnabled(); }, 5000));
     typeInto(effects->speedValueLabel, QStringLiteral("1.50"), Commit::Tab);
     ASSERT_DOUBLE_EQ(effects->speed(), 1.5);
 

@@ -46,6 +46,10 @@ struct WindowFaults : ::testing::Test {
         ASSERT_NE(window->exportAttachment(), nullptr);
         run = window->exportAttachment()->exportRun();
         exportkit::ExportSession::setFailureAlert([this](QWidget*, const QString& text) { alerts << text; });
+        // What a person waits for before typing: the window settled after its load, its range
+        // fields and the speed field enabled.
+        ASSERT_TRUE(waitUntil([this] { return v().startFields().first()->isEnabled() && effects()->speedValueLabel->isEnabled(); },
+                              30000));
     }
     EditVideoWindowController::Views& v() { return window->views(); }
     kestrel::editor::KxfxView* effects() { return window->exportAttachment()->effectPanel(); }

@@ -76,13 +76,13 @@ EditorJourney::EditorJourney(int64_t tool, const std::string& clip, bool magicEn
     exportkit::ExportSession::setFailureAlert([this](QWidget*, const QString& text) { alerts_ << text; });
     window_->showWindow(QStringLiteral("Editor"));
     activate(window_->window());
-    // The opening tool's fields take typing a moment after the window opens, as a person sees
-    // the window settle before typing; typed earlier, the keys would be dropped.
+    // The opening tool's fields are shown disabled until the window has settled after its load,
+    // and a person waits for them.
     auto& v = views();
     const QList<kestrel::widgets::RDTextField*> opening = v.startFields() + v.stopFields() +
         QList<kestrel::widgets::RDTextField*>{v.cropTopField, v.cropLeftField, v.cropWidthField, v.cropHeightField};
     waitUntil([&] {
-        return std::none_of(opening.begin(), opening.end(), [](auto* f) { return f->isReadOnly(); });
+        return std::none_of(opening.begin(), opening.end(), [](auto* f) { return !f->isEnabled(); });
     }, 5000);
 }
 

@@ -93,7 +93,7 @@ TEST(EditorJourney, SpeedTypedIntoItsFieldIsExported) {
     kestrel::editor::KxfxView* panel = journey.controller()->exportAttachment()->effectPanel();
     ASSERT_NE(panel, nullptr);
     // The field takes typing once the window has settled (a moment after it opens).
-    ASSERT_TRUE(kt::waitUntil([&] { return !panel->speedValueLabel->isReadOnly(); }, 5000));
+    ASSERT_TRUE(kt::waitUntil([&] { return panel->speedValueLabel->isEnabled(); }, 5000));
     kt::typeInto(panel->speedValueLabel, QStringLiteral("2.00"), kt::Commit::Tab);
     ASSERT_DOUBLE_EQ(panel->speed(), 2.0);
     ASSERT_TRUE(journey.clickProfile(QStringLiteral("MP4")));

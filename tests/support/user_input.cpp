@@ -209,6 +209,12 @@ void activate(QWidget* widget) {
 }
 
 void typeInto(QWidget* field, const QString& text, Commit how, QWidget* elsewhere) {
+    // A person types once the field is there to take it: shown and enabled (a window still
+    // loading its file shows its fields disabled).
+    if (!QTest::qWaitFor([field] { return field->isVisible() && field->isEnabled(); }, 30000)) {
+        ADD_FAILURE() << describe(field) << " stayed " << (field->isVisible() ? "disabled" : "hidden") << ": nothing to type into";
+        return;
+    }
     activate(field);
     click(field);
     QWidget* focus = QApplication::focusWidget();

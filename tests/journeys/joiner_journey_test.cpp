@@ -5,7 +5,9 @@
 // must run from the first frame to the last.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdint>
@@ -21,7 +23,11 @@
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
+#include "export/settings/setting_menus.h"
+#include "export/ui/output_format_bar.h"
+#include "export/ui/setting_window_controller.h"
 #include "tools/joiner/joinner_window_controller.h"
+#include "widgets/zor_button.h"
 #include "tools/shared/clip_list_cell.h"
 #include "tools/shared/clip_list_view.h"
 #include "tools/shared/inset_button.h"
@@ -251,6 +257,55 @@ TEST_P(JoinerAudioProfileJourney, WritesTheClipsSoundAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Profiles, JoinerAudioProfileJourney, ::testing::Values("OGG", "M4A", "MP3"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Two clips with sound, Audio and OGG clicked, its settings opened from the profile's button and
+// mono at 22050 Hz picked in the dialog's pop-ups: the profile's 160 kbps is more than Vorbis
+// codes for that, so the dialog shows the nearest rate it takes (64 kbps) and the join writes
+// it: one mono 22050 Hz Vorbis stream of 64 kbit/s, sound throughout.
+TEST(JoinerSettingsJourney, MonoAt22050InOggIsWrittenAtABitRateVorbisTakes) {
+    kt::TempDir dir;
+    const QStringList clips = kt::journey::makeThreeJoinerClips(dir, "negate");
+    JoinerInUse joiner(dir);
+    ASSERT_TRUE(joiner.addFiles({clips[0], clips[1]}, 2));
+    ASSERT_TRUE(joiner.chooseCategory(QStringLiteral("Audio")));
+    ASSERT_TRUE(joiner.chooseProfile(QStringLiteral("OGG")));
+    exportkit::OutputFormatBar* bar = joiner.window().formatBar();
+    const int index = bar->functionItemChilds().indexOf(QStringLiteral("OGG"));
+    auto* settingsButton = bar->functionItemButtons()[size_t(index)]->findChild<QPushButton*>("settingsButton");
+    ASSERT_NE(settingsButton, nullptr);
+    QString shownBitrate;
+    bar->setSettingsRunner([&](exportkit::SettingWindowController* dialog) {
+        dialog->show();
+        kt::activate(dialog);
+        QComboBox* channels = dialog->popUp(exportkit::settings::Setting::Channels);
+        QComboBox* rates = dialog->popUp(exportkit::settings::Setting::SampleRate);
+        ASSERT_TRUE(kt::chooseInList(channels, channels->findText(QStringLiteral("1"))));
+        ASSERT_TRUE(kt::chooseInList(rates, rates->findText(QStringLiteral("22050 hz"))));
+        shownBitrate = dialog->popUp(exportkit::settings::Setting::AudioBitrate)->currentText();
+        dialog->hide();
+    });
+    kt::click(settingsButton);
+    ASSERT_EQ(shownBitrate, QStringLiteral("64 kbps"));
+    std::string out;
+    ASSERT_TRUE(joiner.join(&out));
+
+    const kt::ProbedMedia probed = kt::ffprobe(out);
+    ASSERT_TRUE(probed.ok) << probed.error;
+    ASSERT_EQ(probed.countOf("audio"), 1);
+    const kt::ProbedStream* sound = probed.firstOf("audio");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->codec, "vorbis");
+    EXPECT_EQ(sound->channels, 1);
+    EXPECT_EQ(sound->sample_rate, 22050);
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
+    const double length = 6;
+    const kt::SoundLevels levels = kt::soundLevels(out);
+    EXPECT_NEAR(levels.durationS(), length, 0.1) << levels.describe();
+    EXPECT_TRUE(kt::soundThroughout(levels, 0.05, length - 0.05)) << levels.describe();
+    // The rate shown is the one the stream states (Vorbis codes around it, less for a plain tone).
+    EXPECT_EQ(kt::streamField(out, "a", "bit_rate"), "64000");
+}
 
 // Evenly timed video rows, the screen recordings (judged by which picture is on screen when; of
 // the profile's shape, so the output maps onto them unpadded), and the transport stream with MP2

@@ -7,7 +7,9 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdint>
@@ -40,6 +42,15 @@ namespace joiner_journey_test {
 constexpr int kFps = 25;
 
 QString text(const char* key) { return services::localized(QString::fromLatin1(key)); }
+
+// What ffprobe prints for these arguments, bare values one a line.
+QString probed(const std::string& path, const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), QStringList{"-v", "error"} + arguments +
+                                           QStringList{"-of", "default=nw=1:nk=1", QString::fromStdString(path)});
+    if (!p.waitForStarted(10000) || !p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("(ffprobe failed)");
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
 
 TEST(JoinerJourney, ThreeClipsWithAFadeJoinFrameForFrame) {
     kt::TempDir dir;
@@ -223,6 +234,23 @@ TEST(JoinerSoundJourney, TwoWholeAlbumTracksKeptOriginalFollowEachOtherToTheSamp
         EXPECT_NEAR(track.end_ms, row.duration_s * 1000, located.tolerance_ms) << located.describe();
         EXPECT_GE(track.correlation, located.min_correlation) << located.describe();
     }
+    // Coded as the tracks were: at a variable rate about their average (a constant 128 kbit/s
+    // is poorer where they spend more, wasteful where they spend less), with the first one's tags
+    // and cover.
+    const std::string source = first.toStdString();
+    const QStringList sizes = probed(out, {"-select_streams", "a:0", "-show_entries", "packet=size"}).split('\n');
+    EXPECT_GT(QSet<QString>(sizes.begin(), sizes.end()).size(), 2) << "coded at a constant rate";
+    const std::string sourceRate = kt::streamField(source, "a", "bit_rate"), joinedRate = kt::streamField(out, "a", "bit_rate");
+    ASSERT_FALSE(sourceRate.empty());
+    ASSERT_FALSE(joinedRate.empty());
+    EXPECT_GE(std::stod(joinedRate), 0.9 * std::stod(sourceRate)) << "the source's " << sourceRate;
+    EXPECT_LE(std::stod(joinedRate), 1.3 * std::stod(sourceRate)) << "the source's " << sourceRate;
+    for (const char* tag : {"title", "artist", "album"})
+        EXPECT_EQ(probed(out, {"-show_entries", QStringLiteral("format_tags=%1").arg(tag)}),
+                  probed(source, {"-show_entries", QStringLiteral("format_tags=%1").arg(tag)}))
+            << tag;
+    EXPECT_EQ(kt::streamField(out, "v", "codec_name"), "png");
+    EXPECT_EQ(probed(out, {"-select_streams", "v:0", "-show_entries", "stream_disposition=attached_pic"}), "1");
 }
 
 // Two video clips with sound, the Audio tab clicked and one of its profiles, Start pressed: the

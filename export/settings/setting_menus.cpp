@@ -6,6 +6,7 @@
 #include "export/settings/setting_values.h"
 
 #include <QFileInfo>
+#include <cstdlib>
 
 namespace exportkit::settings {
 namespace {
@@ -121,6 +122,24 @@ SettingMenu buildMenu(Setting setting, const QStringList& items, const std::opti
     menu.selected = std::clamp(selectionFor(setting, items, title, joinner, onOpening), 0,
                                std::max(0, static_cast<int>(menu.titles.size()) - 1));
     return menu;
+}
+
+QStringList itemsTaken(const QStringList& items, const std::function<bool(int kbps)>& takes) {
+    QStringList taken;
+    for (const QString& item : items)
+        if (takes(leadingInt(item))) taken.append(item);
+    return taken.isEmpty() ? items : taken;
+}
+
+int nearestItem(const QStringList& items, int wanted) {
+    int nearest = -1;
+    for (int i = 0; i < items.size(); ++i) {
+        const int distance = std::abs(leadingInt(items[i]) - wanted);
+        if (nearest < 0 || distance < std::abs(leadingInt(items[nearest]) - wanted) ||
+            (distance == std::abs(leadingInt(items[nearest]) - wanted) && leadingInt(items[i]) < leadingInt(items[nearest])))
+            nearest = i;
+    }
+    return nearest;
 }
 
 std::optional<QString> storedValueForTitle(Setting setting, const QString& title, const QString& keepOriginalTitle) {

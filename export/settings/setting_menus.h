@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace exportkit::settings {
@@ -46,6 +47,13 @@ SettingMenu buildMenu(Setting setting, const QStringList& items, const std::opti
 // The value a chosen title stores: the title up to its unit; nothing (remove the key) for the
 // Keep Original item.
 std::optional<QString> storedValueForTitle(Setting setting, const QString& title, const QString& keepOriginalTitle);
+
+// The listed bit rates (kbit/s) the coder takes, in their order; all of them when it takes none,
+// so the menu never goes empty (the writer then brings the rate to one the coder takes).
+QStringList itemsTaken(const QStringList& items, const std::function<bool(int kbps)>& takes);
+// The index of the item whose number lies nearest to `wanted`, the lower one of two as near; -1
+// for none.
+int nearestItem(const QStringList& items, int wanted);
 
 // Custom value bounds: a typed size or bit rate outside them is not stored.
 inline constexpr int kMinCustomSide = 16, kMaxCustomSide = 8192;

@@ -1,5 +1,7 @@
 #include "export/ui/setting_window_controller.h"
 
+#include "engine/core/output/audio_coder_check.h"
+
 #include "export/profiles/profile_tree.h"
 #include "export/settings/setting_values.h"
 #include "export/ui/dialog_style.h"
@@ -273,6 +275,7 @@ void SettingWindowController::setViewChildes() {
     fillMenus(options, true);
     if (customVideoBit && bitrateIsCustom() && defaults.hasKey(kCustomBitrateKey))
         customVideoBit->setText(QString::number(defaults.integerForKey(kCustomBitrateKey)));
+    fitAudioBitrates();
 }
 
 void SettingWindowController::defaultSettings() {
@@ -297,6 +300,7 @@ void SettingWindowController::defaultSettings() {
         else
             defaults.removeObjectForKey(key);
     }
+    fitAudioBitrates();
 }
 
 void SettingWindowController::actiondefaultBtn() {
@@ -311,6 +315,7 @@ void SettingWindowController::actiondefaultBtn() {
 }
 
 void SettingWindowController::fillMenus(const settings::ProfileOptions& options, bool onOpening) {
+    options_ = options;
     for (Setting setting : settings::kAllSettings) {
         if (!popUps_[slot(setting)]) continue;
         setMenu(setting, settings::buildMenu(setting, options.items[slot(setting)], selectTitles_[slot(setting)], joinner_,
@@ -359,6 +364,48 @@ void SettingWindowController::chooseItem(Setting setting, int index) {
         if (fileType_ == 1) layoutForWidth(custom || sizeIsCustom() ? 480 : 360);
     }
     if (selectSettingCallbackBlock_) selectSettingCallbackBlock_(settings::flagOf(setting));
+    if (setting == Setting::AudioCodec || setting == Setting::Channels || setting == Setting::SampleRate) fitAudioBitrates();
+}
+
+std::optional<int> SettingWindowController::chosenNumber(Setting setting) const {
+    const QComboBox* popUp = popUps_[slot(setting)];
+    if (!popUp || popUp->currentIndex() < 0) return std::nullopt;
+    int number = 0;
+    if (popUp->currentText() == keepOriginalTitle()) {
+        if (simpdata_) number = static_cast<int>(setting == Setting::Channels ? simpdata_->a_channel : simpdata_->a_samplerate);
+    } else {
+        number = leadingInt(popUp->currentText());
+    }
+    return number > 0 ? std::optional<int>(number) : std::nullopt;
+}
+
+void SettingWindowController::fitAudioBitrates() {
+    QComboBox* popUp = popUps_[slot(Setting::AudioBitrate)];
+    const QComboBox* codecPopUp = popUps_[slot(Setting::AudioCodec)];
+    if (!popUp || !codecPopUp || popUp->count() == 0) return;
+    const QString codec = codecPopUp->currentText().trimmed();
+    const std::optional<int> channels = chosenNumber(Setting::Channels), rate = chosenNumber(Setting::SampleRate);
+    // With the codec, channels or rate left to the source and the source unknown, the writer
+    // brings a refused rate to one the coder takes.
+    if (codec.isEmpty() || codec == keepOriginalTitle() || !channels || !rate) return;
+    const QStringList items = settings::itemsTaken(options_.items[slot(Setting::AudioBitrate)], [&](int kbps) {
+        return kestrel::engine::audioCoderTakes(codec.toStdString(), *channels, *rate, int64_t{kbps} * 1000);
+    });
+    std::optional<QString> title = settings::storedValueForTitle(Setting::AudioBitrate, popUp->currentText(), keepOriginalTitle());
+    bool moved = false;
+    if (title && !title->isEmpty()) {
+        const int chosen = leadingInt(*title);
+        const int nearest = settings::nearestItem(items, chosen);
+        if (nearest >= 0 && leadingInt(items[nearest]) != chosen) {
+            title = QString::number(leadingInt(items[nearest]));
+            moved = true;
+        }
+    }
+    setMenu(Setting::AudioBitrate, settings::buildMenu(Setting::AudioBitrate, items, title, joinner_, options_.keepOriginal,
+                                                       false, keepOriginalTitle()));
+    if (!moved) return;
+    platform::UserDefaults::standard().setString(settings::keyOf(Setting::AudioBitrate, keys()), *title);
+    if (selectSettingCallbackBlock_) selectSettingCallbackBlock_(settings::flagOf(Setting::AudioBitrate));
 }
 
 void SettingWindowController::customValueChange(QWidget* field) {

@@ -103,6 +103,12 @@ private:
     bool sizeIsCustom() const;
     bool bitrateIsCustom() const;
     std::optional<QString> sourceTitle(settings::Setting setting) const;
+    // The number the pop-up of channels or sample rate stands for: its item's, the source's for
+    // Keep Original; none when unknown.
+    std::optional<int> chosenNumber(settings::Setting setting) const;
+    // The audio bit rates offered are those the coder takes at the chosen channels and sample
+    // rate; a chosen rate it refuses gives way to the nearest it takes, stored and reported.
+    void fitAudioBitrates();
 
     // Per custom field being edited: its stored value when the edit began (invalid: none).
     QHash<const QWidget*, QVariant> valueBeforeEdit_;
@@ -114,6 +120,7 @@ private:
     qint64 fileType_ = 1;
     QString pfPath_;
     std::optional<MediaProperties> simpdata_;
+    settings::ProfileOptions options_;
     SelectBlock selectSettingCallbackBlock_;
     Block settingCallbackBlock_;
     PromptRunner promptRunner_;

@@ -6,6 +6,7 @@
 #include "tests/engine/engine_test_helpers.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,44 @@ TEST(EngineConvertContainers, SoundTypeRefusesACodecItsPlayersDoNotExpect) {
     EXPECT_EQ(runConvert(dir.file("in.mp4"), dir.file("out.wav"), [](void* job) { apiMediaConvertSetAcodec(job, "aac"); }),
               -5);
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"in.mp4"}));
+}
+
+// Channels, rates and bit rates a coder refuses together (Vorbis codes mono at 22050 Hz at
+// under 96 kbit/s, Opus mono at no more than 256) are written at the nearest bit rate it takes,
+// where the settings come from the source and no dialog could offer only what the coder takes.
+TEST(EngineConvertContainers, SoundSettingsTheCoderRefusesAreWrittenAtTheNearestRateItTakes) {
+    TempDir dir;
+    FixtureSpec sound;
+    sound.width = 0;
+    sound.duration_s = 1.0;
+    makeMedia(dir.file("in.mka"), sound);
+    struct Case {
+        const char* extension;
+        const char* codec;
+        int sample_rate;
+        int kbps;
+        int written_rate;
+    };
+    const Case cases[] = {{"ogg", "vorbis", 22050, 160, 22050}, {"ogg", "vorbis", 44100, 320, 44100}, {"opus", "opus", 48000, 320, 48000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.codec) + " mono " + std::to_string(c.sample_rate) + " Hz " + std::to_string(c.kbps) + " kbps");
+        const std::string out = dir.file(std::string("out_") + c.codec + std::to_string(c.sample_rate) + "." + c.extension);
+        ASSERT_GE(runConvert(dir.file("in.mka"), out, [&](void* job) {
+            apiMediaConvertSetAcodec(job, c.codec);
+            apiMediaConvertSetAudioEncodeContext(job, 1, c.sample_rate);
+            apiMediaConvertSetAudioBitrate(job, c.kbps);
+        }), 1);
+        const ProbedMedia probed = ffprobe(out);
+        ASSERT_TRUE(probed.ok) << probed.error;
+        const ProbedStream* written = probed.firstOf("audio");
+        ASSERT_NE(written, nullptr);
+        EXPECT_EQ(written->codec, c.codec);
+        EXPECT_EQ(written->channels, 1);
+        EXPECT_EQ(written->sample_rate, c.written_rate);
+        EXPECT_TRUE(decodesCleanly(out));
+        const SoundLevels levels = soundLevels(out);
+        EXPECT_TRUE(soundThroughout(levels, 0.05, 0.95)) << levels.describe();
+    }
 }
 
 TEST(EngineConvertContainers, AudioOnlyTypesAreKnownByTheWholeExtension) {

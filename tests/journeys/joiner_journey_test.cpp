@@ -5,7 +5,11 @@
 // must run from the first frame to the last.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdint>
@@ -21,7 +25,11 @@
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
+#include "export/settings/setting_menus.h"
+#include "export/ui/output_format_bar.h"
+#include "export/ui/setting_window_controller.h"
 #include "tools/joiner/joinner_window_controller.h"
+#include "widgets/zor_button.h"
 #include "tools/shared/clip_list_cell.h"
 #include "tools/shared/clip_list_view.h"
 #include "tools/shared/inset_button.h"
@@ -34,6 +42,15 @@ namespace joiner_journey_test {
 constexpr int kFps = 25;
 
 QString text(const char* key) { return services::localized(QString::fromLatin1(key)); }
+
+// What ffprobe prints for these arguments, bare values one a line.
+QString probed(const std::string& path, const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), QStringList{"-v", "error"} + arguments +
+                                           QStringList{"-of", "default=nw=1:nk=1", QString::fromStdString(path)});
+    if (!p.waitForStarted(10000) || !p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("(ffprobe failed)");
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
 
 TEST(JoinerJourney, ThreeClipsWithAFadeJoinFrameForFrame) {
     kt::TempDir dir;
@@ -217,6 +234,23 @@ TEST(JoinerSoundJourney, TwoWholeAlbumTracksKeptOriginalFollowEachOtherToTheSamp
         EXPECT_NEAR(track.end_ms, row.duration_s * 1000, located.tolerance_ms) << located.describe();
         EXPECT_GE(track.correlation, located.min_correlation) << located.describe();
     }
+    // Coded as the tracks were: at a variable rate about their average (a constant 128 kbit/s
+    // is poorer where they spend more, wasteful where they spend less), with the first one's tags
+    // and cover.
+    const std::string source = first.toStdString();
+    const QStringList sizes = probed(out, {"-select_streams", "a:0", "-show_entries", "packet=size"}).split('\n');
+    EXPECT_GT(QSet<QString>(sizes.begin(), sizes.end()).size(), 2) << "coded at a constant rate";
+    const std::string sourceRate = kt::streamField(source, "a", "bit_rate"), joinedRate = kt::streamField(out, "a", "bit_rate");
+    ASSERT_FALSE(sourceRate.empty());
+    ASSERT_FALSE(joinedRate.empty());
+    EXPECT_GE(std::stod(joinedRate), 0.9 * std::stod(sourceRate)) << "the source's " << sourceRate;
+    EXPECT_LE(std::stod(joinedRate), 1.3 * std::stod(sourceRate)) << "the source's " << sourceRate;
+    for (const char* tag : {"title", "artist", "album"})
+        EXPECT_EQ(probed(out, {"-show_entries", QStringLiteral("format_tags=%1").arg(tag)}),
+                  probed(source, {"-show_entries", QStringLiteral("format_tags=%1").arg(tag)}))
+            << tag;
+    EXPECT_EQ(kt::streamField(out, "v", "codec_name"), "png");
+    EXPECT_EQ(probed(out, {"-select_streams", "v:0", "-show_entries", "stream_disposition=attached_pic"}), "1");
 }
 
 // Two video clips with sound, the Audio tab clicked and one of its profiles, Start pressed: the
@@ -251,6 +285,55 @@ TEST_P(JoinerAudioProfileJourney, WritesTheClipsSoundAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Profiles, JoinerAudioProfileJourney, ::testing::Values("OGG", "M4A", "MP3"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Two clips with sound, Audio and OGG clicked, its settings opened from the profile's button and
+// mono at 22050 Hz picked in the dialog's pop-ups: the profile's 160 kbps is more than Vorbis
+// codes for that, so the dialog shows the nearest rate it takes (64 kbps) and the join writes
+// it: one mono 22050 Hz Vorbis stream of 64 kbit/s, sound throughout.
+TEST(JoinerSettingsJourney, MonoAt22050InOggIsWrittenAtABitRateVorbisTakes) {
+    kt::TempDir dir;
+    const QStringList clips = kt::journey::makeThreeJoinerClips(dir, "negate");
+    JoinerInUse joiner(dir);
+    ASSERT_TRUE(joiner.addFiles({clips[0], clips[1]}, 2));
+    ASSERT_TRUE(joiner.chooseCategory(QStringLiteral("Audio")));
+    ASSERT_TRUE(joiner.chooseProfile(QStringLiteral("OGG")));
+    exportkit::OutputFormatBar* bar = joiner.window().formatBar();
+    const int index = bar->functionItemChilds().indexOf(QStringLiteral("OGG"));
+    auto* settingsButton = bar->functionItemButtons()[size_t(index)]->findChild<QPushButton*>("settingsButton");
+    ASSERT_NE(settingsButton, nullptr);
+    QString shownBitrate;
+    bar->setSettingsRunner([&](exportkit::SettingWindowController* dialog) {
+        dialog->show();
+        kt::activate(dialog);
+        QComboBox* channels = dialog->popUp(exportkit::settings::Setting::Channels);
+        QComboBox* rates = dialog->popUp(exportkit::settings::Setting::SampleRate);
+        ASSERT_TRUE(kt::chooseInList(channels, channels->findText(QStringLiteral("1"))));
+        ASSERT_TRUE(kt::chooseInList(rates, rates->findText(QStringLiteral("22050 hz"))));
+        shownBitrate = dialog->popUp(exportkit::settings::Setting::AudioBitrate)->currentText();
+        dialog->hide();
+    });
+    kt::click(settingsButton);
+    ASSERT_EQ(shownBitrate, QStringLiteral("64 kbps"));
+    std::string out;
+    ASSERT_TRUE(joiner.join(&out));
+
+    const kt::ProbedMedia probed = kt::ffprobe(out);
+    ASSERT_TRUE(probed.ok) << probed.error;
+    ASSERT_EQ(probed.countOf("audio"), 1);
+    const kt::ProbedStream* sound = probed.firstOf("audio");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->codec, "vorbis");
+    EXPECT_EQ(sound->channels, 1);
+    EXPECT_EQ(sound->sample_rate, 22050);
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
+    const double length = 6;
+    const kt::SoundLevels levels = kt::soundLevels(out);
+    EXPECT_NEAR(levels.durationS(), length, 0.1) << levels.describe();
+    EXPECT_TRUE(kt::soundThroughout(levels, 0.05, length - 0.05)) << levels.describe();
+    // The rate shown is the one the stream states (Vorbis codes around it, less for a plain tone).
+    EXPECT_EQ(kt::streamField(out, "a", "bit_rate"), "64000");
+}
 
 // Evenly timed video rows, the screen recordings (judged by which picture is on screen when; of
 // the profile's shape, so the output maps onto them unpadded), and the transport stream with MP2

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/output/copied_parameter_sets.h"
@@ -222,6 +223,9 @@ private:
     std::vector<uint8_t> parameter_sets_;  // owed to the clip's first picture
 };
 
+// Sound file types whose muxer writes an attached picture as the file's cover (its ID3 tag).
+bool keepsCover(const MediaOutput& output) { return std::string(output.format()->name) == "mp3"; }
+
 }  // namespace
 
 ResultCode copyJoin(JoinPlan& plan, MediaOutput& output, JoinJob& job, std::string* error) {
@@ -234,7 +238,7 @@ ResultCode copyJoin(JoinPlan& plan, MediaOutput& output, JoinJob& job, std::stri
         const AVStream* stream = first.input->stream(first_streams[i]);
         // Sound alone is copied only from whole files, which still meet at a junction.
         if (i == 1 && soundJoinedByCoding(stream->codecpar)) {
-            sound = JoinSoundCoder::open(stream, output, error);
+            sound = JoinSoundCoder::open(stream, first.clip.path, output, error);
             if (!sound) return ResultCode::EncoderMissing;
             continue;
         }
@@ -246,8 +250,26 @@ ResultCode copyJoin(JoinPlan& plan, MediaOutput& output, JoinJob& job, std::stri
         lanes[i].output_stream = index;
         lanes[i].time_base = stream->time_base;
     }
+    // Whole tracks joined into a sound file keep the first one's tags and cover: a player lists
+    // and shows the joined file as that album's.
+    const AVStream* cover = nullptr;
+    int cover_stream = -1;
+    if (output.audioOnly() && first.video_stream < 0) {
+        const AVFormatContext* source = first.input->format();
+        output.copyTags(source->metadata);
+        for (unsigned i = 0; i < source->nb_streams && keepsCover(output); ++i) {
+            if (!(source->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
+            cover = source->streams[i];
+            cover_stream = output.addCoverStream(cover);
+            break;
+        }
+    }
     if (output.writeHeader() < 0) {
         *error = "cannot start the joined file";
+        return ResultCode::WriteFailed;
+    }
+    if (cover_stream >= 0 && output.writeCover(cover, cover_stream) < 0) {
+        *error = "cannot write the cover of the joined file";
         return ResultCode::WriteFailed;
     }
     const int64_t total_us = plan.totalUs();

@@ -6,6 +6,7 @@ extern "C" {
 }
 #include <algorithm>
 
+#include "engine/core/input/mp3_rate_mode.h"
 #include "engine/core/output/codec_choice.h"
 #include "engine/core/timing/range_edges.h"
 
@@ -39,7 +40,8 @@ bool soundJoinedByCoding(const AVCodecParameters* par) {
     return encoder && !(encoder->capabilities & AV_CODEC_CAP_EXPERIMENTAL);
 }
 
-std::unique_ptr<JoinSoundCoder> JoinSoundCoder::open(const AVStream* like, MediaOutput& output, std::string* error) {
+std::unique_ptr<JoinSoundCoder> JoinSoundCoder::open(const AVStream* like, const std::string& path, MediaOutput& output,
+                                                     std::string* error) {
     const AVCodecParameters* par = like->codecpar;
     std::unique_ptr<JoinSoundCoder> coder(new JoinSoundCoder(output));
     AudioEncodeParams params;
@@ -52,6 +54,13 @@ std::unique_ptr<JoinSoundCoder> JoinSoundCoder::open(const AVStream* like, Media
     params.channels = std::max(1, par->ch_layout.nb_channels);
     params.sample_format = chooseSampleFormat(params.codec, AV_SAMPLE_FMT_FLTP);
     params.bit_rate = par->bit_rate;
+    if (par->codec_id == AV_CODEC_ID_MP3) {
+        // A variable-rate source coded at a constant rate comes out poorer where it spent more
+        // bits: the same quality where its header states one, else its average rate.
+        const Mp3RateMode mode = readMp3RateMode(path);
+        params.variable_rate = mode.variable;
+        params.variable_quality = mode.quality;
+    }
     params.global_header = output.wantsGlobalHeader();
     coder->encoder_ = StreamEncoder::openAudio(params, error);
     if (!coder->encoder_) return nullptr;

@@ -26,8 +26,10 @@ bool soundJoinedByCoding(const AVCodecParameters* par);
 
 class JoinSoundCoder {
 public:
-    // An encoder like the stream (codec, rate, channels, bit rate), its stream added to output.
-    static std::unique_ptr<JoinSoundCoder> open(const AVStream* like, MediaOutput& output, std::string* error);
+    // An encoder like the stream of the file at path (codec, rate, channels, bit rate, and for
+    // a variable-rate MP3 its quality or else its average rate), its stream added to output.
+    static std::unique_ptr<JoinSoundCoder> open(const AVStream* like, const std::string& path, MediaOutput& output,
+                                                std::string* error);
 
     // The next clip: its sound from start_us on the file's time line, laid from output_start_us.
     ResultCode startClip(const std::string& path, int64_t start_us, int64_t output_start_us, std::string* error);

@@ -112,6 +112,22 @@ int MediaOutput::addCopyStream(const AVStream* source) {
     return st->index;
 }
 
+int MediaOutput::addCoverStream(const AVStream* source) {
+    const int index = addCopyStream(source);
+    if (index >= 0) format_->streams[index]->disposition = AV_DISPOSITION_ATTACHED_PIC;
+    return index;
+}
+
+int MediaOutput::writeCover(const AVStream* source, int stream_index) {
+    PacketPtr picture = makePacket();
+    if (const int rc = av_packet_ref(picture.get(), &source->attached_pic); rc < 0) return rc;
+    picture->stream_index = stream_index;
+    picture->pos = -1;
+    return writeNow(picture.get());
+}
+
+void MediaOutput::copyTags(const AVDictionary* tags) { av_dict_copy(&format_->metadata, tags, 0); }
+
 int MediaOutput::writeHeader() {
     if (const int packet_bytes = programStreamPacketSize(format_.get())) format_->packet_size = packet_bytes;
     int rc = avformat_write_header(format_.get(), nullptr);

@@ -31,6 +31,13 @@ public:
     int addStream(const AVCodecContext* encoder);
     int addCopyStream(const AVStream* source);
 
+    // A cover picture copied from a source's attached picture stream (its one packet written
+    // with writeCover once the header is written). Returns its index or an AVERROR.
+    int addCoverStream(const AVStream* source);
+    int writeCover(const AVStream* source, int stream_index);
+    // Tags (title, artist, album, ...) written with the file; before the header.
+    void copyTags(const AVDictionary* tags);
+
     int writeHeader();
     // Moves the packet from `from` time base into the stream's and writes it interleaved.
     int write(AVPacket* packet, int stream_index, AVRational from);

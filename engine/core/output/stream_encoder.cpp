@@ -67,23 +67,73 @@ std::unique_ptr<StreamEncoder> StreamEncoder::openVideo(const VideoEncodeParams&
     return encoder;
 }
 
-std::unique_ptr<StreamEncoder> StreamEncoder::openAudio(const AudioEncodeParams& params, std::string* error) {
-    if (!params.codec) return failed(error, "no audio encoder");
-    quietFfmpegLog();
-    auto encoder = std::make_unique<StreamEncoder>();
-    encoder->context_.reset(avcodec_alloc_context3(params.codec));
-    AVCodecContext* ctx = encoder->context_.get();
-    if (!ctx) return failed(error, "out of memory");
+namespace {
+
+int openAudioContext(CodecContextPtr& context, const AudioEncodeParams& params) {
+    context.reset(avcodec_alloc_context3(params.codec));
+    AVCodecContext* ctx = context.get();
+    if (!ctx) return AVERROR(ENOMEM);
     ctx->sample_rate = params.sample_rate;
     ctx->sample_fmt = static_cast<AVSampleFormat>(params.sample_format);
     av_channel_layout_default(&ctx->ch_layout, params.channels);
     ctx->time_base = AVRational{1, params.sample_rate};
     if (params.bit_rate > 0) ctx->bit_rate = params.bit_rate;
+    if (params.variable_rate && params.variable_quality >= 0) {
+        ctx->flags |= AV_CODEC_FLAG_QSCALE;
+        ctx->global_quality = FF_QP2LAMBDA * params.variable_quality;
+    } else if (params.variable_rate && params.bit_rate > 0 && ctx->priv_data) {
+        av_opt_set_int(ctx->priv_data, "abr", 1, AV_OPT_SEARCH_CHILDREN);
+    }
     ctx->thread_count = 0;
     if (params.global_header) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int rc = avcodec_open2(ctx, params.codec, nullptr);
-    if (rc < 0) return failed(error, std::string("cannot open encoder ") + params.codec->name + ": " + ffErrorText(rc));
+    return avcodec_open2(ctx, params.codec, nullptr);
+}
+
+std::string channelWords(int channels) {
+    return channels == 1 ? "mono" : channels == 2 ? "stereo" : std::to_string(channels) + " channels";
+}
+
+}  // namespace
+
+std::unique_ptr<StreamEncoder> StreamEncoder::openAudio(const AudioEncodeParams& params, std::string* error) {
+    if (!params.codec) return failed(error, "no audio encoder");
+    quietFfmpegLog();
+    auto encoder = std::make_unique<StreamEncoder>();
+    int rc = openAudioContext(encoder->context_, params);
+    if (rc == AVERROR(ENOMEM) && !encoder->context_) return failed(error, "out of memory");
+    if (rc < 0 && params.bit_rate > 0) {
+        AudioEncodeParams taken = params;
+        taken.bit_rate = nearestAudioBitRate(params);
+        if (taken.bit_rate > 0 && taken.bit_rate != params.bit_rate) rc = openAudioContext(encoder->context_, taken);
+    }
+    if (rc < 0) {
+        // Said as the settings a person chose, so the refusal names its cause.
+        const std::string name = params.codec->long_name ? params.codec->long_name : params.codec->name;
+        return failed(error, "the " + name + " coder takes no " + channelWords(params.channels) + " sound at " +
+                                 std::to_string(params.sample_rate) + " Hz" +
+                                 (params.bit_rate > 0 ? " and " + std::to_string(params.bit_rate / 1000) + " kbit/s" : "") +
+                                 ": " + ffErrorText(rc));
+    }
     return encoder;
+}
+
+bool audioEncoderOpens(const AudioEncodeParams& params) {
+    if (!params.codec || params.sample_rate <= 0 || params.channels <= 0) return false;
+    quietFfmpegLog();
+    CodecContextPtr context;
+    return openAudioContext(context, params) >= 0;
+}
+
+int64_t nearestAudioBitRate(const AudioEncodeParams& params) {
+    if (audioEncoderOpens(params)) return params.bit_rate;
+    constexpr int64_t kStep = 8000, kLowest = 8000, kHighest = 512000;
+    AudioEncodeParams tried = params;
+    // Coders refuse rates too high for the channels more often than too low: below first.
+    for (tried.bit_rate = (params.bit_rate - 1) / kStep * kStep; tried.bit_rate >= kLowest; tried.bit_rate -= kStep)
+        if (audioEncoderOpens(tried)) return tried.bit_rate;
+    for (tried.bit_rate = (params.bit_rate / kStep + 1) * kStep; tried.bit_rate <= kHighest; tried.bit_rate += kStep)
+        if (audioEncoderOpens(tried)) return tried.bit_rate;
+    return 0;
 }
 
 int StreamEncoder::requiredFrameSize() const {

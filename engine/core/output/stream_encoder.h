@@ -42,12 +42,18 @@ struct AudioEncodeParams {
     int sample_format = -1;
     int channels = 0;
     int64_t bit_rate = 0;
+    // Variable-rate coding instead of a constant bit rate, for coders that have it (LAME): at
+    // this quality (0 best to 9) where it is 0 or more, else around bit_rate as an average.
+    bool variable_rate = false;
+    int variable_quality = -1;
     bool global_header = false;
 };
 
 class StreamEncoder {
 public:
     static std::unique_ptr<StreamEncoder> openVideo(const VideoEncodeParams& params, std::string* error = nullptr);
+    // A bit rate the coder refuses for the channels and sample rate (Vorbis and Opus cap it for
+    // mono, Vorbis for low rates) gives way to the nearest one it takes.
     static std::unique_ptr<StreamEncoder> openAudio(const AudioEncodeParams& params, std::string* error = nullptr);
 
     AVCodecContext* context() const { return context_.get(); }
@@ -62,6 +68,12 @@ public:
 private:
     CodecContextPtr context_;
 };
+
+// Whether the audio encoder opens with these parameters (opened and closed at once).
+bool audioEncoderOpens(const AudioEncodeParams& params);
+// The bit rate nearest to params.bit_rate, in steps of 8 kbit/s, the audio encoder opens with
+// (params.bit_rate itself when it does); 0 when it takes none.
+int64_t nearestAudioBitRate(const AudioEncodeParams& params);
 
 // The pixel format the encoder takes that loses least from `source`.
 int choosePixelFormat(const AVCodec* codec, int source_format);

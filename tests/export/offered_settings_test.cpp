@@ -1,0 +1,253 @@
+// Every setting the shipped profiles' dialogs offer is one the coder takes: for each channel
+// count and sample rate picked in the dialog's pop-ups, the bit rates offered are exactly those
+// the audio coder opens with; every offered frame size, frame rate and bit rate opens the video
+// coder. A bit rate the coder refuses once the channels or the rate change gives way to the
+// nearest one it takes, shown in its pop-up and stored.
+#include "engine/core/output/codec_choice.h"
+#include "engine/core/output/stream_encoder.h"
+#include "engine/core/timing/frame_rate.h"
+#include "export/profiles/profile_choice.h"
+#include "export/profiles/profile_tree.h"
+#include "export/profiles/target_properties.h"
+#include "export/ui/setting_window_controller.h"
+#include "platform/user_defaults.h"
+#include "services/language.h"
+
+#include "tests/export/qt_print.h"
+#include "tests/support/user_input.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <tuple>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+}
+
+using namespace exportkit;
+using settings::Setting;
+namespace kt = kestrel::test;
+namespace ke = kestrel::engine;
+
+namespace offered_settings_test {
+
+const QString kBundle = QStringLiteral(KESTREL_SOURCE_DIR "/Settings.bundle");
+
+void clearDefaults() {
+    auto& defaults = platform::UserDefaults::standard();
+    for (const QString& key : defaults.allKeys()) defaults.removeObjectForKey(key);
+}
+
+QString keepOriginalTitle() { return services::localized(QStringLiteral("Keep_OriginalStringValue")); }
+
+// The rows of a pop-up a person can pick as a value: not Keep Original, not Custom.
+QList<int> valueRows(const QComboBox* popUp) {
+    QList<int> rows;
+    for (int i = 0; i < popUp->count(); ++i)
+        if (popUp->itemText(i) != keepOriginalTitle() && popUp->itemText(i) != kCustomValue) rows.append(i);
+    return rows;
+}
+
+// A row picked as a person picks it; the row already shown is left as it is.
+bool pick(QComboBox* popUp, int row) { return popUp->currentIndex() == row || kt::chooseInList(popUp, row); }
+
+// Opened here with plain libavcodec, as the writers open it but without their fall-back to a
+// rate the coder takes: the answer is the coder's alone.
+bool audioCoderOpens(const QString& codecName, int channels, int sampleRate, int kbps) {
+    const AVCodec* codec = ke::findEncoderByName(codecName.toStdString(), AVMEDIA_TYPE_AUDIO);
+    if (!codec) return false;
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->sample_rate = ke::chooseSampleRate(codec, sampleRate);
+    ctx->sample_fmt = static_cast<AVSampleFormat>(ke::chooseSampleFormat(codec, AV_SAMPLE_FMT_FLTP));
+    av_channel_layout_default(&ctx->ch_layout, channels);
+    ctx->time_base = AVRational{1, ctx->sample_rate};
+    ctx->bit_rate = int64_t{kbps} * 1000;
+    const bool opened = avcodec_open2(ctx, codec, nullptr) >= 0;
+    avcodec_free_context(&ctx);
+    return opened;
+}
+
+bool videoCoderOpens(const QString& codecName, int width, int height, double fps, int kbps) {
+    const AVCodec* codec = ke::findEncoderByName(codecName.toStdString(), AVMEDIA_TYPE_VIDEO);
+    if (!codec) return false;
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->width = width;
+    ctx->height = height;
+    ctx->pix_fmt = static_cast<AVPixelFormat>(ke::choosePixelFormat(codec, AV_PIX_FMT_YUV420P));
+    ctx->framerate = ke::frameRateFromDouble(fps);
+    ctx->time_base = av_inv_q(ctx->framerate);
+    ctx->bit_rate = int64_t{kbps} * 1000;
+    ctx->thread_count = 1;  // what the coder refuses does not depend on its threads; opens faster
+    if (QLatin1String(codec->name) == QLatin1String("libx265")) av_opt_set(ctx->priv_data, "x265-params", "log-level=none", 0);
+    const bool opened = avcodec_open2(ctx, codec, nullptr) >= 0;
+    avcodec_free_context(&ctx);
+    return opened;
+}
+
+struct DialogInUse {
+    DialogInUse(const QString& pfPath, bool joiner, bool audioProfile) {
+        dialog.setJoinner(joiner);
+        dialog.setFileType(audioProfile ? 2 : 1);
+        dialog.setPfPath(pfPath);
+        dialog.displayViewChildes();
+        dialog.show();
+        kt::activate(&dialog);
+        QApplication::processEvents();
+        // The profile's own values, as the format bar stores them when the profile is clicked.
+        kt::click(dialog.defaultBtn);
+    }
+    ~DialogInUse() { dialog.hide(); }
+    QComboBox* popUp(Setting setting) const { return dialog.popUp(setting); }
+    SettingWindowController dialog;
+};
+
+class OfferedSettings : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { clearDefaults(); }
+    void TearDown() override { clearDefaults(); }
+    ProfileTree tree() const {
+        return GetParam() ? ProfileTree::joinerTree(kBundle) : ProfileTree::editorTree(kBundle);
+    }
+};
+
+TEST_P(OfferedSettings, EveryAudioCombinationOfferedIsOneTheCoderTakes) {
+    const ProfileTree profiles = tree();
+    // Profiles with the same lists offer the same combinations: each set is checked once.
+    std::set<std::tuple<QStringList, QStringList, QStringList, QStringList>> checked;
+    int combinations = 0;
+    for (const QString& category : profiles.getFunctionList()) {
+        for (const QString& name : profiles.getFunctionItemChildList(category)) {
+            if (name == kKeepOriginalProfile) continue;
+            SCOPED_TRACE((category + "/" + name).toStdString());
+            clearDefaults();
+            DialogInUse in(profiles.profilePath(category, name), GetParam(), category == QStringLiteral("Audio"));
+            QComboBox* codec = in.popUp(Setting::AudioCodec);
+            QComboBox* channels = in.popUp(Setting::Channels);
+            QComboBox* rates = in.popUp(Setting::SampleRate);
+            QComboBox* bitrates = in.popUp(Setting::AudioBitrate);
+            ASSERT_TRUE(codec && channels && rates && bitrates);
+            const settings::ProfileOptions listed = settings::readProfileOptions(profiles.profilePath(category, name));
+            const QStringList listedBitrates = listed.items[static_cast<size_t>(Setting::AudioBitrate)];
+            QStringList channelTitles, rateTitles;
+            for (int row : valueRows(channels)) channelTitles.append(channels->itemText(row));
+            for (int row : valueRows(rates)) rateTitles.append(rates->itemText(row));
+            if (!checked.insert({QStringList{codec->currentText()}, channelTitles, rateTitles, listedBitrates}).second) continue;
+
+            for (int channelRow : valueRows(channels)) {
+                ASSERT_TRUE(pick(channels, channelRow));
+                for (int rateRow : valueRows(rates)) {
+                    ASSERT_TRUE(pick(rates, rateRow));
+                    const int channelCount = leadingInt(channels->currentText());
+                    const int rate = leadingInt(rates->currentText());
+                    SCOPED_TRACE(QStringLiteral("%1 channels, %2 Hz").arg(channelCount).arg(rate).toStdString());
+                    QStringList offered, taken;
+                    for (int row : valueRows(bitrates)) offered.append(QString::number(leadingInt(bitrates->itemText(row))));
+                    for (const QString& item : listedBitrates)
+                        if (audioCoderOpens(codec->currentText(), channelCount, rate, leadingInt(item)))
+                            taken.append(QString::number(leadingInt(item)));
+                    if (listedBitrates.isEmpty()) {
+                        // A lossless coder has no bit rate to choose: it takes the channels and rate.
+                        EXPECT_TRUE(audioCoderOpens(codec->currentText(), channelCount, rate, 0));
+                        ++combinations;
+                        continue;
+                    }
+                    ASSERT_FALSE(taken.isEmpty()) << "the coder takes none of the listed bit rates";
+                    EXPECT_EQ(offered, taken);
+                    // What the pop-up shows is what is stored, and the coder takes it.
+                    const QString stored = platform::UserDefaults::standard().stringForKey(
+                        settings::keyOf(Setting::AudioBitrate, in.dialog.keys()));
+                    if (bitrates->currentText() != keepOriginalTitle()) {
+                        EXPECT_EQ(leadingInt(stored), leadingInt(bitrates->currentText()));
+                        EXPECT_TRUE(taken.contains(QString::number(leadingInt(bitrates->currentText()))))
+                            << bitrates->currentText().toStdString();
+                    }
+                    combinations += static_cast<int>(listedBitrates.size());
+                }
+            }
+        }
+    }
+    EXPECT_GT(combinations, 56);
+}
+
+// Every frame size, frame rate and bit rate each video profile of both trees offers. The
+// external coders (x264, x265, libvpx) refuse by size and rate, never by a bit rate of the
+// lists, and opening one at 1080p costs up to a tenth of a second: each of their sizes is
+// opened at every rate and every bit rate, not at every pair of them.
+TEST(OfferedVideoSettings, EveryVideoCombinationOfferedOpensTheCoder) {
+    clearDefaults();
+    std::set<std::tuple<QString, int, int, double, int>> checked;
+    for (const bool joiner : {false, true}) {
+        const ProfileTree profiles = joiner ? ProfileTree::joinerTree(kBundle) : ProfileTree::editorTree(kBundle);
+        for (const QString& name : profiles.getFunctionItemChildList(QStringLiteral("Video"))) {
+            if (name == kKeepOriginalProfile) continue;
+            SCOPED_TRACE(name.toStdString());
+            DialogInUse in(profiles.profilePath(QStringLiteral("Video"), name), joiner, false);
+            const QString codec = in.popUp(Setting::VideoCodec)->currentText();
+            const QComboBox* sizes = in.popUp(Setting::FrameSize);
+            const QComboBox* rates = in.popUp(Setting::FrameRate);
+            const QComboBox* bitrates = in.popUp(Setting::VideoBitrate);
+            const AVCodec* coder = ke::findEncoderByName(codec.toStdString(), AVMEDIA_TYPE_VIDEO);
+            ASSERT_NE(coder, nullptr) << codec.toStdString();
+            const bool external = QString::fromLatin1(coder->name).startsWith(QStringLiteral("lib"));
+            ASSERT_FALSE(valueRows(sizes).isEmpty());
+            const double shownRate = leadingDouble(rates->currentText());
+            const int shownBitrate = leadingInt(bitrates->currentText());
+            for (int sizeRow : valueRows(sizes)) {
+                const QStringList sides = sizes->itemText(sizeRow).split(QLatin1Char('x'));
+                ASSERT_EQ(sides.size(), 2) << sizes->itemText(sizeRow).toStdString();
+                const int width = leadingInt(sides[0]), height = leadingInt(sides[1]);
+                for (int rateRow : valueRows(rates)) {
+                    const double fps = leadingDouble(rates->itemText(rateRow));
+                    for (int bitrateRow : valueRows(bitrates)) {
+                        const int kbps = leadingInt(bitrates->itemText(bitrateRow));
+                        if (external && fps != shownRate && kbps != shownBitrate) continue;
+                        if (!checked.insert({codec, width, height, fps, kbps}).second) continue;
+                        EXPECT_TRUE(videoCoderOpens(codec, width, height, fps, kbps))
+                            << codec.toStdString() << " " << width << "x" << height << " at " << fps << " fps, " << kbps
+                            << " kbps";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked.size(), 1000u);
+    clearDefaults();
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, OfferedSettings, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Joiner" : "Editor"; });
+
+// OGG at its default 160 kbps: mono at 22050 Hz is more than Vorbis codes, so picking them
+// brings the bit rate down to the nearest it takes (64 kbps, the only listed one under its 96),
+// shown and stored; picking stereo at 44100 again offers every listed rate.
+TEST(OfferedSettingsClamp, MonoAt22050BringsTheOggBitRateToOneVorbisTakes) {
+    clearDefaults();
+    const ProfileTree profiles = ProfileTree::editorTree(kBundle);
+    DialogInUse in(profiles.profilePath(QStringLiteral("Audio"), QStringLiteral("OGG")), false, true);
+    std::vector<int> flags;
+    in.dialog.setSelectSettingCallbackBlock([&](int flag) { flags.push_back(flag); });
+    QComboBox* channels = in.popUp(Setting::Channels);
+    QComboBox* rates = in.popUp(Setting::SampleRate);
+    QComboBox* bitrates = in.popUp(Setting::AudioBitrate);
+    ASSERT_EQ(bitrates->currentText(), "160 kbps");
+    ASSERT_TRUE(kt::chooseInList(channels, channels->findText("1")));
+    ASSERT_TRUE(kt::chooseInList(rates, rates->findText("22050 hz")));
+    EXPECT_EQ(bitrates->currentText(), "64 kbps");
+    EXPECT_EQ(platform::UserDefaults::standard().stringForKey(ChoiceKeys::editor().abitrate), "64");
+    EXPECT_EQ(bitrates->findText("96 kbps"), -1);
+    // Mono at 44100 Hz takes 160 kbps; at 22050 it does not.
+    EXPECT_EQ(flags, (std::vector<int>{kSettingChannels, kSettingSampleRate, kSettingAudioBitrate}));
+
+    ASSERT_TRUE(kt::chooseInList(channels, channels->findText("2(Stereo)")));
+    ASSERT_TRUE(kt::chooseInList(rates, rates->findText("44100 hz")));
+    EXPECT_NE(bitrates->findText("320 kbps"), -1);
+    EXPECT_EQ(bitrates->currentText(), "64 kbps");  // a rate the coder takes stays as chosen
+    clearDefaults();
+}
+
+}  // namespace offered_settings_test

@@ -202,13 +202,14 @@ std::optional<QPoint> pointBeside(tools::collage::CollageWindowController* colla
     return std::nullopt;
 }
 
-// The collage with a clip in its first cell and the same clip's sound as its music (the open
-// panel answers with the gallery's clip); nullptr when it did not get there.
-tools::collage::CollageWindowController* filledCollage(QWidget* opened) {
+// The collage with a clip in its first cell and, when asked, the same clip's sound as its music
+// (the open panel answers with the gallery's clip); nullptr when it did not get there.
+tools::collage::CollageWindowController* filledCollage(QWidget* opened, bool withMusic) {
     auto* collage = qobject_cast<tools::collage::CollageWindowController*>(opened);
     if (!collage || !waitUntil([&] { return framed(collage); }, kGuardMs) || collage->cellViews().isEmpty()) return nullptr;
     click(collage->cellViews().first());
     if (!waitUntil([&] { return collage->cellViews().first()->holdsFile() && collage->musicBox->isEnabled(); }, kGuardMs)) return nullptr;
+    if (!withMusic) return collage;
     if (!chooseInList(collage->musicBox, collage->musicBox->count() - 1)) return nullptr;
     return waitUntil([&] { return collage->cutMusicBtn->isEnabled(); }, kGuardMs) ? collage : nullptr;
 }
@@ -245,20 +246,20 @@ void expectStaysAboveAfterAClickBeside(tools::collage::CollageWindowController* 
 }
 
 TEST_P(CollageSubWindowAbove, TrimAndCropStaysAboveTheCollageWhenTheCollageIsClicked) {
-    auto* collage = filledCollage(openWindow());
-    ASSERT_NE(collage, nullptr) << "the collage did not open with a clip and music";
+    auto* collage = filledCollage(openWindow(), false);
+    ASSERT_NE(collage, nullptr) << "the collage did not open with a clip";
     expectStaysAboveAfterAClickBeside(collage, [&] { click(collage->trimBtn); }, "trim and crop");
 }
 
 TEST_P(CollageSubWindowAbove, MusicTrimStaysAboveTheCollageWhenTheCollageIsClicked) {
-    auto* collage = filledCollage(openWindow());
+    auto* collage = filledCollage(openWindow(), true);
     ASSERT_NE(collage, nullptr) << "the collage did not open with a clip and music";
     expectStaysAboveAfterAClickBeside(collage, [&] { click(collage->cutMusicBtn); }, "music trim");
 }
 
 TEST_P(CollageSubWindowAbove, FilterWindowStaysAboveTheCollageWhenTheCollageIsClicked) {
-    auto* collage = filledCollage(openWindow());
-    ASSERT_NE(collage, nullptr) << "the collage did not open with a clip and music";
+    auto* collage = filledCollage(openWindow(), false);
+    ASSERT_NE(collage, nullptr) << "the collage did not open with a clip";
     expectStaysAboveAfterAClickBeside(
         collage, [&] { EXPECT_TRUE(chooseInList(collage->filterBox, collage->filterBox->count() - 1)); }, "filter");
 }

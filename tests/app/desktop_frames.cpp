@@ -5,6 +5,7 @@
 // collage's filter window, opened from its filter menu once a cell holds a clip. The
 // offscreen platform's frames are a few pixels without a title bar, so only a real window
 // manager shows a window that runs past the screen's bottom by its title bar's height.
+// The collage's sub-windows stay above it when it is clicked beside them (a real click).
 // With KESTREL_DESKTOP_SHOTS set to a folder, each case also saves the whole screen there
 // (window manager's frames included), for a person to look at.
 #include "tests/app/window_controls.h"
@@ -14,6 +15,7 @@
 #include "tools/collage/collage_cell_view.h"
 #include "tools/collage/collage_window_controller.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QComboBox>
 #include <QScreen>
@@ -185,11 +187,15 @@ QString managerTitle(const QWidget* window) {
 }
 
 // A click through the X server (xdotool) at a point of the screen, as a person's hand makes it.
+// The server takes the move before the click (one connection, in order); xdotool's own wait for
+// the move (--sync) can hang where the pointer stands there already.
 bool realClickAt(QPoint global) {
-    return commandOutput(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+    return commandOutput(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
                                                      QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")})
         .has_value();
 }
+
+bool realClick(QWidget* control) { return realClickAt(control->mapToGlobal(control->rect().center())); }
 
 // A point of the collage a person clicks beside the sub-window: the centre of the first of its
 // controls that lies outside the sub-window's frame.
@@ -242,7 +248,13 @@ void expectStaysAboveAfterAClickBeside(tools::collage::CollageWindowController* 
                                 << collageAt << ") after a click on the collage at " << at->x() << "," << at->y();
     EXPECT_TRUE(sub->isVisible());
     EXPECT_TRUE(closeWindow(sub));
-    EXPECT_TRUE(waitUntil([&] { return collage->openSubWindow() == nullptr; }, kGuardMs));
+    ASSERT_TRUE(waitUntil([&] { return collage->openSubWindow() == nullptr; }, kGuardMs));
+    // Closed, it leaves a collage that answers the next click: its aspect box opens its list.
+    QAbstractItemView* aspects = collage->aspectBox->view();
+    ASSERT_TRUE(realClick(collage->aspectBox));
+    EXPECT_TRUE(waitUntil([&] { return aspects->isVisible(); }, kGuardMs))
+        << "the collage did not answer a click after the " << name << " window closed";
+    if (aspects->isVisible()) collage->aspectBox->hidePopup();
 }
 
 TEST_P(CollageSubWindowAbove, TrimAndCropStaysAboveTheCollageWhenTheCollageIsClicked) {

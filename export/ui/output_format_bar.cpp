@@ -133,7 +133,7 @@ void OutputFormatBar::initfunctionView() {
         tab->setSelectedTitleColor(QColor(255, 255, 255, 204));
         tab->setCellTextPosition(4);
         tab->setFontsize(13);
-        tab->setTitle(functionList_[i]);
+        tab->setTitle(categoryTitle(functionList_[i]));
         tab->setIndex(i + 1);
         tab->setSelected(false);
         tab->setEnabled(choicesEnabled_);

@@ -1,5 +1,8 @@
 #include "export/ui/output_format_bar_texts.h"
 
+#include "export/profiles/profile_tree.h"
+#include "services/language.h"
+
 #include <QFontMetricsF>
 #include <QLabel>
 #include <algorithm>
@@ -23,7 +26,16 @@ FittedText fitText(const QFont& font, const QString& text, int width, Qt::TextEl
     return {shown, true};
 }
 
-QString headerTitle(const QString& profileName) { return QStringLiteral("Target Format: %1").arg(profileName); }
+QString headerTitle(const QString& profileName) {
+    return services::localized(QStringLiteral("FormatBarTargetFormat")).arg(profileName);
+}
+
+QString categoryTitle(const QString& category) {
+    if (category == kCustomCategory) return services::localized(QStringLiteral("FormatBarCustomTab"));
+    if (category == QLatin1String("Video")) return services::localized(QStringLiteral("VideoLabelTitle"));
+    if (category == QLatin1String("Audio")) return services::localized(QStringLiteral("AudioLabelTitle"));
+    return category;
+}
 
 FittedText fitHeaderTitle(const QFont& font, const QString& profileName, int width) {
     const QString prefix = headerTitle(QString());

@@ -20,9 +20,12 @@ struct FittedText {
 // text when it fits width in font, else text cut with an ellipsis.
 FittedText fitText(const QFont& font, const QString& text, int width, Qt::TextElideMode mode = Qt::ElideMiddle);
 
-// The header title "Target Format: %@" with the profile name (a fixed text, as the bar's other
-// texts: category and profile names are shown as the profile tree names them).
+// The header title "Target Format: %1" in the interface language, the profile name at its end
+// (profile names are shown as the profile tree names them: most are format names).
 QString headerTitle(const QString& profileName);
+// A category's name on its tab: the profile tree's own categories in the interface language, a
+// folder added beside them as it is named.
+QString categoryTitle(const QString& category);
 // The header title cut in the name when the whole does not fit width.
 FittedText fitHeaderTitle(const QFont& font, const QString& profileName, int width);
 

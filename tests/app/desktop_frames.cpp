@@ -5,6 +5,7 @@
 // collage's filter window, opened from its filter menu once a cell holds a clip. The
 // offscreen platform's frames are a few pixels without a title bar, so only a real window
 // manager shows a window that runs past the screen's bottom by its title bar's height.
+// The collage's sub-windows stay above it when it is clicked beside them (a real click).
 // With KESTREL_DESKTOP_SHOTS set to a folder, each case also saves the whole screen there
 // (window manager's frames included), for a person to look at.
 #include "tests/app/window_controls.h"
@@ -14,14 +15,21 @@
 #include "tools/collage/collage_cell_view.h"
 #include "tools/collage/collage_window_controller.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QComboBox>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace kestrel::test {
 namespace {
@@ -142,6 +150,134 @@ TEST_P(CollageFilterFrame, FilterWindowOpensWithTitleBarAndButtonsOnTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Collage, CollageFilterFrame,
                          ::testing::Combine(::testing::ValuesIn(desktopLanguages()),
+                                            ::testing::Values(std::string("collage"))),
+                         galleryCaseName);
+
+// The collage's sub-windows (trim and crop, music trim, filters) are modal to it: a click on the
+// collage, outside the sub-window, must leave the sub-window above it, where the person can still
+// reach it (a window the manager does not know as the collage's own goes behind it, and the
+// blocked collage then answers nothing). The click is a real one (xdotool, through the X server),
+// so the window manager sees it as it sees a person's.
+class CollageSubWindowAbove : public DesktopFrames {};
+
+// What the program printed; nothing when it did not run to a good end.
+std::optional<QString> commandOutput(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(kGuardMs) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The window manager's client windows, lowest first (its stacking list on the root window).
+QList<qulonglong> stackedClients() {
+    QList<qulonglong> ids;
+    const QString line =
+        commandOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}).value_or(QString());
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto it = id.globalMatch(line); it.hasNext();) ids << it.next().captured().toULongLong(nullptr, 16);
+    return ids;
+}
+
+// The title the window manager shows for the window (it sets it as it handles the window's title).
+QString managerTitle(const QWidget* window) {
+    return commandOutput(QStringLiteral("xprop"),
+                         {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_VISIBLE_NAME")})
+        .value_or(QString());
+}
+
+// A click through the X server (xdotool) at a point of the screen, as a person's hand makes it.
+// The server takes the move before the click (one connection, in order); xdotool's own wait for
+// the move (--sync) can hang where the pointer stands there already.
+bool realClickAt(QPoint global) {
+    return commandOutput(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
+                                                     QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")})
+        .has_value();
+}
+
+bool realClick(QWidget* control) { return realClickAt(control->mapToGlobal(control->rect().center())); }
+
+// A point of the collage a person clicks beside the sub-window: the centre of the first of its
+// controls that lies outside the sub-window's frame.
+std::optional<QPoint> pointBeside(tools::collage::CollageWindowController* collage, const QWidget* sub) {
+    const QRect covered = outerFrame(sub);
+    for (QWidget* control : reachableControls(collage)) {
+        const QPoint centre = control->mapToGlobal(control->rect().center());
+        if (!covered.contains(centre) && collage->geometry().contains(centre)) return centre;
+    }
+    return std::nullopt;
+}
+
+// The collage with a clip in its first cell and, when asked, the same clip's sound as its music
+// (the open panel answers with the gallery's clip); nullptr when it did not get there.
+tools::collage::CollageWindowController* filledCollage(QWidget* opened, bool withMusic) {
+    auto* collage = qobject_cast<tools::collage::CollageWindowController*>(opened);
+    if (!collage || !waitUntil([&] { return framed(collage); }, kGuardMs) || collage->cellViews().isEmpty()) return nullptr;
+    click(collage->cellViews().first());
+    if (!waitUntil([&] { return collage->cellViews().first()->holdsFile() && collage->musicBox->isEnabled(); }, kGuardMs)) return nullptr;
+    if (!withMusic) return collage;
+    if (!chooseInList(collage->musicBox, collage->musicBox->count() - 1)) return nullptr;
+    return waitUntil([&] { return collage->cutMusicBtn->isEnabled(); }, kGuardMs) ? collage : nullptr;
+}
+
+// The sub-window the collage shows once open() ran, clicked beside on the collage by a real
+// click: still above the collage in the window manager's stacking order.
+void expectStaysAboveAfterAClickBeside(tools::collage::CollageWindowController* collage, const std::function<void()>& open,
+                                       const std::string& name) {
+    open();
+    ASSERT_TRUE(waitUntil([&] { return collage->openSubWindow() && collage->openSubWindow()->isVisible(); }, kGuardMs))
+        << "no " << name << " window";
+    QPointer<QWidget> sub = collage->openSubWindow();
+    ASSERT_TRUE(waitUntil([&] { return framed(sub) && sub->windowHandle()->isExposed(); }, kGuardMs));
+    const std::optional<QPoint> at = pointBeside(collage, sub);
+    ASSERT_TRUE(at.has_value()) << "the " << name << " window covers every control of the collage";
+    ASSERT_TRUE(realClickAt(*at)) << "xdotool did not click (is the xdotool package installed?)";
+    // The manager handles the click before a title change made after it: once it shows the
+    // collage's new title, whatever the click made it do is done.
+    const QString title = collage->windowTitle();
+    const QString marker = title + QStringLiteral(" (clicked)");
+    collage->setWindowTitle(marker);
+    const bool handled = waitUntil([&] { return managerTitle(collage).contains(marker); }, kGuardMs);
+    collage->setWindowTitle(title);
+    ASSERT_TRUE(handled) << "the window manager never showed the collage's title";
+    const QList<qulonglong> stacked = stackedClients();
+    const qsizetype collageAt = stacked.indexOf(qulonglong(collage->winId()));
+    const qsizetype subAt = stacked.indexOf(qulonglong(sub->winId()));
+    ASSERT_GE(collageAt, 0) << "the collage is not in the window manager's stacking list";
+    EXPECT_GT(subAt, collageAt) << "the " << name << " window (" << subAt << " in the stacking list) lies under the collage ("
+                                << collageAt << ") after a click on the collage at " << at->x() << "," << at->y();
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_TRUE(closeWindow(sub));
+    ASSERT_TRUE(waitUntil([&] { return collage->openSubWindow() == nullptr; }, kGuardMs));
+    // Closed, it leaves a collage that answers the next click: its aspect box opens its list.
+    QAbstractItemView* aspects = collage->aspectBox->view();
+    ASSERT_TRUE(realClick(collage->aspectBox));
+    EXPECT_TRUE(waitUntil([&] { return aspects->isVisible(); }, kGuardMs))
+        << "the collage did not answer a click after the " << name << " window closed";
+    if (aspects->isVisible()) collage->aspectBox->hidePopup();
+}
+
+TEST_P(CollageSubWindowAbove, TrimAndCropStaysAboveTheCollageWhenTheCollageIsClicked) {
+    auto* collage = filledCollage(openWindow(), false);
+    ASSERT_NE(collage, nullptr) << "the collage did not open with a clip";
+    expectStaysAboveAfterAClickBeside(collage, [&] { click(collage->trimBtn); }, "trim and crop");
+}
+
+TEST_P(CollageSubWindowAbove, MusicTrimStaysAboveTheCollageWhenTheCollageIsClicked) {
+    auto* collage = filledCollage(openWindow(), true);
+    ASSERT_NE(collage, nullptr) << "the collage did not open with a clip and music";
+    expectStaysAboveAfterAClickBeside(collage, [&] { click(collage->cutMusicBtn); }, "music trim");
+}
+
+TEST_P(CollageSubWindowAbove, FilterWindowStaysAboveTheCollageWhenTheCollageIsClicked) {
+    auto* collage = filledCollage(openWindow(), false);
+    ASSERT_NE(collage, nullptr) << "the collage did not open with a clip";
+    expectStaysAboveAfterAClickBeside(
+        collage, [&] { EXPECT_TRUE(chooseInList(collage->filterBox, collage->filterBox->count() - 1)); }, "filter");
+}
+
+INSTANTIATE_TEST_SUITE_P(Collage, CollageSubWindowAbove,
+                         ::testing::Combine(::testing::Values(languageIndex("en")),
                                             ::testing::Values(std::string("collage"))),
                          galleryCaseName);
 

@@ -9,6 +9,7 @@
 #include "export/ui/export_window_controller.h"
 #include "export/ui/input_file_name_window_controller.h"
 #include "export/ui/output_format_bar.h"
+#include "export/ui/output_format_bar_texts.h"
 #include "export/ui/setting_window_controller.h"
 #include "export/ui/start_export_window_controller.h"
 #include "platform/user_defaults.h"
@@ -180,7 +181,7 @@ void expectProfileNamesFit(const OutputFormatBar& bar, const std::string& state)
 // tip; it stays inside the header and clear of the arrow shown on small screens.
 void expectHeaderFits(const OutputFormatBar& bar, const std::string& state) {
     const kestrel::widgets::ZorButton* header = bar.showFunctionBtn();
-    const QString whole = "Target Format: " + bar.functionItemChilds().value(static_cast<int>(bar.selectItemIndex()) - 1);
+    const QString whole = exportkit::headerTitle(bar.functionItemChilds().value(static_cast<int>(bar.selectItemIndex()) - 1));
     const QString shown = header->contentTitle();
     const std::string where = state + ", header \"" + shown.toStdString() + "\"";
     kestrel::widgets::ZorLayoutInput layout = header->layoutInput();
@@ -192,7 +193,7 @@ void expectHeaderFits(const OutputFormatBar& bar, const std::string& state) {
     if (shown == whole) {
         EXPECT_TRUE(header->toolTip().isEmpty()) << where;
     } else {
-        EXPECT_TRUE(shown.startsWith("Target Format: ") && shown.endsWith(kEllipsis)) << where;
+        EXPECT_TRUE(shown.startsWith(exportkit::headerTitle(QString())) && shown.endsWith(kEllipsis)) << where;
         EXPECT_EQ(header->toolTip(), whole) << where;
     }
 }

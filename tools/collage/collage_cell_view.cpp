@@ -43,6 +43,8 @@ void CollageCellView::clearFile() {
     cell = session::CollageCell{};
     cell.show = show;
     crop = session::CellEdges{};
+    fileSize = -1;
+    fileTime = QDateTime();
     update();
 }
 

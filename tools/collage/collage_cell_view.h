@@ -4,6 +4,7 @@
 // (what the composition is built from) and the crop the user chose; it never calls the engine.
 #include "session/edit/collage_composition.h"
 
+#include <QDateTime>
 #include <QPoint>
 #include <QWidget>
 
@@ -21,6 +22,10 @@ public:
 
     session::CollageCell cell;
     session::CellEdges crop;   // the user's crop of the turned, mirrored picture
+    // The file's size and modification time when it was read: a file replaced on disk since then
+    // is read again before the cell is shown or exported.
+    qint64 fileSize = -1;
+    QDateTime fileTime;
 
     bool holdsFile() const { return !cell.path.isEmpty(); }
     // Empties the cell, keeping its place in the layout.

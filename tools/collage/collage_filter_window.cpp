@@ -54,9 +54,11 @@ QIcon coverIcon(const QPixmap& cover) {
 
 CollageFilterWindow::CollageFilterWindow(const session::CollageSpec& spec, int previewWidth, int previewHeight,
                                          Result result, QWidget* parent)
-    : QWidget(parent, Qt::Window), chosenTable_(spec.lookupPath), result_(std::move(result)) {
+    : QWidget(parent, Qt::Dialog), chosenTable_(spec.lookupPath), result_(std::move(result)) {
     setObjectName(QStringLiteral("collageFilterWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Modal to its collage, and a dialog to the window manager: the collage is named its transient
+    // parent, so a click on the collage never buries this window behind it.
     setWindowModality(Qt::WindowModal);
     widgets::applyToolWindowLook(this);
     setWindowTitle(localized(QStringLiteral("Collage_FilterTitle")));

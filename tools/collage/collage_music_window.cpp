@@ -40,9 +40,11 @@ ZorButton* transportButton(QWidget* parent, const char* stem, const char* suffix
 
 CollageMusicWindow::CollageMusicWindow(const QString& path, int64_t duration_us, int64_t used_start_us,
                                        int64_t used_duration_us, Result result, QWidget* parent)
-    : QWidget(parent, Qt::Window), result_(std::move(result)) {
+    : QWidget(parent, Qt::Dialog), result_(std::move(result)) {
     setObjectName(QStringLiteral("collageMusicWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Modal to its collage, and a dialog to the window manager: the collage is named its transient
+    // parent, so a click on the collage never buries this window behind it.
     setWindowModality(Qt::WindowModal);
     widgets::applyToolWindowLook(this);
     player_ = new TrimPlayer(path, nullptr, this);

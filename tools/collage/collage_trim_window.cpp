@@ -51,9 +51,11 @@ QString timeText(int64_t time_us) { return services::HelpClass::returnTimeToStr(
 
 CollageTrimWindow::CollageTrimWindow(const session::CollageCell& cell, const session::CellEdges& crop, Result result,
                                      QWidget* parent)
-    : QWidget(parent, Qt::Window), result_(std::move(result)) {
+    : QWidget(parent, Qt::Dialog), result_(std::move(result)) {
     setObjectName(QStringLiteral("collageTrimWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Modal to its collage, and a dialog to the window manager: the collage is named its transient
+    // parent, so a click on the collage never buries this window behind it.
     setWindowModality(Qt::WindowModal);
     widgets::applyToolWindowLook(this);
     setWindowTitle(localized(QStringLiteral("Collage_Trim")));

@@ -226,7 +226,13 @@ bool CollageWindowController::loadFile(int index, const QString& path) {
         return false;
     }
     stopPlay();
-    CollageCellView* view = cells_[index];
+    placeFile(cells_[index], path, facts);
+    rebuildPreview();
+    updateEnabling();
+    return true;
+}
+
+void CollageWindowController::placeFile(CollageCellView* view, QString path, const session::MediaFacts& facts) {
     session::CollageCell& cell = view->cell;
     const session::CellEdges show = cell.show;
     const bool mirrorH = cell.mirrorHorizontal, mirrorV = cell.mirrorVertical;
@@ -242,11 +248,32 @@ bool CollageWindowController::loadFile(int index, const QString& path) {
     cell.trimStart_us = 0;
     cell.trimDuration_us = facts.duration_us;
     view->crop = session::CellEdges{};
+    const QFileInfo info(cell.path);
+    view->fileSize = info.size();
+    view->fileTime = info.lastModified();
     resetClip(view);
     view->update();
-    rebuildPreview();
-    updateEnabling();
-    return true;
+}
+
+bool CollageWindowController::refitChangedFiles() {
+    bool changed = false;
+    for (CollageCellView* view : cells_) {
+        if (!view->holdsFile()) continue;
+        const QFileInfo info(view->cell.path);
+        // A file that is gone is left to the export, which names it.
+        if (!info.exists()) continue;
+        if (info.size() == view->fileSize && info.lastModified() == view->fileTime) continue;
+        view->fileSize = info.size();
+        view->fileTime = info.lastModified();
+        // The cell keeps the user's trim, crop and turn while the picture keeps its shape; a file
+        // without a picture now leaves the cell as it was (the engine shows it black).
+        const session::MediaFacts facts = session::probeCollageMedia(view->cell.path);
+        if (!facts.ok || (facts.width == view->cell.width && facts.height == view->cell.height)) continue;
+        placeFile(view, view->cell.path, facts);
+        changed = true;
+    }
+    if (changed) updateEnabling();
+    return changed;
 }
 
 void CollageWindowController::resetClip(CollageCellView* view) {

@@ -397,6 +397,9 @@ void CollageWindowController::toggleFullScreen() {
 
 void CollageWindowController::changeEvent(QEvent* event) {
     widgets::ToolWindow::changeEvent(event);
+    // Back from another program, where a cell's file may have been replaced: shown as it is now.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !subWindow_ && !exporting() && refitChangedFiles())
+        rebuildPreview();
     if (event->type() != QEvent::WindowStateChange) return;
     showZoomPicture();
     if (isFullScreen() || !normalMaximum_.isValid()) return;

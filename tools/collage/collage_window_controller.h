@@ -143,6 +143,12 @@ private:
     void selectCell(int index);
     void openPanelForCell(int index);
     void resetClip(CollageCellView* cell);
+    // The probed file put into the cell as a newly chosen file is: whole, filling the cell (the
+    // path a copy: the cell's own is emptied on the way).
+    void placeFile(CollageCellView* view, QString path, const session::MediaFacts& facts);
+    // Cells whose file changed on disk since it was read (size or time) are read again, and one
+    // of another shape is placed afresh; true when a cell changed.
+    bool refitChangedFiles();
     void panCell(int index, QPoint offset);
     void rotateCell();
     void mirrorCell(bool horizontal);

@@ -77,6 +77,7 @@ void CollageWindowController::scheduleRebuild() { rebuildTimer_->start(); }
 void CollageWindowController::rebuildPreview() {
     rebuildTimer_->stop();
     if (!preview_) return;
+    refitChangedFiles();
     // An edit made while the preview plays shows in it as it goes on from where it was.
     const bool wasPlaying = preview_->playing();
     const int64_t at = preview_->positionUs();
@@ -131,6 +132,7 @@ void CollageWindowController::togglePlay() {
         setPlaying(false);
         return;
     }
+    if (refitChangedFiles()) rebuildPreview();
     if (preview_->totalUs() <= 0) return;
     if (preview_->positionUs() >= preview_->totalUs()) preview_->seek(0);
     preview_->play();
@@ -296,6 +298,8 @@ void CollageWindowController::startExport(const QString& proposedPath) {
         job_->stop();  // finished() follows with the stopped outcome
         return;
     }
+    // What is exported is what the preview shows: a file changed on disk since is placed again first.
+    if (refitChangedFiles()) rebuildPreview();
     const QFileInfo proposed(proposedPath);
     const QString folder = proposed.path();
     if (!QDir().mkpath(folder)) {

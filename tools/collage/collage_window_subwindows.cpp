@@ -18,6 +18,7 @@
 namespace kestrel::tools::collage {
 
 void CollageWindowController::openTrimWindow() {
+    if (!subWindow_ && refitChangedFiles()) rebuildPreview();
     CollageCellView* view = cells_.value(selected_);
     if (!view || !view->holdsFile() || subWindow_) return;
     // The result goes to the cell the window was opened for, and only while it holds that file.
@@ -51,6 +52,7 @@ void CollageWindowController::openMusicTrimWindow() {
 
 void CollageWindowController::openFilterWindow() {
     if (subWindow_) return;
+    if (refitChangedFiles()) rebuildPreview();
     const session::FrameSize size = collagePreviewSize(aspectIndex_);
     auto* window = new CollageFilterWindow(
         spec(), size.width, size.height, [this](const QString& table, const QString& name) { applyFilter(table, name); },

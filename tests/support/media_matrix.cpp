@@ -119,7 +119,9 @@ void addRows(std::vector<MatrixRow>& rows) {
                           "mp4", 8.008 - 1.3, 30000.0 / 1001, 320, 240);
     mid.frames = 180;
     mid.undecodable_head = true;
-    mid.tools = {"cutter"};
+    // Judged by the engine's join tests, which every multi-range cut and join goes through; no
+    // window's journey lists it yet.
+    mid.tools = {"engine"};
     rows.push_back(mid);
 }
 

@@ -58,9 +58,11 @@ BoundedRun runWithMemoryBound(long budget_mb, const std::function<int()>& work, 
     if (child == 0) {
         ::close(channel[0]);
 #ifndef KESTREL_TEST_ADDRESS_RESERVED
-        // Threads' stacks and the libraries' mappings count too: the cap is over what is mapped now.
+        // A backstop should the watch below come late: threads reserve address space they never
+        // touch (a stack, a malloc arena of 64 MB each), so the cap lies well over the budget.
+        constexpr long kReservedMb = 4096;
         if (const long mapped_mb = statusMb(0, "VmSize"); mapped_mb > 0) {
-            const rlim_t cap = rlim_t(mapped_mb + budget_mb) * 1024 * 1024;
+            const rlim_t cap = rlim_t(mapped_mb + budget_mb + kReservedMb) * 1024 * 1024;
             const rlimit limit{cap, cap};
             ::setrlimit(RLIMIT_AS, &limit);
         }

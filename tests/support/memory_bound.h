@@ -1,8 +1,8 @@
 #pragma once
 // A run that must not eat the machine's memory. The work runs in a forked child that may grow by
 // at most a budget over what it held when it began: the parent watches its resident memory and
-// ends it past the budget, and where no sanitizer reserves address space up front the child's
-// address space is capped as well, so an allocation past the cap fails inside the work.
+// ends it past the budget. Where no sanitizer reserves address space up front, the child's
+// address space is capped too, a few gigabytes over it, should the watch come late.
 #include <functional>
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "engine/editing/reverse_job.h"
 
+#include "engine/core/input/decodable_sound.h"
 #include "engine/core/input/frame_reader.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/output/container_codecs.h"
@@ -112,6 +113,8 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     int video = audio_only || input->isStillPicture() ? -1 : input->bestVideoStream();
     bool want_sound = s.audio_mode != 0 && input->bestAudioStream() >= 0;
     if (video < 0 && !want_sound) return ResultCode::NoStream;
+    // Sound alone and none of it decodes: not a reversed silence.
+    if (video < 0 && !engine::soundDecodes(*input, input->bestAudioStream())) return ResultCode::DecodeFailed;
 
     EncodeWriter writer;
     if (ResultCode rc = writer.open(write_path, s.output_path); rc != ResultCode::Ok) return rc;

@@ -4,6 +4,7 @@
 #include "engine/core/output/colour_description.h"
 #include "engine/core/output/container_codecs.h"
 #include "engine/core/timing/held_end.h"
+#include "engine/core/input/decodable_sound.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/core/input/source_shape.h"
 #include "engine/mediacore/convert_pipeline.h"
@@ -117,6 +118,10 @@ ResultCode ConvertPipeline::prepare(const std::string& input_path, const std::st
     input_ = MediaInput::open(input_path, &error);
     if (!input_) return ResultCode::OpenFailed;
     if (input_->isStillPicture() && !photoDecodes(input_path)) return ResultCode::DecodeFailed;
+    // Sound is all a file without pictures gives: none decoded, nothing to write.
+    if (input_->bestVideoStream() < 0 && input_->bestAudioStream() >= 0 &&
+        !soundDecodes(*input_, input_->bestAudioStream()))
+        return ResultCode::DecodeFailed;
     int64_t duration = input_->durationUs();
     if (settings_.cut_set && !(settings_.cut_start_us == 0 && settings_.cut_end_us == 0)) {
         if (settings_.cut_start_us == settings_.cut_end_us) return ResultCode::EmptyRange;

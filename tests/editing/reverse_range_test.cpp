@@ -69,6 +69,20 @@ TEST(EditingReverse, SoundModesAndCutFollowTheRange) {
     }
 }
 
+// A file whose head says FLAC over other data states 8 s of sound and gives none: refused as
+// damaged (-9), not reversed into silence, and nothing is written.
+TEST(EditingReverse, SoundThatCannotBeDecodedIsRefused) {
+    TempDir source_dir, out_dir;
+    const std::string input = source_dir.file("flac_head.mkv");
+    makeFlacHeadOverMatroska(input);
+    void* reverse = rdVEMediaReverseCreate();
+    rdVEMediaReverseSetInputFile(reverse, input.c_str());
+    rdVEMediaReverseSetOutputPath(reverse, out_dir.file("reversed.mkv").c_str());
+    EXPECT_EQ(rdVEMediaReverseEncode(reverse), -9);
+    rdVEMediaReverseClose(reverse);
+    EXPECT_TRUE(std::filesystem::is_empty(out_dir.path()));
+}
+
 // A stop, before or during the run, returns "stopped" and leaves nothing in the output folder.
 TEST(EditingReverse, StopLeavesNothingBehind) {
     TempDir source_dir, out_dir;

@@ -69,6 +69,18 @@ TEST(EngineConvertFailure, DamagedPhotoIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"damaged.jpg", "good.mp4", "photo.jpg"}));
 }
 
+// A file whose head says FLAC over other data states a sound stream and gives none: refused as
+// damaged (-9), as a source whose pictures cannot be decoded is, and nothing is written.
+TEST(EngineConvertFailure, SoundThatCannotBeDecodedIsRefusedAndNothingIsWritten) {
+    TempDir dir;
+    const std::string source = dir.file("flac_head.mkv");
+    makeFlacHeadOverMatroska(source);
+    EXPECT_EQ(runConvert(source, dir.file("kept.mkv"), [](void* job) { apiMediaConvertSetCutTime(job, 500'000, 2'500'000); }),
+              -9);
+    EXPECT_EQ(runConvert(source, dir.file("whole.m4a")), -9);
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"flac_head.mkv"});
+}
+
 TEST(EngineConvertFailure, BadInputsAndOutputsFailCleanly) {
     TempDir dir;
     makeMedia(dir.file("good.mp4"));

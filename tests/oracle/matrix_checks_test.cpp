@@ -36,7 +36,10 @@ TEST_P(MatrixRowTest, FileIsWhatTheRowSaysAndTheReferenceIsWhatAPlayerShows) {
     const ProbedMedia probed = ffprobe(file, true);
     ASSERT_TRUE(probed.ok) << probed.error;
     EXPECT_EQ(probed.countOf("audio"), row.audio_streams);
-    EXPECT_TRUE(decodesCleanly(file));
+    // A head a decoder cannot read is what the row stands for; what it shows is judged below.
+    if (!row.undecodable_head) {
+        EXPECT_TRUE(decodesCleanly(file));
+    }
     if (row.kind != RowKind::sound) {
         const DisplayedShape shape = displayedShape(file);
         EXPECT_EQ(shape.stored_width, row.stored_width);

@@ -195,4 +195,16 @@ void truncateCopy(const std::string& from, const std::string& to, long n) {
     writeBytes(to, std::string(buf.data(), static_cast<size_t>(in.gcount())));
 }
 
+void makeFlacHeadOverMatroska(const std::string& path) {
+    const std::string flac = path + ".head.flac", video = path + ".body.mkv";
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i sine=frequency=523:duration=8 -ac 2 -c:a flac", flac);
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=30:duration=4 "
+                  "-c:v libx264 -preset veryfast",
+                  video);
+    constexpr size_t kHeadBytes = 64;
+    writeBytes(path, readBytes(flac).substr(0, kHeadBytes) + readBytes(video).substr(kHeadBytes));
+    QFile::remove(QString::fromStdString(flac));
+    QFile::remove(QString::fromStdString(video));
+}
+
 }  // namespace kestrel::test

@@ -44,6 +44,10 @@ void writeBytes(const std::string& path, const std::string& bytes);
 // A file's bytes as they are; empty when it cannot be read.
 std::string readBytes(const std::string& path);
 
+// A file whose first bytes are a FLAC file's over the rest of a Matroska video's: it opens as
+// 8 s of FLAC sound and not one packet of it can be read.
+void makeFlacHeadOverMatroska(const std::string& path);
+
 // The first n bytes of an existing file copied to another path.
 void truncateCopy(const std::string& from, const std::string& to, long n);
 

@@ -94,6 +94,10 @@ constexpr const char* kTrimmedPhoneClip = "phone_trimmed";
 // The phone clip before its start was trimmed off by copying: 240 pictures at 29.97 a second.
 constexpr double kPhoneSourceS = 8.008;
 constexpr const char* kPhoneTrimS = "3.3";
+constexpr const char* kMidGroupClip = "phone_trimmed_mid_group";
+// The same source with a key frame every two seconds, trimmed at 1.3 s keeping what lies
+// between key frames: its first 21 pictures cannot be decoded without the key frame left out.
+constexpr const char* kMidGroupTrimS = "1.3";
 
 void addRows(std::vector<MatrixRow>& rows) {
     // A phone's H.264 High clip (29.97 a second, B-frames, a key frame each second) trimmed by a
@@ -107,6 +111,18 @@ void addRows(std::vector<MatrixRow>& rows) {
     // 25 a second, and where a part's last frame falls is the rounding's, not the clip's.
     phone.tools = {"cutter", "splitter"};
     rows.push_back(phone);
+    // Trimmed by a copying tool that keeps every packet from the trim on (`ffmpeg -i clip -ss 1.3
+    // -c copy -copyinkf`): its first packet is a predicted picture, its edit list starts with an
+    // empty entry, and a player shows it from its first key frame, at 0.70 s: the source's
+    // pictures 60 to 239.
+    MatrixRow mid = video(kMidGroupClip, "phone clip trimmed by copying between key frames: first packet not a key frame",
+                          "mp4", 8.008 - 1.3, 30000.0 / 1001, 320, 240);
+    mid.frames = 180;
+    mid.undecodable_head = true;
+    // Judged by the engine's join tests, which every multi-range cut and join goes through; no
+    // window's journey lists it yet.
+    mid.tools = {"engine"};
+    rows.push_back(mid);
 }
 
 void addSoundRows(std::vector<MatrixRow>& rows) {
@@ -134,6 +150,16 @@ std::vector<std::vector<std::string>> stepsOf(const MatrixRow& r, const std::vec
                                  "-c:a", "aac", "-b:a", "128k", "-ac", "2", mid});
         std::vector<std::string> trimmed = head;
         trimmed.insert(trimmed.end(), {"-ss", kPhoneTrimS, "-i", mid, "-map", "0", "-c", "copy", out});
+        return {clip, trimmed};
+    }
+    if (r.name == kMidGroupClip) {
+        std::vector<std::string> clip = head;
+        clip.insert(clip.end(), {"-f", "lavfi", "-i", pictures, "-f", "lavfi", "-i", sweep, "-map", "0", "-map", "1",
+                                 "-r", "30000/1001", "-c:v", "libx264", "-profile:v", "high", "-preset", "veryfast",
+                                 "-pix_fmt", "yuv420p", "-x264-params", "bframes=3:keyint=60:min-keyint=60:scenecut=0",
+                                 "-c:a", "aac", "-b:a", "128k", "-ac", "2", mid});
+        std::vector<std::string> trimmed = head;
+        trimmed.insert(trimmed.end(), {"-i", mid, "-ss", kMidGroupTrimS, "-map", "0", "-c", "copy", "-copyinkf", out});
         return {clip, trimmed};
     }
     return {};
@@ -294,7 +320,8 @@ std::string pictureSource(const MatrixRow& r) { return uprightSource(r) + toStor
 std::vector<Args> stepsOf(const MatrixRow& r) {
     const Args head{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
     MatrixRow before_trim = r;
-    if (r.name == kept_by_users::kTrimmedPhoneClip) before_trim.duration_s = kept_by_users::kPhoneSourceS;
+    if (r.name == kept_by_users::kTrimmedPhoneClip || r.name == kept_by_users::kMidGroupClip)
+        before_trim.duration_s = kept_by_users::kPhoneSourceS;
     if (std::vector<Args> kept = kept_by_users::stepsOf(r, head, sweep(before_trim.duration_s, r.sample_rate, false),
                                                         pictureSource(before_trim), kOut, kMid);
         !kept.empty())

@@ -36,6 +36,7 @@ struct MatrixRow {
     int audio_streams = 0;
     int sample_rate = 0;
     bool interlaced = false;
+    bool undecodable_head = false;  // its first packets need a picture the file does not hold
     int stated_buffer_bits = 0;  // MPEG-2: the VBV buffer its sequence headers state when not the encoder's own
     // The tools whose tests run over the row ("cutter", "splitter"); empty: every tool's.
     std::vector<std::string> tools;

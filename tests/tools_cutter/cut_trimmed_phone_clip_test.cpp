@@ -24,6 +24,9 @@ using kestrel::session::CutRange;
 namespace cut_trimmed_phone_clip_test {
 
 constexpr const char* kRow = "phone_trimmed";
+// The same phone clip trimmed between key frames: its first 21 pictures cannot be decoded, and a
+// player shows it from its first key frame, at 0.70 s.
+constexpr const char* kMidGroupRow = "phone_trimmed_mid_group";
 
 // A range of the row's shown pictures, [first, end).
 struct Pictures {
@@ -36,6 +39,7 @@ struct PhoneCut {
     std::vector<QList<CutRange>> generations;
     // The pictures of the clip, as a player shows it, the last file must show in order.
     std::vector<Pictures> shown;
+    const char* row = kRow;
 };
 
 constexpr CutRange kWhole{0, 0};
@@ -49,6 +53,10 @@ const PhoneCut kCuts[] = {
      {{0, 30}, {45, 75}, {99, 126}}},
     {"FromTheStartOfTheWholeFileCopied", {{kWhole}, {{0, 2'500'000}}}, {{0, 75}}},
     {"FromTheStartOfACutFromTheStart", {{{0, 2'500'000}}, {{0, 1'500'000}}}, {{0, 45}}},
+    // Its shown pictures start at 0.70 s: 0-1 s holds 9 of them, 0-2 s 39, 3-4 s pictures 69 to
+    // 98, and from 2 s to its end (6.708 s, as the batch cutter's remove mode asks) the last 141.
+    {"MidGroupTrimMergedTheFirstFromTheStart", {{{0, 2'000'000}, {3'000'000, 4'000'000}}}, {{0, 39}, {69, 99}}, kMidGroupRow},
+    {"MidGroupTrimWithAPartRemoved", {{{0, 1'000'000}, {2'000'000, 6'708'000}}}, {{0, 9}, {39, 180}}, kMidGroupRow},
 };
 
 void PrintTo(const PhoneCut& c, std::ostream* os) { *os << c.name; }
@@ -58,7 +66,7 @@ class TrimmedPhoneClipCut : public ::testing::TestWithParam<PhoneCut> {};
 TEST_P(TrimmedPhoneClipCut, HoldsThePicturesAPlayerShowsDecodableFromTheFirst) {
     const PhoneCut& c = GetParam();
     kt::TempDir dir;
-    std::string file = kt::matrixFileIn(dir, kRow);
+    std::string file = kt::matrixFileIn(dir, c.row);
     for (size_t g = 0; g < c.generations.size(); ++g) {
         const CutOutput output{QString::fromStdString(dir.file("out" + std::to_string(g))), QStringLiteral("phone"),
                                QStringLiteral("mp4")};
@@ -74,7 +82,7 @@ TEST_P(TrimmedPhoneClipCut, HoldsThePicturesAPlayerShowsDecodableFromTheFirst) {
                   std::to_string(p.end - 1) + ")";
         frames += p.end - p.first;
     }
-    kt::FrameSource wanted(kt::matrixReference(kRow));
+    kt::FrameSource wanted(kt::matrixReference(c.row));
     wanted.filter = "select=" + picked;
     // "mmco: unref short failure" and the like: a first packet that is not a key frame.
     EXPECT_TRUE(kt::decodesCleanly(file));

@@ -123,6 +123,7 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::string& path, std::strin
             const int64_t ts = first->pts != AV_NOPTS_VALUE ? first->pts : first->dts;
             input->first_packet_us_ = input->toFileTimeUs(first->stream_index, ts);
         }
+        input->findFirstDecodablePicture();
     }
     return input;
 }
@@ -248,7 +249,9 @@ bool MediaInput::seekOnceUs(int64_t time_us) {
     int64_t target = time_us + start_time_us_;
     int rc = avformat_seek_file(format_.get(), -1, INT64_MIN, target, target, 0);
     if (rc < 0) rc = av_seek_frame(format_.get(), -1, target, AVSEEK_FLAG_BACKWARD);
-    read_since_seek_ = false;
+    // A seek that failed (a time before the first key frame) may have moved some streams: where
+    // reading goes on is unknown, and a rewind must seek.
+    read_since_seek_ = rc < 0;
     ahead_.clear();
     return rc >= 0;
 }
@@ -373,6 +376,28 @@ bool MediaInput::pictureTimedAtDecoding(const AVPacket* packet) {
     const int type = mpegPictureType(packet);
     if (packet->pts > packet->dts && type != AV_PICTURE_TYPE_B) shown_after_decoding_[index] = true;
     return packet->pts == packet->dts && shown_after_decoding_[index] && (type == AV_PICTURE_TYPE_I || type == AV_PICTURE_TYPE_P);
+}
+
+void MediaInput::findFirstDecodablePicture() {
+    // The H.264 and HEVC decoders show nothing before a key frame (the pictures before it refer
+    // to one the file does not hold); other decoders show what they can. Far more packets than
+    // those of the seconds before a phone's next key frame; the packets read stay ahead of the
+    // caller.
+    constexpr size_t kMostAhead = 2048;
+    if (best_video_ < 0) return;
+    const AVCodecID codec = stream(best_video_)->codecpar->codec_id;
+    if (codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC) return;
+    bool first = true;
+    for (size_t i = 0;; ++i) {
+        const AVPacket* packet = packetAhead(i, kMostAhead);
+        if (!packet) return;
+        if (packet->stream_index != best_video_) continue;
+        if (packet->flags & AV_PKT_FLAG_KEY) {
+            if (!first && packet->pts != AV_NOPTS_VALUE) first_decodable_picture_us_ = toFileTimeUs(best_video_, packet->pts);
+            return;
+        }
+        first = false;
+    }
 }
 
 const AVPacket* MediaInput::packetAhead(size_t index, size_t most) {

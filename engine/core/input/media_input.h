@@ -39,6 +39,11 @@ public:
     // from its first byte again, and decoders number its pictures (StreamDecoder::countFrames).
     int64_t countedPictureLength(int stream_index) const { return stream_index == counted_stream_ ? counted_step_ : 0; }
 
+    // Where the first picture a decoder can show starts (file time line), when the video's first
+    // packets need a key frame the file does not hold (a clip trimmed between key frames by a
+    // copying tool): its first key frame's. AV_NOPTS_VALUE when the first picture decodes.
+    int64_t firstDecodablePictureUs() const { return first_decodable_picture_us_; }
+
     // Clockwise angle the stream must be turned by to be seen upright: 0, 90, 180 or 270.
     int displayRotationDeg(int stream_index) const;
     // A picture file's EXIF orientation (1..8; 1 = as stored), read once when it is opened.
@@ -106,6 +111,8 @@ private:
     // The index-th packet read ahead of the caller (0: the one it gets next), reading as needed;
     // null at the end of the file or past most packets ahead.
     const AVPacket* packetAhead(size_t index, size_t most);
+    // Reads ahead to the video's first key frame where its first packet is not one.
+    void findFirstDecodablePicture();
 
     std::string path_;
     InputFormatPtr format_;
@@ -116,6 +123,7 @@ private:
     bool still_picture_ = false;
     bool read_since_seek_ = false;
     int64_t first_packet_us_ = AV_NOPTS_VALUE;  // when the file's first packet starts
+    int64_t first_decodable_picture_us_ = AV_NOPTS_VALUE;
     int counted_stream_ = -1;
     int64_t counted_step_ = 0;
     int picture_orientation_ = 1;

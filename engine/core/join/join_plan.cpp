@@ -10,6 +10,7 @@ extern "C" {
 #include "engine/core/output/codec_choice.h"
 #include "engine/core/output/container_codecs.h"
 #include "engine/core/ff_handles.h"
+#include "engine/core/input/decodable_sound.h"
 #include "engine/core/input/source_shape.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/output/media_output.h"
@@ -106,6 +107,11 @@ ResultCode probeClip(const JoinClip& clip, bool takes_pictures, JoinClipSource* 
     if (source->video_stream < 0 && source->audio_stream < 0) {
         *error = clip.path + (takes_pictures ? " holds no picture or sound" : " holds no sound");
         return ResultCode::NoStream;
+    }
+    // Sound is all the clip gives: none decoded, it would join as nothing.
+    if (source->video_stream < 0 && !soundDecodes(input, source->audio_stream)) {
+        *error = "no sound could be decoded from " + clip.path;
+        return ResultCode::DecodeFailed;
     }
     // (0, 0) is the whole file; an end of 0 runs to the end of the file.
     if (clip.start_us == clip.end_us && clip.start_us != 0) {

@@ -69,6 +69,8 @@ int64_t firstPictureUs(const MediaInput& input) {
     const int index = input.bestVideoStream();
     const AVStream* st = input.stream(index);
     if (!st || st->start_time == AV_NOPTS_VALUE || input.countedPictureLength(index) != 0) return 0;
+    if (const int64_t decodable_us = input.firstDecodablePictureUs(); decodable_us != AV_NOPTS_VALUE)
+        return std::max<int64_t>(decodable_us, 0);
     return std::max<int64_t>(input.toFileTimeUs(index, st->start_time), 0);
 }
 

@@ -38,7 +38,9 @@ int64_t pictureEdgeUs(MediaInput& input, int64_t edge_us);
 
 // Where the first picture starts on the file time line: a range that starts before it starts
 // there (its sound before the first picture goes with no picture), so no picture is made up to
-// fill the gap. 0 for a file without pictures or whose pictures are timed by count.
+// fill the gap. A file whose first pictures cannot be decoded (trimmed between key frames) shows
+// its first from its first key frame. 0 for a file without pictures or whose pictures are timed
+// by count.
 int64_t firstPictureUs(const MediaInput& input);
 
 // Where the file's pictures and sound end on its time line, read from its last packets: the

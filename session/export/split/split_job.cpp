@@ -1,5 +1,6 @@
 #include "session/export/split/split_job.h"
 
+#include "engine/core/result_code.h"
 #include "engine/mediacore/media_core.h"
 #include "services/language.h"
 #include "session/export/output_container.h"
@@ -22,6 +23,18 @@ namespace {
 constexpr int64_t kLeftoverUs = 2000;
 // A cut end past the source: the engine then writes to the end of the file.
 constexpr int64_t kToTheEndUs = std::numeric_limits<int64_t>::max() / 4;
+
+// Half the source's picture interval at its average rate (0 without pictures): less than that left
+// after a piece is a sliver of the last picture, which the engine would place no picture in.
+int64_t halfPictureUs(const QString& path) {
+    ConvertHandle handle = ConvertHandle::create();
+    if (!handle || !accepted(apiMediaConvertSetInputMedia(handle.get(), path.toUtf8().constData()))) return 0;
+    MediaVideoInfo info{};
+    int32_t count = 1;
+    if (!accepted(apiMediaConvertGetVideoStreamInfo(handle.get(), &count, &info)) || !info.exist || info.frame_rate <= 0)
+        return 0;
+    return int64_t(500000.0 / info.frame_rate);
+}
 
 }  // namespace
 
@@ -51,6 +64,7 @@ void SplitJob::begin() {
     sourceBytes_ = QFileInfo(plan_.sourcePath).size();
     if (sourceEnd_us_ <= 0) return failWith(0, unreadableSourceMessage());
     if (plan_.pieceLimitBytes <= 0 && plan_.endFractions.isEmpty()) return failWith(0, unreadableSourceMessage());
+    sliverUs_ = std::max(kLeftoverUs, halfPictureUs(plan_.sourcePath));
     // The source's container where FFmpeg writes it, else the nearest one that does.
     plan_.extension = writableOutputExtension(plan_.sourcePath, plan_.extension);
     const QDir folder(plan_.folder);
@@ -96,6 +110,11 @@ void SplitJob::startPieceUntil(int64_t sizeModeEnd_us) {
             finishDone(pieces_);
             return;
         }
+        // What would be left after this piece is a sliver: it goes with this piece.
+        if (end_us != kToTheEndUs && end_us > sourceEnd_us_ - sliverUs_) {
+            end_us = kToTheEndUs;
+            fractionIndex_ = int(plan_.endFractions.size()) - 1;
+        }
         to = end_us == kToTheEndUs ? 1.0 : double(end_us) / double(sourceEnd_us_);
     } else {
         // Each try is a cut asked to end somewhere, as in time mode: its packets are kept
@@ -121,6 +140,13 @@ void SplitJob::startPieceUntil(int64_t sizeModeEnd_us) {
 }
 
 void SplitJob::pieceEnded(const QString& path, int64_t start_us, int64_t end_us, int32_t result) {
+    // A last piece in which the engine places nothing (a remainder inside the last picture that
+    // the fold above did not foresee, as on a variable rate) is no piece: the run is complete.
+    if (result == engine::toInt(engine::ResultCode::EmptyRange) && end_us >= sourceEnd_us_ && !pieces_.isEmpty()) {
+        QFile::remove(path);
+        finishDone(pieces_);
+        return;
+    }
     if (runOutcome(result) != Outcome::Done) return failWith(result);
     const int64_t length_us = mediaEndUs(path);
     // A piece that holds nothing would never get the run to the end.

@@ -62,6 +62,7 @@ private:
 
     SplitPlan plan_;
     int64_t sourceEnd_us_ = 0;
+    int64_t sliverUs_ = 0;  // less than this after a piece's end goes with the piece
     int64_t sourceBytes_ = 0;
     int64_t nextStart_us_ = 0;
     int fractionIndex_ = 0;

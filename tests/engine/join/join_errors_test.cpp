@@ -47,6 +47,19 @@ TEST(JoinErrors, BadInputsFailWithTheirCodeAndWriteNothing) {
     }
 }
 
+// A file whose head says FLAC over other data states a sound stream and gives none: refused as
+// damaged, kept or coded again, and nothing is written.
+TEST(JoinErrors, SoundThatCannotBeDecodedIsRefusedAsDamaged) {
+    TempDir dir;
+    const std::string source = dir.file("flac_head.mkv");
+    makeFlacHeadOverMatroska(source);
+    EXPECT_EQ(runJoin({{source}, {source}}, dir.file("kept.mkv")), toInt(ResultCode::DecodeFailed));
+    EXPECT_EQ(runJoin({{source, 500'000, 2'500'000}, {source}}, dir.file("coded.m4a"), nullptr, "aac"),
+              toInt(ResultCode::DecodeFailed));
+    fs::remove(source);
+    expectNothingWritten(dir);
+}
+
 TEST(JoinErrors, MissingClipIsRefusedWhenAdded) {
     TempDir dir;
     void* job = apiMediaJoinCreate();

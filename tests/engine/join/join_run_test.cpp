@@ -162,6 +162,25 @@ TEST(JoinRun, ClipWithoutSoundGetsSilenceAndKeepsSync) {
     EXPECT_GT(maxVolumeDb(out, 1.1, 1.9), -30);
 }
 
+// A range that lies past the end of its clip's sound (the sound stops early) is silent there,
+// beside its pictures, and the next clip's sound follows at its place.
+TEST(JoinRun, RangePastTheEndOfItsSoundIsSilent) {
+    TempDir dir;
+    const std::string clip = dir.file("short_sound.mp4");
+    ASSERT_EQ(runCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:d=3 -f lavfi "
+                         "-i sine=d=0.5 -c:v libx264 -pix_fmt yuv420p -c:a aac '" + clip + "'"),
+              0);
+    const JoinClips& c = joinClips();
+    const std::string out = dir.file("joined.mp4");
+    ASSERT_GE(runJoin({{clip, 1'000'000, 2'000'000}, {c.a}}, out, "libx264"), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_TRUE(showsSourceFrames(mapFrames(framesOf(out, 0, 25), clip), 25, 50));
+    const SoundLevels sound = soundLevels(out);
+    EXPECT_NEAR(sound.durationS(), 2.0, 0.05) << sound.describe();
+    EXPECT_TRUE(silenceThroughout(sound, 0.0, 0.95)) << sound.describe();
+    EXPECT_TRUE(soundThroughout(sound, 1.1, 1.9)) << sound.describe();
+}
+
 TEST(JoinRun, ClipVolumeScalesItsSoundOnly) {
     const JoinClips& c = joinClips();
     TempDir dir;

@@ -9,7 +9,8 @@
 
 namespace kestrel::editing {
 
-// The edges of [start_us, end_us) of the file at path (end 0: to its end) on whole pictures; as
+// The edges of [start_us, end_us) of the file at path (end 0: to its end) on whole pictures, a
+// range from 0 starting where the pictures' time line does (range_edges.h picturesStartUs); as
 // asked for a still picture, sound alone or a file that cannot be read.
 engine::RangeEdges wholePictureRange(const std::string& path, int64_t start_us, int64_t end_us);
 

@@ -84,6 +84,9 @@ private:
     std::unique_ptr<SmartCutVideo> smart_cut_;  // the picture kept, re-encoded only at the cut ends
     int64_t cut_start_us_ = 0;
     int64_t cut_end_us_ = 0;             // 0: to the end of the file
+    // Where the pictures and sound coded again start: cut_start_us_, or for a range from the
+    // file's start its pictures' start (range_edges.h), the sound's priming before it left out.
+    int64_t coded_start_us_ = 0;
     int64_t range_us_ = 0;               // length of the part converted, for progress
     bool capped_ = false;                // the size cap is reached: only what the piece must still hold comes
     bool copies_hidden_start_ = false;   // a whole file copied: its pictures before its showing starts too

@@ -244,7 +244,8 @@ ResultCode ConvertPipeline::setupVideo() {
     video.saturation = settings_.saturation;
     video.effect_chains = settings_.effect_chains;
     if (settings_.subtitle) video.subtitles.push_back(*settings_.subtitle);
-    video.cut_start_us = cut_start_us_;
+    coded_start_us_ = cut_start_us_ > 0 ? cut_start_us_ : picturesStartUs(*input_);
+    video.cut_start_us = coded_start_us_;
     video.cut_end_us = cut_end_us_;
     video.speed = settings_.speed;
     AVRational fixed_rate = fixedFrameRate(codec, settings_, av_guess_frame_rate(input_->format(), st, nullptr));
@@ -398,7 +399,7 @@ ResultCode ConvertPipeline::setupAudio() {
     sound.main_enabled = st != nullptr;
     sound.main_volume = settings_.main_volume;
     sound.music = settings_.music;
-    sound.cut_start_us = cut_start_us_;
+    sound.cut_start_us = coded_start_us_ > 0 ? coded_start_us_ : cut_start_us_;
     sound.cut_end_us = cut_end_us_;
     sound.speed = settings_.speed;
     sound.output_duration_us = static_cast<int64_t>(range_us_ / (settings_.speed > 0 ? settings_.speed : 1.0));

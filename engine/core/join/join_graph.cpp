@@ -2,7 +2,9 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/mathematics.h>
 }
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -22,6 +24,14 @@ std::string layoutName(int channels) {
     av_channel_layout_describe(&layout, text, sizeof text);
     av_channel_layout_uninit(&layout);
     return text;
+}
+
+// Where a clip whose sound starts at time_us on the output's time line starts its pictures: the
+// output picture nearest to that time, so picture and sound start within half a picture of
+// each other. Returned as that picture's time in µs, as the joined pictures are stamped.
+int64_t nearestPictureUs(int64_t time_us, AVRational rate) {
+    const int64_t picture = av_rescale_rnd(time_us, rate.num, int64_t(rate.den) * 1000000, AV_ROUND_NEAR_INF);
+    return av_rescale(picture, int64_t(rate.den) * 1000000, rate.num);
 }
 
 std::string rotationChain(int degrees) {
@@ -101,10 +111,16 @@ std::string joinFilterGraph(const JoinPlan& plan, const JoinGraphFormats& format
         const int64_t overlap_us = plan.transition_us[i - 1];
         if (overlap_us > 0) {
             if (plan.has_video) {
+                // xfade starts its transition on the first picture at or after its offset and
+                // pairs the incoming clip's pictures one for one from there: an offset between
+                // two output pictures (a range of another rate's pictures) would start the clip
+                // a picture late. The offset is put just before the picture nearest to where the
+                // clip's sound starts (1 µs: less than the stamps' rounding could move it past).
                 // xfade hands on the pictures after its transition a frame late; they are counted
                 // again from the first, so the next offset and the output's end stay true.
+                const int64_t offset_us = std::max<int64_t>(nearestPictureUs(joined_us - overlap_us, plan.frame_rate) - 1, 0);
                 graph += "[" + video + "][cv" + n + "]xfade=transition=" + joinTransitionName(plan.clips[i - 1].clip.transition) +
-                         ":duration=" + seconds(overlap_us) + ":offset=" + seconds(joined_us - overlap_us) + ",setpts=round(N*" +
+                         ":duration=" + seconds(overlap_us) + ":offset=" + seconds(offset_us) + ",setpts=round(N*" +
                          std::to_string(plan.frame_rate.den) + "/" + std::to_string(plan.frame_rate.num) + "/TB)[jv" + n + "];";
             }
             if (plan.has_audio) graph += "[" + audio + "][ca" + n + "]acrossfade=d=" + seconds(overlap_us) + "[ja" + n + "];";

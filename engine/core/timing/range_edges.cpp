@@ -74,6 +74,12 @@ int64_t firstPictureUs(const MediaInput& input) {
     return std::max<int64_t>(input.toFileTimeUs(index, st->start_time), 0);
 }
 
+int64_t picturesStartUs(const MediaInput& input) {
+    const int index = input.bestVideoStream();
+    if (index < 0 || input.isStillPicture()) return 0;
+    return picturesLeadUs(input, nominalPictureUs(input, index));
+}
+
 int64_t contentEndUs(MediaInput& input) {
     const int64_t declared_us = input.durationUs();
     const int video = input.bestVideoStream(), audio = input.bestAudioStream();

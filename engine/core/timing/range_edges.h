@@ -43,6 +43,12 @@ int64_t pictureEdgeUs(MediaInput& input, int64_t edge_us);
 // by count.
 int64_t firstPictureUs(const MediaInput& input);
 
+// Where the pictures' own time line starts on the file's: the first picture, where it starts
+// less than half an interval after the file does (sound coded with priming samples starts
+// before it), else 0. A range asked from the file's start shows its pictures from there, in step
+// with the sound of the same time.
+int64_t picturesStartUs(const MediaInput& input);
+
 // Where the file's pictures and sound end on its time line, read from its last packets: the
 // end of a range that runs to the end of the file. A container's declared length can count from
 // before its first stamp (FLV's does), which would hold the last picture on past its end.

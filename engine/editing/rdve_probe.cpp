@@ -106,6 +106,9 @@ int32_t rdVEGetMediaInfoLite(const char* path, int64_t* duration_us, void* audio
         std::memcpy(bytes + 136, &height, 4);
         std::memcpy(bytes + 140, &bits, 4);
         std::memcpy(bytes + 144, &fps, 8);
+        // The rate an export coding the pictures again writes at (source_shape.h).
+        const double coding_fps = shape.coding_rate.num > 0 ? av_q2d(shape.coding_rate) : fps;
+        std::memcpy(bytes + 152, &coding_fps, 8);
     }
     return kOk;
 }

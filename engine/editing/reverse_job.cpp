@@ -3,6 +3,7 @@
 #include "engine/core/input/decodable_sound.h"
 #include "engine/core/input/frame_reader.h"
 #include "engine/core/input/media_input.h"
+#include "engine/core/input/source_shape.h"
 #include "engine/core/output/container_codecs.h"
 #include "engine/core/output/output_file.h"
 #include "engine/core/timing/held_end.h"
@@ -46,19 +47,15 @@ std::vector<int64_t> pieceBounds(const engine::MediaInput& input, int video, int
     return bounds;
 }
 
-// The rate whose ticks the output's pictures are placed on: the source's nominal rate, the one
+// The rate whose ticks the output's pictures are placed on: the rate the source's pictures are
+// coded again at (source_shape.h), its nominal rate, the one
 // the range rule measures half a picture by (nominalPictureUs in pictures_on_screen.h). A source
 // whose pictures are held for different lengths sits on that finer regular grid, not on its
 // average rate (a screen recording bursting at 60 a second averages 4.7): on it every mirrored
 // picture keeps its time and its length.
 AVRational pictureGrid(const engine::MediaInput& input, int video) {
-    AVStream* st = input.stream(video);
-    const AVRational nominal = av_guess_frame_rate(input.format(), st, nullptr);
-    // Rates above this are a container's clock, not a picture rate.
-    constexpr AVRational kFinestGrid{240, 1};
-    if (nominal.num > 0 && nominal.den > 0 && av_cmp_q(nominal, kFinestGrid) <= 0) return nominal;
-    if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0) return st->avg_frame_rate;
-    return AVRational{25, 1};
+    const AVRational rate = engine::describeSource(input, video).coding_rate;
+    return rate.num > 0 && rate.den > 0 ? rate : AVRational{25, 1};
 }
 
 // The output's last picture (the one on screen at the range's start) lasts to the range's end,

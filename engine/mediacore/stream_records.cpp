@@ -58,8 +58,9 @@ void fillVideoInfo(const engine::MediaInput& input, int stream_index, MediaVideo
     const engine::SourceShape shape = engine::describeSource(input, stream_index);
     record->width = shape.displayWidth();
     record->height = shape.displayHeight();
-    AVRational rate = st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0 ? st->avg_frame_rate : st->r_frame_rate;
-    record->frame_rate = rate.den > 0 ? av_q2d(rate) : 0.0;
+    // What an output "as the source" is coded at: a variable-rate source's stated rate, not its average.
+    const AVRational rate = shape.coding_rate;
+    record->frame_rate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
     record->bit_rate = bitRate(input, st);
     // Aspect of the picture as displayed (after the pixel shape and the rotation).
     AVRational dar{0, 1};

@@ -112,5 +112,47 @@ TEST(SourceShape, ProbeRecordsGiveTheShownSize) {
     EXPECT_NEAR(video.display_aspect, 576.0 / 1047.27, 0.001);
 }
 
+// The rate pictures are coded again at: the stated rate, never an average that holds and
+// dropped pictures pull below it.
+TEST(SourceShape, PicturesAreCodedAgainAtTheStatedRate) {
+    struct Case {
+        const char* what;
+        AVRational stated, average, coded;
+    } cases[] = {
+        {"even", {25, 1}, {25, 1}, {25, 1}},
+        {"NTSC averaged to a near fraction", {30000, 1001}, {2997, 100}, {30000, 1001}},
+        {"phone dropping pictures", {30, 1}, {103, 4}, {30, 1}},
+        {"screen recording", {60, 1}, {1932, 283}, {60, 1}},
+        {"average clearly above", {25, 1}, {50, 1}, {50, 1}},
+        {"a container's clock", {90000, 1}, {30, 1}, {30, 1}},
+        {"no average", {24, 1}, {0, 1}, {24, 1}},
+        {"no stated rate", {0, 1}, {15, 1}, {15, 1}},
+        {"neither", {0, 0}, {0, 1}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        const AVRational coded = engine::codingRate(c.stated, c.average);
+        EXPECT_TRUE(coded.num == c.coded.num && coded.den == c.coded.den) << c.what << ": " << coded.num << "/" << coded.den;
+    }
+}
+
+// A phone clip of variable rate (30 a second, pictures dropped, a stretch at 15): its probe
+// records give the rate an output "as the source" is coded at, 30, not the average.
+TEST(SourceShape, ProbeRecordsGiveAVariableRateSourcesStatedRate) {
+    TempDir dir;
+    FixtureSpec phone;
+    phone.duration_s = 3;
+    phone.frame_rate = "30";
+    phone.extra_args = {"-vf", "select='if(between(n,30,59),not(mod(n,2)),not(eq(mod(n,37),36)))'", "-fps_mode", "vfr"};
+    makeMedia(dir.file("phone.mp4"), phone);
+    ASSERT_NE(ffprobe(dir.file("phone.mp4")).firstOf("video")->avg_frame_rate, "30/1");
+    void* job = apiMediaConvertCreate();
+    ASSERT_GE(apiMediaConvertSetInputMedia(job, dir.file("phone.mp4").c_str()), 1);
+    int32_t count = 1;
+    MediaVideoInfo video{};
+    ASSERT_GE(apiMediaConvertGetVideoStreamInfo(job, &count, &video), 1);
+    apiMediaConvertClose(job);
+    EXPECT_DOUBLE_EQ(video.frame_rate, 30.0);
+}
+
 }  // namespace
 }  // namespace kestrel::test

@@ -354,11 +354,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, EasyCutterMatrixJourney, ::testing::ValuesIn(cutt
 // end, in Matroska as in MP4.
 class EasyCutterReencodedHoldJourney : public ::testing::TestWithParam<std::string> {};
 
-// Rows whose merged file (not their separate clips) waits for a mend elsewhere, with the reason.
-const std::map<std::string, std::string> kReencodedMergeWaiting = {
-    {"screen_recording_mp4",
-     "waiting for re-encoding joins to keep a variable-rate source's picture times (not yet filed): the merged file is "
-     "coded at the MP4 row's average rate, 4.75 a second, thinning its bursts"},
+// Rows whose merged file waits for a mend elsewhere before every picture is judged within one
+// of its frames (they are judged within a picture of the row's slowest burst meanwhile).
+const std::map<std::string, std::string> kEveryMergedPictureWaiting = {
+    {"screen_recording",
+     "waiting for the merged re-encode of a Matroska source whose pictures start after its sound (not yet filed): "
+     "every picture is there, 17 to 21 ms after its time"},
 };
 
 TEST_P(EasyCutterReencodedHoldJourney, ClipsEndingInsideAHoldShowItToTheirEnd) {
@@ -410,16 +411,18 @@ TEST_P(EasyCutterReencodedHoldJourney, ClipsEndingInsideAHoldShowItToTheirEnd) {
 
     const std::vector<kt::FrameMapping> mappings =
         kt::mapPieces(std::vector<kt::FrameSource>(outputs.begin(), outputs.end()), kt::matrixFile(row.name));
-    const bool mergeWaits = kReencodedMergeWaiting.count(row.name) > 0;
     for (size_t i = 0; i < outputs.size(); ++i) {
-        if (i == wanted.size() && mergeWaits) break;
         SCOPED_TRACE(outputs[i]);
         const std::vector<kt::journey::ClipTimes> shown =
             i < wanted.size() ? std::vector<kt::journey::ClipTimes>{wanted[i]} : wanted;
         double length_s = 0;
         for (const auto& c : shown) length_s += c.end_s - c.start_s;
         EXPECT_TRUE(kt::decodesCleanly(outputs[i]));
-        EXPECT_TRUE(kt::journey::showsClipRuns(outputs[i], mappings[i], row, shown));
+        // The merged file is coded again at one rate for both clips: every picture of theirs,
+        // a burst's too, within one of its frames.
+        if (i == wanted.size() && !kEveryMergedPictureWaiting.count(row.name))
+            EXPECT_TRUE(kt::journey::showsEveryClipPicture(outputs[i], mappings[i], row, shown));
+        else EXPECT_TRUE(kt::journey::showsClipRuns(outputs[i], mappings[i], row, shown));
         const kt::SoundLevels sound = kt::soundLevels(outputs[i]);
         EXPECT_TRUE(kt::soundThroughout(sound, 0.05, length_s - 0.05)) << sound.describe();
         EXPECT_TRUE(kt::declaredLengthIsDecoded(outputs[i]));

@@ -22,6 +22,7 @@
 #include "tests/journeys/journey_helpers.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/ffprobe.h"
+#include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
@@ -33,6 +34,7 @@
 #include "tools/shared/clip_list_cell.h"
 #include "tools/shared/clip_list_view.h"
 #include "tools/shared/inset_button.h"
+#include "widgets/zor_button.h"
 
 namespace kt = kestrel::test;
 using kestrel::test::journey::JoinerInUse;
@@ -177,6 +179,60 @@ TEST_P(JoinerMatrixJourney, TwiceOverIntoTheProfileAsAPlayerShowsIt) {
     const kt::SoundLevels sound = kt::soundLevels(out);
     EXPECT_TRUE(kt::soundThroughout(sound, 0.05, length - 0.05)) << sound.describe();
 }
+
+// A variable-rate row added through Add File and ticked as the reference clip (its own values for
+// the output), then a clip of the row's stated rate; Start pressed. The output runs at the row's
+// stated rate, not its average: every picture of the row and of the clip after it on screen
+// from when to when it is in its source, within one of the output's frames, and the sound in
+// step with them.
+class JoinerVariableRateJourney : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(JoinerVariableRateJourney, AReferenceRowAndAClipAfterItKeepEveryPicture) {
+    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    kt::TempDir dir;
+    const QString source = QString::fromStdString(kt::matrixFileIn(dir, row.name));
+    const std::string clip = dir.file("after.mp4");
+    kt::FixtureSpec spec;
+    spec.duration_s = 2;
+    spec.width = row.display_width;
+    spec.height = row.display_height;
+    spec.frame_rate = std::to_string(int(row.fps));
+    kt::makeMedia(clip, spec);
+
+    JoinerInUse joiner(dir);
+    ASSERT_TRUE(joiner.addFiles({source, QString::fromStdString(clip)}, 2));
+    kt::click(joiner.window().fileListTableView()->cell(0)->referenceBox());
+    ASSERT_TRUE(kt::waitUntil([&] { return joiner.window().fileList()[0]->defaultFormat; }, 10000));
+    std::string out;
+    ASSERT_TRUE(joiner.join(&out));
+
+    const std::string file = kt::matrixFile(row.name);
+    const kt::ProbedMedia probed = kt::ffprobe(out);
+    ASSERT_NE(probed.firstOf("video"), nullptr);
+    EXPECT_EQ(probed.firstOf("video")->r_frame_rate, std::to_string(int(row.fps)) + "/1");
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
+    const double joined_s = row.duration_s + spec.duration_s, tolerance_s = kt::journey::everyPictureTolerance(row);
+    const kt::FrameMapping onRow = kt::mapFrames(out, file), onClip = kt::mapFrames(out, clip);
+    EXPECT_TRUE(kt::journey::showsEveryPicture(kt::runsPart(kt::shownRuns(out, onRow), 0, row.duration_s),
+                                               kt::journey::clipRuns(row, {{0, row.duration_s}}), onRow, tolerance_s));
+    EXPECT_TRUE(kt::journey::showsEveryPicture(kt::runsPart(kt::shownRuns(out, onClip), row.duration_s, joined_s),
+                                               kt::sourceRuns(kt::frameTimesOf(clip), kt::videoEndOf(clip), 0, spec.duration_s),
+                                               onClip, tolerance_s));
+    const kt::SoundLevels sound = kt::soundLevels(out);
+    EXPECT_TRUE(kt::soundThroughout(sound, 0.05, joined_s - 0.05)) << sound.describe();
+    // The row's sound from where its pictures start, within 40 ms.
+    const std::string rowPart = kt::makeReference(dir, "row_part", {"-i", out, "-t", std::to_string(row.duration_s - 0.5), "-vn"});
+    const kt::SoundPieces located = kt::locateSoundPieces({rowPart}, file, 40);
+    ASSERT_EQ(located.pieces.size(), 1u) << located.describe();
+    EXPECT_NEAR(located.pieces[0].start_ms, 0, 40) << located.describe();
+}
+
+// The MP4 screen recording is joined coded again by the merged easy cut and the engine's own
+// tests: as a reference its few kilobits a second (a still screen) are too few for a picture at
+// 60 a second to be told from the next.
+INSTANTIATE_TEST_SUITE_P(Rows, JoinerVariableRateJourney, ::testing::Values("phone_vfr", "vfr_hold"),
+                         [](const auto& info) { return info.param; });
 
 // A song added twice, the second one's start typed at 1 s, Keep Original clicked, Start
 // pressed: the joined file is the whole song and then the song from 1 s, with no hole where

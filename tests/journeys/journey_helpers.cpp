@@ -101,4 +101,28 @@ DisplayRuns clipRuns(const MatrixRow& row, const std::vector<ClipTimes>& clips) 
     return showsRuns(shownRuns(output, mapping), clipRuns(row, clips), mapping, runTolerance(row));
 }
 
+double everyPictureTolerance(const MatrixRow& row) { return 1.0 / row.fps; }
+
+::testing::AssertionResult showsEveryClipPicture(const std::string& output, const FrameMapping& mapping,
+                                                 const MatrixRow& row, const std::vector<ClipTimes>& clips) {
+    return showsEveryPicture(shownRuns(output, mapping), clipRuns(row, clips), mapping, everyPictureTolerance(row));
+}
+
+::testing::AssertionResult showsEveryPicture(const DisplayRuns& shown, const DisplayRuns& wanted,
+                                             const FrameMapping& mapping, double frame_s) {
+    if (::testing::AssertionResult runs = showsRuns(shown, wanted, mapping, frame_s); !runs) return runs;
+    // showsRuns may leave out a picture of one frame or less: each that stays at least half a
+    // frame (a burst's picture; not a sliver at a range's edge) must be there.
+    for (const ShownRun& due : wanted.runs) {
+        if (due.to_s - due.from_s < frame_s / 2) continue;
+        const bool there = std::any_of(shown.runs.begin(), shown.runs.end(), [&](const ShownRun& r) {
+            return r.picture >= 0 && mapping.samePicture(r.picture, due.picture);
+        });
+        if (!there)
+            return ::testing::AssertionFailure() << "never shows picture " << due.picture << ", due " << due.from_s << "-"
+                                                 << due.to_s << " s\nshown: " << shown.describe();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace kestrel::test::journey

@@ -48,4 +48,15 @@ DisplayRuns clipRuns(const MatrixRow& row, const std::vector<ClipTimes>& clips);
 ::testing::AssertionResult showsClipRuns(const std::string& output, const FrameMapping& mapping, const MatrixRow& row,
                                          const std::vector<ClipTimes>& clips);
 
+// One frame of an output coded again at the row's stated rate: the tolerance of its edges.
+double everyPictureTolerance(const MatrixRow& row);
+// showsClipRuns for an output coded again at the row's stated rate: every picture on screen at
+// least half a frame in the row, a burst's too, each edge within one frame.
+::testing::AssertionResult showsEveryClipPicture(const std::string& output, const FrameMapping& mapping,
+                                                 const MatrixRow& row, const std::vector<ClipTimes>& clips);
+// The same for runs: `shown` against `wanted` within one output frame frame_s, and every
+// picture wanted for at least half a frame there.
+::testing::AssertionResult showsEveryPicture(const DisplayRuns& shown, const DisplayRuns& wanted,
+                                             const FrameMapping& mapping, double frame_s);
+
 }  // namespace kestrel::test::journey

@@ -60,41 +60,35 @@ void expectRangeAsShown(const std::string& out, const kt::FrameSource& shown, co
     }
     const std::string reference = kt::matrixReference(row.name);
     const kt::FrameMapping mapped = kt::mapFrames(shown, reference);
-    // A variable-rate row's range: each picture on screen from when to when (the output's
-    // frames may repeat a held one), its shape judged on the first.
-    const bool runs = row.variable_rate && shown.filter.empty();
-    if (runs) {
-        EXPECT_TRUE(kt::journey::showsClipRuns(out, mapped, row, {{kStartS, kEndS}}));
-    } else if (row.variable_rate) {
-        EXPECT_TRUE(kt::journey::showsClipsInOrder(mapped, {{kStartS, kEndS}}, row.fps));
+    // A variable-rate row's range: every picture on screen from when to when, within one of
+    // the output's frames (the output's frames may repeat a held one), its sound in step with
+    // it; the shape judged on the first picture.
+    if (row.variable_rate) {
+        EXPECT_TRUE(kt::journey::showsEveryClipPicture(out, mapped, row, {{kStartS, kEndS}}));
+        if (row.audio_streams > 0) {
+            const kt::SoundPieces located = kt::locateSoundPieces({out}, kt::matrixFile(row.name), 40);
+            ASSERT_EQ(located.pieces.size(), 1u) << located.describe();
+            EXPECT_NEAR(located.pieces[0].start_ms, kStartS * 1000, 40) << located.describe();
+        }
     } else {
         EXPECT_TRUE(kt::journey::showsRowClipsInOrder(mapped, {{kStartS, kEndS}}, row));
     }
     const int first = firstShown(mapped);
     if (first < 0) return;
-    const kt::FrameSource wanted = kt::framesOf(reference, first, first + (runs ? 1 : mapped.outputFrames()));
-    if (runs) {
-        EXPECT_TRUE(kt::keepsDisplayShape(kt::framesOf(out, 0, 1), wanted));
-        return;
-    }
+    const kt::FrameSource wanted =
+        kt::framesOf(reference, first, first + (row.variable_rate ? 1 : mapped.outputFrames()));
+    kt::FrameSource judged = row.variable_rate ? kt::framesOf(out, 0, 1) : shown;
+    judged.filter = shown.filter;
     // A part cut out of the output (one view) is measured by its caller; its frames as the shape
     // check judges them, the reference scaled to it (its sides rounded to even).
-    if (shown.filter.empty()) EXPECT_TRUE(kt::keepsDisplayShape(shown, wanted));
-    else EXPECT_TRUE(kt::framesMatch(shown, wanted, kt::CompareOptions{25, 0.85, true}));
+    if (shown.filter.empty()) EXPECT_TRUE(kt::keepsDisplayShape(judged, wanted));
+    else EXPECT_TRUE(kt::framesMatch(judged, wanted, kt::CompareOptions{25, 0.85, true}));
 }
 
 // ---- Face beauty --------------------------------------------------------------------------
 
 // Rows a mend elsewhere is waiting for, each with the reason.
-// Found with this table: the face beauty export writes a variable-rate source at its average
-// rate (12.6 a second for vfr_hold), leaving out every other picture of its 25 a second part; the
-// MP4 screen recording's range (average 4.75 a second) ends 52 ms late.
-const char* const kBeautyAverageRate =
-    "waiting for the face beauty export to keep a variable-rate source's own picture times (not yet filed)";
-const std::map<std::string, std::string> kBeautyRowsWaiting = {
-    {"vfr_hold", kBeautyAverageRate},
-    {"screen_recording_mp4", kBeautyAverageRate},
-};
+const std::map<std::string, std::string> kBeautyRowsWaiting = {};
 
 // The pattern shows no face, so the window's retouch would leave it as it is: the export is
 // judged against the row's reference unretouched.
@@ -140,7 +134,7 @@ TEST_P(BeautyMatrixJourney, ARangeOrAPictureAsAPlayerShowsIt) {
 // (read and turned as 6 is).
 std::vector<std::string> beautyRows() {
     std::vector<std::string> rows;
-    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::picture}))
+    for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::picture}, "beauty"))
         if (name != "rotated_270" && name != "jpeg_exif_8") rows.push_back(name);
     return rows;
 }
@@ -185,10 +179,12 @@ TEST_P(Converter3DMatrixJourney, SideBySideViewsOfARangeAsAPlayerShowsIt) {
     expectRangeAsShown(out, left, row);
 }
 
-// The views share the single-clip export with face beauty, whose table runs the rows of timing
-// and containers: here the rows whose shape the views must keep (a turn, two pixel shapes).
+// The views share the single-clip export with face beauty, whose table runs the rows of
+// containers: here the rows whose shape the views must keep (a turn, two pixel shapes) and the
+// variable-rate MP4s, coded again at their own rate.
 INSTANTIATE_TEST_SUITE_P(Rows, Converter3DMatrixJourney,
-                         ::testing::Values("rotated_90", "anamorphic_pal", "mpeg2_program_stream"),
+                         ::testing::Values("rotated_90", "anamorphic_pal", "mpeg2_program_stream", "vfr_hold",
+                                           "screen_recording_mp4", "phone_vfr"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -86,6 +86,11 @@ int screenRecordingPictures() { return 30 + 1 + 30 + 1 + 2 + 1 + 10; }
 
 bool isScreenRecording(const MatrixRow& r) { return r.name.rfind("screen_recording", 0) == 0; }
 
+// A phone in low light: 30 pictures a second, one in 37 dropped, and from 2 s to 3 s every
+// other one (15 a second): 103 pictures in 4 s, stated 30 a second, 25.75 on average.
+constexpr const char* kPhoneVfr = "phone_vfr";
+const char* const kPhoneVfrPictures = "if(between(n,60,89),not(mod(n,2)),not(eq(mod(n,37),36)))";
+
 // Files as users keep them, made from a first file the way their tools make them.
 namespace kept_by_users {
 
@@ -191,6 +196,14 @@ std::vector<MatrixRow> makeRows() {
     hold.variable_rate = true;
     hold.frames = 38 + 25;  // frames before 1.5 s and from 4 s on
     rows.push_back(hold);
+    MatrixRow phone = video(kPhoneVfr, "phone clip of variable rate: 30 a second, a picture dropped now and then, "
+                                       "a second at 15 a second", "mp4", 4, 30, 320, 180);
+    phone.variable_rate = true;
+    phone.frames = 103;
+    // The paths that code pictures again at a rate of their own; the joiner's matrix takes it
+    // for its 16:9 shape.
+    phone.tools = {"joiner", "beauty"};
+    rows.push_back(phone);
     // A screen recorder writes a picture only when the screen changes: bursts of up to 60 a second
     // between pictures held 1 to 4.5 s; AAC sound at 48 kHz. In Matroska, coded with B-frames (the
     // pictures start 21 ms after the sound there, behind the AAC coder's delay), and in MP4.
@@ -308,6 +321,7 @@ std::string uprightSource(const MatrixRow& r) {
     if (r.kind == RowKind::video) src += ":duration=" + number(r.duration_s);
     src = ringed(src, size, rate, r.display_height);
     if (isScreenRecording(r)) src += std::string(",select='") + kScreenRecordingTicks + "'";
+    else if (r.name == kPhoneVfr) src += std::string(",select='") + kPhoneVfrPictures + "'";
     else if (r.variable_rate) src += ",select='lt(t,1.5)+gte(t,4)'";
     if (even_width != r.display_width || even_height != r.display_height)
         src += ",format=rgb24,crop=" + std::to_string(r.display_width) + ":" + std::to_string(r.display_height) + ":0:0";

@@ -52,7 +52,18 @@ int orientationOf(const AVFrame* frame) {
     return 1;
 }
 
+bool known(AVRational rate) { return rate.num > 0 && rate.den > 0; }
+
 }  // namespace
+
+AVRational codingRate(AVRational stated, AVRational average) {
+    // Rates above this are a container's clock, not a picture rate.
+    constexpr AVRational kFinest{240, 1};
+    const bool stated_known = known(stated) && av_cmp_q(stated, kFinest) <= 0;
+    if (stated_known && !(known(average) && av_q2d(average) > av_q2d(stated) * 1.01)) return stated;
+    if (known(average)) return average;
+    return stated_known ? stated : AVRational{0, 1};
+}
 
 int squarePixelWidth(int width, AVRational sample_aspect) {
     const AVRational sar = validAspect(sample_aspect);
@@ -132,6 +143,8 @@ SourceShape describeSource(const MediaInput& input, int stream_index) {
     shape.time_base = st->time_base;
     if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0) shape.frame_rate = st->avg_frame_rate;
     shape.variable_rate = !input.isStillPicture() && ratesDisagree(st->avg_frame_rate, st->r_frame_rate);
+    if (!input.isStillPicture())
+        shape.coding_rate = codingRate(av_guess_frame_rate(input.format(), const_cast<AVStream*>(st), nullptr), st->avg_frame_rate);
     return shape;
 }
 

@@ -23,6 +23,10 @@ struct SourceShape {
     AVRational time_base{0, 1};
     AVRational frame_rate{0, 1};              // average rate, 0/1 when unknown
     bool variable_rate = false;
+    // The rate a path that codes the pictures again writes at, so that each picture keeps its
+    // own time: the rate the stream states (a phone's 30, a screen recorder's 60), not its
+    // average, which holds and dropped pictures pull down. 0/1 when unknown.
+    AVRational coding_rate{0, 1};
     int squareWidth() const;                  // coded width scaled by the sample aspect (height kept), even rounding not applied
     int squareHeight() const;
     int displayWidth() const;                 // square-pixel size, turned: what a player shows
@@ -35,6 +39,11 @@ struct SourceShape {
 };
 
 SourceShape describeSource(const MediaInput& input, int stream_index);
+
+// The rate pictures stated at `stated` (FFmpeg's guess of the stream's usual rate) and shown on
+// average at `average` are coded again at: the stated rate unless the average lies clearly above
+// it or it is a container's clock (above 240 a second); the one known where the other is not.
+AVRational codingRate(AVRational stated, AVRational average);
 
 // Width of a row of `width` pixels of shape `sample_aspect` in square pixels (at least 1).
 int squarePixelWidth(int width, AVRational sample_aspect);

@@ -91,6 +91,7 @@ ResultCode probeClip(const JoinClip& clip, bool takes_pictures, JoinClipSource* 
         const SourceShape shape = describeSource(input, video);
         source->video.sample_aspect = shape.sample_aspect;
         source->video.frame_rate = clipFrameRate(input, stream);
+        source->video.coding_rate = shape.coding_rate.num > 0 ? shape.coding_rate : source->video.frame_rate;
         source->video.rotation_deg = shape.rotation_deg;
         source->video.extradata = extradataOf(par);
     }
@@ -206,6 +207,19 @@ const AVCodec* chooseEncoder(const std::string& asked, AVMediaType type, AVCodec
 
 int makeEven(int value) { return std::max(2, value - value % 2); }
 
+// Coded again, every clip's pictures keep their own times: the output runs at the highest rate
+// a clip's pictures come at (a screen recording's bursts, a phone clip's 30 between dropped
+// pictures), never at an average, which would leave pictures out.
+AVRational outputRate(const std::vector<JoinClipSource>& clips, AVRational fallback) {
+    AVRational highest{0, 1};
+    for (const JoinClipSource& c : clips) {
+        const AVRational rate = c.video.coding_rate;
+        if (c.video_stream >= 0 && rate.num > 0 && rate.den > 0 && (highest.num <= 0 || av_cmp_q(rate, highest) > 0))
+            highest = rate;
+    }
+    return highest.num > 0 ? highest : fallback;
+}
+
 // Transitions are clamped to half of the shorter neighbour so that every clip keeps a part
 // of its own; the last clip has no next one.
 std::vector<int64_t> transitionsOf(const std::vector<JoinClipSource>& clips) {
@@ -278,7 +292,7 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         plan->width = makeEven(settings.width > 0 ? settings.width : (turned ? v.height : square_width));
         plan->height = makeEven(settings.height > 0 ? settings.height : (turned ? square_width : v.height));
         if (settings.fps > 0) plan->frame_rate = av_d2q(settings.fps, 1001000);
-        else if (v.frame_rate.num > 0 && v.frame_rate.den > 0) plan->frame_rate = v.frame_rate;
+        else plan->frame_rate = outputRate(plan->clips, plan->frame_rate);
         plan->video_encoder = chooseEncoder(settings.video_codec, AVMEDIA_TYPE_VIDEO, v.codec, container->video_codec, settings.output_path);
         if (!plan->video_encoder) {
             *error = "no video encoder for " + settings.video_codec;

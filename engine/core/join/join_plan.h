@@ -21,6 +21,7 @@ struct JoinVideoParams {
     int pixel_format = -1;
     AVRational sample_aspect{0, 1};
     AVRational frame_rate{0, 1};
+    AVRational coding_rate{0, 1};  // what its pictures are coded again at (source_shape.h)
     int rotation_deg = 0;  // display rotation, clockwise, 0/90/180/270
     std::vector<uint8_t> extradata;
 };
@@ -65,7 +66,7 @@ struct JoinPlan {
     const AVCodec* video_encoder = nullptr;
     const AVCodec* audio_encoder = nullptr;
     int width = 0, height = 0;
-    AVRational frame_rate{25, 1};
+    AVRational frame_rate{25, 1};  // the rate asked, else the highest any clip's pictures need
     int sample_rate = 44100;
     int channels = 2;
     int sample_format = -1;  // the first clip's, kept where the encoder takes it

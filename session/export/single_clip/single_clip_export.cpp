@@ -15,15 +15,16 @@ namespace kestrel::session {
 
 namespace {
 
-// The source's frame rate, so that the export shows each of its pictures once; 30 when the
-// file does not say.
+// The rate the source's pictures are coded again at, so that the export shows each of them once
+// at its own time (a variable-rate source's stated rate, not its average); 30 when the file
+// does not say.
 float sourceFrameRate(const QString& path) {
     const QByteArray utf8 = path.toUtf8();
     int64_t duration_us = 0;
     std::vector<uint8_t> audio(528, 0), video(548, 0);
     if (!accepted(rdVEGetMediaInfoLite(utf8.constData(), &duration_us, audio.data(), video.data()))) return 30.0f;
     double fps = 0;
-    std::memcpy(&fps, video.data() + 144, sizeof fps);
+    std::memcpy(&fps, video.data() + 152, sizeof fps);
     return std::isfinite(fps) && fps >= 1 && fps <= 240 ? float(fps) : 30.0f;
 }
 

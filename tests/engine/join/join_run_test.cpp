@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/engine/join/join_test_media.h"
+#include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
 
 namespace kestrel::test {
@@ -60,7 +61,7 @@ TEST(JoinRun, LengthsAddUpForTwoAndThreeClips) {
     }
 }
 
-TEST(JoinRun, DifferentSizesAndRatesAreFittedToTheFirstClip) {
+TEST(JoinRun, DifferentSizesAreFittedToTheFirstClipAndRatesToTheHighest) {
     const JoinClips& c = joinClips();
     TempDir dir;
     const std::string out = dir.file("mixed.mp4");
@@ -70,8 +71,9 @@ TEST(JoinRun, DifferentSizesAndRatesAreFittedToTheFirstClip) {
     const ProbedStream* v = m.firstOf("video");
     EXPECT_EQ(v->width, 320);
     EXPECT_EQ(v->height, 240);
-    EXPECT_EQ(v->avg_frame_rate, "25/1");
-    EXPECT_NEAR(v->frames, 75, 1);
+    // The 30 a second clip keeps every picture: the output runs at its rate, not the first clip's 25.
+    EXPECT_EQ(v->avg_frame_rate, "30/1");
+    EXPECT_NEAR(v->frames, 90, 1);
     EXPECT_EQ(m.firstOf("audio")->sample_rate, 44100);
     EXPECT_EQ(m.firstOf("audio")->channels, 2);
     EXPECT_NEAR(m.duration_s, 3.0, 0.05);
@@ -82,6 +84,47 @@ TEST(JoinRun, DifferentSizesAndRatesAreFittedToTheFirstClip) {
     EXPECT_LT(pixel(10, 120), 40);
     EXPECT_LT(pixel(310, 120), 40);
     EXPECT_GT(pixel(160, 120), 200);
+}
+
+// Coded again with no rate asked, each clip keeps every picture at its own time: a phone clip of
+// variable rate (30 a second stated, 25.75 on average) and then a screen recording's first 6 s
+// (bursts at 60 a second between holds) come out at the highest rate stated, 60 a second, never
+// at the first clip's average. Each part's sound lies where its pictures are.
+TEST(JoinRun, VariableRateClipsKeepEveryPictureAtTheHighestStatedRate) {
+    TempDir dir;
+    const MatrixRow& phone = matrixRow("phone_vfr");
+    const MatrixRow& screen = matrixRow("screen_recording_mp4");
+    const std::string phone_file = matrixFile(phone.name), screen_file = matrixFile(screen.name);
+    constexpr double kScreenEndS = 6.0;
+    const std::string out = dir.file("joined.mp4");
+    ASSERT_GE(runJoin({{phone_file}, {screen_file, 0, int64_t(kScreenEndS * 1e6)}}, out, "libx264"), 0);
+
+    const ProbedMedia m = ffprobe(out, true);
+    expectOneVideoOneAudio(m);
+    EXPECT_EQ(m.firstOf("video")->r_frame_rate, "60/1");
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_TRUE(declaredLengthIsDecoded(out));
+    // Every picture, each edge within most of one of the output's frames (a picture of one
+    // frame must be there).
+    const double tolerance_s = 0.9 / 60, joined_s = phone.duration_s + kScreenEndS;
+    const FrameMapping on_phone = mapFrames(out, phone_file), on_screen = mapFrames(out, screen_file);
+    EXPECT_TRUE(showsRuns(runsPart(shownRuns(out, on_phone), 0, phone.duration_s),
+                          sourceRuns(frameTimesOf(phone_file), videoEndOf(phone_file), 0, phone.duration_s), on_phone,
+                          tolerance_s));
+    EXPECT_TRUE(showsRuns(runsPart(shownRuns(out, on_screen), phone.duration_s, joined_s),
+                          sourceRuns(frameTimesOf(screen_file), videoEndOf(screen_file), 0, kScreenEndS), on_screen,
+                          tolerance_s));
+    const SoundLevels sound = soundLevels(out);
+    EXPECT_TRUE(soundThroughout(sound, 0.05, joined_s - 0.05)) << sound.describe();
+    // Each part's sound from where its pictures start, within 40 ms.
+    const std::string first = makeReference(dir, "first", {"-i", out, "-t", "3.5", "-vn"});
+    const std::string second = makeReference(dir, "second", {"-ss", "4.5", "-i", out, "-t", "1.5", "-vn"});
+    const SoundPieces in_phone = locateSoundPieces({first}, phone_file, 40);
+    const SoundPieces in_screen = locateSoundPieces({second}, screen_file, 40);
+    ASSERT_EQ(in_phone.pieces.size(), 1u) << in_phone.describe();
+    ASSERT_EQ(in_screen.pieces.size(), 1u) << in_screen.describe();
+    EXPECT_NEAR(in_phone.pieces[0].start_ms, 0, 40) << in_phone.describe();
+    EXPECT_NEAR(in_screen.pieces[0].start_ms, 500, 40) << in_screen.describe();
 }
 
 TEST(JoinRun, OutputSettingsAreApplied) {

@@ -238,6 +238,16 @@ DisplayRuns reversedRuns(const DisplayRuns& runs, double length_s) {
     return reversed;
 }
 
+DisplayRuns runsPart(const DisplayRuns& runs, double from_s, double to_s) {
+    DisplayRuns part;
+    part.error = runs.error;
+    for (const ShownRun& r : runs.runs) {
+        const double a = std::max(r.from_s, from_s), b = std::min(r.to_s, to_s);
+        if (b - a > 1e-6) part.runs.push_back({r.picture, a - from_s, b - from_s});
+    }
+    return part;
+}
+
 DisplayRuns sampledRuns(const std::vector<double>& times_s, double start_s, double end_s, double fps) {
     DisplayRuns runs;
     if (times_s.empty() || fps <= 0) {

@@ -70,6 +70,10 @@ DisplayRuns sourceRuns(const std::vector<double>& times_s, double source_end_s, 
 // The runs played backwards over a time line length_s long.
 DisplayRuns reversedRuns(const DisplayRuns& runs, double length_s);
 
+// The part of runs inside [from_s, to_s), counted from from_s: one clip of an output that joins
+// several sources, judged against its own source's mapping.
+DisplayRuns runsPart(const DisplayRuns& runs, double from_s, double to_s);
+
 // The picture on screen at each tick of a rate, start_s + k / fps for k from 0 while before
 // end_s, as runs of a file at that rate counted from start_s (an animated GIF, a set-rate export).
 DisplayRuns sampledRuns(const std::vector<double>& times_s, double start_s, double end_s, double fps);

@@ -39,8 +39,11 @@ std::vector<std::string> soundPacketHashes(const std::string& path) {
     std::istringstream lines(printed);
     for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line[0] == '#') continue;
-        const size_t comma = line.find_last_of(',');
-        if (comma != std::string::npos) hashes.push_back(line.substr(comma + 1));
+        // stream, dts, pts, duration, size, hash, then any side data (a transport stream's id)
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i <= 5 && std::getline(fields, field, ','); ++i)
+            if (i == 5) hashes.push_back(field.substr(field.find_first_not_of(' ')));
     }
     return hashes;
 }

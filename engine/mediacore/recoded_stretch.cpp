@@ -85,7 +85,6 @@ std::unique_ptr<RecodedStretch> RecodedStretch::open(MediaInput& input, int stre
     // one pool shared by them, mapped fresh, spare filling and zeroing buffers for every core.
     stretch->decoder_ = StreamDecoder::open(stretch->stream_, nullptr, PictureBuffers::SharedPool, DecoderThreads::Two);
     if (!stretch->decoder_) return nullptr;
-    if (nal.codec() == AV_CODEC_ID_MPEG2VIDEO) stretch->coding_ = describeCoding(input, stream_index);
     return stretch;
 }
 
@@ -136,6 +135,9 @@ ResultCode RecodedStretch::hand(AVFrame* frame) {
         const bool mpeg2 = nal_.codec() == AV_CODEC_ID_MPEG2VIDEO;
         low_delay_ = mpeg2 && decoder_->context()->has_b_frames == 0;
         delays_references_ = mpeg2 && !low_delay_;
+        // Read here, on the caller's thread, and only for a stretch that codes a picture: a cut
+        // whose ends lie on group starts opens its stretches but codes nothing.
+        if (mpeg2) coding_ = describeCoding(input_, stream_index_);
         encoder_thread_ = std::make_unique<StretchEncoderThread>(
             [this](AVFrame* picture, const Writer& hold) { return encode(picture, hold); }, kPicturesWaiting);
     }

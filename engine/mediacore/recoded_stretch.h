@@ -77,7 +77,7 @@ private:
     const AVStream* stream_ = nullptr;
     const NalStream& nal_;
     Span span_;
-    engine::SourceCoding coding_;  // MPEG-2: how the source is coded, read when opened
+    engine::SourceCoding coding_;  // MPEG-2: how the source is coded, read with the first picture
     std::unique_ptr<engine::StreamDecoder> decoder_;
     engine::CodecContextPtr encoder_;
     std::deque<int64_t> shown_;  // times of the pictures sent to an encoder that counts pictures

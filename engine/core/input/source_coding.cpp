@@ -15,8 +15,8 @@ namespace {
 
 // Packets are counted over this much of the stream, or to its end: enough for a steady average
 // of a recording, little to read before a job starts.
-constexpr int64_t kCountedUs = 12'000'000;
-constexpr int64_t kCountedBytes = 48 << 20;
+constexpr int64_t kCountedUs = 6'000'000;
+constexpr int64_t kCountedBytes = 24 << 20;
 
 // MPEG-1/2 and the elementary streams of program and transport streams state at most a ceiling
 // (the sequence header's rate), never the average.
@@ -29,9 +29,23 @@ struct Counted {
     int gop_length = 0;
 };
 
-// The stream's packets read through a reader of its own: their bytes over their decoding span,
-// and the distance between its first two key pictures.
-Counted countPackets(const MediaInput& input, int stream_index) {
+// The stream's share of the file's rate (its bytes over its length): the file's less the rates
+// its other streams state; 0 where one of them states none.
+int64_t shareOfFileRate(const MediaInput& input, int stream_index) {
+    const AVFormatContext* file = input.format();
+    if (file->bit_rate <= 0) return 0;
+    int64_t rate = file->bit_rate;
+    for (unsigned i = 0; i < file->nb_streams; ++i) {
+        if (int(i) == stream_index) continue;
+        if (file->streams[i]->codecpar->bit_rate <= 0) return 0;
+        rate -= file->streams[i]->codecpar->bit_rate;
+    }
+    return rate > 0 ? rate : 0;
+}
+
+// The stream's packets read through a reader of its own: the distance between its first two
+// key pictures and, where rate_wanted, their bytes over their decoding span.
+Counted countPackets(const MediaInput& input, int stream_index, bool rate_wanted) {
     Counted counted;
     const AVStream* wanted = input.stream(stream_index);
     AVFormatContext* raw = nullptr;
@@ -57,6 +71,7 @@ Counted countPackets(const MediaInput& input, int stream_index) {
         if (packet->flags & AV_PKT_FLAG_KEY) {
             if (first_key < 0) first_key = pictures;
             else if (counted.gop_length == 0) counted.gop_length = pictures - first_key;
+            if (counted.gop_length > 0 && !rate_wanted) break;
         }
         ++pictures;
         bytes += packet->size;
@@ -68,7 +83,7 @@ Counted countPackets(const MediaInput& input, int stream_index) {
         av_packet_unref(packet.get());
         if (first_dts != AV_NOPTS_VALUE && av_rescale_q(last_dts - first_dts, time_base, AV_TIME_BASE_Q) >= kCountedUs) break;
     }
-    if (first_dts == AV_NOPTS_VALUE || time_base.den <= 0 || pictures < 2) return counted;
+    if (!rate_wanted || first_dts == AV_NOPTS_VALUE || time_base.den <= 0 || pictures < 2) return counted;
     // The span of the packets counted: to the end of the last one.
     int64_t span = last_dts - first_dts;
     span += last_duration > 0 ? last_duration : span / (pictures - 1);
@@ -106,9 +121,13 @@ SourceCoding describeCoding(const MediaInput& input, int stream_index) {
         coding.bit_rate = par->bit_rate;
         return coding;
     }
-    const Counted counted = countPackets(input, stream_index);
+    // Where the other streams state their rates, the file's bytes tell this one's average over
+    // the whole file; otherwise its packets are counted over its first seconds.
+    const int64_t share = shareOfFileRate(input, stream_index);
+    const Counted counted = countPackets(input, stream_index, share <= 0);
     coding.gop_length = counted.gop_length;
-    if (counted.bit_rate > 0) coding.bit_rate = counted.bit_rate;
+    if (share > 0) coding.bit_rate = share;
+    else if (counted.bit_rate > 0) coding.bit_rate = counted.bit_rate;
     if (coding.bit_rate <= 0) coding.bit_rate = par->bit_rate;
     return coding;
 }

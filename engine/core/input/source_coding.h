@@ -19,19 +19,20 @@ struct SourceCoding {
     AVFieldOrder field_order = AV_FIELD_UNKNOWN;  // unknown and progressive: coded as frames
     AVRational frame_rate{0, 1};
     // The pictures' average rate (bit/s): the stream's own where the file states one that is an
-    // average, else counted from its packets; 0 when neither is known.
+    // average, else the file's bytes over its length less its other streams' stated rates, else
+    // counted from its packets over its first seconds; 0 when none is known.
     int64_t bit_rate = 0;
     int64_t max_rate = 0;                      // the stream's stated ceiling, 0: none
     int64_t buffer_bits = 0;                   // the stream's stated decoder buffer, 0: none
     int gop_length = 0;                        // pictures from one key picture to the next; 0: unknown
-                                               // (not counted where the file states the average)
+                                               // (not read where the stream states its average)
 
     bool interlaced() const;
     bool topFieldFirst() const;
 };
 
-// Reads the stream's parameters and, where the file states no average rate, counts its packets over its first seconds
-// through a reader of its own (the input's position does not move).
+// Reads the stream's parameters and, where it states no average rate, its first packets through a
+// reader of its own (the input's position does not move).
 SourceCoding describeCoding(const MediaInput& input, int stream_index);
 
 }  // namespace kestrel::engine

@@ -204,7 +204,8 @@ std::vector<MatrixRow> makeRows() {
     vob.sample_rate = 48000;
     vob.tools = {"cutter", "splitter"};
     rows.push_back(vob);
-    // A DVB recording: the same MPEG-2 with MP2 sound in a transport stream.
+    // A DVB recording: the same MPEG-2 with MP2 sound in a transport stream. Kept out of the tools'
+    // matrix suites (a tag no tool has): the tests of transport-stream cuts and edits name it.
     MatrixRow dvb = video("mpeg2_transport_stream", "DVB recording: MPEG-2 transport stream with MP2, interlaced, 16:9",
                           "ts", 3, 25, 1024, 576);
     dvb.stored_width = 720;

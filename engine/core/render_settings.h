@@ -88,6 +88,11 @@ struct VideoSettings {
     // RGB (a GIF, a PNG). Otherwise chroma is taken as stored, as a player's decode to RGB does
     // and as a way back to YUV undoes.
     bool exact_rgb = false;
+    // Coded again as the source was: the finished picture (drawn in square pixels) goes back to
+    // the source's stored size and pixel shape. 0: left as drawn.
+    int stored_width = 0;
+    int stored_height = 0;
+    AVRational stored_sample_aspect{1, 1};
 };
 
 struct MusicTrack {

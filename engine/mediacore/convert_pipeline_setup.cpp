@@ -1,6 +1,7 @@
 // Building the lanes of a convert run: copy where the source can be kept as it is, otherwise a
 // decoder, the shared filter graph and an encoder.
 #include "engine/core/output/codec_choice.h"
+#include "engine/core/output/coding_as_source.h"
 #include "engine/core/output/colour_description.h"
 #include "engine/core/output/container_codecs.h"
 #include "engine/core/timing/held_end.h"
@@ -227,6 +228,15 @@ ResultCode ConvertPipeline::setupVideo() {
     if (source.pixel_format < 0) return ResultCode::DecodeFailed;
     if (source.sample_aspect.num <= 0) source.sample_aspect = st->sample_aspect_ratio;
 
+    // Keep Original with an edit codes MPEG-1/2 again as the source was coded: its rate (which
+    // program and transport streams do not state), size, pixel shape and interlacing. Not under a
+    // size cap, whose pieces hold what fits at the encoder's own rate.
+    const bool as_source = isCopyName(settings_.video_codec) && settings_.video_kbps <= 0 && settings_.limit_bytes <= 0 &&
+                           codec->id == st->codecpar->codec_id && takesSourceRate(codec->id);
+    const SourceCoding coding = as_source ? describeCoding(*input_, index) : SourceCoding{};
+    const bool keeps_shape = as_source && codedTurn() == 0 && !settings_.hflip && !settings_.vflip && settings_.crop.isZero() &&
+                             settings_.width <= 0 && settings_.height <= 0;
+
     VideoSettings video;
     // Coded again: written as a player shows it, in square pixels, turned by the angle asked.
     video.square_pixels = true;
@@ -251,7 +261,13 @@ ResultCode ConvertPipeline::setupVideo() {
     AVRational fixed_rate = fixedFrameRate(codec, settings_, av_guess_frame_rate(input_->format(), st, nullptr));
     if (fixed_rate.num > 0) video.frame_rate = fixed_rate;
     video.output_pixel_format = choosePixelFormat(codec, source.pixel_format);
-    video.even_size = needsEvenSize(video.output_pixel_format);
+    // MPEG-1/2 take any size: a source's odd one is kept.
+    video.even_size = needsEvenSize(video.output_pixel_format) && !keeps_shape;
+    if (keeps_shape) {
+        video.stored_width = source.width;
+        video.stored_height = source.height;
+        video.stored_sample_aspect = source.sample_aspect.num > 0 ? source.sample_aspect : AVRational{1, 1};
+    }
     ResultCode rc = renderTextWatermarks(video, squarePixelWidth(source.width, source.sample_aspect), source.height);
     if (rc != ResultCode::Ok) return rc;
     PictureGeometry geometry;
@@ -286,6 +302,7 @@ ResultCode ConvertPipeline::setupVideo() {
         params.bit_rate = 0;
         params.fixed_quantiser = 2;
     }
+    if (as_source) params.as_source = &coding;  // read while the encoder opens
     params.global_header = output_->wantsGlobalHeader();
     // A held last picture lasts to the range's end only by its own packet's duration, which
     // players read only where pictures are coded in the order they are shown. A Matroska source

@@ -9,6 +9,7 @@ extern "C" {
 #include <string>
 
 #include "engine/core/ff_log.h"
+#include "engine/core/output/coding_as_source.h"
 
 namespace kestrel::mediacore {
 
@@ -30,53 +31,12 @@ const AVCodec* encoderFor(AVCodecID codec) {
     return avcodec_find_encoder(codec);
 }
 
-// The largest buffer an MPEG-2 level allows (main level up to 720x576, high 1440 up to
-// 1440x1152, high above), in bits.
-int64_t mpeg2LevelBufferBits(int width, int height) {
-    if (width <= 720 && height <= 576) return 1835008;
-    if (width <= 1440 && height <= 1152) return 7340032;
-    return 9781248;
-}
-
-// MPEG-2 at the source's average rate (its sequence header's, else the file's less its sound's,
-// else what its buffer states), with the source's interlacing and field order; a stream that
-// states no rate is coded close to its own quality.
-void setMpeg2Options(AVCodecContext* ctx, const AVFormatContext* file, const AVStream* stream, const AVFrame* frame) {
-    const AVCodecParameters* par = stream->codecpar;
-    int64_t rate = par->bit_rate;
-    const AVPacketSideData* side = nullptr;
-    for (int i = 0; i < stream->nb_side_data; ++i)
-        if (stream->side_data[i].type == AV_PKT_DATA_CPB_PROPERTIES) side = &stream->side_data[i];
-    const auto* cpb = side ? reinterpret_cast<const AVCPBProperties*>(side->data) : nullptr;
-    if (rate <= 0 && file && file->bit_rate > 0) {
-        // A program stream states none: the file's rate less its sound's. The sequence header's
-        // rate is a ceiling a camcorder's stream stays well under (5.6 against 9 Mbit/s).
-        rate = file->bit_rate;
-        for (unsigned i = 0; i < file->nb_streams; ++i)
-            if (file->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) rate -= file->streams[i]->codecpar->bit_rate;
-        if (cpb && cpb->max_bitrate > 0) rate = std::min<int64_t>(rate, cpb->max_bitrate);
-    }
-    if (rate <= 0 && cpb) rate = cpb->avg_bitrate > 0 ? cpb->avg_bitrate : cpb->max_bitrate;
-    if (rate > 0) {
-        ctx->bit_rate = rate;
-        ctx->rc_max_rate = cpb && cpb->max_bitrate > rate ? cpb->max_bitrate : rate;
-        // Half a second at the rate, within the level's limit, unless the stream states a buffer
-        // that holds a few pictures. Camcorders state 49,152 bits at 5 Mbit/s, less than one
-        // picture: the encoder refuses such a buffer, and it would starve every intra picture.
-        const int64_t limit = mpeg2LevelBufferBits(frame->width, frame->height);
-        const AVRational fps = av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr);
-        const int64_t picture_bits = fps.num > 0 && fps.den > 0 ? av_rescale(ctx->rc_max_rate, fps.den, fps.num) : rate / 25;
-        const int64_t stated = cpb && cpb->buffer_size > 0 ? cpb->buffer_size : 0;
-        const int64_t buffer = stated >= 4 * picture_bits ? stated : std::min(rate / 2, limit);
-        ctx->rc_buffer_size = int(std::max(buffer, 2 * picture_bits));
-    } else {
-        ctx->flags |= AV_CODEC_FLAG_QSCALE;
-        ctx->global_quality = FF_QP2LAMBDA * 2;
-    }
-    if (frame->interlaced_frame) {
-        ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
-        ctx->field_order = frame->top_field_first ? AV_FIELD_TT : AV_FIELD_BB;
-    }
+// MPEG-2 coded as the source was (coding_as_source.h), with the interlacing of the pictures
+// themselves where the stream's parameters do not say, in a closed group.
+void setMpeg2Options(AVCodecContext* ctx, SourceCoding coding, const AVFrame* frame) {
+    if (coding.field_order == AV_FIELD_UNKNOWN && frame->interlaced_frame)
+        coding.field_order = frame->top_field_first ? AV_FIELD_TT : AV_FIELD_BB;
+    codeAsSource(ctx, coding);
     // A closed group: the stretch refers to nothing before it (the encoder then takes no
     // scene changes of its own).
     ctx->flags |= AV_CODEC_FLAG_CLOSED_GOP;
@@ -175,6 +135,9 @@ ResultCode RecodedStretch::hand(AVFrame* frame) {
         const bool mpeg2 = nal_.codec() == AV_CODEC_ID_MPEG2VIDEO;
         low_delay_ = mpeg2 && decoder_->context()->has_b_frames == 0;
         delays_references_ = mpeg2 && !low_delay_;
+        // Read here, on the caller's thread, and only for a stretch that codes a picture: a cut
+        // whose ends lie on group starts opens its stretches but codes nothing.
+        if (mpeg2) coding_ = describeCoding(input_, stream_index_);
         encoder_thread_ = std::make_unique<StretchEncoderThread>(
             [this](AVFrame* picture, const Writer& hold) { return encode(picture, hold); }, kPicturesWaiting);
     }
@@ -224,7 +187,7 @@ ResultCode RecodedStretch::openEncoder(const AVFrame* frame) {
         ctx->max_b_frames = 0;
         ctx->gop_size = 1 << 20;
         if (nal_.codec() == AV_CODEC_ID_MPEG2VIDEO) {
-            setMpeg2Options(ctx, input_.format(), stream_, frame);
+            setMpeg2Options(ctx, coding_, frame);
             if (low_delay_) ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
             if (avcodec_open2(ctx, codec, nullptr) >= 0) return ResultCode::Ok;
             continue;

@@ -13,6 +13,7 @@
 
 #include "engine/core/ff_handles.h"
 #include "engine/core/input/media_input.h"
+#include "engine/core/input/source_coding.h"
 #include "engine/core/result_code.h"
 #include "engine/core/input/stream_decoder.h"
 #include "engine/core/timing/pictures_on_screen.h"
@@ -76,6 +77,7 @@ private:
     const AVStream* stream_ = nullptr;
     const NalStream& nal_;
     Span span_;
+    engine::SourceCoding coding_;  // MPEG-2: how the source is coded, read with the first picture
     std::unique_ptr<engine::StreamDecoder> decoder_;
     engine::CodecContextPtr encoder_;
     std::deque<int64_t> shown_;  // times of the pictures sent to an encoder that counts pictures

@@ -2,7 +2,8 @@
 // streams (.vob, .mpg, .ts), on sources as DVDs, camcorders and broadcasts write them: every
 // kept picture is there once, the one on screen when the removed range begins included, copied
 // or coded again at the source's size, shape and rate; and the sound after the junction is the
-// sound of the pictures beside it, within 5 ms.
+// sound of the pictures beside it, within 5 ms. Also Keep Original with an edit on the same kinds
+// of source.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "session/edit/effect_catalogue.h"
 #include "session/export/editor/export_job.h"
+#include "session/export/output_container.h"
 #include "session/media/media_probe.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/job_run.h"
@@ -236,6 +239,123 @@ TEST_P(RemovedRangeIntoStreams, KeepsThePicturesOnScreenAtTheSourcesRateWithThei
 
 INSTANTIATE_TEST_SUITE_P(RemovePart, RemovedRangeIntoStreams, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+
+// Keep Original with an edit that codes every picture again (Sepia), on MPEG-2 as camcorders,
+// DVDs and broadcasts store it: the file keeps the source's codec, stored size (an odd one too),
+// pixel shape and field order, and at least 80 % of its picture rate, which program and
+// transport streams do not state; every picture is ffmpeg's own sepia of the source's, and the
+// sound stays beside its pictures.
+struct EditedCase {
+    const char* name;
+    std::function<std::string()> source;
+    const char* extension;
+    bool sound;
+};
+
+void PrintTo(const EditedCase& c, std::ostream* out) { *out << c.name; }
+
+const EditedCase kEditedCases[] = {
+    {"camcorder_mod", [] { return kt::matrixFile("mpeg2_program_stream"); }, "MOD", true},
+    {"camcorder_small_buffer_mpg", [] { return kt::matrixFile("mpeg2_small_vbv"); }, "mpg", true},
+    {"dvd_vob", [] { return kt::matrixFile("dvd_vob"); }, "vob", true},
+    {"camera_405_lines", camera405, "mpg", false},
+    {"dvb_ts", [] { return kt::matrixFile("mpeg2_transport_stream"); }, "ts", true},
+};
+
+constexpr int32_t kSepiaEffect = 2;
+constexpr const char* kSepiaFilter = "colorchannelmixer=.393:.769:.189:0:.349:.686:.168:0:.272:.534:.131";
+
+// A time ffprobe gives for the file: its start, or its first sound stream's.
+double probedStart(const std::string& path, const std::string& entries) {
+    std::string printed;
+    kt::runCommand(kt::commandLine("ffprobe", {"-v", "error", "-show_entries", entries, "-select_streams", "a:0", "-of", "csv=p=0", path}),
+                   &printed);
+    return printed.empty() || !std::isdigit(static_cast<unsigned char>(printed[0])) ? 0 : std::stod(printed);
+}
+
+// Whether the output's sound from its time output_s (0.3 s of it, read on the file's own times)
+// is the source's sound from its time source_s, within tolerance_s: times as the files store
+// them, so no reader's handling of a file's start moves either side.
+::testing::AssertionResult soundAtItsTime(const std::string& output, double output_s, const std::string& source, double source_s,
+                                          const kt::TempDir& dir, double tolerance_s) {
+    char name[64];
+    std::snprintf(name, sizeof name, "window-%.3f.wav", output_s);
+    char trim[96];
+    std::snprintf(trim, sizeof trim, "atrim=start=%.6f:duration=0.3", output_s);
+    std::string printed;
+    if (kt::runCommand(kt::commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-copyts", "-i", output,
+                                                  "-map", "0:a:0", "-af", trim, "-ac", "1", "-c:a", "pcm_s16le", dir.file(name)}),
+                       &printed) != 0)
+        return ::testing::AssertionFailure() << "cannot decode the output's sound: " << printed;
+    // locateSoundPieces places the window in the source's sound decoded from its first sample.
+    const double source_sound_s = probedStart(source, "stream=start_time");
+    const kt::SoundPieces located = kt::locateSoundPieces({dir.file(name)}, source, 5);
+    if (!located.error.empty() || located.pieces.size() != 1 || located.pieces[0].correlation < located.min_correlation)
+        return ::testing::AssertionFailure() << located.error << located.describe();
+    const double found_s = source_sound_s + located.pieces[0].start_ms / 1000;
+    if (std::abs(found_s - source_s) > tolerance_s)
+        return ::testing::AssertionFailure() << "the sound beside the picture shown at " << output_s << " s is the source's from "
+                                             << found_s << " s, where that picture is shown at " << source_s << " s (want within "
+                                             << tolerance_s * 1000 << " ms)";
+    return ::testing::AssertionSuccess();
+}
+
+class EditedKeepingTheSourcesCoding : public ::testing::TestWithParam<EditedCase> {};
+
+TEST_P(EditedKeepingTheSourcesCoding, KeepsItsSizeShapeFieldsAndRate) {
+    const EditedCase& c = GetParam();
+    kt::TempDir dir;
+    const std::string source = dir.file(std::string("source.") + c.extension);
+    kt::copyCachedFixture(c.source(), source);
+    const PictureTimes in = pictureTimes(source);
+    ASSERT_GT(in.shown_s.size(), 40u);
+    kestrel::session::registerEditorEffects();  // the effect list's ids, as the editor has them
+    EditState edits;
+    edits.effectIds = {kSepiaEffect};
+    const kestrel::model::SimpleDataPtr record = kestrel::session::probeMediaFile(QString::fromStdString(source), {});
+    ASSERT_TRUE(record);
+    // Keep Original writes the source's container where it has a writer (.MOD: a program stream).
+    const QString extension = kestrel::session::writableOutputExtension(QString::fromStdString(source), c.extension);
+    const std::string output = dir.file("out." + extension.toStdString());
+    ExportJob job(edits, *record, OutputChoice{}, QString::fromStdString(output));
+    const kestrel::session::JobResult result = kt::runToEnd(job);
+    ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
+
+    EXPECT_TRUE(kt::decodesCleanly(output));
+    for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
+        EXPECT_EQ(kt::streamField(output, "v", field), kt::streamField(source, "v", field)) << field;
+    const int pictures = int(in.shown_s.size());
+    EXPECT_GE(videoBitRate(output, pictures, 25), 0.8 * videoBitRate(source, pictures, 25));
+    // ffmpeg's sepia of every source picture, at its stored size.
+    const std::string expected = dir.file("expected.mkv");
+    std::string printed;
+    ASSERT_EQ(kt::runCommand(kt::commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", source,
+                                                        "-map", "0:v:0", "-vf", kSepiaFilter, "-fps_mode", "passthrough",
+                                                        "-c:v", "ffv1", expected}),
+                             &printed),
+              0)
+        << printed;
+    std::vector<int> every(static_cast<size_t>(pictures));
+    for (int f = 0; f < pictures; ++f) every[size_t(f)] = f;
+    EXPECT_TRUE(kt::showsSourceSequence(kt::mapFrames(output, expected), every));
+    kt::CompareOptions quality;
+    quality.min_psnr_db = 32;
+    quality.min_ssim = 0.9;
+    EXPECT_TRUE(kt::framesMatch(output, expected, quality));
+    if (!c.sound) return;
+    EXPECT_EQ(kt::streamField(output, "a", "codec_name"), kt::streamField(source, "a", "codec_name"));
+    const PictureTimes out = pictureTimes(output);
+    ASSERT_EQ(out.shown_s.size(), in.shown_s.size());
+    // Pictures coded again are timed on the picture clock from the output's start, and these
+    // sources' pictures start between its ticks (5 ms after the sound in the program streams,
+    // 10 ms in the broadcast): their sound lies within half a picture of them.
+    for (const int picture : {5, pictures - 20})
+        EXPECT_TRUE(soundAtItsTime(output, out.shown_s[size_t(picture)], source, in.shown_s[size_t(picture)], dir, 0.020))
+            << "picture " << picture;
+}
+
+INSTANTIATE_TEST_SUITE_P(KeepOriginalWithAnEdit, EditedKeepingTheSourcesCoding, ::testing::ValuesIn(kEditedCases),
+                         [](const ::testing::TestParamInfo<EditedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace remove_part_stream_export_test

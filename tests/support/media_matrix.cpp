@@ -243,6 +243,16 @@ std::vector<MatrixRow> makeRows() {
     vob.sample_rate = 48000;
     vob.tools = {"cutter", "splitter"};
     rows.push_back(vob);
+    // A DVB recording: the same MPEG-2 with MP2 sound in a transport stream. Kept out of the tools'
+    // matrix suites (a tag no tool has): the tests of transport-stream cuts and edits name it.
+    MatrixRow dvb = video("mpeg2_transport_stream", "DVB recording: MPEG-2 transport stream with MP2, interlaced, 16:9",
+                          "ts", 3, 25, 1024, 576);
+    dvb.stored_width = 720;
+    dvb.sar = "64:45";
+    dvb.interlaced = true;
+    dvb.sample_rate = 48000;
+    dvb.tools = {"transport_stream"};
+    rows.push_back(dvb);
     rows.push_back(video("flv_h264_mp3", "FLV with H.264 and MP3", "flv", 3, 25, 320, 240));
     MatrixRow two = video("two_audio_tracks", "two audio tracks, the second sweeping down", "mp4", 3, 25, 320, 240);
     two.audio_streams = 2;
@@ -381,6 +391,9 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
     } else if (r.extension == "vob") {
         a.insert(a.end(), {"-c:v", "mpeg2video", "-b:v", "5M", "-maxrate", "9M", "-bufsize", "1835008", "-bf", "2", "-g",
                            "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
+    } else if (r.name == "mpeg2_transport_stream") {
+        a.insert(a.end(), {"-c:v", "mpeg2video", "-b:v", "5M", "-maxrate", "9M", "-bufsize", "1835008", "-bf", "2", "-g",
+                           "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"});
     } else if (r.stated_buffer_bits > 0) {
         // At a steady rate with a buffer the sequence header's 10-bit field holds, so that
         // rewriting that field alone states the small one. On one thread: the coder's pictures
@@ -396,8 +409,8 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
         if (isScreenRecording(r) && r.extension == "mp4") a.insert(a.end(), {"-bf", "0"});
     }
     if (r.extension == "flv") a.insert(a.end(), {"-c:a", "libmp3lame", "-b:a", "128k"});
-    else if (r.extension == "ts") a.insert(a.end(), {"-c:a", "mp2", "-b:a", "192k"});
-    else if (r.extension != "MOD" && r.extension != "vob" && r.stated_buffer_bits == 0 && r.name != "mjpeg")
+    else if (r.extension == "ts" && r.name != "mpeg2_transport_stream") a.insert(a.end(), {"-c:a", "mp2", "-b:a", "192k"});
+    else if (r.extension != "MOD" && r.extension != "vob" && r.extension != "ts" && r.stated_buffer_bits == 0 && r.name != "mjpeg")
         a.insert(a.end(), {"-c:a", "aac", "-b:a", "128k"});
     a.insert(a.end(), {"-ac", "2"});
     if (r.rotation_deg == 0) {

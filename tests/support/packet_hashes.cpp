@@ -17,7 +17,9 @@ QSet<QString> hashesOf(const std::string& path, const std::string& how) {
     QSet<QString> hashes;
     for (const QString& line : QString::fromStdString(listing).split('\n')) {
         if (line.startsWith('#') || line.trimmed().isEmpty()) continue;
-        hashes.insert(line.section(',', -1).trimmed());
+        // stream, dts, pts, duration, size, hash, then any side data's count, size and hash
+        // (a transport stream's packets carry their stream id so).
+        hashes.insert(line.section(',', 5, 5).trimmed());
     }
     return hashes;
 }

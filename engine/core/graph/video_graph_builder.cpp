@@ -153,6 +153,7 @@ public:
         if (cur != before_marks) cur = addEndAfterOverlay(cur);
         for (const SubtitleStyle& subtitle : settings_.subtitles) cur = addSubtitle(cur, subtitle);
         cur = addBoxPadding(cur);
+        cur = addStoredShape(cur);
         cur = addTiming(cur);
         if (settings_.output_pixel_format >= 0) {
             const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(settings_.output_pixel_format));
@@ -200,6 +201,16 @@ private:
         cur = chainScale(cur, {{"w", std::to_string(squarePixelWidth(source_.width, sar))},
                                         {"h", std::to_string(source_.height)}});
         return asm_.chain(cur, "setsar", {{"sar", "1"}});
+    }
+
+    // Rows keep their place (only the width changes with the pixel shape), so the fields of an
+    // interlaced picture stay apart.
+    AVFilterContext* addStoredShape(AVFilterContext* cur) {
+        if (settings_.stored_width <= 0 || settings_.stored_height <= 0) return cur;
+        if (geometry_.output_width != settings_.stored_width || geometry_.output_height != settings_.stored_height)
+            cur = chainScale(cur, {{"w", std::to_string(settings_.stored_width)}, {"h", std::to_string(settings_.stored_height)}});
+        const AVRational sar = settings_.stored_sample_aspect;
+        return asm_.chain(cur, "setsar", {{"sar", sar.num > 0 && sar.den > 0 ? ratio(sar) : std::string("1")}});
     }
 
     AVFilterContext* addRotation(AVFilterContext* cur) {

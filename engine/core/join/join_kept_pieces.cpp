@@ -31,10 +31,10 @@ bool splicedCodec(AVCodecID codec) {
 }
 
 // Containers that keep the joined pieces' decoding times: MP4 and its kin for every spliced
-// codec, a program stream for MPEG-2.
+// codec, program and transport streams for MPEG-2.
 bool keepsDecodingTimes(const std::string& container, AVCodecID codec) {
     if (container == "mp4" || container == "mov") return true;
-    return codec == AV_CODEC_ID_MPEG2VIDEO && (container == "mpeg" || container == "vob" || container == "dvd");
+    return codec == AV_CODEC_ID_MPEG2VIDEO && (container == "mpeg" || container == "vob" || container == "dvd" || container == "mpegts");
 }
 
 // Where piece i is named while it exists: beside the output, in MP4 where it takes the streams

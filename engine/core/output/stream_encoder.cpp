@@ -1,6 +1,7 @@
 #include "engine/core/output/stream_encoder.h"
 
 #include "engine/core/ff_log.h"
+#include "engine/core/output/coding_as_source.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -41,6 +42,10 @@ std::unique_ptr<StreamEncoder> StreamEncoder::openVideo(const VideoEncodeParams&
     if (params.bit_rate <= 0 && params.fixed_quantiser > 0) {
         ctx->flags |= AV_CODEC_FLAG_QSCALE;
         ctx->global_quality = FF_QP2LAMBDA * params.fixed_quantiser;
+    }
+    if (params.as_source && takesSourceRate(params.codec->id)) {
+        codeAsSource(ctx, *params.as_source);
+        if (params.as_source->gop_length > 0) ctx->gop_size = params.as_source->gop_length;
     }
     auto copyMatrix = [](const uint16_t* matrix) {
         auto* copy = static_cast<uint16_t*>(av_malloc(64 * sizeof(uint16_t)));  // freed with the context

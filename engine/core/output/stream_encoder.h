@@ -1,6 +1,7 @@
 #pragma once
 // An encoder for one output stream, opened from plain parameters.
 #include "engine/core/ff_handles.h"
+#include "engine/core/input/source_coding.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,9 @@ struct VideoEncodeParams {
     // The pictures' colour description (AVColorRange, AVColorSpace, AVColorPrimaries,
     // AVColorTransferCharacteristic); written into the file. 0 / 2: unspecified.
     int color_range = 0, colorspace = 2, color_primaries = 2, color_trc = 2;
+    // Coded as this source was (coding_as_source.h), for encoders that take its rate; its group
+    // length too. Null: as the fields above say.
+    const SourceCoding* as_source = nullptr;
 };
 
 struct AudioEncodeParams {

@@ -1,0 +1,135 @@
+#include "engine/core/input/source_coding.h"
+
+#include "engine/core/ff_handles.h"
+#include "engine/core/input/media_input.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+#include <algorithm>
+
+namespace kestrel::engine {
+
+namespace {
+
+// Packets are counted over this much of the stream, or to its end: enough for a steady average
+// of a recording, little to read before a job starts.
+constexpr int64_t kCountedUs = 6'000'000;
+constexpr int64_t kCountedBytes = 24 << 20;
+
+// MPEG-1/2 and the elementary streams of program and transport streams state at most a ceiling
+// (the sequence header's rate), never the average.
+bool statesAverage(const AVCodecParameters* par) {
+    return par->bit_rate > 0 && par->codec_id != AV_CODEC_ID_MPEG2VIDEO && par->codec_id != AV_CODEC_ID_MPEG1VIDEO;
+}
+
+struct Counted {
+    int64_t bit_rate = 0;
+    int gop_length = 0;
+};
+
+// The stream's share of the file's rate (its bytes over its length): the file's less the rates
+// its other streams state; 0 where one of them states none.
+int64_t shareOfFileRate(const MediaInput& input, int stream_index) {
+    const AVFormatContext* file = input.format();
+    if (file->bit_rate <= 0) return 0;
+    int64_t rate = file->bit_rate;
+    for (unsigned i = 0; i < file->nb_streams; ++i) {
+        if (int(i) == stream_index) continue;
+        if (file->streams[i]->codecpar->bit_rate <= 0) return 0;
+        rate -= file->streams[i]->codecpar->bit_rate;
+    }
+    return rate > 0 ? rate : 0;
+}
+
+// The stream's packets read through a reader of its own: the distance between its first two
+// key pictures and, where rate_wanted, their bytes over their decoding span.
+Counted countPackets(const MediaInput& input, int stream_index, bool rate_wanted) {
+    Counted counted;
+    const AVStream* wanted = input.stream(stream_index);
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, input.path().c_str(), input.format()->iformat, nullptr) < 0) return counted;
+    InputFormatPtr file(raw);
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) return counted;
+    int64_t bytes = 0, read = 0, first_dts = AV_NOPTS_VALUE, last_dts = AV_NOPTS_VALUE, last_duration = 0;
+    int pictures = 0, first_key = -1;
+    AVRational time_base{0, 1};
+    while (read < kCountedBytes && av_read_frame(file.get(), packet.get()) >= 0) {
+        read += packet->size;
+        const AVStream* st = file->streams[packet->stream_index];
+        // Streams are matched by their container id (program stream id, PID, track) where the
+        // container gives one, else by their place.
+        const bool same = wanted->id != 0 ? st->id == wanted->id && st->codecpar->codec_type == wanted->codecpar->codec_type
+                                          : packet->stream_index == stream_index;
+        if (!same) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        time_base = st->time_base;
+        if (packet->flags & AV_PKT_FLAG_KEY) {
+            if (first_key < 0) first_key = pictures;
+            else if (counted.gop_length == 0) counted.gop_length = pictures - first_key;
+            if (counted.gop_length > 0 && !rate_wanted) break;
+        }
+        ++pictures;
+        bytes += packet->size;
+        if (packet->dts != AV_NOPTS_VALUE) {
+            if (first_dts == AV_NOPTS_VALUE) first_dts = packet->dts;
+            last_dts = std::max(last_dts == AV_NOPTS_VALUE ? packet->dts : last_dts, packet->dts);
+            last_duration = packet->duration;
+        }
+        av_packet_unref(packet.get());
+        if (first_dts != AV_NOPTS_VALUE && av_rescale_q(last_dts - first_dts, time_base, AV_TIME_BASE_Q) >= kCountedUs) break;
+    }
+    if (!rate_wanted || first_dts == AV_NOPTS_VALUE || time_base.den <= 0 || pictures < 2) return counted;
+    // The span of the packets counted: to the end of the last one.
+    int64_t span = last_dts - first_dts;
+    span += last_duration > 0 ? last_duration : span / (pictures - 1);
+    const int64_t span_us = av_rescale_q(span, time_base, AV_TIME_BASE_Q);
+    if (span_us > 0) counted.bit_rate = av_rescale(bytes * 8, AV_TIME_BASE, span_us);
+    return counted;
+}
+
+}  // namespace
+
+bool SourceCoding::interlaced() const { return field_order != AV_FIELD_UNKNOWN && field_order != AV_FIELD_PROGRESSIVE; }
+
+bool SourceCoding::topFieldFirst() const { return field_order == AV_FIELD_TT || field_order == AV_FIELD_TB; }
+
+SourceCoding describeCoding(const MediaInput& input, int stream_index) {
+    SourceCoding coding;
+    AVStream* st = input.stream(stream_index);
+    if (!st) return coding;
+    const AVCodecParameters* par = st->codecpar;
+    coding.codec = par->codec_id;
+    coding.width = par->width;
+    coding.height = par->height;
+    const AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : par->sample_aspect_ratio;
+    if (sar.num > 0 && sar.den > 0) coding.sample_aspect = sar;
+    coding.field_order = par->field_order;
+    coding.frame_rate = av_guess_frame_rate(input.format(), st, nullptr);
+    for (int i = 0; i < st->nb_side_data; ++i) {
+        if (st->side_data[i].type != AV_PKT_DATA_CPB_PROPERTIES) continue;
+        const auto* cpb = reinterpret_cast<const AVCPBProperties*>(st->side_data[i].data);
+        coding.max_rate = cpb->max_bitrate;
+        coding.buffer_bits = cpb->buffer_size;
+        if (cpb->avg_bitrate > 0) coding.bit_rate = cpb->avg_bitrate;
+    }
+    if (statesAverage(par)) {
+        coding.bit_rate = par->bit_rate;
+        return coding;
+    }
+    // Where the other streams state their rates, the file's bytes tell this one's average over
+    // the whole file; otherwise its packets are counted over its first seconds.
+    const int64_t share = shareOfFileRate(input, stream_index);
+    const Counted counted = countPackets(input, stream_index, share <= 0);
+    coding.gop_length = counted.gop_length;
+    if (share > 0) coding.bit_rate = share;
+    else if (counted.bit_rate > 0) coding.bit_rate = counted.bit_rate;
+    if (coding.bit_rate <= 0) coding.bit_rate = par->bit_rate;
+    return coding;
+}
+
+}  // namespace kestrel::engine

@@ -1,0 +1,38 @@
+#pragma once
+// How a source's pictures are coded: what a picture coded again "as the source" must match
+// (codec, stored size, pixel shape, field order, bit rate, group length). Every path that codes
+// a source's pictures again in its own coding reads it from here.
+extern "C" {
+#include <libavcodec/codec_par.h>
+#include <libavutil/rational.h>
+}
+#include <cstdint>
+
+namespace kestrel::engine {
+
+class MediaInput;
+
+struct SourceCoding {
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    int width = 0, height = 0;                 // stored size
+    AVRational sample_aspect{1, 1};            // pixel shape as stored; unknown -> 1:1
+    AVFieldOrder field_order = AV_FIELD_UNKNOWN;  // unknown and progressive: coded as frames
+    AVRational frame_rate{0, 1};
+    // The pictures' average rate (bit/s): the stream's own where the file states one that is an
+    // average, else the file's bytes over its length less its other streams' stated rates, else
+    // counted from its packets over its first seconds; 0 when none is known.
+    int64_t bit_rate = 0;
+    int64_t max_rate = 0;                      // the stream's stated ceiling, 0: none
+    int64_t buffer_bits = 0;                   // the stream's stated decoder buffer, 0: none
+    int gop_length = 0;                        // pictures from one key picture to the next; 0: unknown
+                                               // (not read where the stream states its average)
+
+    bool interlaced() const;
+    bool topFieldFirst() const;
+};
+
+// Reads the stream's parameters and, where it states no average rate, its first packets through a
+// reader of its own (the input's position does not move).
+SourceCoding describeCoding(const MediaInput& input, int stream_index);
+
+}  // namespace kestrel::engine

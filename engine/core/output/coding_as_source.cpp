@@ -1,0 +1,58 @@
+#include "engine/core/output/coding_as_source.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+}
+#include <algorithm>
+
+namespace kestrel::engine {
+
+namespace {
+
+// The largest buffer an MPEG-2 level allows (main level up to 720x576, high 1440 up to
+// 1440x1152, high above), in bits.
+int64_t mpeg2LevelBufferBits(int width, int height) {
+    if (width <= 720 && height <= 576) return 1835008;
+    if (width <= 1440 && height <= 1152) return 7340032;
+    return 9781248;
+}
+
+}  // namespace
+
+bool takesSourceRate(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO; }
+
+void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
+    // The stated ceiling bounds the average: a sequence header's rate is one a camcorder's
+    // stream stays well under (5.6 against 9 Mbit/s).
+    int64_t rate = coding.bit_rate;
+    if (rate > 0 && coding.max_rate > 0) rate = std::min(rate, coding.max_rate);
+    if (rate <= 0) rate = coding.max_rate;
+    if (rate > 0) {
+        ctx->bit_rate = rate;
+        ctx->rc_max_rate = std::max(coding.max_rate, rate);
+        // Half a second at the rate, within the level's limit, unless the stream states a buffer
+        // that holds a few pictures. Camcorders state 49,152 bits at 5 Mbit/s, less than one
+        // picture: the encoder refuses such a buffer, and it would starve every intra picture.
+        const int64_t limit = mpeg2LevelBufferBits(ctx->width, ctx->height);
+        const AVRational fps = coding.frame_rate;
+        const int64_t picture_bits = fps.num > 0 && fps.den > 0 ? av_rescale(ctx->rc_max_rate, fps.den, fps.num) : rate / 25;
+        const int64_t stated = coding.buffer_bits > 0 ? coding.buffer_bits : 0;
+        const int64_t buffer = stated >= 4 * picture_bits ? stated : std::min(rate / 2, limit);
+        ctx->rc_buffer_size = int(std::max(buffer, 2 * picture_bits));
+        // Down to the finest quantiser: a picture simpler than the source's (an effect that takes
+        // its colour) would otherwise stop at the encoder's default floor of 2, a quarter under the
+        // rate.
+        ctx->qmin = 1;
+        av_opt_set_int(ctx->priv_data, "lmin", FF_QP2LAMBDA, 0);
+    } else {
+        ctx->flags |= AV_CODEC_FLAG_QSCALE;
+        ctx->global_quality = FF_QP2LAMBDA * 2;
+    }
+    if (coding.interlaced()) {
+        ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        ctx->field_order = coding.topFieldFirst() ? AV_FIELD_TT : AV_FIELD_BB;
+    }
+}
+
+}  // namespace kestrel::engine

@@ -1,0 +1,180 @@
+// Ranges of a DVB recording (MPEG-2 with MP2 in a transport stream) merged, or a range removed,
+// without a codec asked, as the cutters and the joiner ask it: the whole groups of pictures are
+// copied, only the pictures at the ranges' ends coded again as the source is coded (its size,
+// pixel shape, field order and rate), and the MP2 sound copied beside its pictures.
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <QString>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/engine/engine_test_helpers.h"
+#include "tests/engine/join/join_test_media.h"
+#include "tests/support/ffprobe.h"
+#include "tests/support/media_fixtures.h"
+#include "tests/support/media_matrix.h"
+#include "tests/support/media_oracle.h"
+#include "tests/support/oracle/command_line.h"
+#include "tests/support/packet_hashes.h"
+#include "tests/support/temp_dir.h"
+
+namespace kestrel::test {
+namespace engine_mpeg2_transport_stream_test {
+
+// The MD5 of every packet of the first sound stream, in file order.
+std::vector<std::string> soundPacketHashes(const std::string& path) {
+    std::string printed;
+    runCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-i", path, "-map", "0:a:0", "-c",
+                                      "copy", "-f", "framemd5", "-"}),
+               &printed);
+    std::vector<std::string> hashes;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        // stream, dts, pts, duration, size, hash, then any side data (a transport stream's id)
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i <= 5 && std::getline(fields, field, ','); ++i)
+            if (i == 5) hashes.push_back(field.substr(field.find_first_not_of(' ')));
+    }
+    return hashes;
+}
+
+// Bits a second of the first video stream's packets over the pictures they show.
+double pictureBitRate(const std::string& path, double fps) {
+    std::string printed;
+    runCommand(commandLine("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=size", "-of",
+                                       "csv=p=0", path}),
+               &printed);
+    std::istringstream lines(printed);
+    double bytes = 0;
+    int packets = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+            bytes += std::stod(line);
+            ++packets;
+        }
+    return packets > 0 ? bytes * 8 * fps / packets : 0;
+}
+
+// A time ffprobe gives for the file: its start, or its first sound stream's.
+double probedStart(const std::string& path, const std::string& entries) {
+    std::string printed;
+    runCommand(commandLine("ffprobe", {"-v", "error", "-show_entries", entries, "-select_streams", "a:0", "-of", "csv=p=0", path}),
+               &printed);
+    return printed.empty() || !std::isdigit(static_cast<unsigned char>(printed[0])) ? 0 : std::stod(printed);
+}
+
+// Whether the output's sound from its time output_s (0.3 s of it, read on the file's own times)
+// is the source's sound from its time source_s, within 5 ms: times as the files store them, so
+// no reader's handling of a file's start moves either side.
+::testing::AssertionResult soundBeside(const std::string& output, double output_s, const std::string& source, double source_s,
+                                       const TempDir& dir) {
+    char name[64];
+    std::snprintf(name, sizeof name, "window-%.3f.wav", output_s);
+    char trim[96];
+    std::snprintf(trim, sizeof trim, "atrim=start=%.6f:duration=0.3", output_s);
+    std::string printed;
+    if (runCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-copyts", "-i", output, "-map",
+                                          "0:a:0", "-af", trim, "-ac", "1", "-c:a", "pcm_s16le", dir.file(name)}),
+                   &printed) != 0)
+        return ::testing::AssertionFailure() << "cannot decode the output's sound: " << printed;
+    // locateSoundPieces places the window in the source's sound decoded from its first sample.
+    const double source_sound_s = probedStart(source, "stream=start_time");
+    const SoundPieces located = locateSoundPieces({dir.file(name)}, source, 5);
+    if (!located.error.empty() || located.pieces.size() != 1 || located.pieces[0].correlation < located.min_correlation)
+        return ::testing::AssertionFailure() << located.error << located.describe();
+    const double found_s = source_sound_s + located.pieces[0].start_ms / 1000;
+    if (std::abs(found_s - source_s) > 0.005)
+        return ::testing::AssertionFailure() << "the sound beside the picture shown at " << output_s << " s is the source's from "
+                                             << found_s << " s, where that picture is shown at " << source_s
+                                             << " s (want within 5 ms)";
+    return ::testing::AssertionSuccess();
+}
+
+struct RangesCase {
+    const char* name;
+    std::vector<std::pair<double, double>> ranges_s;  // an end of 0: to the file's end
+    const char* extension = "ts";                     // "mpg": the same streams copied into a program stream
+};
+
+void PrintTo(const RangesCase& c, std::ostream* out) { *out << c.name; }
+
+class TransportStreamRanges : public ::testing::TestWithParam<RangesCase> {};
+
+TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
+    const RangesCase& c = GetParam();
+    TempDir dir;
+    const MatrixRow& row = matrixRow("mpeg2_transport_stream");
+    std::string source = matrixFileIn(dir, row.name);
+    if (std::string(c.extension) != "ts") {
+        const std::string program = dir.file(std::string("source.") + c.extension);
+        std::string printed;
+        ASSERT_EQ(runCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", source, "-map",
+                                                    "0", "-c", "copy", "-f", "vob", program}),
+                             &printed),
+                  0)
+            << printed;
+        source = program;
+    }
+    const std::string out = dir.file(std::string("joined.") + c.extension);
+    std::vector<ClipRequest> clips;
+    for (const auto& [start_s, end_s] : c.ranges_s)
+        clips.push_back({source, int64_t(std::llround(start_s * 1e6)), int64_t(std::llround(end_s * 1e6))});
+    ASSERT_EQ(runJoin(clips, out), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
+        EXPECT_EQ(streamField(out, "v", field), streamField(source, "v", field)) << field;
+    EXPECT_EQ(streamField(out, "a", "codec_name"), streamField(source, "a", "codec_name"));
+    EXPECT_GE(pictureBitRate(out, row.fps), 0.8 * pictureBitRate(source, row.fps));
+
+    const std::vector<double> source_times = videoFrameTimes(source);
+    std::vector<int> wanted;
+    std::vector<size_t> piece_starts;
+    for (const auto& [start_s, end_s] : c.ranges_s) {
+        const auto [first, end] = framesInRange(source_times, start_s, end_s > 0 ? end_s : 1e9);
+        piece_starts.push_back(wanted.size());
+        for (int f = first; f < end; ++f) wanted.push_back(f);
+    }
+    EXPECT_TRUE(showsSourceSequence(mapFrames(out, matrixReference(row.name)), wanted));
+
+    // Whole groups are copied: most pictures are the source's own packets.
+    const QSet<QString> source_packets = videoPacketHashes(source), out_packets = videoPacketHashes(out);
+    QSet<QString> copied_pictures = out_packets;
+    copied_pictures.intersect(source_packets);
+    EXPECT_GE(2 * copied_pictures.size(), out_packets.size()) << copied_pictures.size() << " of " << out_packets.size();
+    // The sound is copied: every sound packet of the output is one of the source's.
+    const std::vector<std::string> source_sound = soundPacketHashes(source), out_sound = soundPacketHashes(out);
+    ASSERT_FALSE(out_sound.empty());
+    int copied = 0;
+    for (const std::string& hash : out_sound) copied += std::find(source_sound.begin(), source_sound.end(), hash) != source_sound.end();
+    EXPECT_EQ(copied, int(out_sound.size()));
+
+    // Each piece's sound beside its pictures, a few pictures in.
+    const std::vector<double> out_times = videoFrameTimes(out);
+    ASSERT_EQ(out_times.size(), wanted.size());
+    const double out_start_s = probedStart(out, "format=start_time"), source_start_s = probedStart(source, "format=start_time");
+    for (const size_t at : piece_starts) {
+        const size_t picture = at + 5;
+        EXPECT_TRUE(soundBeside(out, out_start_s + out_times[picture], source,
+                                source_start_s + source_times[size_t(wanted[picture])], dir))
+            << "picture " << picture;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mpeg2, TransportStreamRanges,
+                         ::testing::Values(RangesCase{"merged", {{0.4, 1.2}, {1.3, 2.6}}},
+                                           RangesCase{"removed", {{0.0, 0.9}, {1.7, 0.0}}},
+                                           RangesCase{"merged_program_stream", {{0.4, 1.2}, {1.3, 2.6}}, "mpg"}),
+                         [](const ::testing::TestParamInfo<RangesCase>& info) { return std::string(info.param.name); });
+
+}  // namespace engine_mpeg2_transport_stream_test
+}  // namespace kestrel::test

@@ -3,6 +3,7 @@
 #include "platform/notification_center.h"
 #include "services/language.h"
 #include "widgets/screen_fit.h"
+#include "widgets/screen_scroll.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -50,11 +51,17 @@ void fixSizeCentred(QWidget* window, const QSizeF& size) {
     QSize pixels(int(std::lround(size.width())), int(std::lround(size.height())));
     // A window laid out by a layout is never fixed smaller than its controls and their texts
     // need: on a small screen it stops shrinking there.
-    if (const QSize least = pixels.expandedTo(window->layout() ? window->minimumSizeHint() : QSize()); least != pixels) {
+    QSize least = pixels.expandedTo(window->layout() ? window->minimumSizeHint() : QSize());
+    // Texts that wrap need their lines' height at the width the window gets.
+    if (window->hasHeightForWidth()) least.setHeight(std::max(least.height(), window->heightForWidth(least.width())));
+    if (least != pixels) {
         pixels = least;
         placed = QSizeF(least);
     }
     window->setFixedSize(pixels);
+    // A screen too small for it: fixed to what the screen holds, its content scrolled.
+    kestrel::widgets::scrollWhenLargerThanScreen(window);
+    if (window->size() != pixels) placed = QSizeF(window->size());
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->geometry();
@@ -64,7 +71,9 @@ void fixSizeCentred(QWidget* window, const QSizeF& size) {
     // Its frame, title bar included, kept inside the screen's free area, also once known.
     const QPointer<QWidget> shown(window);
     const auto keep = [shown] {
-        if (shown) kestrel::widgets::placeFrameOnScreen(shown, kestrel::widgets::FramePlacement::Nearest);
+        if (!shown) return;
+        kestrel::widgets::scrollWhenLargerThanScreen(shown);
+        kestrel::widgets::placeFrameOnScreen(shown, kestrel::widgets::FramePlacement::Nearest);
     };
     keep();
     kestrel::widgets::fitAgainOnceFramed(window, keep);

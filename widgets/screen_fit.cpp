@@ -1,5 +1,7 @@
 #include "widgets/screen_fit.h"
 
+#include "widgets/screen_scroll.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
@@ -109,6 +111,8 @@ void fitFrameOnScreen(QWidget* window, FramePlacement placement) {
     if (!window) return;
     // Measured as it will show: styled, its layout up to date.
     window->ensurePolished();
+    // A content larger than the room scrolls, and the window's minimum follows the room.
+    scrollWhenLargerThanScreen(window);
     if (QLayout* layout = window->layout()) layout->activate();
     const QSize least = window->minimumSize().expandedTo(window->layout() ? window->minimumSizeHint() : QSize());
     const QSize fitted = window->size().boundedTo(clientRoom(window)).expandedTo(least);

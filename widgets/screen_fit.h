@@ -38,7 +38,8 @@ enum class FramePlacement {
 void placeFrameOnScreen(QWidget* window, FramePlacement placement);
 
 // Shrinks the window to the room its frame has on the screen, never below its minimum size,
-// then places its frame there.
+// then places its frame there. A window whose content needs more than the room scrolls it
+// (screen_scroll.h).
 void fitFrameOnScreen(QWidget* window, FramePlacement placement);
 
 // Runs fit once more when the window manager frames the shown window with margins other than

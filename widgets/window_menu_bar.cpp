@@ -1,5 +1,7 @@
 #include "widgets/window_menu_bar.h"
 
+#include "widgets/screen_scroll.h"
+
 #include <QAction>
 #include <QEvent>
 #include <QFontMetrics>
@@ -85,6 +87,11 @@ QMenuBar* installedMenuBar(const QWidget* window) {
 int menuBarHeight(const QWidget* window) {
     const QMenuBar* bar = installedMenuBar(window);
     return bar ? bar->property(kHeightProperty).toInt() : 0;
+}
+
+int contentTop(const QWidget* window) {
+    // A scrolling window's content lies below its bar, not under it.
+    return screenScroller(window) ? 0 : menuBarHeight(window);
 }
 
 }  // namespace kestrel::widgets

@@ -16,5 +16,8 @@ void installMenuBar(QWidget* window, QMenuBar* bar);
 QMenuBar* installedMenuBar(const QWidget* window);
 // The height the installed bar takes at the window's top (0 without one).
 int menuBarHeight(const QWidget* window);
+// Where a window's hand-placed children start: below the bar, or at the top of the scrolled
+// content once the window scrolls (screen_scroll.h; the bar stays above the scrolled part).
+int contentTop(const QWidget* window);
 
 }  // namespace kestrel::widgets

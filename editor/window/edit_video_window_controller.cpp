@@ -28,6 +28,7 @@
 #include "engine/player/DIVuverIzizud.h"
 #include "export/ui/export_dialog_base.h"
 #include "export/ui/output_format_bar.h"
+#include "widgets/screen_scroll.h"
 #include "platform/atomic_image_write.h"
 #include "platform/notification_center.h"
 #include "services/language.h"
@@ -72,6 +73,9 @@ void EditVideoWindowController::showWindow(const QString& title) {
     // A screen too low for the whole window, its frame counted, gets it with the format bar
     // folded.
     if (w->height() > kestrel::widgets::clientRoom(w).height() && v_->formatBar) v_->formatBar->fold();
+    // Still larger than the screen's room: the window scrolls.
+    kestrel::widgets::scrollWhenLargerThanScreen(w);
+    w->resize(w->size().boundedTo(kestrel::widgets::clientRoom(w)).expandedTo(w->minimumSize()));
     kestrel::widgets::placeFrameOnScreen(w, kestrel::widgets::FramePlacement::Centred);
     w->show();
     // The window system adds the title bar once the window is shown: folded when that makes it
@@ -81,6 +85,10 @@ void EditVideoWindowController::showWindow(const QString& title) {
         if (!shown) return;
         if (kestrel::widgets::frameRect(shown).height() > kestrel::widgets::freeScreenArea(shown).height() && v_->formatBar)
             v_->formatBar->fold();
+        if (!shown->isMaximized() && !shown->isFullScreen()) {
+            kestrel::widgets::scrollWhenLargerThanScreen(shown);
+            shown->resize(shown->size().boundedTo(kestrel::widgets::clientRoom(shown)).expandedTo(shown->minimumSize()));
+        }
         keepWindowOnScreen();
     };
     QTimer::singleShot(0, this, fitFramed);
@@ -355,6 +363,17 @@ void EditVideoWindowController::outputBarCollapseToggled(exportkit::OutputFormat
             const QScreen* screen = win->screen() ? win->screen() : QGuiApplication::primaryScreen();
             const int room = screen ? kestrel::widgets::clientRoom(win).height() : win->height() + kFoldedRowsHeight;
             unfoldedGrowth_ = std::clamp(room - win->height(), 0, kFoldedRowsHeight);
+        }
+        if (kestrel::widgets::screenScroller(win)) {
+            // Scrolling: the content takes the rows whole, the window as far as the screen holds it.
+            const QWidget* content = kestrel::widgets::screenScroller(win)->widget();
+            const int rows = collapsed ? -kFoldedRowsHeight : kFoldedRowsHeight;
+            const int height = win->height();
+            kestrel::widgets::setLeastContentSize(win, QSize(content->minimumWidth(), std::max(0, content->minimumHeight() + rows)));
+            win->resize(win->width(), std::min(height + rows, kestrel::widgets::clientRoom(win).height()));
+            changesize(LayoutReason::Request);
+            keepWindowOnScreen();
+            return;
         }
         const int delta = collapsed ? -unfoldedGrowth_ : unfoldedGrowth_;
         // Read before the minimum changes: a larger minimum already makes the window taller,

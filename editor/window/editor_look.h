@@ -23,6 +23,8 @@ inline const QColor kTimeLabelText = QColor::fromRgbF(0.8, 0.8, 0.8, 0.6);
 inline const QColor kPlayerBackground(23, 23, 23);
 
 constexpr int kWindowWidth = 1180;
+// The narrowest the window lays itself out in (a 1024-pixel screen's room beside the frame).
+constexpr int kNarrowestWindowWidth = 980;
 constexpr int kWindowHeight = 780;
 constexpr int kTitleHeight = 36;
 constexpr int kLeftColumnWidth = 408;

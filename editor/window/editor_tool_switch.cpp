@@ -12,6 +12,7 @@
 #include "engine/player/DIVuverIzizud.h"
 #include "export/ui/output_format_bar.h"
 #include "widgets/eliding_combo_box.h"
+#include "widgets/screen_scroll.h"
 #include "widgets/window_menu_bar.h"
 #include "widgets/zor_button.h"
 #include "widgets/zor_image_view.h"
@@ -129,11 +130,13 @@ void EditVideoWindowController::rotateAction() {
 void EditVideoWindowController::changesize(LayoutReason reason) {
     QWidget* win = v_->window;
     if (!win || !v_->contentRightView || reason == LayoutReason::ExitFullScreen) return;
-    const int W = win->width();
-    const int H = win->height();
+    // A window on a screen too small for it lays out its scrolled content.
+    const QSize laidOut = kestrel::widgets::screenContentSize(win);
+    const int W = laidOut.width();
+    const int H = laidOut.height();
     const int bottom = formatBarCollapsed_ ? kFormatBarCollapsedHeight : kFormatBarHeight;
     // Everything lies below the application's menu bar, when the window has one.
-    const int top = kestrel::widgets::menuBarHeight(win);
+    const int top = kestrel::widgets::contentTop(win);
     const int titleBottom = top + kTitleHeight;
     // The output folder sits left of the add-file button, its open button beside it.
     v_->windowTitleLabel->setGeometry(16, top + 6, std::max(0, W - 450), 24);

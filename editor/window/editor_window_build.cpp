@@ -3,9 +3,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 #include <QTimer>
 
 #include "editor/window/edit_video_window_controller.h"
+
+#include <algorithm>
 #include "editor/window/editor_look.h"
 #include "editor/window/editor_views.h"
 #include "editor/window/editor_window.h"
@@ -15,6 +18,7 @@
 #include "engine/player/DIVuverIzizud.h"
 #include "editor/watermark/editor_side_panels.h"
 #include "export/ui/output_format_bar.h"
+#include "widgets/screen_fit.h"
 #include "services/language.h"
 #include "session/edit/music_time_line.h"
 #include "widgets/eliding_combo_box.h"
@@ -51,8 +55,13 @@ void EditVideoWindowController::buildWindow() {
     auto* win = new kestrel::editor::EditorWindow;
     v_->window = win;
     win->setObjectName(QStringLiteral("EditVideoWindowController"));
-    win->setMinimumSize(kWindowWidth, kWindowHeight);
-    win->resize(kWindowWidth, kWindowHeight);
+    // A screen narrower than the window gets it narrower: the preview gives up width, the side
+    // panel keeps its own. One lower than the folded window also leaves its scroll bar room.
+    const QSize room = kestrel::widgets::clientRoom(win);
+    const int bar = room.height() < kWindowHeight - kFoldedRowsHeight ? win->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    const int width = std::clamp(room.width() - bar, kNarrowestWindowWidth, kWindowWidth);
+    win->setMinimumSize(width, kWindowHeight);
+    win->resize(width, kWindowHeight);
     setBackground(win, kWindowBackground);
 
     v_->windowTitleLabel = makeLabel(win, 16);

@@ -7,7 +7,9 @@
 // manager shows a window that runs past the screen's bottom by its title bar's height.
 // The collage's sub-windows stay above it when it is clicked beside them (a real click).
 // With KESTREL_DESKTOP_SHOTS set to a folder, each case also saves the whole screen there
-// (window manager's frames included), for a person to look at.
+// (window manager's frames included), for a person to look at. KESTREL_DESKTOP_MANAGER=fluxbox
+// runs them under another window manager's frames. A window too large for the screen scrolls
+// its content: each control it holds must show whole once scrolled to.
 #include "tests/app/window_controls.h"
 #include "tests/app/window_gallery_fixture.h"
 #include "tests/support/user_input.h"
@@ -68,7 +70,18 @@ void expectWholeOnScreen(QWidget* window, const std::string& state) {
     EXPECT_TRUE(area.contains(outer)) << state << ": window with its frame " << describe(outer) << " on a screen area of "
                                       << describe(area) << " (title bar " << frameOf(window).top() << " px)";
     const std::vector<QWidget*> controls = reachableControls(window);
-    ASSERT_FALSE(controls.empty()) << state << " shows no control";
+    const std::vector<QWidget*> scrolled = scrolledControls(window);
+    ASSERT_FALSE(controls.empty() && scrolled.empty()) << state << " shows no control";
+    // A window too large for the screen scrolls: each of its controls is scrolled to as a person
+    // scrolls to it, and must then show whole on the screen.
+    for (QWidget* w : scrolled) {
+        const ScrolledTo seen = scrollTo(window, w);
+        EXPECT_TRUE(seen.shown.contains(seen.control) && area.contains(seen.control))
+            << state << ": " << describe(w) << " scrolled to lies at " << describe(seen.control) << ", the window shows "
+            << describe(seen.shown) << " of its content on a screen area of " << describe(area);
+    }
+    scrollToStart(window);
+    if (controls.empty()) return;
     const auto bottom = [](const QWidget* w) { return w->mapToGlobal(QPoint(0, w->height())).y(); };
     const QWidget* last = *std::max_element(controls.begin(), controls.end(), [&](auto* a, auto* b) { return bottom(a) < bottom(b); });
     for (QWidget* w : controls) {

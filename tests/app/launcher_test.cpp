@@ -28,6 +28,8 @@
 #include "tools/reverse/reverse_window_controller.h"
 #include "tools/splitter/split_window_controller.h"
 #include "widgets/window_menu_bar.h"
+#include "widgets/screen_fit.h"
+#include "widgets/screen_scroll.h"
 #include "widgets/xj_label.h"
 #include "widgets/zor_button.h"
 
@@ -232,8 +234,15 @@ TEST_P(LauncherTileTest, OpensItsWindowWithItsOptionsTitleAndSize) {
             // scaled to the screen but never below what its layout needs for its controls.
             EXPECT_GT(kestrel::widgets::menuBarHeight(tool.window), 0);
             const QSize least = tool.window->layout() ? tool.window->minimumSizeHint() : QSize();
-            EXPECT_EQ(tool.window->size(),
-                      (fixed->toSize() + QSize(0, kestrel::widgets::menuBarHeight(tool.window))).expandedTo(least));
+            if (kestrel::widgets::screenScroller(tool.window)) {
+                // On a screen too small for that, what the screen holds, its content scrolled.
+                const QSize room = kestrel::widgets::clientRoom(tool.window);
+                EXPECT_LE(tool.window->width(), room.width());
+                EXPECT_LE(tool.window->height(), room.height());
+            } else {
+                EXPECT_EQ(tool.window->size(),
+                          (fixed->toSize() + QSize(0, kestrel::widgets::menuBarHeight(tool.window))).expandedTo(least));
+            }
             EXPECT_EQ(tool.window->minimumSize(), tool.window->maximumSize()) << "must not be resizable";
         }
 

@@ -1,7 +1,9 @@
 // A desktop of the program's own, started before the test main builds the application: an X
 // server (Xvfb) with a window manager that draws title bars (openbox), as users have one. The
 // program needs no display of the machine's, runs the same under ctest and whole, and ends both
-// when it ends. The screen's size is KESTREL_DESKTOP_SCREEN ("1366x768"), 1280x720 unless set.
+// when it ends. The screen's size is KESTREL_DESKTOP_SCREEN ("1366x768"), 1280x720 unless set;
+// the window manager KESTREL_DESKTOP_MANAGER ("fluxbox": other title bars and borders), openbox
+// unless set.
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +65,11 @@ public:
         char folder[] = "/tmp/kestrel-desktop-XXXXXX";
         if (!mkdtemp(folder)) fail("no temporary folder");
         folder_ = folder;
+        const char* manager = std::getenv("KESTREL_DESKTOP_MANAGER");
+        if (manager && std::string(manager) == "fluxbox") {
+            startFluxbox();
+            return;
+        }
         const std::string started = folder_ + "/managing";
         manager_ = spawn({"openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml", "--startup", "touch " + started});
         struct stat seen {};
@@ -74,16 +82,28 @@ public:
     ~OwnDesktop() {
         end(manager_);
         end(server_);
-        if (!folder_.empty()) {
-            std::remove((folder_ + "/managing").c_str());
-            rmdir(folder_.c_str());
-        }
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
     }
 
     OwnDesktop(const OwnDesktop&) = delete;
     OwnDesktop& operator=(const OwnDesktop&) = delete;
 
 private:
+    // Fluxbox as it comes (its toolbar along the bottom takes a strip of the screen's free
+    // area), its settings in the temporary folder. It manages once it has named itself on the
+    // root window (xprop, from x11-utils, reads that).
+    void startFluxbox() {
+        const std::string settings = folder_ + "/fluxbox-init";
+        // At home in the temporary folder: fluxbox writes its files there, not in the user's.
+        manager_ = spawn({"env", "HOME=" + folder_, "fluxbox", "-rc", settings});
+        for (int waited_ms = 0;; waited_ms += 50) {
+            if (waited_ms > 30000) fail("fluxbox did not start (are the fluxbox and x11-utils packages installed?)");
+            if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
     static std::string readLine(int fd, int timeoutMs) {
         std::string line;
         pollfd waiting{fd, POLLIN, 0};

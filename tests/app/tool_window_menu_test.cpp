@@ -14,6 +14,8 @@
 #include "platform/user_defaults.h"
 #include "services/language.h"
 #include "widgets/window_menu_bar.h"
+#include "widgets/screen_fit.h"
+#include "widgets/screen_scroll.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -99,7 +101,14 @@ TEST_P(ToolWindowMenu, TheToolWindowCarriesTheApplicationMenuAndSwitchesTheLangu
     if (tool.fixedContent) {
         // Never below what its layout needs for its controls, on a screen too small for the rule.
         const QSize least = window->layout() ? window->minimumSizeHint() : QSize();
-        EXPECT_EQ(window->size(), (tool.fixedContent->toSize() + QSize(0, bar->height())).expandedTo(least));
+        if (kestrel::widgets::screenScroller(window)) {
+            // On a screen too small for that, what the screen holds, its content scrolled.
+            const QSize room = kestrel::widgets::clientRoom(window);
+            EXPECT_LE(window->width(), room.width());
+            EXPECT_LE(window->height(), room.height());
+        } else {
+            EXPECT_EQ(window->size(), (tool.fixedContent->toSize() + QSize(0, bar->height())).expandedTo(least));
+        }
     }
 
     // Language from the tool window's own menu, as a person picks it: Japanese, whose titles

@@ -8,6 +8,7 @@
 #include "widgets/rd_radio_button.h"
 #include "widgets/rd_switch_button.h"
 #include "widgets/xj_graphic_button.h"
+#include "widgets/screen_scroll.h"
 #include "widgets/zor_button.h"
 
 #include <QAbstractButton>
@@ -15,6 +16,9 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QWidget>
@@ -47,6 +51,36 @@ std::vector<QWidget*> reachableControls(QWidget* window) {
         controls.push_back(w);
     }
     return controls;
+}
+
+std::vector<QWidget*> scrolledControls(QWidget* window) {
+    std::vector<QWidget*> controls;
+    QScrollArea* scroller = widgets::screenScroller(window);
+    if (!scroller || !scroller->widget()) return controls;
+    QWidget* content = scroller->widget();
+    for (QWidget* w : content->findChildren<QWidget*>()) {
+        if (!isControl(w) || !w->isVisibleTo(content) || isPartOfScrolledOrControl(w, content)) continue;
+        if (w->width() <= 0 || w->height() <= 0) continue;
+        controls.push_back(w);
+    }
+    return controls;
+}
+
+ScrolledTo scrollTo(QWidget* window, QWidget* control) {
+    QScrollArea* scroller = widgets::screenScroller(window);
+    if (!scroller) return {};
+    scroller->ensureWidgetVisible(control, 0, 0);
+    QCoreApplication::processEvents();
+    const QWidget* viewport = scroller->viewport();
+    return {QRect(control->mapToGlobal(QPoint(0, 0)), control->size()), QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size())};
+}
+
+void scrollToStart(QWidget* window) {
+    if (QScrollArea* scroller = widgets::screenScroller(window)) {
+        scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->minimum());
+        scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->minimum());
+        QCoreApplication::processEvents();
+    }
 }
 
 std::string describe(const QWidget* w) {

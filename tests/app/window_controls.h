@@ -17,6 +17,21 @@ bool isPartOfScrolledOrControl(const QWidget* w, const QWidget* window);
 // The shown controls of window a person reaches without scrolling, of some size.
 std::vector<QWidget*> reachableControls(QWidget* window);
 
+// The controls a window on a screen too small for it holds in its scrolled content (the screen
+// scroller of widgets/screen_scroll.h), outside any further scrolled area or control; empty
+// for a window that does not scroll.
+std::vector<QWidget*> scrolledControls(QWidget* window);
+// Scrolls the window's content as a person does until the control shows; the control's place
+// on the screen then, and the part of the window's scrolled area that shows, in global
+// coordinates.
+struct ScrolledTo {
+    QRect control;
+    QRect shown;
+};
+ScrolledTo scrollTo(QWidget* window, QWidget* control);
+// Scrolls the window's content back to where it opened (its top and leading edge).
+void scrollToStart(QWidget* window);
+
 // "ZorButton 'startBtn' \"Start\"": the control's class, name and title.
 std::string describe(const QWidget* w);
 // "1180x693 at 50,22".

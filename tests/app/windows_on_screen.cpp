@@ -1,10 +1,12 @@
-// Every window of the gallery on a laptop screen (the test runs on a 1280 x 720 desktop), in
+// Every window of the gallery on a laptop screen (1280 x 720, and 1024 x 768 and 1024 x 600), in
 // every interface language: with its output-format bar unfolded as a person unfolds it (a click
 // on the bar's header), the window and every shown button, field, tab and slider lie wholly on
 // the screen's free area and inside their window's edges, and every text still fits. The window
 // is framed (the platform's frame margins, a few pixels here); desktop_frames.cpp opens the tool
 // windows under a real window manager's title bars.
-// Controls inside a scrolled area count where the area shows them: the area itself is checked.
+// Controls inside a scrolled area count where the area shows them: the area itself is checked. A
+// window too large for the screen (1024 x 600) scrolls its content: its controls are checked
+// scrolled to.
 #include "tests/app/window_controls.h"
 #include "tests/app/window_gallery_fixture.h"
 #include "tests/support/text_fit.h"
@@ -44,6 +46,8 @@ TEST_P(WindowsOnScreen, EveryControlLiesWhollyOnTheScreen) {
     // Unfolded as a person unfolds it; a folded bar hides its tabs and profiles.
     for (auto* bar : window->findChildren<exportkit::OutputFormatBar*>()) {
         if (!bar->isVisible() || !bar->folded()) continue;
+        // Scrolled to first in a window that scrolls, as a person scrolls to it.
+        if (scrolledControls(window).size() > 0) scrollTo(window, bar->showFunctionBtn());
         click(bar->showFunctionBtn());
         pump();
         EXPECT_FALSE(bar->folded()) << state << ": the format bar's header did not unfold it";
@@ -63,6 +67,15 @@ TEST_P(WindowsOnScreen, EveryControlLiesWhollyOnTheScreen) {
         EXPECT_TRUE(window->rect().contains(inWindow)) << state << ": " << describe(w) << " " << describe(inWindow)
                                                        << " runs past the edge of its " << window->width() << "x" << window->height()
                                                        << " window";
+    }
+    // A window too large for the screen scrolls its content: each control is scrolled to as a
+    // person scrolls to it, and must then show whole on the screen.
+    for (QWidget* w : scrolledControls(window)) {
+        ++checked;
+        const ScrolledTo seen = scrollTo(window, w);
+        EXPECT_TRUE(seen.shown.contains(seen.control) && area.contains(seen.control))
+            << state << ": " << describe(w) << " scrolled to lies at " << describe(seen.control) << ", the window shows "
+            << describe(seen.shown) << " of its content on a screen area of " << describe(area);
     }
     EXPECT_GE(checked, 1) << state << " shows no control";
 

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QMainWindow>
+#include <QScrollArea>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -39,12 +41,25 @@ std::string describe(const QWidget* widget) {
 
 std::string describe(QPoint p) { return "(" + std::to_string(p.x()) + ", " + std::to_string(p.y()) + ")"; }
 
+// The scroll area a window too large for the screen holds its content in (widgets/screen_scroll.h).
+QScrollArea* screenScrollerOf(QWidget* top) {
+    if (auto* main = qobject_cast<QMainWindow*>(top)) return qobject_cast<QScrollArea*>(main->centralWidget());
+    return top->findChild<QScrollArea*>(QStringLiteral("screenScroller"), Qt::FindDirectChildrenOnly);
+}
+
 // The window the pointer goes through and the point in it; null when the widget is not on screen.
-QWindow* windowOf(QWidget* widget, QPoint at, QPoint* inWindow) {
+// Pressing (scrollFirst), a person first scrolls a window that scrolls its content to the point.
+QWindow* windowOf(QWidget* widget, QPoint at, QPoint* inWindow, bool scrollFirst = false) {
     QWidget* top = widget->window();
     if (!widget->isVisible() || !top->windowHandle()) {
         ADD_FAILURE() << describe(widget) << " is not on screen, so it cannot be pointed at";
         return nullptr;
+    }
+    if (QScrollArea* scroller = scrollFirst ? screenScrollerOf(top) : nullptr;
+        scroller && scroller->objectName() == QLatin1String("screenScroller") && scroller->widget() &&
+        scroller->widget()->isAncestorOf(widget)) {
+        const QPoint inContent = widget->mapTo(scroller->widget(), at);
+        scroller->ensureVisible(inContent.x(), inContent.y(), 8, 8);
     }
     *inWindow = widget->mapTo(top, at);
     return top->windowHandle();
@@ -83,7 +98,7 @@ QRect drawnIn(const QWidget* part, const QWidget* in) {
 
 void pressAt(QWidget* widget, QPoint at, Qt::MouseButton button) {
     QPoint p;
-    QWindow* window = windowOf(widget, at, &p);
+    QWindow* window = windowOf(widget, at, &p, true);
     if (!window) return;
     expectUnderPointer(widget, p);
     QTest::mousePress(window, button, Qt::NoModifier, p);
@@ -113,7 +128,7 @@ void click(QWidget* control) { clickAt(control, visibleCentre(control, control))
 
 void clickAt(QWidget* widget, QPoint at) {
     QPoint p;
-    QWindow* window = windowOf(widget, at, &p);
+    QWindow* window = windowOf(widget, at, &p, true);
     if (!window) return;
     expectUnderPointer(widget, p);
     // A press may close the window; the button then comes up over nothing.

@@ -10,6 +10,7 @@
 #include "tools/collage/collage_cell_view.h"
 #include "tools/collage/stretching_slider.h"
 #include "widgets/dialogs/dark_look.h"
+#include "widgets/screen_fit.h"
 
 #include <QBoxLayout>
 #include <QDir>
@@ -84,7 +85,9 @@ QPushButton* button(QWidget* parent, const char* name) {
 
 CollageWindowController::CollageWindowController(QWidget* parent) : widgets::ToolWindow(parent) {
     resize(1370, 770);
-    setMinimumSize(1100, 640);
+    // No larger than a small screen holds (its layout decides there, scrolling where it must).
+    const QSize room = widgets::clientRoom(this);
+    setMinimumSize(room.isEmpty() ? QSize(1100, 640) : QSize(1100, 640).boundedTo(room));
     setLayoutDirection(Qt::LeftToRight);  // Arabic reads right to left inside the controls only
     colorChooser_ = [this](const QColor& current) { 
         // The border may be translucent: the chooser offers the colour's opacity too.

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "widgets/dialogs/app_icon.h"
 #include "widgets/ns_progress_view.h"
 #include "widgets/screen_fit.h"
+#include "widgets/screen_scroll.h"
 #include "widgets/window_menu_bar.h"
 #include "widgets/zor_button.h"
 
@@ -374,7 +376,7 @@ void JoinnerWindowController::buildBottomBar() {
 void JoinnerWindowController::placeBottomBar(int y) {
     // A window wider than its layout (maximised) widens the progress bar and keeps Start at its
     // right edge.
-    const int wider = std::max(0, width() - kWindowWidth);
+    const int wider = std::max(0, kestrel::widgets::screenContentSize(this).width() - kWindowWidth);
     outputLabel_->setGeometry(20, y + 6, 120, 20);
     outputFolderBtn_->setGeometry(146, y, 223, 32);
     openOutputFolderBtn_->setGeometry(376, y, 32, 32);
@@ -389,8 +391,13 @@ void JoinnerWindowController::outputBarCollapseToggled(exportkit::OutputFormatBa
     // The window's whole height in this state; where the screen's free area (the window
     // manager's frame counted) holds less, the list and the preview give up the rest.
     const int whole = kestrel::widgets::menuBarHeight(this) + kWindowHeight + (collapsed ? -kRowsHeight : 0);
-    setMinimumHeight(whole - kMostGivenUp);
-    resize(width(), std::clamp(kestrel::widgets::clientRoom(this).height(), whole - kMostGivenUp, whole));
+    // Once the window scrolls, its content's least size leaves the bar out.
+    const int belowContent = kestrel::widgets::menuBarHeight(this) - kestrel::widgets::contentTop(this);
+    kestrel::widgets::setLeastContentSize(this, QSize(kWindowWidth, whole - kMostGivenUp - belowContent));
+    const int room = kestrel::widgets::clientRoom(this).height();
+    const int wanted = std::clamp(room, whole - kMostGivenUp, whole);
+    // A scrolling window is no taller than the screen holds.
+    resize(width(), kestrel::widgets::screenScroller(this) ? std::min(room, wanted) : wanted);
     layOutForSize();
     // Kept on the screen: the whole frame where it fits, else its title bar.
     if (isVisible()) kestrel::widgets::placeFrameOnScreen(this, kestrel::widgets::FramePlacement::Nearest);
@@ -406,8 +413,9 @@ void JoinnerWindowController::layOutForSize() {
     const int d = folded_ ? -kRowsHeight : 0;
     // Everything lies below the application's menu bar, when the window has one; the frames kept
     // were taken before the bar came.
-    const int top = kestrel::widgets::menuBarHeight(this);
-    const int givenUp = std::clamp(top + kWindowHeight + d - height(), 0, kMostGivenUp);
+    const int top = kestrel::widgets::contentTop(this);
+    const QSize laidOut = kestrel::widgets::screenContentSize(this);
+    const int givenUp = std::clamp(top + kWindowHeight + d - laidOut.height(), 0, kMostGivenUp);
     // The empty list's texts close up towards these tops when the list gives up the most it
     // does, and stand between the two in between.
     const auto compactTop = [this](const QWidget* view, int fullTop) {
@@ -430,8 +438,8 @@ void JoinnerWindowController::layOutForSize() {
             view->move(view->x(), top + full.top() - givenUp);
         }
     }
-    formatBar_->setGeometry(0, top + kFormatBarY - givenUp, std::max(width(), kWindowWidth), exportkit::OutputFormatBar::kHeight + d);
-    windowTitlelabel_->resize(std::max(width(), kWindowWidth), windowTitlelabel_->height());
+    formatBar_->setGeometry(0, top + kFormatBarY - givenUp, std::max(laidOut.width(), kWindowWidth), exportkit::OutputFormatBar::kHeight + d);
+    windowTitlelabel_->resize(std::max(laidOut.width(), kWindowWidth), windowTitlelabel_->height());
     placeBottomBar(top + kBottomY + d - givenUp);
     fitPreviewToView();
 }

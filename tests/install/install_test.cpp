@@ -216,7 +216,10 @@ TEST_F(InstalledProgram, StartsFromAnyFolderToItsHomeScreenQuietly) {
     // Nothing may lead it to the build: no resources variable, a working folder elsewhere.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("KESTREL_RESOURCES");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // A desktop's screen: Qt's offscreen one (800 x 800) is narrower than the home window, which
+    // then scrolls, and the offscreen platform warns on every size limit set once a window is shown
+    // (the X11 one takes them).
+    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" KESTREL_DESKTOP_SCREEN_CONFIG);
     environment.insert("KESTREL_STARTUP_CHECK", "1");
     QTemporaryDir elsewhere;
     ASSERT_TRUE(elsewhere.isValid());

@@ -114,7 +114,8 @@ TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
     const RangesCase& c = GetParam();
     TempDir dir;
     const MatrixRow& row = matrixRow("mpeg2_transport_stream");
-    std::string source = matrixFileIn(dir, row.name);
+    const std::string stream = matrixFileIn(dir, row.name);
+    std::string source = stream;
     if (std::string(c.extension) != "ts") {
         const std::string program = dir.file(std::string("source.") + c.extension);
         std::string printed;
@@ -136,7 +137,10 @@ TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
     EXPECT_EQ(streamField(out, "a", "codec_name"), streamField(source, "a", "codec_name"));
     EXPECT_GE(pictureBitRate(out, row.fps), 0.8 * pictureBitRate(source, row.fps));
 
-    const std::vector<double> source_times = videoFrameTimes(source);
+    // The pictures' times from the transport stream, which states each one's: in ffmpeg's copy into a
+    // program stream a picture can come out with no time of its own (read back as the clock's 0), and
+    // the range would be counted from a wrong list. Both hold the same pictures from their starts.
+    const std::vector<double> source_times = videoFrameTimes(stream);
     std::vector<int> wanted;
     std::vector<size_t> piece_starts;
     for (const auto& [start_s, end_s] : c.ranges_s) {

@@ -377,6 +377,8 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
         a.insert(a.end(), {"-f", "lavfi", "-i", sweep(r.duration_s, r.sample_rate, i == 1)});
     for (int i = 0; i <= r.audio_streams; ++i) a.insert(a.end(), {"-map", std::to_string(i)});
     if (r.variable_rate) a.insert(a.end(), {"-fps_mode", "vfr"});
+    // MPEG-2 on one thread: its coder's pictures differ with its thread count (by default the
+    // machine's processors), so a row made on two processors was another file than on eight.
     if (r.name == "h264_open_gop") {
         a.insert(a.end(), {"-c:v", "libx264", "-preset", "medium", "-x264-params",
                            "open_gop=1:bframes=3:b-pyramid=normal:keyint=50:min-keyint=50:scenecut=0"});
@@ -386,14 +388,16 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
     } else if (r.name == "mjpeg") {
         a.insert(a.end(), {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "3", "-c:a", "pcm_s16le"});
     } else if (r.extension == "MOD") {
-        a.insert(a.end(), {"-c:v", "mpeg2video", "-b:v", "5M", "-bf", "2", "-g", "12", "-flags", "+ildct+ilme", "-top",
-                           "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
+        a.insert(a.end(), {"-c:v", "mpeg2video", "-threads", "1", "-b:v", "5M", "-bf", "2", "-g", "12", "-flags",
+                           "+ildct+ilme", "-top", "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
     } else if (r.extension == "vob") {
-        a.insert(a.end(), {"-c:v", "mpeg2video", "-b:v", "5M", "-maxrate", "9M", "-bufsize", "1835008", "-bf", "2", "-g",
-                           "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
+        a.insert(a.end(), {"-c:v", "mpeg2video", "-threads", "1", "-b:v", "5M", "-maxrate", "9M", "-bufsize", "1835008",
+                           "-bf", "2", "-g", "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "ac3", "-b:a", "192k",
+                           "-f", "vob"});
     } else if (r.name == "mpeg2_transport_stream") {
-        a.insert(a.end(), {"-c:v", "mpeg2video", "-b:v", "5M", "-maxrate", "9M", "-bufsize", "1835008", "-bf", "2", "-g",
-                           "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"});
+        a.insert(a.end(), {"-c:v", "mpeg2video", "-threads", "1", "-b:v", "5M", "-maxrate", "9M", "-bufsize", "1835008",
+                           "-bf", "2", "-g", "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "mp2", "-b:a", "192k",
+                           "-f", "mpegts"});
     } else if (r.stated_buffer_bits > 0) {
         // At a steady rate with a buffer the sequence header's 10-bit field holds, so that
         // rewriting that field alone states the small one. On one thread: the coder's pictures

@@ -14,7 +14,7 @@
 #include "tests/support/media_oracle.h"
 
 namespace kestrel::test {
-namespace {
+namespace join_file_sequence_test {
 
 struct TitleJoin {
     const char* name;
@@ -29,8 +29,8 @@ struct TitleJoin {
 };
 
 // The title's picture k lies at 0.010 + 0.04 k s on the first file's time line and at
-// 0.026 + 0.04 (k - 94) s on the second's: 1 s into the first is picture 25, 3 s into the
-// second the end of picture 168.
+// 0.026 + 0.04 (k - 94) s on the second's: a range from 1 s into the first starts with picture
+// 25, and one to 3 s into the second ends inside picture 168, the last it shows.
 const TitleJoin kTitleJoins[] = {
     {"KeepOriginal", "VOB", nullptr, nullptr, true},
     {"KeepOriginalRange", "VOB", nullptr, nullptr, true, 1'000'000, 3'000'000, 25, 169},
@@ -47,7 +47,8 @@ TEST_P(JoinFileSequence, DvdTitleInTwoFilesJoinsAsTheTitleWhole) {
     TempDir dir;
     const DvdTitle title = dvdTitleInTwoFiles(dir);
     const std::string out = dir.file(std::string("joined.") + j.extension);
-    ASSERT_GE(runJoin({{title.first, j.start_us, 0}, {title.second, 0, j.end_us}}, out, j.video_codec, j.audio_codec), 1);
+    const std::vector<ClipRequest> files = {{title.first, j.start_us, 0}, {title.second, 0, j.end_us}};
+    ASSERT_GE(runJoin(files, out, j.video_codec, j.audio_codec), 1);
 
     EXPECT_TRUE(decodesCleanly(out));
     EXPECT_TRUE(declaredLengthIsDecoded(out));
@@ -62,7 +63,8 @@ TEST_P(JoinFileSequence, DvdTitleInTwoFilesJoinsAsTheTitleWhole) {
     }
     // The sound of the range, with no hole at the seam in 10 ms windows.
     const SoundLevels sound = soundLevels(out, 0, 0.01);
-    const double length_s = j.start_us == 0 && j.end_us == 0 ? soundLevels(title.whole).durationS() : (j.end - j.first) * 0.04;
+    const bool whole = j.start_us == 0 && j.end_us == 0;
+    const double length_s = whole ? soundLevels(title.whole).durationS() : (j.end - j.first) * 0.04;
     EXPECT_NEAR(sound.durationS(), length_s, 0.04) << sound.describe();
     EXPECT_TRUE(soundThroughout(sound, 0.1, length_s - 0.1)) << sound.describe();
 }
@@ -70,5 +72,5 @@ TEST_P(JoinFileSequence, DvdTitleInTwoFilesJoinsAsTheTitleWhole) {
 INSTANTIATE_TEST_SUITE_P(Profiles, JoinFileSequence, ::testing::ValuesIn(kTitleJoins),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace join_file_sequence_test
 }  // namespace kestrel::test

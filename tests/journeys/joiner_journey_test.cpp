@@ -20,6 +20,7 @@
 #include "services/language.h"
 #include "tests/journeys/joiner_journey_helpers.h"
 #include "tests/journeys/journey_helpers.h"
+#include "tests/support/dvd_title_media.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
@@ -307,6 +308,33 @@ TEST(JoinerSoundJourney, TwoWholeAlbumTracksKeptOriginalFollowEachOtherToTheSamp
             << tag;
     EXPECT_EQ(kt::streamField(out, "v", "codec_name"), "png");
     EXPECT_EQ(probed(out, {"-select_streams", "v:0", "-show_entries", "stream_disposition=attached_pic"}), "1");
+}
+
+// A DVD title's two VOB files added through Add File, Keep Original clicked, Start pressed: the
+// joined file is the title as the two files' bytes one after the other hold it, every picture at
+// its time (the second file's first two pictures are decoded from the first file's last) and the
+// sound unbroken where the files meet, judged in 10 ms windows.
+TEST(JoinerJourney, ADvdTitleInTwoFilesKeptOriginalIsTheWholeTitle) {
+    kt::TempDir dir;
+    const kt::DvdTitle title = kt::dvdTitleInTwoFiles(dir);
+    JoinerInUse joiner(dir);
+    ASSERT_TRUE(joiner.addFiles({QString::fromStdString(title.first), QString::fromStdString(title.second)}, 2));
+    ASSERT_TRUE(joiner.chooseProfile(QStringLiteral("Keep Original")));
+    std::string out;
+    ASSERT_TRUE(joiner.join(&out));
+
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
+    const kt::FrameMapping mapped = kt::mapFrames(out, title.whole);
+    EXPECT_TRUE(kt::showsSourceFrames(mapped, 0, kt::kDvdTitlePictures)) << mapped.describe();
+    const std::vector<double> times = kt::frameTimesOf(out), source = kt::frameTimesOf(title.whole);
+    ASSERT_EQ(times.size(), source.size());
+    for (size_t i = 0; i < times.size(); ++i)
+        ASSERT_NEAR(times[i] - times[0], source[i] - source[0], 0.002) << "picture " << i;
+    const kt::SoundLevels sound = kt::soundLevels(out, 0, 0.01);
+    const double length = kt::soundLevels(title.whole).durationS();
+    EXPECT_NEAR(sound.durationS(), length, 0.04) << sound.describe();
+    EXPECT_TRUE(kt::soundThroughout(sound, 0.1, length - 0.1)) << sound.describe();
 }
 
 // Two video clips with sound, the Audio tab clicked and one of its profiles, Start pressed: the

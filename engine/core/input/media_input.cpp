@@ -1,6 +1,7 @@
 #include "engine/core/input/media_input.h"
 
 #include "engine/core/ff_log.h"
+#include "engine/core/input/file_sequence.h"
 #include "engine/core/input/source_shape.h"
 
 extern "C" {
@@ -63,9 +64,12 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::string& path, std::strin
     quietFfmpegLog();
     if (path.empty()) return fail("empty path");
     // A FIFO or a device would block the open or never end; a folder holds no media.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return fail("cannot open " + path + ": " + std::strerror(errno));
-    if (!S_ISREG(info.st_mode)) return fail(path + " is not a regular file");
+    const std::vector<std::string> parts = fileSequenceParts(path);
+    for (const std::string& file : parts.empty() ? std::vector<std::string>{path} : parts) {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0) return fail("cannot open " + file + ": " + std::strerror(errno));
+        if (!S_ISREG(info.st_mode)) return fail(file + " is not a regular file");
+    }
     AVFormatContext* raw = nullptr;
     int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
     if (rc < 0) return fail("cannot open " + path + ": " + ffErrorText(rc));

@@ -11,6 +11,7 @@ extern "C" {
 #include "engine/core/output/container_codecs.h"
 #include "engine/core/ff_handles.h"
 #include "engine/core/input/decodable_sound.h"
+#include "engine/core/join/join_continuing_files.h"
 #include "engine/core/input/source_shape.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/output/media_output.h"
@@ -269,6 +270,21 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         plan->has_video = plan->has_video || source.video_stream >= 0;
         plan->has_audio = plan->has_audio || source.audio_stream >= 0;
         plan->clips.push_back(std::move(source));
+    }
+    // Files that continue one another are read as one stream, so nothing is lost at their seams.
+    if (const std::vector<JoinClipRun> runs = continuingRuns(plan->clips); runs.size() < plan->clips.size()) {
+        std::vector<JoinClipSource> joined;
+        for (const JoinClipRun& run : runs) {
+            JoinClipSource source;
+            std::string run_error;
+            // Files that cannot be read as one join one by one, as any others do.
+            if (run.count > 1 && probeClip(run.clip, takes_pictures, &source, &run_error) == ResultCode::Ok) {
+                joined.push_back(std::move(source));
+                continue;
+            }
+            for (size_t i = run.first; i < run.first + run.count; ++i) joined.push_back(std::move(plan->clips[i]));
+        }
+        plan->clips = std::move(joined);
     }
     if (container->audio_codec == AV_CODEC_ID_NONE) plan->has_audio = false;
     if (!plan->has_video && !plan->has_audio) {

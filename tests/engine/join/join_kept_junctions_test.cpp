@@ -77,16 +77,21 @@ struct SoundCase {
     const char* bit_rate;
 };
 
-// The sound of out decoded end to end (its packets' times ignored), cut where the pictures of
-// each span begin, and each part found in the source: each must start within one sound frame of
-// its span's start.
+// The sound of out decoded end to end from its first sample (its packets' times ignored, as a
+// player that plays it on from its start does), cut where the pictures of each span begin, and
+// each part found in the source: each must start within one sound frame of its span's start.
 void expectSoundWithEachSpan(const std::string& out, const std::string& source, const std::vector<Span>& spans,
                              double frame_ms, const TempDir& dir) {
+    const ProbedMedia probed = ffprobe(out);
+    ASSERT_TRUE(probed.ok) << probed.error;
+    ASSERT_NE(probed.firstOf("video"), nullptr);
+    ASSERT_NE(probed.firstOf("audio"), nullptr);
+    const double sound_late_s = probed.firstOf("audio")->start_s - probed.firstOf("video")->start_s;
     std::string graph = "[0:a]asetpts=N/SR/TB,asplit=" + std::to_string(spans.size());
     for (size_t i = 0; i < spans.size(); ++i) graph += "[s" + std::to_string(i) + "]";
     std::string maps;
     std::vector<std::string> parts;
-    double at_s = 0;
+    double at_s = -sound_late_s;
     for (size_t i = 0; i < spans.size(); ++i) {
         const double length_s = spans[i].end_s - spans[i].start_s;
         // Inside the span by a margin: an edge's frame may be whole, the source's is not.
@@ -115,8 +120,9 @@ void expectSoundWithEachSpan(const std::string& out, const std::string& source, 
 }
 
 // An MPEG-2 program stream with AC-3 (or MP2) at 44.1 kHz, whose frames (34.8 ms, 26.1 ms) never
-// meet the pictures' junctions: six spans merged. The sound has no hole at any junction (10 ms
-// windows) and, decoded end to end, stays within one sound frame of each span's pictures.
+// meet the pictures' junctions: six spans merged. Every picture is shown at its time, the sound
+// has no hole at any junction (10 ms windows) and, decoded end to end, stays within one sound
+// frame of each span's pictures.
 TEST(JoinKeptJunctions, FramedSoundAt44kHzFollowsOnAcrossEveryJunction) {
     const std::vector<SoundCase> cases = {
         {"ac3", "ac3", "192k"},
@@ -137,6 +143,9 @@ TEST(JoinKeptJunctions, FramedSoundAt44kHzFollowsOnAcrossEveryJunction) {
         ASSERT_EQ(runJoin(requests(source, spans), out), 1);
         EXPECT_TRUE(decodesCleanly(out));
         EXPECT_TRUE(declaredLengthIsDecoded(out));
+        // Every picture at its time: no junction holds one longer for the sound.
+        const FrameMapping mapped = mapFrames(out, source);
+        EXPECT_TRUE(showsRuns(shownRuns(out, mapped), spanRuns(source, spans), mapped, 1001.0 / 30000));
         double length_s = 0;
         for (const Span& s : spans) length_s += s.end_s - s.start_s;
         // No hole on the sound's own time line: every 10 ms window sounds.

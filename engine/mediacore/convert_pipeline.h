@@ -89,6 +89,7 @@ private:
     int64_t coded_start_us_ = 0;
     int64_t range_us_ = 0;               // length of the part converted, for progress
     bool capped_ = false;                // the size cap is reached: only what the piece must still hold comes
+    bool ends_inside_hold_ = false;      // the range ends while its last picture is held (held_end.h)
     bool copies_hidden_start_ = false;   // a whole file copied: its pictures before its showing starts too
     engine::PacketPtr packet_ = engine::makePacket();
     engine::FramePtr frame_ = engine::makeFrame();

@@ -316,7 +316,8 @@ ResultCode ConvertPipeline::writeHeldVideo() {
         const int64_t end = av_rescale_q(static_cast<int64_t>(double(range_us_) / speed), AV_TIME_BASE_Q, held_time_base_);
         // A picture at the usual rate keeps its own length, so the file's frame rate stays as
         // it is: only one held across the end is cut there, and only a picture shown last that
-        // stops more than a picture before the end (a hold in a variable-rate source) is drawn
+        // stops more than a picture before the end, or that the source holds across the end (a
+        // hold in a variable-rate source, less than two average picture lengths in), is drawn
         // out to it. With B-frames the packet written last may show an earlier picture: its
         // length then reaches the end, as containers end a stream at its latest showing.
         const int64_t step = usualPictureLength(held_time_base_);
@@ -326,7 +327,7 @@ ResultCode ConvertPipeline::writeHeldVideo() {
         const int64_t latest_to_end = end - latest;
         const bool held_across = shown_last && held_video_->duration > 0 && 2 * held_video_->duration >= 3 * step &&
                                  pts + held_video_->duration > end;
-        if (step > 0 && latest_to_end > 0 && (held_across || latest_to_end >= 2 * step)) held_video_->duration = to_end;
+        if (step > 0 && latest_to_end > 0 && (held_across || ends_inside_hold_ || latest_to_end >= 2 * step)) held_video_->duration = to_end;
         // The last picture lasts at least a usual picture length, up to the end.
         else if (held_video_->duration <= 0 && shown_last && step > 0 && to_end > 0) held_video_->duration = std::min(step, to_end);
     }

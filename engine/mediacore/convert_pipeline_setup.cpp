@@ -178,8 +178,7 @@ KeptCut ConvertPipeline::keptCut(int stream_index) {
     // A container that cannot say how long a picture lasts (Matroska) cannot hold a copied
     // picture to a range's end that lies inside a hold: the range is coded again, and its held
     // picture coded once more before the end (codeHeldPictureAtTheEnd).
-    if (kept != KeptCut::Encode && cut_end_us_ > 0 && settings_.limit_bytes <= 0 &&
-        !statesPictureDurations(output_->format()) && rangeEndsInsideAHold(*input_, stream_index, cut_end_us_))
+    if (kept != KeptCut::Encode && ends_inside_hold_ && !statesPictureDurations(output_->format()))
         return KeptCut::Encode;
     if (kept == KeptCut::Splice) {
         if (settings_.limit_bytes > 0) return KeptCut::Encode;
@@ -202,6 +201,8 @@ ResultCode ConvertPipeline::setupVideo() {
     AVStream* st = input_->stream(index);
     video_.in_index = index;
     video_.start_offset = av_rescale_q(input_->startTimeUs(), AV_TIME_BASE_Q, st->time_base);
+    // Read once, before any packet: the range's last picture is drawn out to its end by it.
+    ends_inside_hold_ = cut_end_us_ > 0 && settings_.limit_bytes <= 0 && rangeEndsInsideAHold(*input_, index, cut_end_us_);
 
     // Pictures timed by count are placed by decoding them: their packets carry no time to cut
     // at, nor one a container could store.

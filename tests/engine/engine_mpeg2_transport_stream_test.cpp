@@ -74,10 +74,10 @@ double probedStart(const std::string& path, const std::string& entries) {
 }
 
 // Whether the output's sound from its time output_s (0.3 s of it, read on the file's own times)
-// is the source's sound from its time source_s, within 5 ms: times as the files store them, so
-// no reader's handling of a file's start moves either side.
+// is the source's sound from its time source_s, within tolerance_s: times as the files store
+// them, so no reader's handling of a file's start moves either side.
 ::testing::AssertionResult soundBeside(const std::string& output, double output_s, const std::string& source, double source_s,
-                                       const TempDir& dir) {
+                                       const TempDir& dir, double tolerance_s) {
     char name[64];
     std::snprintf(name, sizeof name, "window-%.3f.wav", output_s);
     char trim[96];
@@ -93,10 +93,10 @@ double probedStart(const std::string& path, const std::string& entries) {
     if (!located.error.empty() || located.pieces.size() != 1 || located.pieces[0].correlation < located.min_correlation)
         return ::testing::AssertionFailure() << located.error << located.describe();
     const double found_s = source_sound_s + located.pieces[0].start_ms / 1000;
-    if (std::abs(found_s - source_s) > 0.005)
+    if (std::abs(found_s - source_s) > tolerance_s)
         return ::testing::AssertionFailure() << "the sound beside the picture shown at " << output_s << " s is the source's from "
                                              << found_s << " s, where that picture is shown at " << source_s
-                                             << " s (want within 5 ms)";
+                                             << " s (want within " << tolerance_s * 1000 << " ms)";
     return ::testing::AssertionSuccess();
 }
 
@@ -162,14 +162,15 @@ TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
     for (const std::string& hash : out_sound) copied += std::find(source_sound.begin(), source_sound.end(), hash) != source_sound.end();
     EXPECT_EQ(copied, int(out_sound.size()));
 
-    // Each piece's sound beside its pictures, a few pictures in.
+    // Each piece's sound beside its pictures, a few pictures in. Its frames, copied whole, follow on
+    // from the piece before with no hole: moved by up to half a frame (MP2 at 48 kHz: 12 ms).
     const std::vector<double> out_times = videoFrameTimes(out);
     ASSERT_EQ(out_times.size(), wanted.size());
     const double out_start_s = probedStart(out, "format=start_time"), source_start_s = probedStart(source, "format=start_time");
     for (const size_t at : piece_starts) {
         const size_t picture = at + 5;
         EXPECT_TRUE(soundBeside(out, out_start_s + out_times[picture], source,
-                                source_start_s + source_times[size_t(wanted[picture])], dir))
+                                source_start_s + source_times[size_t(wanted[picture])], dir, 0.0125))
             << "picture " << picture;
     }
 }

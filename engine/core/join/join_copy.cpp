@@ -20,11 +20,20 @@ namespace {
 // can need a frame shown after it. Those are kept, so the clip decodes without damage.
 constexpr size_t kReorderWindow = 16;
 
+// Sound in frames of fixed length that is copied only whole (AC-3 of 32 or 34.8 ms, MPEG audio
+// layer II of 24 or 26.1 ms): the frames of two pieces cut from a source never meet where their
+// pictures do, and laid at their own times they leave a hole of up to a frame at each junction,
+// which a player that plays the sound end to end adds up into a lead over the pictures.
+bool framedSound(const AVCodecParameters* par) {
+    return par->codec_id == AV_CODEC_ID_AC3 || par->codec_id == AV_CODEC_ID_MP2;
+}
+
 struct CopyLane {
     int source_stream = -1;  // in the current clip
     int output_stream = -1;
     AVRational time_base{1, 1};  // the first clip's; every clip's stamps are moved into it
     int64_t last_dts = AV_NOPTS_VALUE;
+    int64_t end_pts = AV_NOPTS_VALUE;  // where the last packet written ends
     bool done = false;
     std::deque<PacketPtr> after_end;  // video packets shown after the end, kept until known unneeded
     std::vector<PacketPtr> no_dts;     // leading pictures whose decode time the demuxer left open
@@ -35,6 +44,14 @@ public:
     ClipCopier(JoinClipSource& clip, std::vector<CopyLane>& lanes, MediaOutput& output, JoinSoundCoder* sound,
                int64_t offset_us)
         : clip_(clip), lanes_(lanes), output_(output), sound_(sound), offset_us_(offset_us) {
+        // Pieces cut from their sources lay such sound on from the piece before (followOn).
+        follows_on_ = !clip.sound_path.empty() && clip.audio_stream >= 0 &&
+                      framedSound(clip.input->stream(clip.audio_stream)->codecpar);
+        if (follows_on_) {
+            const AVCodecParameters* par = clip.input->stream(clip.audio_stream)->codecpar;
+            if (par->frame_size > 0 && par->sample_rate > 0)
+                sound_frame_ = av_rescale_q(par->frame_size, AVRational{1, par->sample_rate}, lanes[1].time_base);
+        }
         // The clip before may end in pictures coded again with parameter sets of their own.
         if (offset_us > 0 && clip.video_stream >= 0)
             parameter_sets_ = lengthPrefixedParameterSets(clip.input->stream(clip.video_stream)->codecpar);
@@ -113,7 +130,7 @@ private:
                                               clip_.key_frame_us, clip_.end_us))
             return time_us >= clip_.end_us ? (lane.done = true, ResultCode::Ok) : ResultCode::Ok;
         if (!video && packet->pts != AV_NOPTS_VALUE) time_us = clip_.input->toFileTimeUs(lane.source_stream, packet->pts);
-        if (time_us < clip_.key_frame_us) return ResultCode::Ok;
+        if (time_us < clip_.key_frame_us && !(!video && startsInside(*packet, time_us))) return ResultCode::Ok;
         if (time_us >= clip_.end_us) {
             if (!video) {
                 lane.done = true;
@@ -157,6 +174,7 @@ private:
             return ResultCode::Ok;
         }
         if (packet->dts == AV_NOPTS_VALUE) packet->dts = packet->pts;
+        if (!video && follows_on_ && !followOn(lane, *packet)) return ResultCode::Ok;
         // Pictures held for a decode time get the ones just before the first known one, a
         // picture duration apart, as the demuxer would have given them.
         for (size_t i = 0; i < lane.no_dts.size(); ++i) {
@@ -166,6 +184,32 @@ private:
         }
         lane.no_dts.clear();
         return emit(lane, std::move(packet), error);
+    }
+
+    // Framed sound laid on from a piece before keeps the frame its piece starts inside: whole,
+    // it reaches back less than a frame, and the piece's sound then never starts late.
+    bool startsInside(const AVPacket& packet, int64_t time_us) const {
+        if (!follows_on_ || lanes_[1].end_pts == AV_NOPTS_VALUE || packet.duration <= 0) return false;
+        const AVRational time_base = clip_.input->stream(lanes_[1].source_stream)->time_base;
+        return time_us + av_rescale_q(packet.duration, time_base, AV_TIME_BASE_Q) > clip_.key_frame_us;
+    }
+
+    // The piece's sound follows on from the sound laid before it, moved by less than a frame
+    // from its own time: a frame mostly under the last one laid is left out, a hole of less than
+    // a frame closed. Each frame lasts its whole length, as it decodes: a piece's container may
+    // state its last one cut short at the piece's end. False for a packet left out.
+    bool followOn(const CopyLane& lane, AVPacket& packet) {
+        if (sound_frame_ > 0) packet.duration = sound_frame_;
+        if (!sound_anchored_) {
+            const int64_t late = lane.end_pts != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE ? lane.end_pts - packet.pts : 0;
+            if (packet.duration > 0 && 2 * late > packet.duration) return false;
+            sound_shift_ = packet.duration > 0 && -late < packet.duration ? late : 0;
+            sound_anchored_ = true;
+        }
+        if (packet.pts != AV_NOPTS_VALUE) packet.pts += sound_shift_;
+        packet.dts += sound_shift_;
+        packet.flags &= ~AV_PKT_FLAG_DISCARD;  // the frame reaching back before its piece is played whole
+        return true;
     }
 
     // The clip's first picture gets the clip's parameter sets in front of its own units.
@@ -203,7 +247,11 @@ private:
         if (packet->pts != AV_NOPTS_VALUE && packet->pts < packet->dts) packet->pts = packet->dts;
         lane.last_dts = packet->dts;
         const int64_t end = (packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts) + packet->duration;
-        length_us_ = std::max(length_us_, av_rescale_q(end, lane.time_base, AV_TIME_BASE_Q) - offset_us_);
+        if (&lane != &lanes_[0])        lane.end_pts = end;
+        // Sound laid on from the piece before may reach past the pictures: they decide where the
+        // next piece starts.
+        if (!follows_on_ || &lane == &lanes_[0])
+            length_us_ = std::max(length_us_, av_rescale_q(end, lane.time_base, AV_TIME_BASE_Q) - offset_us_);
         const int rc = output_.write(packet.get(), lane.output_stream, lane.time_base);
         if (rc < 0) {
             *error = "cannot write the joined file: " + ffErrorText(rc);
@@ -221,6 +269,10 @@ private:
     int64_t offset_us_;
     int64_t length_us_ = 0;
     std::vector<uint8_t> parameter_sets_;  // owed to the clip's first picture
+    bool follows_on_ = false;     // framed sound of a piece, laid on from the piece before
+    bool sound_anchored_ = false;  // the piece's first sound packet is placed
+    int64_t sound_shift_ = 0;      // added to the piece's sound stamps, in the lane's time base
+    int64_t sound_frame_ = 0;      // the length of one of its frames, in the lane's time base
 };
 
 // Sound file types whose muxer writes an attached picture as the file's cover (its ID3 tag).

@@ -1,0 +1,159 @@
+// Ranges of one file joined with no codec asked (the cutters' merged and remove-mode exports, each
+// range cut as a keep-original cut and the pieces joined by copying), judged where the pieces
+// meet: a range ending inside a held picture holds it to the range's end, as the single cut does,
+// and the sound follows on across every junction, so that decoded end to end (as a player that
+// ignores the sound's times plays it) it stays with the pictures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/engine/join/join_test_media.h"
+#include "tests/support/media_matrix.h"
+#include "tests/support/media_oracle.h"
+
+namespace kestrel::test {
+namespace {
+
+struct Span {
+    double start_s, end_s;
+};
+
+std::vector<ClipRequest> requests(const std::string& source, const std::vector<Span>& spans) {
+    std::vector<ClipRequest> clips;
+    for (const Span& s : spans) clips.push_back({source, std::llround(s.start_s * 1e6), std::llround(s.end_s * 1e6)});
+    return clips;
+}
+
+// What a player shows of the spans one after another.
+DisplayRuns spanRuns(const std::string& source, const std::vector<Span>& spans) {
+    const std::vector<double> times = frameTimesOf(source);
+    const double end_s = videoEndOf(source);
+    DisplayRuns joined;
+    double at_s = 0;
+    for (const Span& s : spans) {
+        const DisplayRuns part = sourceRuns(times, end_s, s.start_s, s.end_s);
+        if (joined.error.empty()) joined.error = part.error;
+        for (const ShownRun& r : part.runs) joined.runs.push_back({r.picture, r.from_s + at_s, r.to_s + at_s});
+        at_s += s.end_s - s.start_s;
+    }
+    return joined;
+}
+
+struct HoldCase {
+    const char* name;
+    const char* row;
+    std::vector<Span> spans;
+};
+
+// Variable-rate rows whose pictures are held for seconds: a span that ends a short way into a
+// hold (less than two of the file's average picture lengths) shows the held picture to the
+// span's end, not for one average picture length, and the next span follows from there.
+TEST(JoinKeptJunctions, APieceEndingInsideAHoldHoldsItsLastPictureToTheEnd) {
+    const std::vector<HoldCase> cases = {
+        // B-frames: the first piece ends 0.12 s into a hold, in a file of 0.079 s a picture on average.
+        {"merged", "vfr_hold", {{0.5, 1.6}, {4.2, 4.8}}},
+        // Both pieces end 0.3 s into a hold, in a file of 0.213 s a picture on average.
+        {"screen_merged", "screen_recording_mp4", {{0.5, 1.3}, {5.6, 5.9}}},
+    };
+    TempDir dir;
+    for (const HoldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = matrixFile(c.row);
+        const std::string out = dir.file(std::string(c.name) + ".mp4");
+        ASSERT_EQ(runJoin(requests(source, c.spans), out), 1);
+        EXPECT_TRUE(decodesCleanly(out));
+        EXPECT_TRUE(declaredLengthIsDecoded(out));
+        const FrameMapping mapped = mapFrames(out, source);
+        EXPECT_TRUE(showsRuns(shownRuns(out, mapped), spanRuns(source, c.spans), mapped, 0.025));
+    }
+}
+
+struct SoundCase {
+    const char* name;
+    const char* codec;
+    const char* bit_rate;
+};
+
+// The sound of out decoded end to end from its first sample (its packets' times ignored, as a
+// player that plays it on from its start does), cut where the pictures of each span begin, and
+// each part found in the source: each must start within one sound frame of its span's start.
+void expectSoundWithEachSpan(const std::string& out, const std::string& source, const std::vector<Span>& spans,
+                             double frame_ms, const TempDir& dir) {
+    const ProbedMedia probed = ffprobe(out);
+    ASSERT_TRUE(probed.ok) << probed.error;
+    ASSERT_NE(probed.firstOf("video"), nullptr);
+    ASSERT_NE(probed.firstOf("audio"), nullptr);
+    const double sound_late_s = probed.firstOf("audio")->start_s - probed.firstOf("video")->start_s;
+    std::string graph = "[0:a]asetpts=N/SR/TB,asplit=" + std::to_string(spans.size());
+    for (size_t i = 0; i < spans.size(); ++i) graph += "[s" + std::to_string(i) + "]";
+    std::string maps;
+    std::vector<std::string> parts;
+    double at_s = -sound_late_s;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const double length_s = spans[i].end_s - spans[i].start_s;
+        // Inside the span by a margin: an edge's frame may be whole, the source's is not.
+        graph += ";[s" + std::to_string(i) + "]atrim=start=" + std::to_string(at_s + 0.05) +
+                 ":end=" + std::to_string(at_s + length_s - 0.05) + "[p" + std::to_string(i) + "]";
+        parts.push_back(dir.file("part" + std::to_string(i) + ".wav"));
+        maps += " -map '[p" + std::to_string(i) + "]' -c:a pcm_s16le '" + parts.back() + "'";
+        at_s += length_s;
+    }
+    std::string log;
+    ASSERT_EQ(runCommand("ffmpeg -hide_banner -nostdin -v error -y -i '" + out + "' -filter_complex '" + graph + "'" +
+                             maps + " 2>&1",
+                         &log),
+              0)
+        << log;
+    const SoundPieces located = locateSoundPieces(parts, source);
+    ASSERT_TRUE(located.error.empty()) << located.error;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        ASSERT_LT(i, located.pieces.size());
+        const double wanted_ms = spans[i].start_s * 1000 + 50;
+        EXPECT_GE(located.pieces[i].correlation, located.min_correlation) << located.describe();
+        EXPECT_LE(std::fabs(located.pieces[i].start_ms - wanted_ms), frame_ms)
+            << "span " << i << " from " << spans[i].start_s << " s: its sound, decoded end to end, comes from "
+            << located.pieces[i].start_ms << " ms of the source\n" << located.describe();
+    }
+}
+
+// An MPEG-2 program stream with AC-3 (or MP2) at 44.1 kHz, whose frames (34.8 ms, 26.1 ms) never
+// meet the pictures' junctions: six spans merged. Every picture is shown at its time, the sound
+// has no hole at any junction (10 ms windows) and, decoded end to end, stays within one sound
+// frame of each span's pictures.
+TEST(JoinKeptJunctions, FramedSoundAt44kHzFollowsOnAcrossEveryJunction) {
+    const std::vector<SoundCase> cases = {
+        {"ac3", "ac3", "192k"},
+        {"mp2", "mp2", "192k"},
+    };
+    const std::vector<Span> spans = {{0.7, 1.5}, {2.0, 2.9}, {3.3, 4.0}, {4.6, 5.5}, {6.0, 6.8}, {7.1, 7.9}};
+    TempDir dir;
+    for (const SoundCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = dir.file(std::string("source_") + c.name + ".mpg");
+        makeByCommand(std::string("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i "
+                                  "testsrc2=size=320x240:rate=30000/1001:duration=8.5 -f lavfi -i "
+                                  "\"aevalsrc='0.4*sin(2*PI*(300*t+20*t*t))':s=44100:c=stereo:d=8.5\" "
+                                  "-c:v mpeg2video -b:v 2M -g 15 -bf 2 -c:a ") +
+                          c.codec + " -b:a " + c.bit_rate + " -ar 44100 -f mpeg",
+                      source);
+        const std::string out = dir.file(std::string("merged_") + c.name + ".mpg");
+        ASSERT_EQ(runJoin(requests(source, spans), out), 1);
+        EXPECT_TRUE(decodesCleanly(out));
+        EXPECT_TRUE(declaredLengthIsDecoded(out));
+        // Every picture at its time: no junction holds one longer for the sound.
+        const FrameMapping mapped = mapFrames(out, source);
+        EXPECT_TRUE(showsRuns(shownRuns(out, mapped), spanRuns(source, spans), mapped, 1001.0 / 30000));
+        double length_s = 0;
+        for (const Span& s : spans) length_s += s.end_s - s.start_s;
+        // No hole on the sound's own time line: every 10 ms window sounds.
+        EXPECT_TRUE(soundThroughout(soundLevels(out, 0, 0.01), 0.05, length_s - 0.05));
+        const double frame_ms = std::string(c.codec) == "ac3" ? 1536 * 1000.0 / 44100 : 1152 * 1000.0 / 44100;
+        expectSoundWithEachSpan(out, source, spans, frame_ms, dir);
+    }
+}
+
+}  // namespace
+}  // namespace kestrel::test

@@ -1,7 +1,8 @@
-// Ranges of a DVB recording (MPEG-2 with MP2 in a transport stream) merged, or a range removed,
-// without a codec asked, as the cutters and the joiner ask it: the whole groups of pictures are
-// copied, only the pictures at the ranges' ends coded again as the source is coded (its size,
-// pixel shape, field order and rate), and the MP2 sound copied beside its pictures.
+// Ranges of a DVB recording (MPEG-2 with MP2 in a transport stream) or of an AVCHD camcorder's
+// .mts (H.264 1080i with AC-3) merged, or a range removed, without a codec asked, as the cutters
+// and the joiner ask it: the whole groups of pictures are copied, only the pictures at the ranges'
+// ends coded again as the source is coded (its size, pixel shape, field order and rate), and the
+// sound copied beside its pictures.
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -104,6 +106,8 @@ struct RangesCase {
     const char* name;
     std::vector<std::pair<double, double>> ranges_s;  // an end of 0: to the file's end
     const char* extension = "ts";                     // "mpg": the same streams copied into a program stream
+    const char* row = "mpeg2_transport_stream";
+    bool second_file = false;                         // the ranges after the first from a copy of the file (the joiner's clips)
 };
 
 void PrintTo(const RangesCase& c, std::ostream* out) { *out << c.name; }
@@ -113,9 +117,9 @@ class TransportStreamRanges : public ::testing::TestWithParam<RangesCase> {};
 TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
     const RangesCase& c = GetParam();
     TempDir dir;
-    const MatrixRow& row = matrixRow("mpeg2_transport_stream");
+    const MatrixRow& row = matrixRow(c.row);
     std::string source = matrixFileIn(dir, row.name);
-    if (std::string(c.extension) != "ts") {
+    if (std::string(c.extension) != row.extension) {
         const std::string program = dir.file(std::string("source.") + c.extension);
         std::string printed;
         ASSERT_EQ(runCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", source, "-map",
@@ -126,9 +130,14 @@ TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
         source = program;
     }
     const std::string out = dir.file(std::string("joined.") + c.extension);
+    std::string second = source;
+    if (c.second_file) {
+        second = dir.file(std::string("second.") + c.extension);
+        std::filesystem::copy_file(source, second);
+    }
     std::vector<ClipRequest> clips;
     for (const auto& [start_s, end_s] : c.ranges_s)
-        clips.push_back({source, int64_t(std::llround(start_s * 1e6)), int64_t(std::llround(end_s * 1e6))});
+        clips.push_back({clips.empty() ? source : second, int64_t(std::llround(start_s * 1e6)), int64_t(std::llround(end_s * 1e6))});
     ASSERT_EQ(runJoin(clips, out), 1);
     EXPECT_TRUE(decodesCleanly(out));
     for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
@@ -174,6 +183,13 @@ INSTANTIATE_TEST_SUITE_P(Mpeg2, TransportStreamRanges,
                          ::testing::Values(RangesCase{"merged", {{0.4, 1.2}, {1.3, 2.6}}},
                                            RangesCase{"removed", {{0.0, 0.9}, {1.7, 0.0}}},
                                            RangesCase{"merged_program_stream", {{0.4, 1.2}, {1.3, 2.6}}, "mpg"}),
+                         [](const ::testing::TestParamInfo<RangesCase>& info) { return std::string(info.param.name); });
+
+// Groups of half a second (12 pictures): each range holds whole groups and ends inside others.
+INSTANTIATE_TEST_SUITE_P(AvchdH264, TransportStreamRanges,
+                         ::testing::Values(RangesCase{"merged", {{0.3, 1.5}, {1.6, 2.9}}, "mts", "avchd_h264_1080i"},
+                                           RangesCase{"removed", {{0.0, 0.9}, {1.7, 0.0}}, "mts", "avchd_h264_1080i"},
+                                           RangesCase{"joined_clips", {{0.3, 1.5}, {0.5, 1.9}}, "mts", "avchd_h264_1080i", true}),
                          [](const ::testing::TestParamInfo<RangesCase>& info) { return std::string(info.param.name); });
 
 }  // namespace engine_mpeg2_transport_stream_test

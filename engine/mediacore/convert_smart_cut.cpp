@@ -106,7 +106,7 @@ ResultCode SmartCutVideo::handle(AVPacket* packet, const Writer& write) {
         // to the head, and they refer to it.
         first_key_ = makePacket();
         if (av_packet_ref(first_key_.get(), packet) < 0) return ResultCode::WriteFailed;
-        if (nal_.codec() == AV_CODEC_ID_H264) {
+        if (nal_.codec() == AV_CODEC_ID_H264 && !nal_.annexB()) {
             auto restart = std::make_unique<H264Restart>(nal_.parameterSets(), nal_.lengthSize());
             if (restart->canRestartAt(packet->data, packet->size)) restart_ = std::move(restart);
         }

@@ -76,6 +76,41 @@ bool readHvcC(const uint8_t* data, int size, int* length_size, std::vector<uint8
     return !sets->empty();
 }
 
+// Where each NAL unit of start-code separated data begins and ends (trailing zero bytes, the
+// next start code's first byte, left out).
+std::vector<std::pair<int, int>> startCodeUnits(const uint8_t* data, int size) {
+    std::vector<std::pair<int, int>> units;
+    int i = 0, begin = -1;
+    while (i + 3 <= size) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
+            if (begin >= 0) {
+                int end = i;
+                while (end > begin && data[end - 1] == 0) --end;
+                units.push_back({begin, end});
+            }
+            i += 3;
+            begin = i;
+        } else {
+            ++i;
+        }
+    }
+    if (begin >= 0 && begin < size) units.push_back({begin, size});
+    return units;
+}
+
+constexpr int kH264Sps = 7;
+
+// H.264 parameter sets in start codes, as a transport stream's reader gives them: kept as they
+// are, if they hold a sequence parameter set.
+bool readAnnexB(const uint8_t* data, int size, std::vector<uint8_t>* sets) {
+    if (!data || size < 4 || data[0] != 0 || data[1] != 0) return false;
+    bool sps = false;
+    for (const auto& [from, to] : startCodeUnits(data, size))
+        if (to > from && (data[from] & 0x1f) == kH264Sps) sps = true;
+    if (sps) sets->assign(data, data + size);
+    return sps;
+}
+
 }  // namespace
 
 std::optional<NalStream> NalStream::of(const AVCodecParameters* par) {
@@ -83,8 +118,13 @@ std::optional<NalStream> NalStream::of(const AVCodecParameters* par) {
     NalStream stream;
     stream.codec_ = par->codec_id;
     bool read = false;
-    if (par->codec_id == AV_CODEC_ID_H264)
+    if (par->codec_id == AV_CODEC_ID_H264) {
         read = readAvcC(par->extradata, par->extradata_size, &stream.length_size_, &stream.parameter_sets_);
+        if (!read && readAnnexB(par->extradata, par->extradata_size, &stream.parameter_sets_)) {
+            stream.length_size_ = 0;
+            read = true;
+        }
+    }
     else if (par->codec_id == AV_CODEC_ID_HEVC)
         read = readHvcC(par->extradata, par->extradata_size, &stream.length_size_, &stream.parameter_sets_);
     else if (par->codec_id == AV_CODEC_ID_MPEG2VIDEO)
@@ -99,6 +139,12 @@ bool NalStream::startsAfresh(const AVPacket* packet) const {
     // matrices), so nothing of what was coded before it is needed.
     if (codec_ == AV_CODEC_ID_MPEG2VIDEO)
         return (packet->flags & AV_PKT_FLAG_KEY) && findStartCode(data, packet->size, kMpegSequenceHeader) >= 0;
+    if (annexB()) {
+        // Key frames that are not IDR pictures are not made ones in this framing.
+        for (const auto& [from, to] : startCodeUnits(data, packet->size))
+            if (to > from && (data[from] & 0x1f) == kH264Idr) return true;
+        return false;
+    }
     int at = 0;
     while (at + length_size_ < packet->size) {
         int64_t length = 0;
@@ -140,25 +186,9 @@ void NalStream::markBrokenLink(uint8_t* data, int size) const {
 }
 
 std::vector<uint8_t> NalStream::lengthPrefixed(const uint8_t* data, int size) const {
-    if (codec_ == AV_CODEC_ID_MPEG2VIDEO) return std::vector<uint8_t>(data, data + size);
+    if (codec_ == AV_CODEC_ID_MPEG2VIDEO || annexB()) return std::vector<uint8_t>(data, data + size);
     std::vector<uint8_t> out;
-    std::vector<std::pair<int, int>> units;  // begin, end
-    int i = 0, begin = -1;
-    while (i + 3 <= size) {
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
-            if (begin >= 0) {
-                int end = i;
-                while (end > begin && data[end - 1] == 0) --end;
-                units.push_back({begin, end});
-            }
-            i += 3;
-            begin = i;
-        } else {
-            ++i;
-        }
-    }
-    if (begin >= 0 && begin < size) units.push_back({begin, size});
-    for (const auto& [from, to] : units)
+    for (const auto& [from, to] : startCodeUnits(data, size))
         if (to > from) appendPrefixed(&out, data + from, to - from, length_size_);
     return out;
 }

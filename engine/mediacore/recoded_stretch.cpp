@@ -200,6 +200,10 @@ ResultCode RecodedStretch::openEncoder(const AVFrame* frame) {
         av_opt_set(ctx->priv_data, "preset", nal_.codec() == AV_CODEC_ID_HEVC ? "ultrafast" : "veryfast", 0);
         if (nal_.codec() == AV_CODEC_ID_H264) {
             ctx->profile = par->profile;
+            if (as_source && par->level > 0) ctx->level = par->level;
+            // Interlaced pictures coded as such (a camcorder's or a broadcast's 1080i); x264
+            // takes each picture's field order from the picture.
+            if (frame->interlaced_frame) ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
         } else {
             av_opt_set(ctx->priv_data, "x265-params", x265Params(par, as_source).c_str(), 0);
             const std::string profile = x265Profile(ctx->pix_fmt);

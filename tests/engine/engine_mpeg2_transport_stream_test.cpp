@@ -67,6 +67,20 @@ double pictureBitRate(const std::string& path, double fps) {
     return packets > 0 ? bytes * 8 * fps / packets : 0;
 }
 
+// How each picture is shown, in presentation order: "tff", "bff" or "progressive".
+std::vector<std::string> pictureFields(const std::string& path) {
+    std::string printed;
+    runCommand(commandLine("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                       "frame=interlaced_frame,top_field_first", "-of", "csv=p=0", path}),
+               &printed);
+    std::vector<std::string> fields;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])))
+            fields.push_back(line[0] == '0' ? "progressive" : line[2] == '1' ? "tff" : "bff");
+    return fields;
+}
+
 // A time ffprobe gives for the file: its start, or its first sound stream's.
 double probedStart(const std::string& path, const std::string& entries) {
     std::string printed;
@@ -144,6 +158,12 @@ TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
         EXPECT_EQ(streamField(out, "v", field), streamField(source, "v", field)) << field;
     EXPECT_EQ(streamField(out, "a", "codec_name"), streamField(source, "a", "codec_name"));
     EXPECT_GE(pictureBitRate(out, row.fps), 0.8 * pictureBitRate(source, row.fps));
+    // Every picture, copied or coded again, is interlaced as the source's first one is.
+    const std::vector<std::string> source_fields = pictureFields(source), out_fields = pictureFields(out);
+    ASSERT_FALSE(source_fields.empty());
+    const auto other = std::find_if(out_fields.begin(), out_fields.end(), [&](const std::string& f) { return f != source_fields.front(); });
+    EXPECT_TRUE(other == out_fields.end()) << "picture " << (other - out_fields.begin()) << " of " << out_fields.size() << " is "
+                                           << *other << ", the source's are " << source_fields.front();
 
     const std::vector<double> source_times = videoFrameTimes(source);
     std::vector<int> wanted;
@@ -155,8 +175,12 @@ TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
     }
     EXPECT_TRUE(showsSourceSequence(mapFrames(out, matrixReference(row.name)), wanted));
 
-    // Whole groups are copied: most pictures are the source's own packets.
-    const QSet<QString> source_packets = videoPacketHashes(source), out_packets = videoPacketHashes(out);
+    // Whole groups are copied: most pictures are the source's own packets. H.264's pass through
+    // MP4 pieces, whose writer frames their units by length (a start code may come back a byte
+    // shorter): a copied picture still decodes to exactly the source's, one coded again never does.
+    const bool reframed = streamField(source, "v", "codec_name").find("h264") != std::string::npos;
+    const QSet<QString> source_packets = reframed ? videoPictureHashes(source) : videoPacketHashes(source);
+    const QSet<QString> out_packets = reframed ? videoPictureHashes(out) : videoPacketHashes(out);
     QSet<QString> copied_pictures = out_packets;
     copied_pictures.intersect(source_packets);
     EXPECT_GE(2 * copied_pictures.size(), out_packets.size()) << copied_pictures.size() << " of " << out_packets.size();

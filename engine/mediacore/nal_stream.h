@@ -37,6 +37,9 @@ public:
     int lengthSize() const { return length_size_; }
     // The source's parameter sets, each NAL unit prefixed by its length (Annex B: a start code).
     const std::vector<uint8_t>& parameterSets() const { return parameter_sets_; }
+    // The packet's data with the source's parameter sets put first (Annex B: after an access
+    // unit delimiter, which must stay first).
+    std::vector<uint8_t> withParameterSets(const uint8_t* data, int size) const;
     // Start-code separated NAL units (an encoder's output) in the stream's length-prefixed form
     // (MPEG-2 and Annex B: as they are).
     std::vector<uint8_t> lengthPrefixed(const uint8_t* data, int size) const;

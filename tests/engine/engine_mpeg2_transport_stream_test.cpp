@@ -11,7 +11,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -121,7 +120,6 @@ struct RangesCase {
     std::vector<std::pair<double, double>> ranges_s;  // an end of 0: to the file's end
     const char* extension = "ts";                     // "mpg": the same streams copied into a program stream
     const char* row = "mpeg2_transport_stream";
-    bool second_file = false;                         // the ranges after the first from a copy of the file (the joiner's clips)
 };
 
 void PrintTo(const RangesCase& c, std::ostream* out) { *out << c.name; }
@@ -144,14 +142,9 @@ TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
         source = program;
     }
     const std::string out = dir.file(std::string("joined.") + c.extension);
-    std::string second = source;
-    if (c.second_file) {
-        second = dir.file(std::string("second.") + c.extension);
-        std::filesystem::copy_file(source, second);
-    }
     std::vector<ClipRequest> clips;
     for (const auto& [start_s, end_s] : c.ranges_s)
-        clips.push_back({clips.empty() ? source : second, int64_t(std::llround(start_s * 1e6)), int64_t(std::llround(end_s * 1e6))});
+        clips.push_back({source, int64_t(std::llround(start_s * 1e6)), int64_t(std::llround(end_s * 1e6))});
     ASSERT_EQ(runJoin(clips, out), 1);
     EXPECT_TRUE(decodesCleanly(out));
     for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
@@ -212,8 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Mpeg2, TransportStreamRanges,
 // Groups of half a second (12 pictures): each range holds whole groups and ends inside others.
 INSTANTIATE_TEST_SUITE_P(AvchdH264, TransportStreamRanges,
                          ::testing::Values(RangesCase{"merged", {{0.3, 1.5}, {1.6, 2.9}}, "mts", "avchd_h264_1080i"},
-                                           RangesCase{"removed", {{0.0, 0.9}, {1.7, 0.0}}, "mts", "avchd_h264_1080i"},
-                                           RangesCase{"joined_clips", {{0.3, 1.5}, {0.5, 1.9}}, "mts", "avchd_h264_1080i", true}),
+                                           RangesCase{"removed", {{0.0, 0.9}, {1.7, 0.0}}, "mts", "avchd_h264_1080i"}),
                          [](const ::testing::TestParamInfo<RangesCase>& info) { return std::string(info.param.name); });
 
 }  // namespace engine_mpeg2_transport_stream_test

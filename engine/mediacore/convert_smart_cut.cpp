@@ -106,7 +106,7 @@ ResultCode SmartCutVideo::handle(AVPacket* packet, const Writer& write) {
         // to the head, and they refer to it.
         first_key_ = makePacket();
         if (av_packet_ref(first_key_.get(), packet) < 0) return ResultCode::WriteFailed;
-        if (nal_.codec() == AV_CODEC_ID_H264) {
+        if (nal_.codec() == AV_CODEC_ID_H264 && !nal_.annexB()) {
             auto restart = std::make_unique<H264Restart>(nal_.parameterSets(), nal_.lengthSize());
             if (restart->canRestartAt(packet->data, packet->size)) restart_ = std::move(restart);
         }
@@ -195,14 +195,15 @@ ResultCode SmartCutVideo::copy(AVPacket* packet, bool withParameterSets, const W
     const uint8_t* body = rewritten.empty() ? packet->data : rewritten.data();
     const int body_size = rewritten.empty() ? packet->size : int(rewritten.size());
     if (withParameterSets || !rewritten.empty()) {
-        const std::vector<uint8_t> no_sets;
-        const std::vector<uint8_t>& sets = withParameterSets ? nal_.parameterSets() : no_sets;
-        if (av_new_packet(out.get(), int(sets.size()) + body_size) < 0) return ResultCode::WriteFailed;
-        if (!sets.empty()) std::memcpy(out->data, sets.data(), sets.size());
-        std::memcpy(out->data + sets.size(), body, size_t(body_size));
+        const std::vector<uint8_t> with_sets = withParameterSets ? nal_.withParameterSets(body, body_size) : std::vector<uint8_t>{};
+        const uint8_t* data = withParameterSets ? with_sets.data() : body;
+        const size_t size = withParameterSets ? with_sets.size() : size_t(body_size);
+        if (av_new_packet(out.get(), int(size)) < 0) return ResultCode::WriteFailed;
+        std::memcpy(out->data, data, size);
         av_packet_copy_props(out.get(), packet);
-        // It must start a coded sequence of its own to take those sets back.
-        if (withParameterSets) nal_.markBrokenLink(out->data + sets.size(), body_size);
+        // It must start a coded sequence of its own to take those sets back (HEVC and MPEG-2,
+        // whose sets come first).
+        if (withParameterSets) nal_.markBrokenLink(out->data + (size - size_t(body_size)), body_size);
     } else if (av_packet_ref(out.get(), packet) < 0) {
         return ResultCode::WriteFailed;
     }

@@ -1,5 +1,6 @@
 #include "engine/mediacore/nal_stream.h"
 
+#include "engine/mediacore/h264_headers.h"
 #include "engine/mediacore/h264_restart.h"
 
 #include <utility>
@@ -9,6 +10,7 @@ namespace kestrel::mediacore {
 namespace {
 
 constexpr int kH264Idr = 5;
+constexpr int kH264Delimiter = 9;
 constexpr int kHevcFirstIrap = 16;  // BLA_W_LP
 constexpr int kHevcBlaWithLeading = 16;
 constexpr int kHevcCra = 21;
@@ -76,6 +78,39 @@ bool readHvcC(const uint8_t* data, int size, int* length_size, std::vector<uint8
     return !sets->empty();
 }
 
+// Where each NAL unit of start-code separated data begins and ends (trailing zero bytes, such
+// as a four-byte start code's first, left out).
+std::vector<std::pair<int, int>> startCodeUnits(const uint8_t* data, int size) {
+    std::vector<std::pair<int, int>> units;
+    int i = 0, begin = -1;
+    while (i + 3 <= size) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
+            if (begin >= 0) {
+                int end = i;
+                while (end > begin && data[end - 1] == 0) --end;
+                units.push_back({begin, end});
+            }
+            i += 3;
+            begin = i;
+        } else {
+            ++i;
+        }
+    }
+    if (begin >= 0 && begin < size) units.push_back({begin, size});
+    return units;
+}
+
+// H.264 parameter sets in start codes, as a transport stream's reader gives them: kept as they
+// are, if they hold a sequence parameter set.
+bool readAnnexB(const uint8_t* data, int size, std::vector<uint8_t>* sets) {
+    if (!data || size < 4 || data[0] != 0 || data[1] != 0) return false;
+    bool sps = false;
+    for (const auto& [from, to] : startCodeUnits(data, size))
+        if (to > from && (data[from] & 0x1f) == h264::kSps) sps = true;
+    if (sps) sets->assign(data, data + size);
+    return sps;
+}
+
 }  // namespace
 
 std::optional<NalStream> NalStream::of(const AVCodecParameters* par) {
@@ -83,8 +118,13 @@ std::optional<NalStream> NalStream::of(const AVCodecParameters* par) {
     NalStream stream;
     stream.codec_ = par->codec_id;
     bool read = false;
-    if (par->codec_id == AV_CODEC_ID_H264)
+    if (par->codec_id == AV_CODEC_ID_H264) {
         read = readAvcC(par->extradata, par->extradata_size, &stream.length_size_, &stream.parameter_sets_);
+        if (!read && readAnnexB(par->extradata, par->extradata_size, &stream.parameter_sets_)) {
+            stream.length_size_ = 0;
+            read = true;
+        }
+    }
     else if (par->codec_id == AV_CODEC_ID_HEVC)
         read = readHvcC(par->extradata, par->extradata_size, &stream.length_size_, &stream.parameter_sets_);
     else if (par->codec_id == AV_CODEC_ID_MPEG2VIDEO)
@@ -99,6 +139,25 @@ bool NalStream::startsAfresh(const AVPacket* packet) const {
     // matrices), so nothing of what was coded before it is needed.
     if (codec_ == AV_CODEC_ID_MPEG2VIDEO)
         return (packet->flags & AV_PKT_FLAG_KEY) && findStartCode(data, packet->size, kMpegSequenceHeader) >= 0;
+    if (annexB()) {
+        // An IDR picture coded as a frame (MBAFF or progressive). Key frames that are not IDR
+        // pictures are not made ones in this framing, and a picture coded as two fields is not
+        // spliced at: the pictures coded again are frames.
+        h264::ParameterSets sets;
+        for (const auto& [from, to] : startCodeUnits(parameter_sets_.data(), int(parameter_sets_.size())))
+            if (to > from) sets.add(parameter_sets_.data() + from, size_t(to - from));
+        bool idr = false;
+        for (const auto& [from, to] : startCodeUnits(data, packet->size)) {
+            if (to <= from) continue;
+            const int type = data[from] & 0x1f;
+            if (type == h264::kSps || type == h264::kPps) sets.add(data + from, size_t(to - from));
+            if (type != kH264Idr) continue;
+            const std::optional<h264::Slice> slice = h264::readSlice(data + from, size_t(to - from), sets);
+            if (!slice || slice->header.field_pic) return false;
+            idr = true;
+        }
+        return idr;
+    }
     int at = 0;
     while (at + length_size_ < packet->size) {
         int64_t length = 0;
@@ -139,26 +198,25 @@ void NalStream::markBrokenLink(uint8_t* data, int size) const {
     }
 }
 
-std::vector<uint8_t> NalStream::lengthPrefixed(const uint8_t* data, int size) const {
-    if (codec_ == AV_CODEC_ID_MPEG2VIDEO) return std::vector<uint8_t>(data, data + size);
+std::vector<uint8_t> NalStream::withParameterSets(const uint8_t* data, int size) const {
     std::vector<uint8_t> out;
-    std::vector<std::pair<int, int>> units;  // begin, end
-    int i = 0, begin = -1;
-    while (i + 3 <= size) {
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
-            if (begin >= 0) {
-                int end = i;
-                while (end > begin && data[end - 1] == 0) --end;
-                units.push_back({begin, end});
-            }
-            i += 3;
-            begin = i;
-        } else {
-            ++i;
-        }
+    int at = 0;
+    // An access unit delimiter stays the first unit.
+    if (annexB()) {
+        const std::vector<std::pair<int, int>> units = startCodeUnits(data, size);
+        if (units.size() > 1 && units[0].second > units[0].first && (data[units[0].first] & 0x1f) == kH264Delimiter)
+            at = units[0].second;
     }
-    if (begin >= 0 && begin < size) units.push_back({begin, size});
-    for (const auto& [from, to] : units)
+    out.insert(out.end(), data, data + at);
+    out.insert(out.end(), parameter_sets_.begin(), parameter_sets_.end());
+    out.insert(out.end(), data + at, data + size);
+    return out;
+}
+
+std::vector<uint8_t> NalStream::lengthPrefixed(const uint8_t* data, int size) const {
+    if (codec_ == AV_CODEC_ID_MPEG2VIDEO || annexB()) return std::vector<uint8_t>(data, data + size);
+    std::vector<uint8_t> out;
+    for (const auto& [from, to] : startCodeUnits(data, size))
         if (to > from) appendPrefixed(&out, data + from, to - from, length_size_);
     return out;
 }

@@ -5,11 +5,13 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
 #include "engine/core/ff_log.h"
 #include "engine/core/output/coding_as_source.h"
+#include "engine/core/output/h264_level_limits.h"
 
 namespace kestrel::mediacore {
 
@@ -200,6 +202,19 @@ ResultCode RecodedStretch::openEncoder(const AVFrame* frame) {
         av_opt_set(ctx->priv_data, "preset", nal_.codec() == AV_CODEC_ID_HEVC ? "ultrafast" : "veryfast", 0);
         if (nal_.codec() == AV_CODEC_ID_H264) {
             ctx->profile = par->profile;
+            if (as_source && par->level > 0) {
+                // At the source's level, and held to its rate and buffer: a picture at the
+                // stretch's quality may otherwise need more than the source's decoder takes.
+                ctx->level = par->level;
+                const H264LevelLimits limits = h264LevelLimits(par->level, par->profile & 0xff);
+                if (limits.max_rate > 0) {
+                    ctx->rc_max_rate = limits.max_rate;
+                    ctx->rc_buffer_size = int(std::min<int64_t>(limits.buffer_bits, INT_MAX));
+                }
+            }
+            // Interlaced pictures coded as such (a camcorder's or a broadcast's 1080i); x264
+            // takes each picture's field order from the picture.
+            if (frame->interlaced_frame) ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
         } else {
             av_opt_set(ctx->priv_data, "x265-params", x265Params(par, as_source).c_str(), 0);
             const std::string profile = x265Profile(ctx->pix_fmt);

@@ -1,7 +1,7 @@
 #pragma once
 // Pictures of a kept H.264, HEVC or MPEG-2 stream decoded and coded again in the same codec,
-// picture size, format (bit depth, chroma), profile, level and colour tags (MPEG-2: its rate,
-// interlacing and field order), for a stretch of a cut whose packets cannot be copied. The
+// picture size, format (bit depth, chroma), profile, level, colour tags, interlacing and field
+// order (MPEG-2: its rate too), for a stretch of a cut whose packets cannot be copied. The
 // stretch starts with an IDR picture (MPEG-2: a closed group) that carries its own parameter
 // sets and has no reordering, so it can sit between the source's own packets. Its pictures are
 // coded on a thread of their own while the next ones are decoded; the packets are still written

@@ -1,7 +1,8 @@
-// Ranges of a DVB recording (MPEG-2 with MP2 in a transport stream) merged, or a range removed,
-// without a codec asked, as the cutters and the joiner ask it: the whole groups of pictures are
-// copied, only the pictures at the ranges' ends coded again as the source is coded (its size,
-// pixel shape, field order and rate), and the MP2 sound copied beside its pictures.
+// Ranges of a DVB recording (MPEG-2 with MP2 in a transport stream) or of an AVCHD camcorder's
+// .mts (H.264 1080i with AC-3) merged, or a range removed, without a codec asked, as the cutters
+// and the joiner ask it: the whole groups of pictures are copied, only the pictures at the ranges'
+// ends coded again as the source is coded (its size, pixel shape, field order and rate), and the
+// sound copied beside its pictures.
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -65,6 +66,20 @@ double pictureBitRate(const std::string& path, double fps) {
     return packets > 0 ? bytes * 8 * fps / packets : 0;
 }
 
+// How each picture is shown, in presentation order: "tff", "bff" or "progressive".
+std::vector<std::string> pictureFields(const std::string& path) {
+    std::string printed;
+    runCommand(commandLine("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                       "frame=interlaced_frame,top_field_first", "-of", "csv=p=0", path}),
+               &printed);
+    std::vector<std::string> fields;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])))
+            fields.push_back(line[0] == '0' ? "progressive" : line[2] == '1' ? "tff" : "bff");
+    return fields;
+}
+
 // A time ffprobe gives for the file: its start, or its first sound stream's.
 double probedStart(const std::string& path, const std::string& entries) {
     std::string printed;
@@ -104,6 +119,7 @@ struct RangesCase {
     const char* name;
     std::vector<std::pair<double, double>> ranges_s;  // an end of 0: to the file's end
     const char* extension = "ts";                     // "mpg": the same streams copied into a program stream
+    const char* row = "mpeg2_transport_stream";
 };
 
 void PrintTo(const RangesCase& c, std::ostream* out) { *out << c.name; }
@@ -113,10 +129,10 @@ class TransportStreamRanges : public ::testing::TestWithParam<RangesCase> {};
 TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
     const RangesCase& c = GetParam();
     TempDir dir;
-    const MatrixRow& row = matrixRow("mpeg2_transport_stream");
+    const MatrixRow& row = matrixRow(c.row);
     const std::string stream = matrixFileIn(dir, row.name);
     std::string source = stream;
-    if (std::string(c.extension) != "ts") {
+    if (std::string(c.extension) != row.extension) {
         const std::string program = dir.file(std::string("source.") + c.extension);
         std::string printed;
         ASSERT_EQ(runCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", source, "-map",
@@ -136,6 +152,12 @@ TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
         EXPECT_EQ(streamField(out, "v", field), streamField(source, "v", field)) << field;
     EXPECT_EQ(streamField(out, "a", "codec_name"), streamField(source, "a", "codec_name"));
     EXPECT_GE(pictureBitRate(out, row.fps), 0.8 * pictureBitRate(source, row.fps));
+    // Every picture, copied or coded again, is interlaced as the source's first one is.
+    const std::vector<std::string> source_fields = pictureFields(source), out_fields = pictureFields(out);
+    ASSERT_FALSE(source_fields.empty());
+    const auto other = std::find_if(out_fields.begin(), out_fields.end(), [&](const std::string& f) { return f != source_fields.front(); });
+    EXPECT_TRUE(other == out_fields.end()) << "picture " << (other - out_fields.begin()) << " of " << out_fields.size() << " is "
+                                           << *other << ", the source's are " << source_fields.front();
 
     // The pictures' times from the transport stream, which states each one's: in ffmpeg's copy into a
     // program stream a picture can come out with no time of its own (read back as the clock's 0), and
@@ -150,8 +172,12 @@ TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
     }
     EXPECT_TRUE(showsSourceSequence(mapFrames(out, matrixReference(row.name)), wanted));
 
-    // Whole groups are copied: most pictures are the source's own packets.
-    const QSet<QString> source_packets = videoPacketHashes(source), out_packets = videoPacketHashes(out);
+    // Whole groups are copied: most pictures are the source's own packets. H.264's pass through
+    // MP4 pieces, whose writer frames their units by length (a start code may come back a byte
+    // shorter): a copied picture still decodes to exactly the source's, one coded again never does.
+    const bool reframed = streamField(source, "v", "codec_name").find("h264") != std::string::npos;
+    const QSet<QString> source_packets = reframed ? videoPictureHashes(source) : videoPacketHashes(source);
+    const QSet<QString> out_packets = reframed ? videoPictureHashes(out) : videoPacketHashes(out);
     QSet<QString> copied_pictures = out_packets;
     copied_pictures.intersect(source_packets);
     EXPECT_GE(2 * copied_pictures.size(), out_packets.size()) << copied_pictures.size() << " of " << out_packets.size();
@@ -179,6 +205,12 @@ INSTANTIATE_TEST_SUITE_P(Mpeg2, TransportStreamRanges,
                          ::testing::Values(RangesCase{"merged", {{0.4, 1.2}, {1.3, 2.6}}},
                                            RangesCase{"removed", {{0.0, 0.9}, {1.7, 0.0}}},
                                            RangesCase{"merged_program_stream", {{0.4, 1.2}, {1.3, 2.6}}, "mpg"}),
+                         [](const ::testing::TestParamInfo<RangesCase>& info) { return std::string(info.param.name); });
+
+// Groups of half a second (12 pictures): each range holds whole groups and ends inside others.
+INSTANTIATE_TEST_SUITE_P(AvchdH264, TransportStreamRanges,
+                         ::testing::Values(RangesCase{"merged", {{0.3, 1.5}, {1.6, 2.9}}, "mts", "avchd_h264_1080i"},
+                                           RangesCase{"removed", {{0.0, 0.9}, {1.7, 0.0}}, "mts", "avchd_h264_1080i"}),
                          [](const ::testing::TestParamInfo<RangesCase>& info) { return std::string(info.param.name); });
 
 }  // namespace engine_mpeg2_transport_stream_test

@@ -137,7 +137,7 @@ TEST_P(EditorRemoveMatrixJourney, ARemovedRangeAsAPlayerShowsItWithItsSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, EditorRemoveMatrixJourney,
-                         ::testing::Values("dvd_vob", "mpeg2_program_stream", "mpegts_mp2"),
+                         ::testing::Values("dvd_vob", "mpeg2_program_stream", "mpegts_mp2", "avchd_h264_1080i"),
                          [](const auto& info) { return info.param; });
 
 

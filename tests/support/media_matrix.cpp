@@ -253,6 +253,17 @@ std::vector<MatrixRow> makeRows() {
     dvb.sample_rate = 48000;
     dvb.tools = {"transport_stream"};
     rows.push_back(dvb);
+    // An AVCHD camcorder's .mts: H.264 1080i stored 1440 wide, interlaced top first, groups of
+    // half a second with B-frames, AC-3, in 192-byte transport packets. Kept for the tests of
+    // transport-stream cuts, as the DVB recording is.
+    MatrixRow avchd = video("avchd_h264_1080i", "AVCHD .mts: H.264 1080i, 1440x1080 of 4:3, interlaced, AC-3", "mts", 3, 25,
+                            1920, 1080);
+    avchd.stored_width = 1440;
+    avchd.sar = "4:3";
+    avchd.interlaced = true;
+    avchd.sample_rate = 48000;
+    avchd.tools = {"transport_stream"};
+    rows.push_back(avchd);
     rows.push_back(video("flv_h264_mp3", "FLV with H.264 and MP3", "flv", 3, 25, 320, 240));
     MatrixRow two = video("two_audio_tracks", "two audio tracks, the second sweeping down", "mp4", 3, 25, 320, 240);
     two.audio_streams = 2;
@@ -398,6 +409,12 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
         a.insert(a.end(), {"-c:v", "mpeg2video", "-threads", "1", "-b:v", "5M", "-maxrate", "9M", "-bufsize", "1835008",
                            "-bf", "2", "-g", "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "mp2", "-b:a", "192k",
                            "-f", "mpegts"});
+    } else if (r.name == "avchd_h264_1080i") {
+        // A camcorder's rate and groups; the field order as x264 takes it, from the pictures.
+        a.insert(a.end(), {"-c:v", "libx264", "-preset", "fast", "-pix_fmt", "yuv420p", "-flags", "+ildct+ilme", "-top", "1",
+                           "-x264-params", "keyint=12:min-keyint=12:scenecut=0:bframes=2:pic-struct=1", "-b:v", "12M",
+                           "-maxrate", "15M", "-bufsize", "9M", "-c:a", "ac3", "-b:a", "256k", "-f", "mpegts",
+                           "-mpegts_m2ts_mode", "1"});
     } else if (r.stated_buffer_bits > 0) {
         // At a steady rate with a buffer the sequence header's 10-bit field holds, so that
         // rewriting that field alone states the small one. On one thread: the coder's pictures
@@ -414,7 +431,8 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
     }
     if (r.extension == "flv") a.insert(a.end(), {"-c:a", "libmp3lame", "-b:a", "128k"});
     else if (r.extension == "ts" && r.name != "mpeg2_transport_stream") a.insert(a.end(), {"-c:a", "mp2", "-b:a", "192k"});
-    else if (r.extension != "MOD" && r.extension != "vob" && r.extension != "ts" && r.stated_buffer_bits == 0 && r.name != "mjpeg")
+    else if (r.extension != "MOD" && r.extension != "vob" && r.extension != "ts" && r.extension != "mts" &&
+             r.stated_buffer_bits == 0 && r.name != "mjpeg")
         a.insert(a.end(), {"-c:a", "aac", "-b:a", "128k"});
     a.insert(a.end(), {"-ac", "2"});
     if (r.rotation_deg == 0) {

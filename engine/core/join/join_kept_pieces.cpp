@@ -13,6 +13,7 @@ extern "C" {
 #include "engine/core/join/join_job.h"
 #include "engine/core/join/join_pipelines.h"
 #include "engine/core/output/container_codecs.h"
+#include "engine/core/output/copied_parameter_sets.h"
 #include "engine/core/output/output_file.h"
 
 namespace kestrel::engine {
@@ -31,19 +32,22 @@ bool splicedCodec(AVCodecID codec) {
 }
 
 // Containers that keep the joined pieces' decoding times: MP4 and its kin for every spliced
-// codec, program and transport streams for MPEG-2.
+// codec, transport streams for MPEG-2 and H.264, program streams for MPEG-2.
 bool keepsDecodingTimes(const std::string& container, AVCodecID codec) {
     if (container == "mp4" || container == "mov") return true;
-    return codec == AV_CODEC_ID_MPEG2VIDEO && (container == "mpeg" || container == "vob" || container == "dvd" || container == "mpegts");
+    if (container == "mpegts") return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_H264;
+    return codec == AV_CODEC_ID_MPEG2VIDEO && (container == "mpeg" || container == "vob" || container == "dvd");
 }
 
 // Where piece i is named while it exists: beside the output, in MP4 where it takes the streams
 // (its packets carry their decoding times, which the copying join keeps in order), else in the
-// output's container. MPEG-2 pieces go into QuickTime, which keeps the same decoding times and
-// also the sound's own codec (MP4 stores MPEG audio layer II as layer III).
+// output's container. MPEG-2 pieces, and pieces with MP2 sound, go into QuickTime, which keeps
+// the same decoding times and also the sound's own codec (MP4 stores MPEG audio layer II as
+// layer III).
 std::string pieceTarget(const std::string& output_path, const JoinClipSource& first, size_t i) {
     const fs::path output(output_path);
-    const char* kind = first.video.codec == AV_CODEC_ID_MPEG2VIDEO ? "mov" : "mp4";
+    const bool quicktime = first.video.codec == AV_CODEC_ID_MPEG2VIDEO || (first.audio_stream >= 0 && first.audio.codec == AV_CODEC_ID_MP2);
+    const char* kind = quicktime ? "mov" : "mp4";
     const AVOutputFormat* format = av_guess_format(kind, nullptr, nullptr);
     const auto takes = [&](AVCodecID codec) { return format && avformat_query_codec(format, codec, FF_COMPLIANCE_NORMAL) == 1; };
     const bool in_kind = takes(first.video.codec) && (first.audio_stream < 0 || takes(first.audio.codec));
@@ -60,7 +64,7 @@ bool keptTheirParameters(const JoinPlan& pieces, const JoinPlan& clips) {
         const JoinClipSource& c = clips.clips[i];
         if (p.video_stream < 0 || (p.audio_stream >= 0) != (c.audio_stream >= 0)) return false;
         if (p.video.codec != c.video.codec || p.video.width != c.video.width || p.video.height != c.video.height ||
-            p.video.pixel_format != c.video.pixel_format || p.video.extradata != c.video.extradata)
+            p.video.pixel_format != c.video.pixel_format || !sameParameterSets(c.video.codec, p.video.extradata, c.video.extradata))
             return false;
         if (p.audio_stream >= 0 && (p.audio.codec != c.audio.codec || p.audio.sample_rate != c.audio.sample_rate ||
                                     p.audio.channels != c.audio.channels || p.audio.extradata != c.audio.extradata))

@@ -10,6 +10,7 @@
 #include "session/export/editor/export_job.h"
 #include "session/export/output_choice.h"
 #include "session/export/output_container.h"
+#include "session/jobs/failure_reasons.h"
 #include "session/jobs/job_queue.h"
 
 #include <QDebug>
@@ -141,10 +142,13 @@ void EditorExportController::jobFinished(session::ExportJob* job, const session:
         session_->finishSucceeded(job->outputFile());
     } else if (result.stopped()) {
         session_->finishStopped();
-    } else if (!result.message.isEmpty()) {
-        session_->finishFailed(result.message);
     } else {
-        session_->finishFailed(result.code);
+        // The job says which file and why; a bare code is never shown.
+        const QString source = record_ ? record_->path : QString();
+        session_->finishFailed(result.message.isEmpty()
+                                   ? session::failureLine(QFileInfo(source).fileName(),
+                                                          session::failureReason(result, {source, QString(), 0}))
+                                   : result.message);
     }
 }
 

@@ -1,5 +1,11 @@
 #include "engine/core/result_code.h"
 
+#include <cerrno>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
 namespace kestrel::engine {
 
 const char* resultCodeName(ResultCode code) {
@@ -16,8 +22,15 @@ const char* resultCodeName(ResultCode code) {
     case ResultCode::DecodeFailed: return "decode failed";
     case ResultCode::FilterFailed: return "filter failed";
     case ResultCode::EncodeFailed: return "encode failed";
+    case ResultCode::DiskFull: return "disk full";
     }
     return "unknown";
+}
+
+ResultCode writeFailure(int averror) {
+    // A file past the size allowed fails as a full disk does: the cure is the same.
+    if (averror == AVERROR(ENOSPC) || averror == AVERROR(EFBIG) || averror == AVERROR(EDQUOT)) return ResultCode::DiskFull;
+    return ResultCode::WriteFailed;
 }
 
 }  // namespace kestrel::engine

@@ -16,9 +16,12 @@ enum class ResultCode : int {
     DecodeFailed = -9,
     FilterFailed = -10,
     EncodeFailed = -11,
+    DiskFull = -13,       // a write found no room: the disk, or the file size allowed, is full
 };
 
 inline int toInt(ResultCode code) { return static_cast<int>(code); }
 const char* resultCodeName(ResultCode code);
+// The code for a failed write of FFmpeg's (an AVERROR): no room left, or any other write fault.
+ResultCode writeFailure(int averror);
 
 }  // namespace kestrel::engine

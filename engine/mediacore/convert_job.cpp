@@ -33,6 +33,8 @@ ResultCode ConvertJob::run() {
         // The pipeline's files are closed when it goes, before the rename.
         ConvertPipeline pipeline(settings, [this] { return stopRequested(); }, [this](double f) { setProgress(f); });
         rc = pipeline.run(input_path, output.temporaryPath());
+        std::lock_guard lock(refusal_mutex_);
+        refusal_ = pipeline.refusal();
     }
     if (rc != ResultCode::Ok) return rc;  // the temporary file goes with `output`
     if (stopRequested()) return ResultCode::Stopped;

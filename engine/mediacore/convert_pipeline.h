@@ -18,6 +18,19 @@
 
 namespace kestrel::mediacore {
 
+// A stream a run could not take: the output's container would not hold it, or no decoder opens
+// it; as the source has it.
+struct StreamRefusal {
+    enum Cause { None, FileType, NoDecoder };
+    Cause cause = None;
+    int output_index = -1;  // the output stream the container refused, -1 for another cause
+    int source_index = -1;  // -1: made inside the run (music alone)
+    AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
+    int number = 0;         // among the source's streams of its type, from 1; 0 when made by the run
+    std::string codec;      // the codec's short name, "aac"
+    std::string format;     // the output's file type by its extension, "flv"
+};
+
 class ConvertPipeline {
 public:
     using StopCheck = std::function<bool()>;
@@ -27,6 +40,9 @@ public:
         : settings_(settings), stopped_(std::move(stopped)), progress_(std::move(progress)) {}
 
     engine::ResultCode run(const std::string& input_path, const std::string& write_path);
+    // After a run that failed on one stream (EncoderMissing on its header, DecodeFailed on its
+    // decoder): which one.
+    const StreamRefusal& refusal() const { return refused_; }
 
 private:
     // One output stream and how it is made.
@@ -70,6 +86,9 @@ private:
     engine::ResultCode codeHeldPictureAtTheEnd(Lane& lane);
     int writeVideo(AVPacket* packet, AVRational time_base);
     engine::ResultCode writeHeldVideo();
+    engine::ResultCode headerFailure(int averror);
+    engine::ResultCode undecodable(int source_index);
+    int numberOfItsKind(int source_index) const;
     int64_t usualPictureLength(AVRational time_base) const;
     bool cutHasEnd() const { return cut_end_us_ > 0; }
 
@@ -99,6 +118,7 @@ private:
     engine::PacketPtr held_video_;       // the last video packet, written when the next comes or at the end
     AVRational held_time_base_{1, 1};
     int64_t latest_shown_us_ = INT64_MIN;  // the latest picture written before the held one
+    StreamRefusal refused_;
 };
 
 // Whether a run from input with the asked video codec ("" or "copy": the source's) into a file of

@@ -5,6 +5,7 @@
 #include "engine/core/timing/range_edges.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace kestrel::mediacore {
 
@@ -14,7 +15,7 @@ ResultCode ConvertPipeline::run(const std::string& input_path, const std::string
     if (stopped_()) return ResultCode::Stopped;
     ResultCode rc = prepare(input_path, write_path);
     if (rc != ResultCode::Ok) return rc;
-    if (output_->writeHeader() < 0) return ResultCode::WriteFailed;
+    if (const int header = output_->writeHeader(); header < 0) return headerFailure(header);
     rc = mainLoop();
     if (rc != ResultCode::Ok) return rc;
     for (Lane* lane : {&video_, &audio_}) {
@@ -29,8 +30,53 @@ ResultCode ConvertPipeline::run(const std::string& input_path, const std::string
     // The source's picture was asked for and none came out (undecodable or lost frames): a
     // sound-only file is not what was asked.
     if (video_.out_index >= 0 && !video_.wrote) return ResultCode::DecodeFailed;
-    if (output_->finish() < 0) return ResultCode::WriteFailed;
+    if (const int finished = output_->finish(); finished < 0) return writeFailure(finished);
     return ResultCode::Ok;
+}
+
+// A source stream no decoder opens (a codec FFmpeg knows by name only, or keeps experimental):
+// named, as its data is not damaged.
+ResultCode ConvertPipeline::undecodable(int source_index) {
+    refused_ = StreamRefusal{};
+    refused_.cause = StreamRefusal::NoDecoder;
+    refused_.source_index = source_index;
+    const AVCodecParameters* coded = input_->stream(source_index)->codecpar;
+    refused_.type = coded->codec_type;
+    refused_.codec = avcodec_get_name(coded->codec_id);
+    refused_.number = numberOfItsKind(source_index);
+    return ResultCode::DecodeFailed;
+}
+
+int ConvertPipeline::numberOfItsKind(int source_index) const {
+    // Players list a file's tracks of each kind from 1: the same count names it.
+    int number = 0;
+    const AVMediaType type = input_->stream(source_index)->codecpar->codec_type;
+    for (int i = 0; i <= source_index; ++i)
+        if (input_->stream(i)->codecpar->codec_type == type) ++number;
+    return number;
+}
+
+// A header the muxer refuses names a stream the container cannot hold (FLV takes one sound
+// stream, MP4 no Vorbis...); one that could not be written is a write fault like any other.
+ResultCode ConvertPipeline::headerFailure(int averror) {
+    if (writeFailure(averror) == ResultCode::DiskFull || averror == AVERROR(EIO)) return writeFailure(averror);
+    const int refused = output_->refusedStream();
+    if (refused < 0) return ResultCode::WriteFailed;
+    refused_.cause = StreamRefusal::FileType;
+    refused_.output_index = refused;
+    // The refused output stream stands for the source stream it was made from.
+    std::vector<const Lane*> lanes{&video_, &audio_};
+    for (const Lane& more : more_sound_) lanes.push_back(&more);
+    for (const Lane* lane : lanes)
+        if (lane->out_index == refused) refused_.source_index = lane->in_index;
+    const AVCodecParameters* coded = output_->streamParameters(refused);
+    refused_.type = coded->codec_type;
+    if (refused_.source_index >= 0) refused_.number = numberOfItsKind(refused_.source_index);
+    refused_.codec = avcodec_get_name(coded->codec_id);
+    // The file type as the user chose it: the final name's extension.
+    const std::string extension = std::filesystem::path(settings_.output_path).extension().string();
+    refused_.format = extension.size() > 1 ? extension.substr(1) : output_->format()->name;
+    return ResultCode::EncoderMissing;
 }
 
 ConvertPipeline::Lane* ConvertPipeline::laneOf(int stream_index) {
@@ -159,7 +205,7 @@ ResultCode ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
         lane.shown_end_us = lane.shown_end_us == AV_NOPTS_VALUE ? end_us : std::max(lane.shown_end_us, end_us);
     }
     const int written = &lane == &video_ ? writeVideo(packet, st->time_base) : output_->write(packet, lane.out_index, st->time_base);
-    if (written < 0) return ResultCode::WriteFailed;
+    if (written < 0) return writeFailure(written);
     lane.wrote = true;
     return ResultCode::Ok;
 }
@@ -223,7 +269,7 @@ ResultCode ConvertPipeline::encodeFrame(Lane& lane, AVFrame* frame) {
         if (rc < 0) return ResultCode::EncodeFailed;
         rc = &lane == &video_ ? writeVideo(encoded_.get(), enc->time_base) : output_->write(encoded_.get(), lane.out_index, enc->time_base);
         av_packet_unref(encoded_.get());
-        if (rc < 0) return ResultCode::WriteFailed;
+        if (rc < 0) return writeFailure(rc);
         lane.wrote = true;
     }
     return ResultCode::Ok;
@@ -333,7 +379,7 @@ ResultCode ConvertPipeline::writeHeldVideo() {
     }
     const int rc = output_->write(held_video_.get(), video_.out_index, held_time_base_);
     held_video_.reset();
-    return rc < 0 ? ResultCode::WriteFailed : ResultCode::Ok;
+    return rc < 0 ? writeFailure(rc) : ResultCode::Ok;
 }
 
 }  // namespace kestrel::mediacore

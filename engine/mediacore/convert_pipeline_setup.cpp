@@ -221,7 +221,7 @@ ResultCode ConvertPipeline::setupVideo() {
     const AVCodec* codec = chooseEncoder(settings_.video_codec, AVMEDIA_TYPE_VIDEO, st->codecpar->codec_id, *output_);
     if (!codec) return ResultCode::EncoderMissing;
     video_.decoder = StreamDecoder::open(st);
-    if (!video_.decoder) return ResultCode::DecodeFailed;
+    if (!video_.decoder) return undecodable(index);
     video_.decoder->countFrames(input_->countedPictureLength(index));
     AVCodecContext* dec = video_.decoder->context();
     VideoSourceParams source = VideoSourceParams::fromDecoder(dec, st->time_base);
@@ -397,7 +397,7 @@ ResultCode ConvertPipeline::setupAudio() {
     std::unique_ptr<AudioSourceParams> source;
     if (st) {
         audio_.decoder = StreamDecoder::open(st);
-        if (!audio_.decoder) return ResultCode::DecodeFailed;
+        if (!audio_.decoder) return undecodable(index);
         source = std::make_unique<AudioSourceParams>(AudioSourceParams::fromDecoder(audio_.decoder->context(), st->time_base));
     }
     AudioEncodeParams params;

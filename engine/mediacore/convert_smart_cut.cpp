@@ -215,7 +215,7 @@ ResultCode SmartCutVideo::copy(AVPacket* packet, bool withParameterSets, const W
         out->dts = decoded_at;
     if (out->pts != AV_NOPTS_VALUE)
         copied_reached_us_ = std::max(copied_reached_us_, av_rescale_q(out->pts, stream_->time_base, AV_TIME_BASE_Q));
-    if (write(out.get(), stream_->time_base) < 0) return ResultCode::WriteFailed;
+    if (const int rc = write(out.get(), stream_->time_base); rc < 0) return writeFailure(rc);
     copied_ = true;
     return ResultCode::Ok;
 }

@@ -29,6 +29,7 @@ std::atomic<MediaDrawTextCallback> g_draw_text{nullptr};
 
 constexpr int32_t kOk = 1;
 constexpr int32_t kFailed = -1;
+const int32_t kNoEncoder = engine::toInt(engine::ResultCode::EncoderMissing);
 
 // Runs a change of the settings under the job's lock; a missing job or a refused value fails.
 int32_t withSettings(void* handle, const std::function<bool(ConvertSettings&)>& change) {
@@ -79,7 +80,8 @@ void* apiMediaConvertCreate(void) { return convertJobs().add(std::make_shared<Co
 int32_t apiMediaConvertSetInputMedia(void* handle, const char* path) {
     std::shared_ptr<ConvertJob> job = convertJobs().find(handle);
     if (!job || !path) return kFailed;
-    return job->setInput(path) ? kOk : kFailed;
+    // Told apart from a refused setting, which a caller reads as its own cause.
+    return job->setInput(path) ? kOk : engine::toInt(engine::ResultCode::OpenFailed);
 }
 
 int64_t apiMediaConvertGetDuration(void* handle) {
@@ -98,10 +100,11 @@ int32_t apiMediaConvertGetVideoStreamInfo(void* handle, int32_t* count, MediaVid
 }
 
 int32_t apiMediaConvertSetOutputPath(void* handle, const char* path) {
+    std::error_code ec;
+    if (path && *path && std::filesystem::exists(std::filesystem::symlink_status(path, ec)))  // never overwritten
+        return convertJobs().find(handle) ? engine::toInt(engine::ResultCode::OutputExists) : kFailed;
     return withSettings(handle, [&](ConvertSettings& s) {
         if (!path || !*path) return false;
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;  // never overwritten
         s.output_path = path;
         return true;
     });
@@ -129,15 +132,13 @@ int32_t apiMediaConvertSetForceEncode(void* handle, int32_t on) {
 }
 
 int32_t apiMediaConvertSetVcodec(void* handle, const char* name) {
-    return withSettings(handle, [&](ConvertSettings& s) {
-        return knownCodec(name, AVMEDIA_TYPE_VIDEO) && (s.video_codec = name, true);
-    });
+    if (!knownCodec(name, AVMEDIA_TYPE_VIDEO)) return convertJobs().find(handle) ? kNoEncoder : kFailed;
+    return withSettings(handle, [&](ConvertSettings& s) { return s.video_codec = name, true; });
 }
 
 int32_t apiMediaConvertSetAcodec(void* handle, const char* name) {
-    return withSettings(handle, [&](ConvertSettings& s) {
-        return knownCodec(name, AVMEDIA_TYPE_AUDIO) && (s.audio_codec = name, true);
-    });
+    if (!knownCodec(name, AVMEDIA_TYPE_AUDIO)) return convertJobs().find(handle) ? kNoEncoder : kFailed;
+    return withSettings(handle, [&](ConvertSettings& s) { return s.audio_codec = name, true; });
 }
 
 int32_t apiMediaConvertSetSourceSoundCodec(void* handle, const char* name, int32_t kbps) {
@@ -354,6 +355,20 @@ int32_t apiMediaConvertStart(void* handle) {
     std::shared_ptr<ConvertJob> job = convertJobs().find(handle);
     if (!job) return kFailed;
     return engine::toInt(job->start());
+}
+
+int32_t apiMediaConvertGetStreamRefusal(void* handle, MediaStreamRefusal* refusal) {
+    std::shared_ptr<ConvertJob> job = convertJobs().find(handle);
+    if (!job || !refusal) return kFailed;
+    const StreamRefusal refused = job->refusal();
+    if (refused.cause == StreamRefusal::None) return 0;
+    refusal->cause = refused.cause == StreamRefusal::FileType ? 1 : 2;
+    refusal->source_index = refused.source_index;
+    refusal->number = refused.number;
+    refusal->kind = refused.type == AVMEDIA_TYPE_VIDEO ? 0 : refused.type == AVMEDIA_TYPE_AUDIO ? 1 : 2;
+    engine::setFieldText(refusal->codec, refused.codec);
+    engine::setFieldText(refusal->format, refused.format);
+    return kOk;
 }
 
 int32_t apiMediaConvertGetProgress(void* handle) {

@@ -1,7 +1,9 @@
 #pragma once
 // The transcoding engine's C interface: probing (Media...) and convert jobs (apiMediaConvert...).
 // Handles are opaque; null or closed handles make every call fail instead of crashing.
-// Times are microseconds, paths UTF-8. Setters and queries return >= 1 on success.
+// Times are microseconds, paths UTF-8. Setters and queries return >= 1 on success, -1 for a
+// refused value, except where a cause of their own is named: the input that cannot be opened
+// -3, a codec no encoder is known for -5, an output path already taken -8 (result_code.h).
 #include "engine/core/media_records.h"
 
 #include <cstdint>
@@ -71,6 +73,18 @@ int32_t apiMediaConvertSetMaineAudioVolume(void* job, double volume);
 int32_t apiMediaConvertDisableMainAudio(void* job);
 // Blocks until the output is complete (>= 1) or the job failed or was stopped (negative).
 int32_t apiMediaConvertStart(void* job);
+// After a Start that failed on one of the source's streams: -5 for one the output's file type
+// cannot hold (FLV takes one sound stream), -9 for one no decoder opens. 1 when a stream was
+// refused, 0 when none, -1 for a bad handle.
+typedef struct MediaStreamRefusal {
+    int32_t cause;         // 1 the file type cannot hold it, 2 no decoder opens it
+    int32_t source_index;  // the source's stream, -1 when made by the job (music)
+    int32_t kind;          // 0 picture, 1 sound, 2 other
+    int32_t number;        // its number among the source's streams of its kind, from 1
+    char codec[32];        // its codec's short name, "aac"
+    char format[32];       // the output's file type, "flv"
+} MediaStreamRefusal;
+int32_t apiMediaConvertGetStreamRefusal(void* job, MediaStreamRefusal* refusal);
 int32_t apiMediaConvertGetProgress(void* job);
 // Returns once the running Start no longer writes; a stop before Start makes Start return at once.
 int32_t apiMediaConvertStop(void* job);

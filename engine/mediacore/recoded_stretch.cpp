@@ -271,7 +271,7 @@ ResultCode RecodedStretch::encode(AVFrame* frame, const Writer& hold) {
         }
         if (out->pts != AV_NOPTS_VALUE) last_shown_ = out->pts;
         av_packet_unref(encoded.get());
-        if (hold(out.get(), stream_->time_base) < 0) return ResultCode::WriteFailed;
+        if (const int rc = hold(out.get(), stream_->time_base); rc < 0) return writeFailure(rc);
     }
     return ResultCode::Ok;
 }

@@ -90,7 +90,7 @@ ResultCode StretchAhead::writeAll(const RecodedStretch::Writer& write) {
     if (thread_.joinable()) thread_.join();
     if (result_ != ResultCode::Ok) return result_;
     for (Held& held : held_) {
-        if (write(held.packet.get(), held.time_base) < 0) return ResultCode::WriteFailed;
+        if (const int rc = write(held.packet.get(), held.time_base); rc < 0) return writeFailure(rc);
         wrote_ = true;
     }
     held_.clear();

@@ -83,7 +83,7 @@ ResultCode StretchEncoderThread::writeReady(const PacketWriter& write) {
             held = std::move(coded_.front());
             coded_.pop_front();
         }
-        if (write(held.packet.get(), held.time_base) < 0) return ResultCode::WriteFailed;
+        if (const int rc = write(held.packet.get(), held.time_base); rc < 0) return writeFailure(rc);
     }
 }
 

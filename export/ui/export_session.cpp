@@ -76,8 +76,6 @@ void ExportSession::finishSucceeded(const QString& writtenPath, const QString& s
     dialog_->showSucceeded(done + QLatin1Char(' ') + shownName);
 }
 
-void ExportSession::finishFailed(int code) { finishFailed(QStringLiteral("error:%1").arg(code)); }
-
 void ExportSession::finishFailed(const QString& message) {
     leaveRunning();
     dialog_->progressView->setProgress(0);

@@ -26,8 +26,6 @@ public:
     // written file's name shown after the finished caption ("Succeeded converting!" unless the
     // tool gives its own key's text, which reads the same).
     void finishSucceeded(const QString& writtenPath, const QString& successText = QString());
-    // The job failed: back to Ready, with an alert "error:<code>".
-    void finishFailed(int code);
     // The job failed: back to Ready, with an alert showing message.
     void finishFailed(const QString& message);
     // The owner stopped the job: back to Ready, no alert.

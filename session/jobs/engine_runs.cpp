@@ -33,6 +33,23 @@ int32_t ConvertRun::run() { return apiMediaConvertStart(handle_.get()); }
 void ConvertRun::stop() { apiMediaConvertStop(handle_.get()); }
 double ConvertRun::progress() const { return fractionOfPercent(apiMediaConvertGetProgress(handle_.get())); }
 
+QString ConvertRun::failure() const {
+    MediaStreamRefusal refusal{};
+    if (apiMediaConvertGetStreamRefusal(handle_.get(), &refusal) < 1) return {};
+    const QString codec = QString::fromUtf8(refusal.codec).toUpper();
+    if (refusal.cause == 2) {
+        // A codec known by no name says nothing: the code's own reason is as good.
+        if (refusal.kind > 1 || codec == QLatin1String("NONE")) return {};
+        const char* key = refusal.kind == 0 ? "FailurePictureStreamUndecodable" : "FailureSoundStreamUndecodable";
+        return services::localized(QString::fromLatin1(key)).arg(refusal.number).arg(codec);
+    }
+    const char* key = refusal.kind == 0 ? "FailurePictureStreamRefused"
+                      : refusal.kind == 1 ? "FailureSoundStreamRefused"
+                                          : "FailureStreamRefused";
+    const QString format = QString::fromUtf8(refusal.format).toUpper();
+    return services::localized(QString::fromLatin1(key)).arg(format).arg(refusal.number).arg(codec);
+}
+
 int32_t JoinRun::run() { return apiMediaJoinStart(handle_.get()); }
 void JoinRun::stop() { apiMediaJoinStop(handle_.get()); }
 double JoinRun::progress() const { return fractionOfPercent(apiMediaJoinGetProgress(handle_.get())); }

@@ -30,6 +30,8 @@ public:
     int32_t run() override;
     void stop() override;
     double progress() const override;
+    // A stream the output's file type cannot hold or no decoder opens, by kind, number and codec.
+    QString failure() const override;
 
 private:
     ConvertHandle handle_;

@@ -47,6 +47,7 @@ QString failureReason(int32_t code, const FailureContext& context) {
     if (is(code, ResultCode::NoStream)) return sourceReason(context, "FailureNoStream");
     if (is(code, ResultCode::EncoderMissing)) return text("FailureCodecUnsupported");
     if (is(code, ResultCode::WriteFailed)) return writeReason(context);
+    if (is(code, ResultCode::DiskFull)) return text("FailureDiskFull");
     if (is(code, ResultCode::BadArgument)) return text("FailureBadSetting");
     if (is(code, ResultCode::OutputExists)) return text("FailureOutputExists");
     if (is(code, ResultCode::DecodeFailed)) return sourceReason(context, "FailureDecode");
@@ -61,6 +62,8 @@ QString failureReason(const JobResult& result, const FailureContext& context) {
     if (!result.message.isEmpty()) return result.message;
     return failureReason(result.code, context);
 }
+
+QString outputFolderReason(const QString& folder) { return writeReason({QString(), folder, 0}); }
 
 QString failureLine(const QString& fileName, const QString& reason) { return fileName + QStringLiteral(": ") + reason; }
 

@@ -22,6 +22,8 @@ struct FailureContext {
 QString failureReason(int32_t code, const FailureContext& context = {});
 // The job's own message when it gave one, else the reason for its code.
 QString failureReason(const JobResult& result, const FailureContext& context = {});
+// Why an output folder cannot take a file: gone, not writable, or (else) not written.
+QString outputFolderReason(const QString& folder);
 // The line a tool shows for one file: "name: reason".
 QString failureLine(const QString& fileName, const QString& reason);
 

@@ -77,6 +77,8 @@ protected:
     void finishDone(const QStringList& outputs);
     void finishFailed(int32_t code, const QString& message = QString());
     void finishStopped();
+    // The last engine run's own reason for failing (ConvertRun::failure()), empty when it gave none.
+    const QString& runFailure() const { return runFailure_; }
     // Sets the progress now (between runs); clamps to 0..1.
     void setProgress(double fraction);
 

@@ -195,7 +195,8 @@ TEST(EditorExportRun, StopInAnyPhaseLeavesNoFile) {
     }
 }
 
-TEST(EditorExportRun, FailuresLeaveTheRunningStateWithTheCode) {
+// Each failure is said in words after the file it is about, never as a bare code.
+TEST(EditorExportRun, FailuresLeaveTheRunningStateWithTheReason) {
     TempDir in;
     const std::string garbage = in.file("broken.mp4");
     writeBytes(garbage, "not a video at all");
@@ -204,11 +205,12 @@ TEST(EditorExportRun, FailuresLeaveTheRunningStateWithTheCode) {
         std::string input;
         const char* acodec;
         int startS, stopS;
+        const char* reasonKey;
     };
     const Case cases[] = {
-        {"unreadable input", garbage, "aac", 0, 0},
-        {"unknown codec", standardClip(), "no_such_codec", 0, 0},
-        {"range past the end", standardClip(), "aac", 5, 6},  // refused when the job runs
+        {"unreadable input", garbage, "aac", 0, 0, "FailureSourceUnreadable"},
+        {"unknown codec", standardClip(), "no_such_codec", 0, 0, "FailureCodecUnsupported"},
+        {"range past the end", standardClip(), "aac", 5, 6, "CutRangeEmptyMessage"},  // refused when the job runs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,7 +222,8 @@ TEST(EditorExportRun, FailuresLeaveTheRunningStateWithTheCode) {
         h.start(out.path());
         ASSERT_TRUE(h.waitForEnd());
         ASSERT_EQ(h.alerts.size(), 1);
-        EXPECT_TRUE(h.alerts[0].startsWith("error:-")) << h.alerts[0].toStdString();
+        EXPECT_EQ(h.alerts[0], QFileInfo(QString::fromStdString(c.input)).fileName() + QStringLiteral(": ") +
+                                   services::localized(QString::fromLatin1(c.reasonKey)));
         EXPECT_TRUE(filesIn(out.path()).isEmpty());
         auto* dialog = h.run.exportProgressWindow();
         EXPECT_FALSE(dialog->exporting());

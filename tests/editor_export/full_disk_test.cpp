@@ -1,11 +1,12 @@
-// The editor's export on a full disk ends in the dialog's failed state with the code and leaves
-// no file; and no job ever changes the files it reads.
+// The editor's export on a full disk ends in the dialog's failed state saying so and leaves no
+// file; and no job ever changes the files it reads.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <filesystem>
 #include <sys/stat.h>
@@ -29,7 +30,7 @@ namespace full_disk_test {
 
 const auto& keys() { return exportkit::ChoiceKeys::editor(); }
 
-TEST(EditorExportFullDisk, EndsFailedWithTheCodeAndLeavesNoFile) {
+TEST(EditorExportFullDisk, EndsFailedSayingTheDiskIsFullAndLeavesNoFile) {
     const std::string& clip = standardClip();  // made before the disk fills
     for (bool removePart : {false, true}) {
         SCOPED_TRACE(removePart ? "remove a part" : "keep a part");
@@ -45,7 +46,12 @@ TEST(EditorExportFullDisk, EndsFailedWithTheCodeAndLeavesNoFile) {
             ASSERT_TRUE(h.waitForEnd());
         }
         ASSERT_EQ(h.alerts.size(), 1);
-        EXPECT_TRUE(h.alerts[0].startsWith("error:-")) << h.alerts[0].toStdString();
+        // Named after the output it could not write (the source's name first), which is gone.
+        EXPECT_TRUE(h.alerts[0].startsWith(QFileInfo(QString::fromStdString(clip)).completeBaseName() + QLatin1Char('_')))
+            << h.alerts[0].toStdString();
+        EXPECT_TRUE(h.alerts[0].endsWith(QStringLiteral(": ") + services::localized(QStringLiteral("FailureDiskFull"))))
+            << h.alerts[0].toStdString();
+        EXPECT_FALSE(h.alerts[0].contains(QStringLiteral("error:"))) << h.alerts[0].toStdString();
         EXPECT_TRUE(filesIn(out.path()).isEmpty()) << filesIn(out.path()).join(", ").toStdString();
         auto* dialog = h.run.exportProgressWindow();
         EXPECT_FALSE(dialog->exporting());

@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QFile>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "editor/window/edit_video_window_controller.h"
 #include "editor/export/editor_export_attachment.h"
@@ -335,6 +339,110 @@ TEST_F(WindowFaults, WatermarkTimesStayInsideVideoAndFile) {
     EXPECT_LT(video.fileStartTime, video.fileEndTime);
     EXPECT_LE(video.fileEndTime, video.fileDuration);
     EXPECT_EQ(alerts.size(), 2) << alerts.join(", ").toStdString();
+}
+
+}  // namespace
+}  // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+
+// A source the export cannot use, opened, given an effect and exported through the window's own
+// buttons as a person does: the alert names the file and says why in words, never a bare code,
+// and nothing is left in the output folder.
+struct FailedExport : ::testing::Test {
+    QPointer<EditVideoWindowController> window;
+    QStringList alerts;
+
+    void TearDown() override {
+        if (window && window->exportAttachment()) {
+            auto* run = window->exportAttachment()->exportRun();
+            waitUntil([run] { return run->pendingJobs() == 0; });
+        }
+        exportkit::ExportSession::setFailureAlert(nullptr);
+        if (window) window->closeAction();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Opens the file in the effect tile and picks the negative effect by its item.
+    void openWithEffect(const std::string& path) {
+        window = new EditVideoWindowController(EditVideoWindowController::kToolEffect);
+        window->setFilePath(QString::fromStdString(path));
+        window->setAlertPresenter([this](const QString& m) { alerts << m; });
+        exportkit::ExportSession::setFailureAlert([this](QWidget*, const QString& text) { alerts << text; });
+        window->showWindow(QStringLiteral("Editor"));
+        ASSERT_NE(window->fileData(), nullptr);
+        ASSERT_NE(window->exportAttachment(), nullptr);
+        ASSERT_TRUE(alerts.isEmpty()) << alerts.join(", ").toStdString();
+        kestrel::editor::KxfxView* panel = window->exportAttachment()->effectPanel();
+        ASSERT_TRUE(waitUntil([panel] { return panel->isVisible() && panel->isEnabled(); }, 30000));
+        int negative = -1;
+        for (int i = 0; i < panel->effectTypes().size(); ++i)
+            if (panel->effectTypes()[i].effectId == 10) negative = i;
+        ASSERT_GE(negative, 0);
+        QWidget* item = panel->effectItems()[negative];
+        panel->filterScrollView->ensureWidgetVisible(item);
+        clickAt(item, QPoint(17, item->height() / 2));  // the row's check box
+        ASSERT_TRUE(panel->effectTypes()[negative].isCheck);
+    }
+
+    // Presses Export, then Start in the dialog, and waits for the job's end.
+    void pressExport(const std::string& folder) {
+        auto* run = window->exportAttachment()->exportRun();
+        bool ended = false;
+        QTimer::singleShot(0, [&] {
+            exportkit::ExportWindowController* dialog = run->exportProgressWindow();
+            ASSERT_NE(dialog, nullptr);
+            dialog->setOutputPath(QString::fromStdString(folder));
+            click(dialog->startBtn);
+            ended = waitUntil([&] { return !dialog->exporting() && run->pendingJobs() == 0; }, 60000);
+            dialog->closeWindowAction();
+        });
+        click(window->views().startExportBtn);
+        ASSERT_TRUE(ended);
+    }
+};
+
+TEST_F(FailedExport, AlertNamesTheFileAndTheReason) {
+    TempDir in;
+    // Pictures any player shows, with sound in a codec whose decoder FFmpeg keeps experimental
+    // and does not open.
+    const std::string noDecoder = in.file("sonic_sound.mkv");
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 "
+                  "-f lavfi -i sine=duration=2 -c:v libx264 -preset veryfast -c:a sonicls -strict -2",
+                  noDecoder);
+    // A clip cut short on its disk after it was opened.
+    const std::string cutShort = in.file("cut_short.mp4");
+    QFile::copy(QString::fromStdString(standardClip()), QString::fromStdString(cutShort));
+
+    const auto text = [](const char* key) { return services::localized(QString::fromLatin1(key)); };
+    struct Case {
+        const char* name;
+        std::string path;
+        QString reason;
+        std::function<void()> beforeExport;
+    };
+    const Case cases[] = {
+        {"sound no decoder reads", noDecoder, text("FailureSoundStreamUndecodable").arg(1).arg(QStringLiteral("SONIC")), {}},
+        {"a source cut short after it was opened", cutShort, text("FailureSourceUnreadable"),
+         [&] { truncateCopy(standardClip(), cutShort, 600); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.clear();
+        openWithEffect(c.path);
+        if (HasFatalFailure()) return;
+        if (c.beforeExport) c.beforeExport();
+        TempDir out;
+        pressExport(out.path());
+        ASSERT_EQ(alerts.size(), 1) << alerts.join(", ").toStdString();
+        const QString name = QFileInfo(QString::fromStdString(c.path)).fileName();
+        EXPECT_EQ(alerts[0], name + QStringLiteral(": ") + c.reason);
+        EXPECT_FALSE(alerts[0].contains(QStringLiteral("error:"))) << alerts[0].toStdString();
+        EXPECT_TRUE(filesIn(out.path()).isEmpty()) << filesIn(out.path()).join(", ").toStdString();
+        window->closeAction();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace

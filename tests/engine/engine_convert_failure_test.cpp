@@ -1,5 +1,6 @@
 // Convert jobs that cannot or must not finish: a clear failure code, never a crash, hang or
 // half-written file.
+#include "engine/core/result_code.h"
 #include "engine/mediacore/media_core.h"
 #include "tests/engine/engine_test_helpers.h"
 #include "tests/support/media_fixtures.h"
@@ -49,7 +50,10 @@ struct BadCase {
     const char* name;
     std::string input;        // file name in the folder, made below
     std::string output;       // path of the output
+    int code;                 // the cause it must be told as
 };
+
+constexpr int code(engine::ResultCode c) { return static_cast<int>(c); }
 
 // A photo whose scan header is damaged (FFmpeg's lenient decoder shows a flat green picture of
 // it) is refused with -9, as the editing engine refuses it, and nothing is written; the intact
@@ -94,21 +98,23 @@ TEST(EngineConvertFailure, BadInputsAndOutputsFailCleanly) {
     std::filesystem::create_directory(dir.file("locked"));
     std::filesystem::permissions(dir.file("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
 
+    // An unreadable input is never told as -1, the code of a stopped job.
+    using engine::ResultCode;
     const BadCase cases[] = {
-        {"zero bytes", dir.file("empty.mp4"), dir.file("o1.mp4")},
-        {"truncated", dir.file("truncated.mp4"), dir.file("o2.mp4")},
-        {"random bytes", dir.file("noise.mp4"), dir.file("o3.mp4")},
-        {"text with a movie extension", dir.file("text.mp4"), dir.file("o4.mp4")},
-        {"missing file", dir.file("nothing.mp4"), dir.file("o5.mp4")},
-        {"missing output folder", dir.file("good.mp4"), dir.file("nowhere/o6.mp4")},
-        {"unwritable output folder", dir.file("good.mp4"), dir.file("locked/o7.mp4")},
-        {"output exists", dir.file("good.mp4"), dir.file("taken.mp4")},
-        {"unknown container", dir.file("good.mp4"), dir.file("o8.notacontainer")},
+        {"zero bytes", dir.file("empty.mp4"), dir.file("o1.mp4"), code(ResultCode::OpenFailed)},
+        {"truncated", dir.file("truncated.mp4"), dir.file("o2.mp4"), code(ResultCode::OpenFailed)},
+        {"random bytes", dir.file("noise.mp4"), dir.file("o3.mp4"), code(ResultCode::OpenFailed)},
+        {"text with a movie extension", dir.file("text.mp4"), dir.file("o4.mp4"), code(ResultCode::OpenFailed)},
+        {"missing file", dir.file("nothing.mp4"), dir.file("o5.mp4"), code(ResultCode::OpenFailed)},
+        {"missing output folder", dir.file("good.mp4"), dir.file("nowhere/o6.mp4"), code(ResultCode::WriteFailed)},
+        {"unwritable output folder", dir.file("good.mp4"), dir.file("locked/o7.mp4"), code(ResultCode::WriteFailed)},
+        {"output exists", dir.file("good.mp4"), dir.file("taken.mp4"), code(ResultCode::OutputExists)},
+        {"unknown container", dir.file("good.mp4"), dir.file("o8.notacontainer"), code(ResultCode::WriteFailed)},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (std::string(c.name) == "unwritable output folder" && ::geteuid() == 0) continue;  // root writes anywhere
-        EXPECT_LT(runConvert(c.input, c.output), 1);
+        EXPECT_EQ(runConvert(c.input, c.output), c.code);
     }
     std::filesystem::permissions(dir.file("locked"), std::filesystem::perms::owner_all);
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("locked")));
@@ -122,7 +128,8 @@ TEST(EngineConvertFailure, RefusedSettings) {
     makeMedia(dir.file("in.mp4"));
     void* job = apiMediaConvertCreate();
     ASSERT_GE(apiMediaConvertSetInputMedia(job, dir.file("in.mp4").c_str()), 1);
-    EXPECT_LT(apiMediaConvertSetVcodec(job, "no-such-codec"), 1);
+    EXPECT_EQ(apiMediaConvertSetVcodec(job, "no-such-codec"), -5);  // no encoder: told apart from "stopped"
+    EXPECT_EQ(apiMediaConvertSetAcodec(job, "no-such-codec"), -5);
     EXPECT_LT(apiMediaConvertSetCutTime(job, 2000000, 1000000), 1);
     EXPECT_LT(apiMediaConvertSetSpeed(job, 0.0), 1);
     EXPECT_LT(apiMediaConvertSetVideoFrameSize(job, 0, 240), 1);
@@ -134,6 +141,53 @@ TEST(EngineConvertFailure, RefusedSettings) {
     EXPECT_LT(apiMediaConvertStart(job), 1);
     apiMediaConvertClose(job);
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"in.mp4"});
+}
+
+// The causes a user must be told apart, each by its own code, and nothing written: a stream the
+// chosen file type cannot hold (named, so the alert can say which), a picture no decoder reads.
+TEST(EngineConvertFailure, EachCauseHasItsOwnCode) {
+    using engine::ResultCode;
+    TempDir dir;
+    FixtureSpec two;
+    two.duration_s = 1.0;
+    two.audio_streams = 2;
+    makeMedia(dir.file("two_sounds.mkv"), two);
+    // A Commodore 64 charset picture: FFmpeg writes it and reads it back as a codec it cannot decode.
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=320x200:rate=25:duration=1 "
+                  "-f lavfi -i sine=duration=1 -c:v a64multi -c:a aac",
+                  dir.file("no_decoder.mkv"));
+
+    // FLV holds one sound stream: the second one is refused, by number and codec.
+    void* job = apiMediaConvertCreate();
+    ASSERT_GE(apiMediaConvertSetInputMedia(job, dir.file("two_sounds.mkv").c_str()), 1);
+    MediaStreamRefusal refusal{};
+    EXPECT_EQ(apiMediaConvertGetStreamRefusal(job, &refusal), 0);  // nothing refused before a run
+    ASSERT_GE(apiMediaConvertSetOutputPath(job, dir.file("two_sounds.flv").c_str()), 1);
+    EXPECT_EQ(apiMediaConvertStart(job), code(ResultCode::EncoderMissing));
+    ASSERT_EQ(apiMediaConvertGetStreamRefusal(job, &refusal), 1);
+    EXPECT_EQ(refusal.cause, 1);
+    EXPECT_EQ(refusal.source_index, 2);
+    EXPECT_EQ(refusal.kind, 1);
+    EXPECT_EQ(refusal.number, 2);  // the second sound stream
+    EXPECT_STREQ(refusal.codec, "aac");
+    EXPECT_STREQ(refusal.format, "flv");
+    apiMediaConvertClose(job);
+    EXPECT_EQ(apiMediaConvertGetStreamRefusal(nullptr, &refusal), -1);
+
+    // A picture to be coded again that no decoder opens: named as such, not as damage.
+    job = apiMediaConvertCreate();
+    ASSERT_GE(apiMediaConvertSetInputMedia(job, dir.file("no_decoder.mkv").c_str()), 1);
+    ASSERT_GE(apiMediaConvertSetVcodec(job, "libx264"), 1);
+    ASSERT_GE(apiMediaConvertSetOutputPath(job, dir.file("coded.mp4").c_str()), 1);
+    EXPECT_EQ(apiMediaConvertStart(job), code(ResultCode::DecodeFailed));
+    ASSERT_EQ(apiMediaConvertGetStreamRefusal(job, &refusal), 1);
+    EXPECT_EQ(refusal.cause, 2);
+    EXPECT_EQ(refusal.source_index, 0);
+    EXPECT_EQ(refusal.kind, 0);
+    EXPECT_EQ(refusal.number, 1);
+    EXPECT_STREQ(refusal.codec, "none");  // Matroska names no codec FFmpeg knows for it
+    apiMediaConvertClose(job);
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"no_decoder.mkv", "two_sounds.mkv"}));
 }
 
 }  // namespace

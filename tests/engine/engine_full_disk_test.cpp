@@ -1,4 +1,4 @@
-// Convert and join on a full disk: a failure code (never success), no hang, and nothing left in
+// Convert and join on a full disk: the full-disk code (never success), no hang, and nothing left in
 // the output folder, neither the output nor a temporary file.
 #include "engine/core/result_code.h"
 #include "engine/mediacore/media_core.h"
@@ -59,7 +59,7 @@ TEST(EngineFullDisk, ConvertAndJoinFailWithoutLeavingFiles) {
             const std::string input = dir.file(std::string("in.") + container);
             const std::string output = out_folder + "/result." + container;
             expectCleanFailureOnFullDisk(out_folder, output, [&] { return c.run(input, output); },
-                                         engine::toInt(engine::ResultCode::WriteFailed));
+                                         engine::toInt(engine::ResultCode::DiskFull));
         }
     }
 }

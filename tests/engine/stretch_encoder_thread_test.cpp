@@ -106,7 +106,7 @@ TEST(StretchEncoderThread, AnEncodersOrAWritersFailureReachesTheCaller) {
     EXPECT_EQ(coded, 5);
     EXPECT_EQ(written, 5);
 
-    // The muxer refuses a packet: the stretch ends with a write failure.
+    // The muxer refuses a packet for want of room: the stretch ends telling the disk is full.
     StretchEncoderThread refused(
         [&](AVFrame* frame, const PacketWriter& hold) {
             if (!frame) return ResultCode::Ok;
@@ -118,7 +118,7 @@ TEST(StretchEncoderThread, AnEncodersOrAWritersFailureReachesTheCaller) {
     const PacketWriter full = [](AVPacket*, AVRational) { return AVERROR(ENOSPC); };
     ResultCode rc = pushPictures(refused, 10, full);
     if (rc == ResultCode::Ok) rc = refused.finish(full);
-    EXPECT_EQ(rc, ResultCode::WriteFailed);
+    EXPECT_EQ(rc, ResultCode::DiskFull);
 }
 
 TEST(StretchEncoderThread, AStretchGivenUpHalfWayEndsWithItsPicturesDropped) {

@@ -218,15 +218,11 @@ TEST_F(ExportDialogs, EveryOutcomeLeavesTheRunningState) {
     expectReady();
     EXPECT_TRUE(alerts_.isEmpty());
 
-    // Failed with a code and with a message.
-    startRun();
-    session.finishFailed(-7);
-    expectReady();
-    EXPECT_EQ(alerts_, QStringList{"error:-7"});
+    // Failed: the message is the alert.
     startRun();
     session.finishFailed(QString("disk full"));
     expectReady();
-    EXPECT_EQ(alerts_.last(), "disk full");
+    EXPECT_EQ(alerts_, QStringList{"disk full"});
 
     // Closing the window while running is a stop request and keeps it open.
     startRun();

@@ -8,6 +8,7 @@
 #include "platform/user_defaults.h"
 #include "services/language.h"
 #include "session/export/cut/cut_jobs.h"
+#include "session/jobs/failure_reasons.h"
 #include "widgets/dialogs/alert_window_controller.h"
 #include "widgets/zor_button.h"
 
@@ -113,7 +114,7 @@ private:
             ended_ = true;
             if (result.done()) session_.finishSucceeded(result.outputs.value(0));
             else if (result.stopped()) session_.finishStopped();
-            else session_.finishFailed(result.code);
+            else session_.finishFailed(kestrel::session::failureReason(result));
             job_->deleteLater();
             job_ = nullptr;
         });

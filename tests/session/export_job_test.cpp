@@ -182,8 +182,8 @@ TEST(ExportJob, StopInAnyPhaseLeavesNothing) {
     }
 }
 
-// Only a finished job leaves its file; a failure keeps the engine's code or the job's message, and
-// writes nothing.
+// Only a finished job leaves its file; a failure keeps the engine's code and says it in words
+// after the file it is about, and writes nothing.
 TEST(ExportJob, OutcomesLeaveOnlyTheFinishedFile) {
     TempDir in;
     const std::string garbage = in.file("broken.mp4");
@@ -194,7 +194,7 @@ TEST(ExportJob, OutcomesLeaveOnlyTheFinishedFile) {
         int64_t start_us, stop_us;
         bool removePart;
         bool done;
-        bool message;
+        bool refusedBeforeTheEngine;
     };
     const Case cases[] = {
         {"done", threeColourClip(), 0, 400000, false, true, false},
@@ -231,8 +231,14 @@ TEST(ExportJob, OutcomesLeaveOnlyTheFinishedFile) {
         }
         EXPECT_TRUE(written.isEmpty());
         EXPECT_TRUE(seen.result.failed());
-        EXPECT_EQ(!seen.result.message.isEmpty(), c.message);
-        if (!c.message) EXPECT_LT(seen.result.code, 0);
+        EXPECT_FALSE(seen.result.message.isEmpty());
+        EXPECT_FALSE(seen.result.message.contains(QStringLiteral("error"))) << seen.result.message.toStdString();
+        if (!c.refusedBeforeTheEngine) {
+            EXPECT_LT(seen.result.code, 0);
+            EXPECT_NE(seen.result.code, kStoppedCode);  // a failure is never read as a stop
+            EXPECT_TRUE(seen.result.message.startsWith(QFileInfo(source.path).fileName() + QStringLiteral(": ")))
+                << seen.result.message.toStdString();
+        }
     }
 }
 

@@ -39,6 +39,7 @@ TEST(FailureReasons, EveryEngineCodeReadsAsItsOwnReason) {
         {code(ResultCode::DecodeFailed), "FailureDecode"},
         {code(ResultCode::FilterFailed), "FailureFilter"},
         {code(ResultCode::EncodeFailed), "FailureEncode"},
+        {code(ResultCode::DiskFull), "FailureDiskFull"},
         {kestrel::editing::kNotAvailable, "FailureNotAvailable"},
     };
     QStringList seen;

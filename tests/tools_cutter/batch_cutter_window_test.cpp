@@ -312,6 +312,39 @@ TEST_F(BatchWindowTest, AFailedFileIsReportedAndNeverCalledFinished) {
     EXPECT_FALSE(QFile::exists(outputFolder + "/good.mp4"));
 }
 
+// The head of a Matroska file of two sound tracks over the body of an FLV file: read as the
+// Matroska its head says, cut into the FLV its name says, which holds one sound track. The
+// alert names the file and the track, never the disk.
+TEST_F(BatchWindowTest, ASourceOfMoreSoundTracksThanItsFileTypeHoldsIsNamedAsTheCause) {
+    kestrel::test::FixtureSpec twoSounds;
+    twoSounds.duration_s = 3.0;
+    twoSounds.audio_streams = 2;
+    kestrel::test::makeMedia(dir.file("two.mkv"), twoSounds);
+    kestrel::test::FixtureSpec flv;
+    flv.duration_s = 3.0;
+    flv.audio_codec = "libmp3lame";
+    kestrel::test::makeMedia(dir.file("body.flv"), flv);
+    const std::string swapped = dir.file("x.flv");
+    kestrel::test::writeBytes(swapped, kestrel::test::readBytes(dir.file("two.mkv")).substr(0, 4096) +
+                                           kestrel::test::readBytes(dir.file("body.flv")).substr(4096));
+    panelAnswer = {QString::fromStdString(swapped)};
+    click(window->addFileButton());
+    ASSERT_EQ(window->fileList().size(), 1);
+    selectRow(0);
+    typeTime(window->rangePanel()->startBox(), 0, 50);
+    typeTime(window->rangePanel()->stopBox(), 2, 50);
+    ModalCloser closer;
+    runAndWait();
+    const QString alert = window->lastAlertText();
+    const QString reason = services::localized(QStringLiteral("FailureSoundStreamRefused"))
+                               .arg(QStringLiteral("FLV"))
+                               .arg(2)
+                               .arg(QStringLiteral("AAC"));
+    EXPECT_TRUE(alert.contains(QStringLiteral("x.flv: ") + reason)) << alert.toStdString();
+    EXPECT_FALSE(alert.contains(services::localized(QStringLiteral("FailureWriteFailed")))) << alert.toStdString();
+    EXPECT_TRUE(QDir(outputFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty()) << QDir(outputFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).join(", ").toStdString();
+}
+
 // Files in a folder, hidden ones (an engine's unfinished temporary) too.
 QStringList everyEntry(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);

@@ -5,6 +5,7 @@
 #include "services/language.h"
 #include "platform/notification_center.h"
 #include "services/output_name.h"
+#include "session/jobs/failure_reasons.h"
 #include "tools/shared/clip_time_fields.h"
 #include "widgets/dialogs/dark_look.h"
 #include "widgets/dialogs/file_kinds.h"
@@ -464,7 +465,9 @@ void SingleClipFrame::startExport(const QString& path) {
     settings.input = videoPath_;
     const QFileInfo proposed(path);
     if (!QDir().mkpath(proposed.path())) {
-        if (session_) session_->finishFailed(-6);
+        if (session_)
+            session_->finishFailed(
+                kestrel::session::failureLine(proposed.path(), kestrel::session::outputFolderReason(proposed.path())));
         return;
     }
     settings.output = ::services::uniqueOutputPath(proposed.path(), proposed.completeBaseName(), proposed.suffix());
@@ -488,7 +491,9 @@ void SingleClipFrame::startExport(const QString& path) {
             if (result.done()) session_->finishSucceeded(result.outputs.value(0));
             else if (result.stopped()) session_->finishStopped();
             else if (!result.message.isEmpty()) session_->finishFailed(result.message);
-            else session_->finishFailed(result.code);
+            else
+                session_->finishFailed(kestrel::session::failureLine(
+                    QFileInfo(videoPath_).fileName(), kestrel::session::failureReason(result, {videoPath_, QString(), 0})));
         }
         Q_EMIT exportEnded(result);
         job->deleteLater();

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "session/jobs/failure_reasons.h"
 #include "session/jobs/job.h"
 
 namespace kestrel::tools::shared {
@@ -34,7 +35,7 @@ void showExportEnd(exportkit::ExportSession& session, exportkit::ExportDialogBas
     } else if (!result.message.isEmpty()) {
         session.finishFailed(result.message);
     } else {
-        session.finishFailed(result.code);
+        session.finishFailed(kestrel::session::failureReason(result));
     }
 }
 

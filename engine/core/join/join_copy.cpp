@@ -255,7 +255,7 @@ private:
         const int rc = output_.write(packet.get(), lane.output_stream, lane.time_base);
         if (rc < 0) {
             *error = "cannot write the joined file: " + ffErrorText(rc);
-            return ResultCode::WriteFailed;
+            return writeFailure(rc);
         }
         // The sound goes along with the pictures written so far.
         if (sound_ && &lane == &lanes_[0]) return sound_->codeUntil(offset_us_ + length_us_, error);

@@ -226,7 +226,7 @@ private:
             av_packet_unref(packet.get());
             if (rc < 0) {
                 *error = "cannot write the joined file: " + ffErrorText(rc);
-                return ResultCode::WriteFailed;
+                return writeFailure(rc);
             }
         }
         *error = "cannot encode the joined file: " + ffErrorText(rc);

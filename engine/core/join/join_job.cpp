@@ -40,9 +40,11 @@ ResultCode JoinJob::run() {
         result = keptPiecesJoin(settings_, plan, cutter_, *output, *this, &error_, &encode);
     }
     if (encode) result = encodeJoin(plan, *output, *this, &error_);
-    if (result == ResultCode::Ok && output->finish() < 0) {
-        error_ = "cannot finish " + settings_.output_path;
-        result = ResultCode::WriteFailed;
+    if (result == ResultCode::Ok) {
+        if (const int finished = output->finish(); finished < 0) {
+            error_ = "cannot finish " + settings_.output_path;
+            result = writeFailure(finished);
+        }
     }
     output.reset();  // closes the file before it is renamed or removed
     if (result == ResultCode::Ok && stopRequested()) result = ResultCode::Stopped;

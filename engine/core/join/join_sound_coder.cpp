@@ -270,7 +270,7 @@ ResultCode JoinSoundCoder::encode(const AVFrame* frame, std::string* error) {
         av_packet_unref(packet.get());
         if (rc < 0) {
             *error = "cannot write the joined file: " + ffErrorText(rc);
-            return ResultCode::WriteFailed;
+            return writeFailure(rc);
         }
     }
     *error = "cannot code the joined sound: " + ffErrorText(rc);

@@ -39,6 +39,10 @@ public:
     void copyTags(const AVDictionary* tags);
 
     int writeHeader();
+    // After the muxer refused the header: the first stream it will not take beside the ones
+    // before it (FLV holds one sound stream), -1 when it takes each of them.
+    int refusedStream() const;
+    const AVCodecParameters* streamParameters(int index) const { return format_->streams[index]->codecpar; }
     // Moves the packet from `from` time base into the stream's and writes it interleaved.
     int write(AVPacket* packet, int stream_index, AVRational from);
     int finish();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "engine/core/result_code.h"
 #include "engine/mediacore/media_core.h"
 #include "engine/mediacore/media_join.h"
 #include "services/language.h"
@@ -12,6 +13,7 @@
 #include "session/edit/edit_bindings.h"
 #include "session/export/editor/removal_converts.h"
 #include "session/jobs/engine_runs.h"
+#include "session/jobs/failure_reasons.h"
 
 namespace kestrel::session {
 
@@ -24,7 +26,22 @@ ExportJob::ExportJob(EditState edits, kestrel::model::SimpleData source, OutputC
       outputFile_(std::move(outputFile)) {}
 
 void ExportJob::failWith(const ConvertSetup& setup) {
-    finishFailed(setup.code, setup.messageKey.isEmpty() ? QString() : services::localized(setup.messageKey));
+    if (!setup.messageKey.isEmpty()) return finishFailed(setup.code, services::localized(setup.messageKey));
+    // A setter's bare refusal (-1) reads as a setting out of range, never as "stopped".
+    failWithCode(setup.code == 0 ? 0 : refusalCode(setup.code, engine::toInt(engine::ResultCode::BadArgument)));
+}
+
+void ExportJob::failWithCode(int32_t code) {
+    using engine::ResultCode;
+    // The alert names the file the reason is about: the output for a fault in writing it, the
+    // source for everything else.
+    const bool aboutOutput = code == engine::toInt(ResultCode::WriteFailed) ||
+                             code == engine::toInt(ResultCode::DiskFull) ||
+                             code == engine::toInt(ResultCode::OutputExists);
+    const QString reason = runFailure().isEmpty()
+                               ? failureReason(code, {source_.path, QFileInfo(outputFile_).path(), 0})
+                               : runFailure();
+    finishFailed(code, failureLine(QFileInfo(aboutOutput ? outputFile_ : source_.path).fileName(), reason));
 }
 
 void ExportJob::begin() {
@@ -91,7 +108,7 @@ void ExportJob::startConvert(const ExportPhase& phase, double from, double to) {
     if (!job) return failWith({false, 0, QString()});
     const QString input = phase.role == ExportPhase::Finish ? phase.input : source_.path;
     int32_t rc = apiMediaConvertSetInputMedia(job.get(), input.toUtf8().constData());
-    if (!accepted(rc)) return failWith({false, rc, QString()});
+    if (!accepted(rc)) return failWithCode(refusalCode(rc, engine::toInt(engine::ResultCode::OpenFailed)));
     ConvertSetup setup;
     switch (phase.role) {
     case ExportPhase::Edited: setup = configureConvert(job.get(), edits_, source_, choice_, phase.cut); break;
@@ -102,7 +119,7 @@ void ExportJob::startConvert(const ExportPhase& phase, double from, double to) {
     }
     if (!setup.ok) return failWith(setup);
     if (!accepted(rc = apiMediaConvertSetOutputPath(job.get(), phase.output.toUtf8().constData())))
-        return failWith({false, rc, QString()});
+        return failWithCode(refusalCode(rc, engine::toInt(engine::ResultCode::OutputExists)));
     runEngine(std::make_shared<ConvertRun>(std::move(job)), from, to, [this](int32_t result) { phaseEnded(result); });
     Q_EMIT phaseStarted(current_);
 }
@@ -128,7 +145,7 @@ void ExportJob::startJoin(const ExportPhase& phase, double from, double to) {
 void ExportJob::phaseEnded(int32_t result) {
     switch (runOutcome(result)) {
     case Outcome::Stopped: finishStopped(); return;
-    case Outcome::Failed: finishFailed(result); return;
+    case Outcome::Failed: failWithCode(result); return;
     case Outcome::Done: break;
     }
     if (++current_ < phaseCount()) {

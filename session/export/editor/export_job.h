@@ -47,6 +47,8 @@ private:
     void startJoin(const ExportPhase& phase, double from, double to);
     void phaseEnded(int32_t result);
     void failWith(const ConvertSetup& setup);
+    // Fails with the reason in words, after the file it is about: "clip.mp4: <reason>".
+    void failWithCode(int32_t code);
 
     const EditState edits_;
     const kestrel::model::SimpleData source_;

@@ -53,7 +53,7 @@ void* addShown(VEVirualVideo& video, const QString& path, int64_t start_us, int6
 void GifExportJob::begin() {
     VEVirualVideo video;
     void* vv = video.hVirualVideo();
-    if (!vv) return finishFailed(-1);
+    if (!vv) return finishFailed(0);  // not set up: -1 would read as stopped
     if (int32_t rc = rdVESetFrameSize(vv, width_, height_); !accepted(rc)) return finishFailed(rc);
     rdVESetFPS(vv, float(fps_));
 

@@ -148,6 +148,13 @@ ResultCode ConvertPipeline::prepare(const std::string& input_path, const std::st
     rc = setupAudio();
     if (rc != ResultCode::Ok) return rc;
     if (video_.out_index < 0 && audio_.out_index < 0) return ResultCode::NoStream;
+    // Pictures coded again count whole picture ticks from their first picture; sound copied keeps
+    // the file's clock from the range's start. Where the first picture starts after that (between
+    // two ticks, as a DVD's does a few milliseconds after its sound), the pictures start there
+    // too, so each stays beside its own sound.
+    const bool sound_copied = audio_.copy || !more_sound_.empty();
+    if (video_.encoder && sound_copied && coded_start_us_ > cut_start_us_)
+        output_->startStreamLater(video_.out_index, coded_start_us_ - cut_start_us_);
     return ResultCode::Ok;
 }
 

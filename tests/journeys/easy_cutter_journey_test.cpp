@@ -356,11 +356,7 @@ class EasyCutterReencodedHoldJourney : public ::testing::TestWithParam<std::stri
 
 // Rows whose merged file waits for a mend elsewhere before every picture is judged within one
 // of its frames (they are judged within a picture of the row's slowest burst meanwhile).
-const std::map<std::string, std::string> kEveryMergedPictureWaiting = {
-    {"screen_recording",
-     "waiting for the merged re-encode of a Matroska source whose pictures start after its sound (not yet filed): "
-     "every picture is there, 17 to 21 ms after its time"},
-};
+const std::map<std::string, std::string> kEveryMergedPictureWaiting = {};
 
 TEST_P(EasyCutterReencodedHoldJourney, ClipsEndingInsideAHoldShowItToTheirEnd) {
     const kt::MatrixRow& row = kt::matrixRow(GetParam());
@@ -426,6 +422,19 @@ TEST_P(EasyCutterReencodedHoldJourney, ClipsEndingInsideAHoldShowItToTheirEnd) {
         const kt::SoundLevels sound = kt::soundLevels(outputs[i]);
         EXPECT_TRUE(kt::soundThroughout(sound, 0.05, length_s - 0.05)) << sound.describe();
         EXPECT_TRUE(kt::declaredLengthIsDecoded(outputs[i]));
+    }
+    // In the merged file each clip's sound lies beside its pictures: from 0.1 s into the clip it
+    // is the source's from 0.1 s into the clip's range.
+    double clip_at_s = 0;
+    for (size_t c = 0; c < wanted.size(); ++c) {
+        const std::string piece = kt::makeReference(
+            dir, "merged-sound-" + std::to_string(c),
+            {"-ss", std::to_string(clip_at_s + 0.1), "-i", outputs.back(), "-t", "2", "-vn", "-c:a", "flac"});
+        const kt::SoundPieces located = kt::locateSoundPieces({piece}, kt::matrixFile(row.name));
+        ASSERT_EQ(located.pieces.size(), 1u) << located.describe();
+        EXPECT_NEAR(located.pieces[0].start_ms, (wanted[c].start_s + 0.1) * 1000, located.tolerance_ms)
+            << "clip " << c << ": " << located.describe();
+        clip_at_s += wanted[c].end_s - wanted[c].start_s;
     }
     kt::closeWindow(&window);
 }

@@ -346,11 +346,11 @@ TEST_P(EditedKeepingTheSourcesCoding, KeepsItsSizeShapeFieldsAndRate) {
     EXPECT_EQ(kt::streamField(output, "a", "codec_name"), kt::streamField(source, "a", "codec_name"));
     const PictureTimes out = pictureTimes(output);
     ASSERT_EQ(out.shown_s.size(), in.shown_s.size());
-    // Pictures coded again are timed on the picture clock from the output's start, and these
-    // sources' pictures start between its ticks (5 ms after the sound in the program streams,
-    // 10 ms in the broadcast): their sound lies within half a picture of them.
+    // These sources' pictures start between the ticks of their picture clock (5 ms after the
+    // sound in the program streams, 10 ms in the broadcast): pictures coded again start there
+    // too, each beside its own sound.
     for (const int picture : {5, pictures - 20})
-        EXPECT_TRUE(soundAtItsTime(output, out.shown_s[size_t(picture)], source, in.shown_s[size_t(picture)], dir, 0.020))
+        EXPECT_TRUE(soundAtItsTime(output, out.shown_s[size_t(picture)], source, in.shown_s[size_t(picture)], dir, 0.005))
             << "picture " << picture;
 }
 

@@ -18,6 +18,7 @@ extern "C" {
 #include "engine/core/join/join_job.h"
 #include "engine/core/join/join_pipelines.h"
 #include "engine/core/input/stream_decoder.h"
+#include "engine/core/output/sound_delay_mux.h"
 #include "engine/core/output/stream_encoder.h"
 
 namespace kestrel::engine {
@@ -35,6 +36,7 @@ struct GraphOutput {
     std::unique_ptr<StreamEncoder> encoder;
     int stream = -1;
     bool ended = false;
+    int64_t ticks_later = 0;  // added to each packet's times, in the encoder's time base
 };
 
 // The sample format the clip's decoder gives, which the stream's record need not name: FFmpeg
@@ -118,6 +120,13 @@ private:
             audio_.encoder = StreamEncoder::openAudio(params, error);
             if (!audio_.encoder) return ResultCode::EncoderMissing;
             audio_.stream = output_.addStream(audio_.encoder->context());
+            // Beside pictures, the sound's packets start at 0 where the writer would move the
+            // priming there and every picture later by as much (sound_delay_mux.h).
+            if (plan_.has_video) {
+                formats_.sound_left_out_samples = primingInPlaceOfSound(output_.format(), audio_.encoder->context());
+                audio_.ticks_later = av_rescale_q(formats_.sound_left_out_samples, AVRational{1, audio_.encoder->context()->sample_rate},
+                                                  audio_.encoder->context()->time_base);
+            }
         }
         if (video_.stream < 0 && audio_.stream < 0) return ResultCode::NoStream;
         if ((plan_.has_video && video_.stream < 0) || (plan_.has_audio && audio_.stream < 0)) {
@@ -222,6 +231,10 @@ private:
             rc = out.encoder->receive(packet.get());
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return ResultCode::Ok;
             if (rc < 0) break;
+            if (out.ticks_later != 0) {
+                if (packet->pts != AV_NOPTS_VALUE) packet->pts += out.ticks_later;
+                if (packet->dts != AV_NOPTS_VALUE) packet->dts += out.ticks_later;
+            }
             rc = output_.write(packet.get(), out.stream, out.encoder->context()->time_base);
             av_packet_unref(packet.get());
             if (rc < 0) {

@@ -141,9 +141,14 @@ std::string joinFilterGraph(const JoinPlan& plan, const JoinGraphFormats& format
     // chain: xfade works on unsubsampled pictures and would otherwise hand them on as they are.
     const std::string total = seconds(joined_us);
     if (plan.has_video) graph += "[" + video + "]fps=" + rate + ",trim=end=" + total + ",format=" + formats.pixel_format + "[vout];";
-    if (plan.has_audio)
-        graph += "[" + audio + "]atrim=end=" + total + ",aformat=sample_fmts=" + formats.sample_format + ":sample_rates=" +
-                 std::to_string(plan.sample_rate) + ":channel_layouts=" + layout + "[aout];";
+    if (plan.has_audio) {
+        const std::string left_out = formats.sound_left_out_samples > 0
+                                         ? "start_sample=" + std::to_string(formats.sound_left_out_samples) + ":"
+                                         : std::string();
+        graph += "[" + audio + "]atrim=" + left_out + "end=" + total + (left_out.empty() ? "" : ",asetpts=PTS-STARTPTS") +
+                 ",aformat=sample_fmts=" + formats.sample_format + ":sample_rates=" + std::to_string(plan.sample_rate) +
+                 ":channel_layouts=" + layout + "[aout];";
+    }
     graph.pop_back();
     return graph;
 }

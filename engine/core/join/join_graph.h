@@ -4,6 +4,7 @@
 // the joined streams leave at "vout" and "aout". Every clip is normalised to the output: turned
 // upright, fitted into the frame with black bars, brought to the output frame rate, and cut or
 // padded to exactly its range length, so picture and sound stay together across boundaries.
+#include <cstdint>
 #include <string>
 
 #include "engine/core/join/join_plan.h"
@@ -13,6 +14,9 @@ namespace kestrel::engine {
 struct JoinGraphFormats {
     std::string pixel_format = "yuv420p";  // what the video encoder takes
     std::string sample_format = "fltp";    // what the audio encoder takes
+    // Samples left out at the joined sound's start, where the encoder's priming stands in for
+    // them (sound_delay_mux.h); the sound then leaves the graph from 0.
+    int64_t sound_left_out_samples = 0;
 };
 
 std::string joinFilterGraph(const JoinPlan& plan, const JoinGraphFormats& formats);

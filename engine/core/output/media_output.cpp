@@ -133,9 +133,18 @@ int MediaOutput::writeHeader() {
     int rc = avformat_write_header(format_.get(), nullptr);
     if (rc >= 0) header_written_ = true;
     delay_ticks_.assign(format_->nb_streams, 0);
-    for (unsigned i = 0; rc >= 0 && i < format_->nb_streams; ++i)
+    for (unsigned i = 0; rc >= 0 && i < format_->nb_streams; ++i) {
         delay_ticks_[i] = encoderDelayToRestore(format_->oformat, format_->streams[i]);
+        if (i < later_us_.size())
+            delay_ticks_[i] += av_rescale_q(later_us_[i], AV_TIME_BASE_Q, format_->streams[i]->time_base);
+    }
     return rc;
+}
+
+void MediaOutput::startStreamLater(int stream_index, int64_t later_us) {
+    if (stream_index < 0) return;
+    if (later_us_.size() <= size_t(stream_index)) later_us_.resize(size_t(stream_index) + 1, 0);
+    later_us_[size_t(stream_index)] = later_us;
 }
 
 int MediaOutput::write(AVPacket* packet, int stream_index, AVRational from) {

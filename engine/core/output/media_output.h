@@ -38,6 +38,11 @@ public:
     // Tags (title, artist, album, ...) written with the file; before the header.
     void copyTags(const AVDictionary* tags);
 
+    // Every time stamp of the stream written this much later (µs); before the header. Pictures
+    // coded again on a clock of whole picture ticks from their first picture start where that
+    // picture starts beside sound copied on the source's own clock.
+    void startStreamLater(int stream_index, int64_t later_us);
+
     int writeHeader();
     // After the muxer refused the header: the first stream it will not take beside the ones
     // before it (FLV holds one sound stream), -1 when it takes each of them.
@@ -67,6 +72,7 @@ private:
     // Per output stream, in its time base: added to every time stamp of a sound stream whose
     // encoder delay this muxer would otherwise count twice (sound_delay_mux.h).
     std::vector<int64_t> delay_ticks_;
+    std::vector<int64_t> later_us_;  // per output stream, from startStreamLater
     std::vector<FlacCopy> flac_copies_;
     std::string name_;  // the final name, whose extension is the file type
     // A program stream goes to its file through the mending of its sound times

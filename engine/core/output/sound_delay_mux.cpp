@@ -16,4 +16,12 @@ int64_t encoderDelayToRestore(const AVOutputFormat* format, const AVStream* stre
     return av_rescale_q(delay_ns, AVRational{1, 1000000000}, stream->time_base);
 }
 
+int64_t primingInPlaceOfSound(const AVOutputFormat* format, const AVCodecContext* encoder) {
+    if (!format || !encoder || encoder->initial_padding <= 0) return 0;
+    if (format->flags & (AVFMT_TS_NEGATIVE | AVFMT_NOTIMESTAMPS)) return 0;
+    const bool matroska = format->name && (std::strcmp(format->name, "matroska") == 0 || std::strcmp(format->name, "webm") == 0);
+    if (matroska && encoder->codec_id == AV_CODEC_ID_OPUS) return 0;
+    return encoder->initial_padding;
+}
+
 }  // namespace kestrel::engine

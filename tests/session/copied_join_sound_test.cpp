@@ -147,20 +147,22 @@ TEST_P(CopiedJoinSound, EveryJunctionSoundsAndEveryFrameIsTheSources) {
     const double w_s = 0.05;
     const kt::SoundLevels pitch = kt::soundLevels(out, 0, w_s);
     const kt::SoundLevels source_pitch = kt::soundLevels(source, 0, w_s);
-    ASSERT_GT(source_pitch.dominant_hz.size(), 100u) << source_pitch.describe();
+    const std::vector<double>& source_hz_at = source_pitch.dominantHz();
+    const std::vector<double>& out_hz_at = pitch.dominantHz();
+    ASSERT_GT(source_hz_at.size(), 100u) << source_pitch.describe();
     // The source's pitch at a time, between the middles of its windows (the sweep is linear).
     const auto source_hz = [&](double t_s) {
-        const double at = std::clamp(t_s / w_s - 0.5, 0.0, double(source_pitch.dominant_hz.size() - 2));
+        const double at = std::clamp(t_s / w_s - 0.5, 0.0, double(source_hz_at.size() - 2));
         const size_t i = size_t(at);
-        return source_pitch.dominant_hz[i] + (at - double(i)) * (source_pitch.dominant_hz[i + 1] - source_pitch.dominant_hz[i]);
+        return source_hz_at[i] + (at - double(i)) * (source_hz_at[i + 1] - source_hz_at[i]);
     };
     for (const Placed& p : placed) {
         const double out_from_s = out_times[size_t(p.out_first)];
         const double out_to_s = out_from_s + (p.end - p.first) / kFps;
         for (int w = int(std::ceil((out_from_s + 0.03) / w_s)); (w + 1) * w_s <= out_to_s - 0.03; ++w) {
-            ASSERT_LT(size_t(w), pitch.dominant_hz.size()) << pitch.describe();
+            ASSERT_LT(size_t(w), out_hz_at.size()) << pitch.describe();
             const double source_s = source_times[size_t(p.first)] + (w * w_s + w_s / 2 - out_from_s);
-            EXPECT_NEAR(pitch.dominant_hz[w], source_hz(source_s), 10) << "window at " << w * w_s << " s";
+            EXPECT_NEAR(out_hz_at[w], source_hz(source_s), 10) << "window at " << w * w_s << " s";
         }
     }
 }

@@ -1,16 +1,30 @@
 #include "tests/support/oracle/exif_orientation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace kestrel::test {
 namespace {
 
+// The file's bytes in one read (a byte at a time through a stream iterator took seconds of a
+// shape check for an output of some tens of MB).
 std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::string bytes(size_t(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(std::max<std::streamsize>(0, in.gcount())));
+    return bytes;
+}
+
+// A JPEG starts with its start-of-image marker; anything else holds no EXIF segment to read.
+bool startsAsJpeg(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    char start[2] = {};
+    return in.read(start, 2) && uint8_t(start[0]) == 0xFF && uint8_t(start[1]) == 0xD8;
 }
 
 unsigned byteAt(const std::string& s, size_t at) { return at < s.size() ? uint8_t(s[at]) : 0; }
@@ -43,6 +57,7 @@ int orientationInTiff(const std::string& tiff) {
 }  // namespace
 
 int readExifOrientation(const std::string& path) {
+    if (!startsAsJpeg(path)) return 0;
     const std::string s = readAll(path);
     if (byteAt(s, 0) != 0xFF || byteAt(s, 1) != 0xD8) return 0;
     size_t at = 2;

@@ -16,6 +16,32 @@ constexpr double kShortestWindowS = 0.005;
 constexpr size_t kTransformSize = 8192;  // the window zero-padded to a power of two
 constexpr double kToneFloorDbfs = -60;
 
+// The transform's twiddle factors, made once: a table read costs less than a complex product
+// a butterfly, and tests judge thousands of windows.
+const std::vector<std::complex<double>>& twiddles() {
+    static const std::vector<std::complex<double>> table = [] {
+        std::vector<std::complex<double>> t(kTransformSize / 2);
+        for (size_t k = 0; k < t.size(); ++k) {
+            const double angle = -2 * M_PI * double(k) / double(kTransformSize);
+            t[k] = {std::cos(angle), std::sin(angle)};
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The Hann window of `count` samples, made once a length (the windows of one call share it).
+const std::vector<double>& hannOf(size_t count) {
+    thread_local size_t made_for = 0;
+    thread_local std::vector<double> weights;
+    if (made_for != count) {
+        weights.resize(count);
+        for (size_t i = 0; i < count; ++i) weights[i] = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(count - 1));
+        made_for = count;
+    }
+    return weights;
+}
+
 void fft(std::vector<std::complex<double>>& a) {
     const size_t n = a.size();
     for (size_t i = 1, j = 0; i < n; ++i) {
@@ -24,16 +50,14 @@ void fft(std::vector<std::complex<double>>& a) {
         j ^= bit;
         if (i < j) std::swap(a[i], a[j]);
     }
+    const std::vector<std::complex<double>>& w = twiddles();
     for (size_t len = 2; len <= n; len <<= 1) {
-        const double angle = -2 * M_PI / double(len);
-        const std::complex<double> step(std::cos(angle), std::sin(angle));
+        const size_t stride = n / len;
         for (size_t i = 0; i < n; i += len) {
-            std::complex<double> w(1);
             for (size_t k = 0; k < len / 2; ++k) {
-                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
+                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w[k * stride];
                 a[i + k] = u + v;
                 a[i + k + len / 2] = u - v;
-                w *= step;
             }
         }
     }
@@ -41,14 +65,18 @@ void fft(std::vector<std::complex<double>>& a) {
 
 double dominantFrequency(const float* samples, size_t count) {
     std::vector<std::complex<double>> spectrum(kTransformSize);
-    for (size_t i = 0; i < count && i < kTransformSize; ++i) {
-        const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(count - 1));
-        spectrum[i] = samples[i] * hann;
-    }
+    const std::vector<double>& hann = hannOf(count);
+    for (size_t i = 0; i < count && i < kTransformSize; ++i) spectrum[i] = samples[i] * hann[i];
     fft(spectrum);
+    // The strongest bin by its squared magnitude: the same bin as by the magnitude, without a
+    // square root a bin.
     size_t peak = 1;
+    double peak_norm = std::norm(spectrum[1]);
     for (size_t k = 2; k < kTransformSize / 2 - 1; ++k)
-        if (std::abs(spectrum[k]) > std::abs(spectrum[peak])) peak = k;
+        if (const double here = std::norm(spectrum[k]); here > peak_norm) {
+            peak = k;
+            peak_norm = here;
+        }
     // The peak between bins, from the log magnitudes of its neighbours (Gaussian fit).
     const double a = std::log(std::abs(spectrum[peak - 1]) + 1e-12);
     const double b = std::log(std::abs(spectrum[peak]) + 1e-12);
@@ -142,6 +170,19 @@ template <typename Fits>
 
 }  // namespace
 
+const std::vector<double>& SoundLevels::dominantHz() const {
+    if (dominant_hz_made_) return dominant_hz_;
+    dominant_hz_.clear();
+    const size_t frames = mixed.size();
+    for (size_t i = 0; i < level_dbfs.size(); ++i) {
+        const size_t start = i * window_samples;
+        const size_t count = std::min(window_samples, frames - std::min(frames, start));
+        dominant_hz_.push_back(level_dbfs[i] < kToneFloorDbfs || count == 0 ? 0 : dominantFrequency(mixed.data() + start, count));
+    }
+    dominant_hz_made_ = true;
+    return dominant_hz_;
+}
+
 std::vector<SoundSpan> SoundLevels::spansAbove(double threshold_dbfs) const {
     std::vector<SoundSpan> spans;
     for (size_t i = 0; i < level_dbfs.size(); ++i) {
@@ -191,10 +232,12 @@ SoundLevels soundLevels(const std::string& path, int audio_stream, double window
     const size_t channels = size_t(wav.channels);
     const size_t frames = wav.samples.size() / channels;
     // A last window shorter than half a window is left out: too short to say sound or silence.
+    levels.window_samples = window_samples;
+    levels.mixed.assign(frames, 0.0f);
     for (size_t start = 0; start + window_samples / 2 <= frames; start += window_samples) {
         const size_t count = std::min(window_samples, frames - start);
         double squares = 0;
-        std::vector<float> mixed(count);
+        float* mixed = levels.mixed.data() + start;
         for (size_t i = 0; i < count; ++i)
             for (size_t c = 0; c < channels; ++c) {
                 const float v = wav.samples[(start + i) * channels + c];
@@ -204,7 +247,6 @@ SoundLevels soundLevels(const std::string& path, int audio_stream, double window
         const double rms = std::sqrt(squares / double(count * channels));
         const double dbfs = std::max(SoundLevels::kFloorDbfs, rms > 0 ? 20 * std::log10(rms) : SoundLevels::kFloorDbfs);
         levels.level_dbfs.push_back(dbfs);
-        levels.dominant_hz.push_back(dbfs < kToneFloorDbfs ? 0 : dominantFrequency(mixed.data(), count));
     }
     return levels;
 }
@@ -229,10 +271,11 @@ SoundLevels soundLevels(const std::string& path, int audio_stream, double window
                                           double tolerance_hz) {
     return everyWindow(levels, from_s, to_s, "a tone of " + number(hz, 0) + " Hz",
                        [&](size_t i, std::string& why) {
-                           const double hz_here = levels.dominant_hz[i];
+                           const std::vector<double>& dominant_hz = levels.dominantHz();
+                           const double hz_here = dominant_hz[i];
                            why = hz_here > 0 ? "strongest frequency " + number(hz_here, 0) + " Hz"
                                              : "silence (" + number(levels.level_dbfs[i], 1) + " dBFS)";
-                           return levels.dominant_hz[i] > 0 && std::abs(levels.dominant_hz[i] - hz) <= tolerance_hz;
+                           return hz_here > 0 && std::abs(hz_here - hz) <= tolerance_hz;
                        });
 }
 

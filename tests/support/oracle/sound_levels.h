@@ -24,16 +24,27 @@ struct SoundLevels {
     // late start count as silence): RMS level in dBFS over the samples of every channel (a
     // full-scale square wave is 0 dBFS, a full-scale sine -3 dBFS), at least kFloorDbfs.
     std::vector<double> level_dbfs;
-    // The strongest frequency in each window, of the channels mixed to one (Hann-windowed DFT,
-    // about 1 Hz exact for a pure tone); 0 where the window is quieter than -60 dBFS.
-    std::vector<double> dominant_hz;
     std::string error;  // the stream could not be decoded
+
+    // The strongest frequency in each window, of the channels mixed to one (Hann-windowed DFT,
+    // about 1 Hz exact for a pure tone); 0 where the window is quieter than -60 dBFS. Worked out
+    // on first asking: most checks ask only the levels, and the transforms were most of a sound
+    // check's processor time.
+    const std::vector<double>& dominantHz() const;
 
     double durationS() const { return double(level_dbfs.size()) * window_s; }
     // Where the level is at least threshold_dbfs, as spans of whole windows.
     std::vector<SoundSpan> spansAbove(double threshold_dbfs) const;
     // "sound.mka audio 0, 3.0 s: above -40 dBFS 0.0-1.0 s, 2.0-3.0 s".
     std::string describe(double threshold_dbfs = -40) const;
+
+    // The channels mixed to one, kept for dominantHz().
+    std::vector<float> mixed;
+    size_t window_samples = 0;
+
+private:
+    mutable std::vector<double> dominant_hz_;
+    mutable bool dominant_hz_made_ = false;
 };
 
 // Decodes the audio stream (numbered among the file's audio streams) with the ffmpeg command

@@ -42,8 +42,10 @@ constexpr int kWindowWidth = 1200, kWindowHeight = 836;
 const QRect kListFrame(20, 84, 560, 462);
 constexpr int kRightX = 600, kRightWidth = 580;
 // What the list and the preview give up together at most on a screen narrower than the window:
-// the window with its frame fits a screen 1024 wide.
+// the window with its frame fits a screen 1024 wide. The list gives up the first part, as much
+// as leaves a clip's row its texts clear of its transition pop-up; the preview the rest.
 constexpr int kMostNarrowed = 200;
+constexpr int kMostListGivesUp = 60;
 constexpr int kFormatBarY = 600;
 constexpr int kBottomY = 792;
 // The profile rows' height, which the window gives up when the format bar folds.
@@ -129,11 +131,11 @@ kestrel::widgets::ZorButton* JoinnerWindowController::makeIconButton(QWidget* pa
 
 int JoinnerWindowController::layoutWidth() const { return kWindowWidth - narrowedBy_; }
 
-QRect JoinnerWindowController::listFrame() const { return kListFrame.adjusted(0, 0, -narrowedBy_ / 2, 0); }
+QRect JoinnerWindowController::listFrame() const { return kListFrame.adjusted(0, 0, -std::min(narrowedBy_, kMostListGivesUp), 0); }
 
-int JoinnerWindowController::rightX() const { return kRightX - narrowedBy_ / 2; }
+int JoinnerWindowController::rightX() const { return kRightX - std::min(narrowedBy_, kMostListGivesUp); }
 
-int JoinnerWindowController::rightWidth() const { return kRightWidth - (narrowedBy_ - narrowedBy_ / 2); }
+int JoinnerWindowController::rightWidth() const { return kRightWidth - std::max(0, narrowedBy_ - kMostListGivesUp); }
 
 void JoinnerWindowController::buildWindow() {
     // A screen narrower than the window gets it narrower, down to what a 1024-pixel screen holds;
@@ -250,9 +252,12 @@ void JoinnerWindowController::buildPreview() {
     startCutTimeBtn_->setMouseDownAction([this](kestrel::widgets::ZorButton*) { setStartTrimBtnTouchUp(); });
     stopCutTimeBtn_->setMouseDownAction([this](kestrel::widgets::ZorButton*) { setStopTrimBtnTouchUp(); });
 
-    cutCoverBtn_ = makeIconButton(this, QRect(rightX() + 224, ty, 32, 32), QStringLiteral("ZantImage/Join/btnCapture"));
+    // A narrower preview draws the snapshot buttons closer to the range buttons, leaving the
+    // volume slider its length.
+    const int captureX = rightX() + (rightWidth() < kRightWidth ? 208 : 224);
+    cutCoverBtn_ = makeIconButton(this, QRect(captureX, ty, 32, 32), QStringLiteral("ZantImage/Join/btnCapture"));
     cutCoverBtn_->setMouseDownAction([this](kestrel::widgets::ZorButton*) { actionCarameraBtn(); });
-    cutcoverStyleBtn_ = makeIconButton(this, QRect(rightX() + 258, ty + 4, 24, 24), QStringLiteral("ZantImage/Join/btnCaptureSet"));
+    cutcoverStyleBtn_ = makeIconButton(this, QRect(captureX + 34, ty + 4, 24, 24), QStringLiteral("ZantImage/Join/btnCaptureSet"));
     cutcoverStyleBtn_->setNormalImage(picture(QStringLiteral("ZantImage/Join/btnCaptureSet_Normal.png")));
     cutcoverStyleBtn_->setOnImage(picture(QStringLiteral("ZantImage/Join/btnCaptureSet_On.png")));
     cutcoverStyleBtn_->setDownImage(picture(QStringLiteral("ZantImage/Join/btnCaptureSet_Down.png")));
@@ -270,9 +275,11 @@ void JoinnerWindowController::buildPreview() {
         }
         menu.exec(button->mapToGlobal(QPoint(0, button->height())));
     });
-    // The volume stands at the preview's right edge; a narrower preview has a shorter slider.
-    const int sliderWidth = std::clamp(rightWidth() - 460, 90, 120);
-    const int sliderX = rightX() + rightWidth() - 62 - sliderWidth;
+    // The volume stands at the preview's right edge; a narrower preview has a shorter slider
+    // and value, clear of the snapshot buttons.
+    const int valueWidth = rightWidth() < kRightWidth ? 40 : 56;
+    const int sliderWidth = std::clamp(rightWidth() - valueWidth - 6 - 38 - (captureX + 60 - rightX()), 90, 120);
+    const int sliderX = rightX() + rightWidth() - valueWidth - 6 - sliderWidth;
     volumeBtn_ = makeIconButton(this, QRect(sliderX - 38, ty, 32, 32), QStringLiteral("ZantImage/Reverse/btnOpenVolume"));
     volumeBtn_->setSelectedImage(picture(QStringLiteral("ZantImage/Reverse/btnOpenVolume_Disable@2x.png")));
     volumeBtn_->setMouseDownAction([this](kestrel::widgets::ZorButton*) {
@@ -287,7 +294,7 @@ void JoinnerWindowController::buildPreview() {
     volumeSlider_->setProgress(0.5f);
     volumeSlider_->setTickrefresh(true);
     volumeSlider_->setDelegate(this);
-    volumeValueLabel_ = makeLabel(this, QRect(rightX() + rightWidth() - 56, ty + 6, 56, 20), kSecondaryText, 12);
+    volumeValueLabel_ = makeLabel(this, QRect(rightX() + rightWidth() - valueWidth, ty + 6, valueWidth, 20), kSecondaryText, 12);
     volumeValueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     buildTimeBoxes();
 
@@ -314,8 +321,10 @@ void JoinnerWindowController::buildPreview() {
 
 void JoinnerWindowController::buildTimeBoxes() {
     const int y = 478;
+    // The end's box moves left as far as a narrower preview needs to hold its steppers.
+    const int endShift = std::max(0, 446 - rightWidth());
     startFieldLabel_ = makeLabel(this, QRect(rightX(), y + 4, 62, 20), kSecondaryText, 12);
-    stopFieldLabel_ = makeLabel(this, QRect(rightX() + 226, y + 4, 58, 20), kSecondaryText, 12);
+    stopFieldLabel_ = makeLabel(this, QRect(rightX() + 226 - endShift, y + 4, 58, 20), kSecondaryText, 12);
     stopFieldLabel_->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     // The range's length sits between the elapsed and total times under the preview.
     // Clear of the total time at the preview's right edge.
@@ -343,7 +352,7 @@ void JoinnerWindowController::buildTimeBoxes() {
         }
     };
     makeBox(rightX() + 64, startFields_);
-    makeBox(rightX() + 286, stopFields_);
+    makeBox(rightX() + 286 - endShift, stopFields_);
     // Up and down steppers beside each box step the field last clicked in it.
     const auto makeStepper = [this](int x, int dy, bool up, bool startBox) {
         auto* b = new kestrel::widgets::ZorButton(this);
@@ -359,7 +368,7 @@ void JoinnerWindowController::buildTimeBoxes() {
         return b;
     };
     steppers_ = {makeStepper(rightX() + 205, 0, true, true), makeStepper(rightX() + 205, 14, false, true),
-                 makeStepper(rightX() + 427, 0, true, false), makeStepper(rightX() + 427, 14, false, false)};
+                 makeStepper(rightX() + 427 - endShift, 0, true, false), makeStepper(rightX() + 427 - endShift, 14, false, false)};
 }
 
 void JoinnerWindowController::buildBottomBar() {

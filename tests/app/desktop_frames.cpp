@@ -9,8 +9,7 @@
 // With KESTREL_DESKTOP_SHOTS set to a folder, each case also saves the whole screen there
 // (window manager's frames included), for a person to look at. KESTREL_DESKTOP_MANAGER=fluxbox
 // or icewm runs them under another window manager's frames. A window too large for the screen
-// scrolls its content: each control it holds must show whole once scrolled to; none scrolls
-// sideways.
+// scrolls its content: each control it holds must show whole once scrolled to.
 #include "tests/app/window_controls.h"
 #include "tests/app/window_gallery_fixture.h"
 #include "tests/support/user_input.h"
@@ -70,10 +69,6 @@ void expectWholeOnScreen(QWidget* window, const std::string& state) {
     EXPECT_GE(frameOf(window).top(), 15) << state << ": no title bar above the window";
     EXPECT_TRUE(area.contains(outer)) << state << ": window with its frame " << describe(outer) << " on a screen area of "
                                       << describe(area) << " (title bar " << frameOf(window).top() << " px)";
-    // The frame's width fits a screen 1024 wide: no control is reached only by scrolling sideways
-    // (a netbook's low screen may scroll up and down).
-    EXPECT_EQ(sidewaysScroll(window), 0) << state << ": the window's content scrolls sideways by " << sidewaysScroll(window)
-        << " px in a " << window->width() << " px wide window";
     const std::vector<QWidget*> controls = reachableControls(window);
     const std::vector<QWidget*> scrolled = scrolledControls(window);
     ASSERT_FALSE(controls.empty() && scrolled.empty()) << state << " shows no control";

@@ -8,8 +8,8 @@
 // The collage's sub-windows stay above it when it is clicked beside them (a real click).
 // With KESTREL_DESKTOP_SHOTS set to a folder, each case also saves the whole screen there
 // (window manager's frames included), for a person to look at. KESTREL_DESKTOP_MANAGER=fluxbox
-// runs them under another window manager's frames. A window too large for the screen scrolls
-// its content: each control it holds must show whole once scrolled to.
+// or icewm runs them under another window manager's frames. A window too large for the screen
+// scrolls its content: each control it holds must show whole once scrolled to.
 #include "tests/app/window_controls.h"
 #include "tests/app/window_gallery_fixture.h"
 #include "tests/support/user_input.h"

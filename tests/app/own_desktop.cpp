@@ -2,8 +2,8 @@
 // server (Xvfb) with a window manager that draws title bars (openbox), as users have one. The
 // program needs no display of the machine's, runs the same under ctest and whole, and ends both
 // when it ends. The screen's size is KESTREL_DESKTOP_SCREEN ("1366x768"), 1280x720 unless set;
-// the window manager KESTREL_DESKTOP_MANAGER ("fluxbox": other title bars and borders), openbox
-// unless set.
+// the window manager KESTREL_DESKTOP_MANAGER ("fluxbox" or "icewm": other title bars, borders and
+// a task bar), openbox unless set.
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -67,7 +67,11 @@ public:
         folder_ = folder;
         const char* manager = std::getenv("KESTREL_DESKTOP_MANAGER");
         if (manager && std::string(manager) == "fluxbox") {
-            startFluxbox();
+            startManager({"env", "HOME=" + folder_, "fluxbox", "-rc", folder_ + "/fluxbox-init"}, "fluxbox");
+            return;
+        }
+        if (manager && std::string(manager) == "icewm") {
+            startManager({"env", "HOME=" + folder_, "ICEWM_PRIVCFG=" + folder_, "icewm"}, "icewm");
             return;
         }
         const std::string started = folder_ + "/managing";
@@ -90,15 +94,14 @@ public:
     OwnDesktop& operator=(const OwnDesktop&) = delete;
 
 private:
-    // Fluxbox as it comes (its toolbar along the bottom takes a strip of the screen's free
-    // area), its settings in the temporary folder. It manages once it has named itself on the
-    // root window (xprop, from x11-utils, reads that).
-    void startFluxbox() {
-        const std::string settings = folder_ + "/fluxbox-init";
-        // At home in the temporary folder: fluxbox writes its files there, not in the user's.
-        manager_ = spawn({"env", "HOME=" + folder_, "fluxbox", "-rc", settings});
+    // Fluxbox or IceWM as it comes (its toolbar or task bar along the bottom takes a strip of the
+    // screen's free area), at home in the temporary folder: it writes its files there, not in the
+    // user's. It manages once it has named itself on the root window (xprop, from x11-utils,
+    // reads that).
+    void startManager(const std::vector<std::string>& command, const std::string& name) {
+        manager_ = spawn(command);
         for (int waited_ms = 0;; waited_ms += 50) {
-            if (waited_ms > 30000) fail("fluxbox did not start (are the fluxbox and x11-utils packages installed?)");
+            if (waited_ms > 30000) fail((name + " did not start (are the " + name + " and x11-utils packages installed?)").c_str());
             if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

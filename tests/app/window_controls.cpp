@@ -83,6 +83,12 @@ void scrollToStart(QWidget* window) {
     }
 }
 
+int sidewaysScroll(QWidget* window) {
+    QScrollArea* scroller = widgets::screenScroller(window);
+    if (!scroller || !scroller->horizontalScrollBar()->isVisibleTo(scroller)) return 0;
+    return scroller->horizontalScrollBar()->maximum() - scroller->horizontalScrollBar()->minimum();
+}
+
 std::string describe(const QWidget* w) {
     std::ostringstream out;
     out << w->metaObject()->className();

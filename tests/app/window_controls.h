@@ -31,6 +31,9 @@ struct ScrolledTo {
 ScrolledTo scrollTo(QWidget* window, QWidget* control);
 // Scrolls the window's content back to where it opened (its top and leading edge).
 void scrollToStart(QWidget* window);
+// How far a person must scroll the window's content sideways to see all of it (0 when it shows
+// its whole width).
+int sidewaysScroll(QWidget* window);
 
 // "ZorButton 'startBtn' \"Start\"": the control's class, name and title.
 std::string describe(const QWidget* w);

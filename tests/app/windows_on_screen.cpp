@@ -6,7 +6,7 @@
 // windows under a real window manager's title bars.
 // Controls inside a scrolled area count where the area shows them: the area itself is checked. A
 // window too large for the screen (1024 x 600) scrolls its content: its controls are checked
-// scrolled to.
+// scrolled to. None scrolls sideways.
 #include "tests/app/window_controls.h"
 #include "tests/app/window_gallery_fixture.h"
 #include "tests/support/text_fit.h"
@@ -54,6 +54,10 @@ TEST_P(WindowsOnScreen, EveryControlLiesWhollyOnTheScreen) {
     }
     pump();
 
+    // A screen 1024 wide holds every window's width: nothing is reached only by scrolling
+    // sideways (a netbook's low screen may scroll up and down).
+    EXPECT_EQ(sidewaysScroll(window), 0) << state << ": the window's content scrolls sideways by " << sidewaysScroll(window)
+        << " px in a " << window->width() << " px wide window";
     const QRect frame = window->frameGeometry();
     EXPECT_TRUE(area.contains(frame)) << state << ": window " << describe(frame) << " on a screen area of " << describe(area);
     int checked = 0;

@@ -34,6 +34,9 @@ TEST(CutRangeBar, DraggingTheEndHandleMovesOnlyTheStoredEnd) {
         return QStringList{QString::fromStdString(clip)};
     });
     auto window = std::make_unique<BatchCutterWindowController>();
+    // As wide as its German layout on a laptop's screen (this platform's narrower screen lays it
+    // out narrow): the bar as long as there.
+    window->resize(1240, 760);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     click(window->addFileButton());

@@ -488,12 +488,13 @@ namespace {
 // Maximised by the window manager on a 1280 x 720 screen under its title bar, the joiner is
 // 1280 x 693, lower than its layout and wider: the window takes that size, folded or not, the list
 // and the preview give up the height, the bottom row (output folder, progress, Start) lies whole
-// inside the window below the list's buttons, the format bar and the progress bar stretch, and
-// Start keeps to the right edge.
+// inside the window below the list's buttons, the format bar and the progress bar stretch by as
+// much as the window widens, and Start keeps to the right edge.
 TEST_F(JoinerWindowTest, MaximisedOnALaptopScreenTheBottomRowFollowsTheWindow) {
     JoinnerWindowController& w = h.window();
     w.formatBar()->setScreenHeight(700);  // a screen where the bar folds
     const int progressWidth = w.joinnerProgressView()->width();
+    const int widthBefore = w.width();
     for (bool folded : {false, true}) {
         SCOPED_TRACE(folded ? "folded" : "unfolded");
         if (w.formatBar()->folded() != folded) JoinerWindowHarness::click(w.formatBar()->showFunctionBtn());
@@ -508,7 +509,7 @@ TEST_F(JoinerWindowTest, MaximisedOnALaptopScreenTheBottomRowFollowsTheWindow) {
         EXPECT_GT(w.startJoinnerBtn()->y(), w.downBtn()->geometry().bottom()) << "Start runs into the list's buttons";
         EXPECT_EQ(w.width() - 1 - w.startJoinnerBtn()->geometry().right(), 20) << "Start stays where the narrower window had it";
         EXPECT_EQ(w.formatBar()->width(), w.width());
-        EXPECT_EQ(w.joinnerProgressView()->width(), progressWidth + 80);
+        EXPECT_EQ(w.joinnerProgressView()->width(), progressWidth + 1280 - widthBefore);
         EXPECT_LT(w.joinnerProgressView()->geometry().right(), w.progressPercentLabel()->x());
         EXPECT_LT(w.progressPercentLabel()->geometry().right(), w.startJoinnerBtn()->x());
     }

@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 
 namespace kestrel::tools::collage {
 
@@ -64,6 +65,10 @@ QLabel#collageTitle { color: rgb(170, 177, 185); font-size: 16px; }
 QSlider::sub-page:horizontal:disabled { background: rgb(58, 65, 77); }
 )";
 
+// The least width of the window's wide layout in the longest language (German), its frame
+// counted: a screen that gives less takes the narrow one.
+constexpr int kWideLayoutWidth = 1200;
+
 QLabel* caption(QWidget* parent, QList<QLabel*>* captions, const char* key) {
     auto* label = new QLabel(parent);
     label->setMaximumWidth(130);
@@ -87,6 +92,7 @@ CollageWindowController::CollageWindowController(QWidget* parent) : widgets::Too
     resize(1370, 770);
     // No larger than a small screen holds (its layout decides there, scrolling where it must).
     const QSize room = widgets::clientRoom(this);
+    narrow_ = !room.isEmpty() && room.width() < kWideLayoutWidth;
     setMinimumSize(room.isEmpty() ? QSize(1100, 640) : QSize(1100, 640).boundedTo(room));
     setLayoutDirection(Qt::LeftToRight);  // Arabic reads right to left inside the controls only
     colorChooser_ = [this](const QColor& current) { 
@@ -131,7 +137,7 @@ QWidget* CollageWindowController::buildLeftPanel() {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("collageLeftPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setFixedWidth(370);
+    panel->setFixedWidth(narrow_ ? 330 : 370);
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(14, 14, 14, 14);
     v->setSpacing(8);
@@ -240,9 +246,18 @@ QWidget* CollageWindowController::buildCentre() {
     trimBtn = button(centre, "collageTrim");
     replaceBtn = button(centre, "collageReplace");
     deleteBtn = button(centre, "collageDelete");
-    for (QPushButton* b : {rotateBtn, mirrorHorizontalBtn, mirrorVerticalBtn, trimBtn, replaceBtn, deleteBtn})
+    for (QPushButton* b : {rotateBtn, mirrorHorizontalBtn, mirrorVerticalBtn})
         tools->addWidget(b);
-    tools->addStretch(1);
+    // Narrow: trim, replace and delete on a row of their own below.
+    QHBoxLayout* secondTools = tools;
+    if (narrow_) {
+        tools->addStretch(1);
+        secondTools = new QHBoxLayout();
+        secondTools->setSpacing(8);
+    }
+    for (QPushButton* b : {trimBtn, replaceBtn, deleteBtn})
+        secondTools->addWidget(b);
+    secondTools->addStretch(1);
     connect(rotateBtn, &QPushButton::clicked, this, [this] { rotateCell(); });
     connect(mirrorHorizontalBtn, &QPushButton::clicked, this, [this] { mirrorCell(true); });
     connect(mirrorVerticalBtn, &QPushButton::clicked, this, [this] { mirrorCell(false); });
@@ -250,6 +265,7 @@ QWidget* CollageWindowController::buildCentre() {
     connect(replaceBtn, &QPushButton::clicked, this, [this] { openPanelForCell(selected_); });
     connect(deleteBtn, &QPushButton::clicked, this, [this] { deleteCell(); });
     v->addLayout(tools);
+    if (secondTools != tools) v->addLayout(secondTools);
 
     playerArea_ = new QWidget(centre);
     playerArea_->setObjectName(QStringLiteral("collagePlayerArea"));
@@ -275,13 +291,18 @@ QWidget* CollageWindowController::buildCentre() {
     positionSlider = new StretchingSlider(QRectF(0, 0, 300, 20), centre);
     positionSlider->setObjectName(QStringLiteral("collagePosition"));
     positionSlider->setFixedHeight(20);
-    positionSlider->setMinimumWidth(120);
+    positionSlider->setMinimumWidth(narrow_ ? 60 : 120);
     positionSlider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     positionSlider->setTickrefresh(true);
     positionSlider->setDelegate(this);
     timeLabel = new QLabel(centre);
     timeLabel->setObjectName(QStringLiteral("collageTime"));
     timeLabel->setMinimumWidth(150);
+    if (narrow_) {
+        // As wide as its longest time, in the font it is drawn with.
+        timeLabel->ensurePolished();
+        timeLabel->setMinimumWidth(std::min(150, timeLabel->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 / 00:00:00")) + 6));
+    }
     volumeBtn = button(centre, "collageVolume");
     volumeBtn->setText(QStringLiteral("\U0001F50A"));
     connect(volumeBtn, &QPushButton::clicked, this, [this] {
@@ -291,7 +312,7 @@ QWidget* CollageWindowController::buildCentre() {
     volumeSlider = new QSlider(Qt::Horizontal, centre);
     volumeSlider->setRange(0, 100);
     volumeSlider->setValue(100);
-    volumeSlider->setFixedWidth(90);
+    volumeSlider->setFixedWidth(narrow_ ? 70 : 90);
     connect(volumeSlider, &QSlider::valueChanged, this, [this](int v) {
         muted_ = false;
         setVolume(v / 100.0f);

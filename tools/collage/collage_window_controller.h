@@ -126,6 +126,9 @@ private:
     void buildViews();
     QWidget* buildLeftPanel();
     QWidget* buildCentre();
+    // A screen narrower than the wide layout needs (1024 wide): a narrower side panel, the cell
+    // tools on two rows and shorter sliders, so the window fits without scrolling sideways.
+    bool narrow_ = false;
     void changeLanguage();
     void styleControls();
 

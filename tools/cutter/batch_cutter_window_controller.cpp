@@ -29,13 +29,17 @@
 
 namespace kestrel::tools::cutter {
 
+namespace {
+constexpr int kBatchWindowWidth = 1180;
+}  // namespace
+
 using kestrel::model::SimpleDataPtr;
 using kestrel::widgets::ZorButton;
 using services::localized;
 
 BatchCutterWindowController::BatchCutterWindowController(QWidget* parent)
     : kestrel::widgets::ToolWindow(parent), shutterSound_(kestrel::editor::makeDeviceShutterSound()) {
-    resize(1180, 760);
+    resize(kBatchWindowWidth, 760);
     // Windows are never mirrored; text controls follow the language (changeLanguage).
     setLayoutDirection(Qt::LeftToRight);
     run_ = new BatchCutRun(this);
@@ -68,6 +72,9 @@ void BatchCutterWindowController::setShutterSound(std::unique_ptr<kestrel::edito
 bool BatchCutterWindowController::running() const { return run_->running(); }
 
 void BatchCutterWindowController::buildWindow() {
+    // On a screen narrower than the window (1024 wide) the list is narrower and the range's
+    // buttons take two rows: the window fits without scrolling sideways.
+    const bool narrow = narrowerScreenThan(this, kBatchWindowWidth);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(16, 10, 16, 10);
     root->setSpacing(8);
@@ -117,8 +124,8 @@ void BatchCutterWindowController::buildWindow() {
     listStack_->addWidget(emptyView_);
     listStack_->addWidget(fileListTableView_);
     // Narrow enough that, beside the range panel in the longest language (German), the window
-    // and its frame fit a 1280-pixel screen.
-    listStack_->setMinimumWidth(520);
+    // and its frame fit a 1280-pixel screen, or one 1024 wide (still room for a clip's row).
+    listStack_->setMinimumWidth(narrow ? 470 : 520);
     left->addWidget(listStack_, 1);
     listButtons_ = new QWidget(this);
     auto* buttons = new QHBoxLayout(listButtons_);
@@ -162,8 +169,15 @@ void BatchCutterWindowController::buildWindow() {
     extra->addWidget(selectTimeBtn_);
     extra->addWidget(unSelectTimeBtn_);
     extra->addStretch(1);
-    extra->addWidget(resetCutterBtn_);
-    extra->addWidget(applytoallBtn_);
+    // Narrow: the mode choices on one row, the range's length, reset and apply to all below.
+    QHBoxLayout* buttonsRow = extra;
+    if (narrow) {
+        buttonsRow = static_cast<QHBoxLayout*>(panel_->addExtraRow()->layout());
+        panel_->moveDurationTo(buttonsRow, 0);
+        buttonsRow->addStretch(1);
+    }
+    buttonsRow->addWidget(resetCutterBtn_);
+    buttonsRow->addWidget(applytoallBtn_);
     body->addWidget(panel_, 6);
 
     // Bottom: output folder, progress, Start.

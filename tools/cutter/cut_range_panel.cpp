@@ -126,8 +126,14 @@ void CutRangePanel::build() {
     stopBox_ = new TimeBox(fractionDigits_, this);
     setStartBtn_ = pictureButton(QStringLiteral("ZantImage/Join/btnSetStart"), QStringLiteral("@2x.png"), this);
     setStopBtn_ = pictureButton(QStringLiteral("ZantImage/Join/btnSetEnd"), QStringLiteral("@2x.png"), this);
-    durationCaption_ = dimLabel(this, 12);
-    durationValue_ = dimLabel(this, 12, QStringLiteral("00:00:00"));
+    durationPart_ = new QWidget(this);
+    auto* duration = new QHBoxLayout(durationPart_);
+    duration->setContentsMargins(0, 0, 0, 0);
+    duration->setSpacing(6);
+    durationCaption_ = dimLabel(durationPart_, 12);
+    durationValue_ = dimLabel(durationPart_, 12, QStringLiteral("00:00:00"));
+    duration->addWidget(durationCaption_);
+    duration->addWidget(durationValue_);
     durationValue_->setLayoutDirection(Qt::LeftToRight);
     times->addWidget(startCaption_);
     times->addWidget(startBox_);
@@ -137,10 +143,10 @@ void CutRangePanel::build() {
     times->addWidget(stopBox_);
     times->addWidget(setStopBtn_);
     times->addSpacing(12);
-    times->addWidget(durationCaption_);
-    times->addWidget(durationValue_);
+    times->addWidget(durationPart_);
     times->addStretch(1);
     column->addLayout(times);
+    timesRow_ = times;
 
     extraRow_ = new QWidget(this);
     auto* extra = new QHBoxLayout(extraRow_);
@@ -186,6 +192,20 @@ void CutRangePanel::build() {
     bind(QKeySequence(Qt::Key_I), [this] { setStartAtPosition(); });
     bind(QKeySequence(Qt::Key_O), [this] { setStopAtPosition(); });
     retranslate();
+}
+
+QWidget* CutRangePanel::addExtraRow() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    static_cast<QBoxLayout*>(this->layout())->addWidget(row);
+    return row;
+}
+
+void CutRangePanel::moveDurationTo(QBoxLayout* row, int index) {
+    timesRow_->removeWidget(durationPart_);
+    row->insertWidget(index, durationPart_);
 }
 
 void CutRangePanel::retranslate() {

@@ -22,6 +22,8 @@
 #include "widgets/rd_cut_progress_view.h"
 #include "widgets/volume_progress_slider.h"
 
+class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -119,6 +121,12 @@ public:
     QWidget* playerArea() const { return playerArea_; }
     // A row under the time boxes where a window adds its own buttons.
     QWidget* extraRow() const { return extraRow_; }
+    // One more such row, under the last (a narrow window spreads its buttons over two).
+    QWidget* addExtraRow();
+    // The range's length with its caption, beside the time boxes; a narrow window moves it into
+    // one of its rows, the time boxes then need less width.
+    QWidget* durationPart() const { return durationPart_; }
+    void moveDurationTo(QBoxLayout* row, int index);
 
     // RDCutProgressViewDelegate
     void actionMouseDownForCutProgressViewBlock(kestrel::widgets::RDCutProgressView*, float) override;
@@ -190,6 +198,8 @@ private:
     TimeBox* stopBox_ = nullptr;
     QLabel *startCaption_ = nullptr, *stopCaption_ = nullptr, *durationCaption_ = nullptr, *durationValue_ = nullptr;
     QWidget* extraRow_ = nullptr;
+    QWidget* durationPart_ = nullptr;
+    QHBoxLayout* timesRow_ = nullptr;
     QMenu* formatMenu_ = nullptr;
 };
 

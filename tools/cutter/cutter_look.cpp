@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "services/language.h"
+#include "widgets/screen_fit.h"
 #include "widgets/zor_button.h"
 
 namespace kestrel::tools::cutter {
@@ -78,6 +79,11 @@ QLabel* dimLabel(QWidget* parent, int pixelSize, const QString& text) {
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: rgba(204,204,204,170);"));
     return label;
+}
+
+bool narrowerScreenThan(const QWidget* window, int width) {
+    const QSize room = kestrel::widgets::clientRoom(window);
+    return !room.isEmpty() && room.width() < width;
 }
 
 }  // namespace kestrel::tools::cutter

@@ -22,5 +22,8 @@ void setButtonText(kestrel::widgets::ZorButton* button, const QString& text);
 kestrel::widgets::ZorButton* checkButton(QWidget* parent);
 // Text RGBA (204, 204, 204, 0.6).
 QLabel* dimLabel(QWidget* parent, int pixelSize, const QString& text = QString());
+// True when the screen gives the window's frame less room than width (a screen 1024 wide for a
+// window laid out for more): the window takes its narrower layout. False without a screen.
+bool narrowerScreenThan(const QWidget* window, int width);
 
 }  // namespace kestrel::tools::cutter

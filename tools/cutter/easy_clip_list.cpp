@@ -24,14 +24,14 @@ namespace {
 constexpr int kRowHeight = 112;
 }
 
-EasyClipRow::EasyClipRow(const kestrel::model::CutterTimeItem& clip, int index, int count, QWidget* parent)
+EasyClipRow::EasyClipRow(const kestrel::model::CutterTimeItem& clip, int index, int count, QWidget* parent, int coverWidth)
     : QWidget(parent), index_(index), selected_(clip.selected) {
     setFixedHeight(kRowHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     auto* cover = new QLabel(this);
     cover->setObjectName(QStringLiteral("clipCover"));
-    cover->setFixedSize(170, 96);
+    cover->setFixedSize(coverWidth, coverWidth * 96 / 170);
     cover->setAlignment(Qt::AlignCenter);
     cover->setStyleSheet(QStringLiteral("background: black;"));
     // The picture keeps its shape inside the box (a portrait clip is not flattened).
@@ -120,7 +120,7 @@ void EasyClipList::reload(const QList<kestrel::model::CutterTimeItem>& clips) {
     }
     rows_.clear();
     for (int i = 0; i < clips.size(); ++i) {
-        auto* row = new EasyClipRow(clips.at(i), i, int(clips.size()), content_);
+        auto* row = new EasyClipRow(clips.at(i), i, int(clips.size()), content_, coverWidth_);
         connect(row, &EasyClipRow::pressed, this, &EasyClipList::rowPressed);
         connect(row, &EasyClipRow::moveUp, this, &EasyClipList::moveUp);
         connect(row, &EasyClipRow::moveDown, this, &EasyClipList::moveDown);
@@ -138,7 +138,7 @@ void EasyClipList::keepRoomForRows() {
     // and the window grows to the minimum its layout asks.
     kestrel::model::CutterTimeItem sample;
     sample.selected = true;
-    EasyClipRow probe(sample, 0, 1, content_);
+    EasyClipRow probe(sample, 0, 1, content_, coverWidth_);
     probe.ensurePolished();  // its texts measured in the fonts they are drawn with
     int widest = probe.minimumSizeHint().width();
     for (EasyClipRow* row : rows_) {
@@ -146,6 +146,11 @@ void EasyClipList::keepRoomForRows() {
         widest = std::max(widest, row->minimumSizeHint().width());
     }
     setMinimumWidth(std::max(minimumWidth(), widest + scroll_->verticalScrollBar()->sizeHint().width()));
+}
+
+void EasyClipList::setCoverWidth(int width) {
+    coverWidth_ = width;
+    keepRoomForRows();
 }
 
 void EasyClipList::setRowsEnabled(bool enabled) { content_->setEnabled(enabled); }

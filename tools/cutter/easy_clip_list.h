@@ -21,7 +21,8 @@ namespace kestrel::tools::cutter {
 class EasyClipRow : public QWidget {
     Q_OBJECT
 public:
-    EasyClipRow(const kestrel::model::CutterTimeItem& clip, int index, int count, QWidget* parent = nullptr);
+    // coverWidth: the width of the clip's picture (its height keeps the shape of 16:9).
+    EasyClipRow(const kestrel::model::CutterTimeItem& clip, int index, int count, QWidget* parent = nullptr, int coverWidth = 170);
 
     int index() const { return index_; }
     QLabel* rangeLabel() const { return rangeLabel_; }
@@ -61,6 +62,8 @@ public:
     EasyClipRow* row(int index) const { return index >= 0 && index < rows_.size() ? rows_.at(index) : nullptr; }
 
     void setRowsEnabled(bool enabled);
+    // Smaller pictures for a list beside a preview on a narrow screen: the list needs less width.
+    void setCoverWidth(int width);
 
 Q_SIGNALS:
     void rowPressed(int index);
@@ -76,6 +79,8 @@ protected:
 
 private:
     void keepRoomForRows();
+
+    int coverWidth_ = 170;
 
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;

@@ -34,6 +34,8 @@ using services::localized;
 
 namespace {
 
+constexpr int kEasyWindowWidth = 1180;
+
 // A key cap of the hint panel.
 QLabel* keyCap(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -48,7 +50,7 @@ QLabel* keyCap(const QString& text, QWidget* parent) {
 
 EasyCutterWindowcontroller::EasyCutterWindowcontroller(QWidget* parent)
     : kestrel::widgets::ToolWindow(parent), shutterSound_(kestrel::editor::makeDeviceShutterSound()) {
-    resize(1180, 720);
+    resize(kEasyWindowWidth, 720);
     // Windows are never mirrored; text controls follow the language (changeLanguage).
     setLayoutDirection(Qt::LeftToRight);
     export_ = new EasyCutExport(this);
@@ -115,6 +117,14 @@ void EasyCutterWindowcontroller::buildWindow() {
     extra->addWidget(resetCutRightBtn_);
     extra->addStretch(1);
     extra->addWidget(cutStartBtn_);
+    // On a screen narrower than the window (1024 wide), the range's length moves beside the
+    // reset buttons and the clips' pictures get smaller: the window fits without scrolling
+    // sideways.
+    const bool narrow = narrowerScreenThan(this, kEasyWindowWidth);
+    if (narrow) {
+        extra->insertSpacing(2, 12);
+        panel_->moveDurationTo(extra, 3);
+    }
     connect(panel_, &CutRangePanel::rangeEdited, this, [this](int64_t start, int64_t stop) {
         if (selected_ < 0 || selected_ >= clips_.size()) return;
         clips_[selected_].start = float(double(start) / 1e6);
@@ -152,6 +162,7 @@ void EasyCutterWindowcontroller::buildWindow() {
     right->addWidget(cutClipsLabel_);
     clipList_ = new EasyClipList(this);
     clipList_->setMinimumWidth(380);
+    if (narrow) clipList_->setCoverWidth(136);
     connect(clipList_, &EasyClipList::rowPressed, this, &EasyCutterWindowcontroller::clipPressed);
     connect(clipList_, &EasyClipList::moveUp, this, [this](int i) { moveClip(i, -1); });
     connect(clipList_, &EasyClipList::moveDown, this, [this](int i) { moveClip(i, +1); });

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 
@@ -40,6 +41,11 @@ const QColor kOutline(49, 60, 72);
 constexpr int kWindowWidth = 1200, kWindowHeight = 836;
 const QRect kListFrame(20, 84, 560, 462);
 constexpr int kRightX = 600, kRightWidth = 580;
+// What the list and the preview give up together at most on a screen narrower than the window:
+// the window with its frame fits a screen 1024 wide. The list gives up the first part, as much
+// as leaves a clip's row its texts clear of its transition pop-up; the preview the rest.
+constexpr int kMostNarrowed = 200;
+constexpr int kMostListGivesUp = 60;
 constexpr int kFormatBarY = 600;
 constexpr int kBottomY = 792;
 // The profile rows' height, which the window gives up when the format bar folds.
@@ -123,10 +129,24 @@ kestrel::widgets::ZorButton* JoinnerWindowController::makeIconButton(QWidget* pa
     return b;
 }
 
+int JoinnerWindowController::layoutWidth() const { return kWindowWidth - narrowedBy_; }
+
+QRect JoinnerWindowController::listFrame() const { return kListFrame.adjusted(0, 0, -std::min(narrowedBy_, kMostListGivesUp), 0); }
+
+int JoinnerWindowController::rightX() const { return kRightX - std::min(narrowedBy_, kMostListGivesUp); }
+
+int JoinnerWindowController::rightWidth() const { return kRightWidth - std::max(0, narrowedBy_ - kMostListGivesUp); }
+
 void JoinnerWindowController::buildWindow() {
-    resize(kWindowWidth, kWindowHeight);
-    setMinimumSize(kWindowWidth, kWindowHeight - kMostGivenUp);
-    windowTitlelabel_ = makeLabel(this, QRect(0, 10, kWindowWidth, 20), kTitleText, 16);
+    // A screen narrower than the window gets it narrower, down to what a 1024-pixel screen holds;
+    // on one too low for the unfolded window (a netbook's) it leaves room for the bar it scrolls by.
+    const QSize room = kestrel::widgets::clientRoom(this);
+    const bool mayScroll = room.height() < kWindowHeight - kMostGivenUp + kestrel::widgets::menuBarHeight(this) + 30;
+    const int bar = mayScroll ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+    narrowedBy_ = room.isEmpty() ? 0 : std::clamp(kWindowWidth - room.width() + bar, 0, kMostNarrowed);
+    resize(layoutWidth(), kWindowHeight);
+    setMinimumSize(layoutWidth(), kWindowHeight - kMostGivenUp);
+    windowTitlelabel_ = makeLabel(this, QRect(0, 10, layoutWidth(), 20), kTitleText, 16);
     windowTitlelabel_->setAlignment(Qt::AlignCenter);
 
     addfileBtn_ = makeTextButton(this, QRect(kListFrame.x(), 44, 150, 30));
@@ -137,7 +157,7 @@ void JoinnerWindowController::buildWindow() {
 
     buildEmptyListView();
     fileListTableView_ = new kestrel::tools::shared::ClipListView(this);
-    fileListTableView_->setGeometry(kListFrame);
+    fileListTableView_->setGeometry(listFrame());
     fileListTableView_->setRowHeight(100);
     fileListTableView_->setSelectItemCallback([this](const kestrel::model::SimpleDataPtr&) {
         QTimer::singleShot(0, this, [this] { initPlayer(); });
@@ -155,7 +175,7 @@ void JoinnerWindowController::buildWindow() {
         if (auto* view = qobject_cast<QWidget*>(child)) fullHeightFrames_.insert(view, view->geometry());
 
     formatBar_ = new exportkit::OutputFormatBar(exportkit::FormatBarConfig::joiner(), this);
-    formatBar_->setGeometry(0, kFormatBarY, kWindowWidth, exportkit::OutputFormatBar::kHeight);
+    formatBar_->setGeometry(0, kFormatBarY, layoutWidth(), exportkit::OutputFormatBar::kHeight);
     formatBar_->setDelegate(this);
     // Built before the window first shows, so every part of the bar shows with it.
     formatBar_->load();
@@ -166,7 +186,8 @@ void JoinnerWindowController::buildWindow() {
 
 void JoinnerWindowController::buildEmptyListView() {
     noFileView_ = new QWidget(this);
-    noFileView_->setGeometry(kListFrame);
+    noFileView_->setGeometry(listFrame());
+    const int textWidth = listFrame().width() - 60;
     QPalette p = noFileView_->palette();
     p.setColor(QPalette::Window, kPanelBackground);
     noFileView_->setPalette(p);
@@ -174,13 +195,13 @@ void JoinnerWindowController::buildEmptyListView() {
     noFileIcon_ = new QLabel(noFileView_);
     noFileIcon_->setGeometry(30, 40, 72, 72);
     noFileIcon_->setPixmap(kestrel::widgets::applicationIcon().scaled(72, 72, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    noFileTitle_ = makeLabel(noFileView_, QRect(118, 50, 420, 50), Qt::white, 24);
-    gettingstatedlabel_ = makeLabel(noFileView_, QRect(30, 150, 500, 28), kSecondaryText, 16);
+    noFileTitle_ = makeLabel(noFileView_, QRect(118, 50, textWidth - 80, 50), Qt::white, 24);
+    gettingstatedlabel_ = makeLabel(noFileView_, QRect(30, 150, textWidth, 28), kSecondaryText, 16);
     for (int i = 0; i < 4; ++i) {
-        descLabels_[size_t(i)] = makeLabel(noFileView_, QRect(30, 190 + i * 36, 500, 28), kSecondaryText, 14);
+        descLabels_[size_t(i)] = makeLabel(noFileView_, QRect(30, 190 + i * 36, textWidth, 28), kSecondaryText, 14);
     }
     emailLink_ = new kestrel::tools::shared::SupportMailLink(noFileView_);
-    emailLink_->setGeometry(30, 380, 500, 24);
+    emailLink_->setGeometry(30, 380, textWidth, 24);
     emailLink_->placeParts();
     QFont mailFont = emailLink_->addressLabel()->font();
     mailFont.setPointSize(13);
@@ -189,7 +210,7 @@ void JoinnerWindowController::buildEmptyListView() {
 
 void JoinnerWindowController::buildListButtons() {
     const int y = kListFrame.bottom() + 10;
-    const int w = 132, gap = 10;
+    const int gap = 10, w = std::min(132, (listFrame().width() - 3 * gap) / 4);
     removeBtn_ = makeTextButton(this, QRect(kListFrame.x(), y, w, 28));
     clearBtn_ = makeTextButton(this, QRect(kListFrame.x() + (w + gap), y, w, 28));
     upBtn_ = makeTextButton(this, QRect(kListFrame.x() + 2 * (w + gap), y, w, 28));
@@ -202,38 +223,41 @@ void JoinnerWindowController::buildListButtons() {
 
 void JoinnerWindowController::buildPreview() {
     playerView_ = new QWidget(this);
-    playerView_->setGeometry(kRightX, 44, kRightWidth, 326);
+    playerView_->setGeometry(rightX(), 44, rightWidth(), 326);
     QPalette p = playerView_->palette();
     p.setColor(QPalette::Window, QColor(23, 23, 23));
     playerView_->setPalette(p);
     playerView_->setAutoFillBackground(true);
 
-    leftTimeLabel_ = makeLabel(this, QRect(kRightX, 374, 120, 18), kSecondaryText, 12);
-    rightTimeLabel_ = makeLabel(this, QRect(kRightX + kRightWidth - 120, 374, 120, 18), kSecondaryText, 12);
+    leftTimeLabel_ = makeLabel(this, QRect(rightX(), 374, 120, 18), kSecondaryText, 12);
+    rightTimeLabel_ = makeLabel(this, QRect(rightX() + rightWidth() - 120, 374, 120, 18), kSecondaryText, 12);
     rightTimeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // The kit's frames count from the bottom left; these are placed with Qt's geometry instead.
-    cutProgressView_ = new kestrel::widgets::RDCutProgressView(QRectF(0, 0, kRightWidth, 44), this);
-    cutProgressView_->setGeometry(kRightX, 392, kRightWidth, 44);
+    cutProgressView_ = new kestrel::widgets::RDCutProgressView(QRectF(0, 0, rightWidth(), 44), this);
+    cutProgressView_->setGeometry(rightX(), 392, rightWidth(), 44);
     cutProgressView_->setIsNew(true);
     cutProgressView_->setIsFanxuan(false);
     cutProgressView_->setDelegate(this);
 
     const int ty = 436;
-    playBtn_ = makeIconButton(this, QRect(kRightX, ty, 32, 32), QStringLiteral("ZantImage/GifMaker/btnPlay"));
-    playSelectBtn_ = makeIconButton(this, QRect(kRightX + 40, ty, 32, 32), QStringLiteral("ZantImage/Join/btnPlayRange"));
-    stopBtn_ = makeIconButton(this, QRect(kRightX + 80, ty, 32, 32), QStringLiteral("ZantImage/GifMaker/btnStop"));
-    startCutTimeBtn_ = makeIconButton(this, QRect(kRightX + 132, ty, 32, 32), QStringLiteral("ZantImage/Join/btnSetStart"));
-    stopCutTimeBtn_ = makeIconButton(this, QRect(kRightX + 172, ty, 32, 32), QStringLiteral("ZantImage/Join/btnSetEnd"));
+    playBtn_ = makeIconButton(this, QRect(rightX(), ty, 32, 32), QStringLiteral("ZantImage/GifMaker/btnPlay"));
+    playSelectBtn_ = makeIconButton(this, QRect(rightX() + 40, ty, 32, 32), QStringLiteral("ZantImage/Join/btnPlayRange"));
+    stopBtn_ = makeIconButton(this, QRect(rightX() + 80, ty, 32, 32), QStringLiteral("ZantImage/GifMaker/btnStop"));
+    startCutTimeBtn_ = makeIconButton(this, QRect(rightX() + 132, ty, 32, 32), QStringLiteral("ZantImage/Join/btnSetStart"));
+    stopCutTimeBtn_ = makeIconButton(this, QRect(rightX() + 172, ty, 32, 32), QStringLiteral("ZantImage/Join/btnSetEnd"));
     playBtn_->setMouseDownAction([this](kestrel::widgets::ZorButton*) { playToggle(); });
     playSelectBtn_->setMouseDownAction([this](kestrel::widgets::ZorButton*) { rangePlayToggle(); });
     stopBtn_->setMouseDownAction([this](kestrel::widgets::ZorButton*) { stopAction(); });
     startCutTimeBtn_->setMouseDownAction([this](kestrel::widgets::ZorButton*) { setStartTrimBtnTouchUp(); });
     stopCutTimeBtn_->setMouseDownAction([this](kestrel::widgets::ZorButton*) { setStopTrimBtnTouchUp(); });
 
-    cutCoverBtn_ = makeIconButton(this, QRect(kRightX + 224, ty, 32, 32), QStringLiteral("ZantImage/Join/btnCapture"));
+    // A narrower preview draws the snapshot buttons closer to the range buttons, leaving the
+    // volume slider its length.
+    const int captureX = rightX() + (rightWidth() < kRightWidth ? 208 : 224);
+    cutCoverBtn_ = makeIconButton(this, QRect(captureX, ty, 32, 32), QStringLiteral("ZantImage/Join/btnCapture"));
     cutCoverBtn_->setMouseDownAction([this](kestrel::widgets::ZorButton*) { actionCarameraBtn(); });
-    cutcoverStyleBtn_ = makeIconButton(this, QRect(kRightX + 258, ty + 4, 24, 24), QStringLiteral("ZantImage/Join/btnCaptureSet"));
+    cutcoverStyleBtn_ = makeIconButton(this, QRect(captureX + 34, ty + 4, 24, 24), QStringLiteral("ZantImage/Join/btnCaptureSet"));
     cutcoverStyleBtn_->setNormalImage(picture(QStringLiteral("ZantImage/Join/btnCaptureSet_Normal.png")));
     cutcoverStyleBtn_->setOnImage(picture(QStringLiteral("ZantImage/Join/btnCaptureSet_On.png")));
     cutcoverStyleBtn_->setDownImage(picture(QStringLiteral("ZantImage/Join/btnCaptureSet_Down.png")));
@@ -251,7 +275,12 @@ void JoinnerWindowController::buildPreview() {
         }
         menu.exec(button->mapToGlobal(QPoint(0, button->height())));
     });
-    volumeBtn_ = makeIconButton(this, QRect(kRightX + 360, ty, 32, 32), QStringLiteral("ZantImage/Reverse/btnOpenVolume"));
+    // The volume stands at the preview's right edge; a narrower preview has a shorter slider
+    // and value, clear of the snapshot buttons.
+    const int valueWidth = rightWidth() < kRightWidth ? 40 : 56;
+    const int sliderWidth = std::clamp(rightWidth() - valueWidth - 6 - 38 - (captureX + 60 - rightX()), 90, 120);
+    const int sliderX = rightX() + rightWidth() - valueWidth - 6 - sliderWidth;
+    volumeBtn_ = makeIconButton(this, QRect(sliderX - 38, ty, 32, 32), QStringLiteral("ZantImage/Reverse/btnOpenVolume"));
     volumeBtn_->setSelectedImage(picture(QStringLiteral("ZantImage/Reverse/btnOpenVolume_Disable@2x.png")));
     volumeBtn_->setMouseDownAction([this](kestrel::widgets::ZorButton*) {
         // Mutes the preview only; the clips keep their volumes.
@@ -260,18 +289,19 @@ void JoinnerWindowController::buildPreview() {
         const kestrel::model::SimpleDataPtr clip = selectedClip();
         if (rdPlayer_) rdPlayer_->SetVolume(muted_ ? 0.0 : (clip ? clip->volume : 1.0));
     });
-    volumeSlider_ = new kestrel::widgets::VolumeProgressSlider(QRectF(0, 0, 120, 20), this);
-    volumeSlider_->setGeometry(kRightX + 398, ty + 6, 120, 20);
+    volumeSlider_ = new kestrel::widgets::VolumeProgressSlider(QRectF(0, 0, sliderWidth, 20), this);
+    volumeSlider_->setGeometry(sliderX, ty + 6, sliderWidth, 20);
     volumeSlider_->setProgress(0.5f);
     volumeSlider_->setTickrefresh(true);
     volumeSlider_->setDelegate(this);
-    volumeValueLabel_ = makeLabel(this, QRect(kRightX + 524, ty + 6, 56, 20), kSecondaryText, 12);
+    volumeValueLabel_ = makeLabel(this, QRect(rightX() + rightWidth() - valueWidth, ty + 6, valueWidth, 20), kSecondaryText, 12);
     volumeValueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     buildTimeBoxes();
 
     const int ry = 520;
-    selectTimeBtn_ = makeTextButton(this, QRect(kRightX, ry, 287, 28));
-    unSelectTimeBtn_ = makeTextButton(this, QRect(kRightX + 293, ry, 287, 28));
+    const int half = (rightWidth() - 6) / 2;
+    selectTimeBtn_ = makeTextButton(this, QRect(rightX(), ry, half, 28));
+    unSelectTimeBtn_ = makeTextButton(this, QRect(rightX() + half + 6, ry, half, 28));
     for (kestrel::widgets::ZorButton* b : {selectTimeBtn_, unSelectTimeBtn_}) {
         b->setSelectColor(QColor(96, 222, 208));
         b->setSelectedBackgroundImage(QPixmap());
@@ -279,8 +309,8 @@ void JoinnerWindowController::buildPreview() {
     }
     selectTimeBtn_->setMouseDownAction([this](kestrel::widgets::ZorButton*) { selectCurrentTimeRadioAction(); });
     unSelectTimeBtn_->setMouseDownAction([this](kestrel::widgets::ZorButton*) { unSelectCurrentTimeRadioAction(); });
-    resetCutterBtn_ = makeTextButton(this, QRect(kRightX + 330, ry + 36, 122, 28));
-    applytoallBtn_ = makeTextButton(this, QRect(kRightX + 458, ry + 36, 122, 28));
+    resetCutterBtn_ = makeTextButton(this, QRect(rightX() + rightWidth() - 250, ry + 36, 122, 28));
+    applytoallBtn_ = makeTextButton(this, QRect(rightX() + rightWidth() - 122, ry + 36, 122, 28));
     resetCutterBtn_->setMouseDownAction([this](kestrel::widgets::ZorButton*) { resetCutterAction(); });
     applytoallBtn_->setMouseDownAction([this](kestrel::widgets::ZorButton*) { applytoallAction(); });
 
@@ -291,13 +321,17 @@ void JoinnerWindowController::buildPreview() {
 
 void JoinnerWindowController::buildTimeBoxes() {
     const int y = 478;
-    startFieldLabel_ = makeLabel(this, QRect(kRightX, y + 4, 62, 20), kSecondaryText, 12);
-    stopFieldLabel_ = makeLabel(this, QRect(kRightX + 226, y + 4, 58, 20), kSecondaryText, 12);
+    // The end's box moves left as far as a narrower preview needs to hold its steppers.
+    const int endShift = std::max(0, 446 - rightWidth());
+    startFieldLabel_ = makeLabel(this, QRect(rightX(), y + 4, 62, 20), kSecondaryText, 12);
+    stopFieldLabel_ = makeLabel(this, QRect(rightX() + 226 - endShift, y + 4, 58, 20), kSecondaryText, 12);
     stopFieldLabel_->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     // The range's length sits between the elapsed and total times under the preview.
-    cutDurationLabel_ = makeLabel(this, QRect(kRightX + 196, 374, 90, 18), kSecondaryText, 12);
+    // Clear of the total time at the preview's right edge.
+    const int durationRight = rightX() + std::min(386, rightWidth() - 124);
+    cutDurationLabel_ = makeLabel(this, QRect(durationRight - 190, 374, 90, 18), kSecondaryText, 12);
     cutDurationLabel_->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    cutDurationValueLabel_ = makeLabel(this, QRect(kRightX + 290, 374, 96, 18), kControlText, 12);
+    cutDurationValueLabel_ = makeLabel(this, QRect(durationRight - 96, 374, 96, 18), kControlText, 12);
     cutDurationValueLabel_->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     const auto makeBox = [this](int x, std::array<kestrel::widgets::RDTextField*, 4>& fields) {
         auto* box = new QWidget(this);
@@ -317,8 +351,8 @@ void JoinnerWindowController::buildTimeBoxes() {
             }
         }
     };
-    makeBox(kRightX + 64, startFields_);
-    makeBox(kRightX + 286, stopFields_);
+    makeBox(rightX() + 64, startFields_);
+    makeBox(rightX() + 286 - endShift, stopFields_);
     // Up and down steppers beside each box step the field last clicked in it.
     const auto makeStepper = [this](int x, int dy, bool up, bool startBox) {
         auto* b = new kestrel::widgets::ZorButton(this);
@@ -333,8 +367,8 @@ void JoinnerWindowController::buildTimeBoxes() {
         b->setMouseDownAction([this, up, startBox](kestrel::widgets::ZorButton*) { stepTimeField(startBox, up ? 1 : -1); });
         return b;
     };
-    steppers_ = {makeStepper(kRightX + 205, 0, true, true), makeStepper(kRightX + 205, 14, false, true),
-                 makeStepper(kRightX + 427, 0, true, false), makeStepper(kRightX + 427, 14, false, false)};
+    steppers_ = {makeStepper(rightX() + 205, 0, true, true), makeStepper(rightX() + 205, 14, false, true),
+                 makeStepper(rightX() + 427 - endShift, 0, true, false), makeStepper(rightX() + 427 - endShift, 14, false, false)};
 }
 
 void JoinnerWindowController::buildBottomBar() {
@@ -375,8 +409,8 @@ void JoinnerWindowController::buildBottomBar() {
 
 void JoinnerWindowController::placeBottomBar(int y) {
     // A window wider than its layout (maximised) widens the progress bar and keeps Start at its
-    // right edge.
-    const int wider = std::max(0, kestrel::widgets::screenContentSize(this).width() - kWindowWidth);
+    // right edge; one laid out narrower has a shorter bar.
+    const int wider = std::max(0, kestrel::widgets::screenContentSize(this).width() - layoutWidth()) - narrowedBy_;
     outputLabel_->setGeometry(20, y + 6, 120, 20);
     outputFolderBtn_->setGeometry(146, y, 223, 32);
     openOutputFolderBtn_->setGeometry(376, y, 32, 32);
@@ -393,7 +427,9 @@ void JoinnerWindowController::outputBarCollapseToggled(exportkit::OutputFormatBa
     const int whole = kestrel::widgets::menuBarHeight(this) + kWindowHeight + (collapsed ? -kRowsHeight : 0);
     // Once the window scrolls, its content's least size leaves the bar out.
     const int belowContent = kestrel::widgets::menuBarHeight(this) - kestrel::widgets::contentTop(this);
-    kestrel::widgets::setLeastContentSize(this, QSize(kWindowWidth, whole - kMostGivenUp - belowContent));
+    kestrel::widgets::setLeastContentSize(this, QSize(layoutWidth(), whole - kMostGivenUp - belowContent));
+    // Unfolded on a screen too low for it, a shown window starts scrolling.
+    if (isVisible() && !kestrel::widgets::screenScroller(this)) kestrel::widgets::scrollWhenLargerThanScreen(this);
     const int room = kestrel::widgets::clientRoom(this).height();
     const int wanted = std::clamp(room, whole - kMostGivenUp, whole);
     // A scrolling window is no taller than the screen holds.
@@ -438,8 +474,8 @@ void JoinnerWindowController::layOutForSize() {
             view->move(view->x(), top + full.top() - givenUp);
         }
     }
-    formatBar_->setGeometry(0, top + kFormatBarY - givenUp, std::max(laidOut.width(), kWindowWidth), exportkit::OutputFormatBar::kHeight + d);
-    windowTitlelabel_->resize(std::max(laidOut.width(), kWindowWidth), windowTitlelabel_->height());
+    formatBar_->setGeometry(0, top + kFormatBarY - givenUp, std::max(laidOut.width(), layoutWidth()), exportkit::OutputFormatBar::kHeight + d);
+    windowTitlelabel_->resize(std::max(laidOut.width(), layoutWidth()), windowTitlelabel_->height());
     placeBottomBar(top + kBottomY + d - givenUp);
     fitPreviewToView();
 }
@@ -449,8 +485,16 @@ void JoinnerWindowController::changeLanguage() {
     fitButton(addfileBtn_, localized("AddFileBtnTitle"), 13, 16);
     fitLabel(noFileTitle_, localized("Joiner_Title"), 24, 14);
     fitLabel(gettingstatedlabel_, localized("joinner_desc"), 16, 10);
+    // The four steps in one size: the size the longest of them fits in.
     const char* steps[] = {"joinner_desc1", "joinner_desc2", "joinner_desc3", "joinner_desc4"};
-    for (int i = 0; i < 4; ++i) fitLabel(descLabels_[size_t(i)], QStringLiteral("%1. %2").arg(i + 1).arg(localized(steps[i])), 14, 9);
+    QStringList stepTexts;
+    int stepPt = 14;
+    for (int i = 0; i < 4; ++i) {
+        stepTexts << QStringLiteral("%1. %2").arg(i + 1).arg(localized(steps[i]));
+        QLabel* label = descLabels_[size_t(i)];
+        stepPt = std::min(stepPt, fittingPointSize(label, stepTexts.last(), label->width() - 2, 14, 9));
+    }
+    for (int i = 0; i < 4; ++i) fitLabel(descLabels_[size_t(i)], stepTexts.at(i), stepPt, 9);
     emailLink_->retranslate();
     if (!emailLink_->isHidden()) fitLabel(emailLink_->addressLabel(), emailLink_->addressLabel()->text(), 13, 9);
     fitButton(removeBtn_, localized("RemoveBtnTitle"), 13, 12);

@@ -230,6 +230,13 @@ private:
     // Where the controls above the format bar stand in the full-height window.
     QHash<QWidget*, QRect> fullHeightFrames_;
     bool folded_ = false;
+    // How much narrower than its designed width the window is laid out, chosen from the screen's
+    // width when it is built: the list and the preview share the difference.
+    int narrowedBy_ = 0;
+    int layoutWidth() const;
+    QRect listFrame() const;
+    int rightX() const;
+    int rightWidth() const;
     QLabel* noFileIcon_ = nullptr;
     QLabel* noFileTitle_ = nullptr;
     QLabel* gettingstatedlabel_ = nullptr;

@@ -20,7 +20,7 @@ namespace {
 
 // What the decoders' own pictures (references and the few in the works) may take together.
 constexpr int64_t kDecodersBudgetBytes = 96LL * 1024 * 1024;
-// Pictures a one-thread decoder holds at a time, about.
+// Pictures a two-thread decoder holds at a time, about.
 constexpr int64_t kPicturesPerDecoder = 8;
 constexpr int kMostDecoders = 4;
 
@@ -60,9 +60,10 @@ bool ReversePieceDecoder::start(const std::string& path, int video, const engine
         auto worker = std::make_unique<Worker>(shape);
         worker->input = engine::MediaInput::open(path);
         if (!worker->input) return false;
-        // Several pieces decode at once: one thread each costs least in memory and start-up.
+        // Several pieces decode at once: two threads each hold few pictures, and on a busy
+        // machine keep the decoders' share of the processors up beside the encoder's threads.
         worker->reader = engine::FrameReader::open(*worker->input, video, nullptr, engine::PictureBuffers::FfmpegPools,
-                                                   engine::DecoderThreads::One);
+                                                   engine::DecoderThreads::Two);
         if (!worker->reader) return false;
         workers_.push_back(std::move(worker));
     }

@@ -1,7 +1,6 @@
 #include "engine/editing/reverse_job.h"
 
 #include "engine/core/input/decodable_sound.h"
-#include "engine/core/input/frame_reader.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/input/source_shape.h"
 #include "engine/core/output/container_codecs.h"
@@ -11,6 +10,7 @@
 #include "engine/core/timing/range_edges.h"
 #include "engine/editing/encode_writer.h"
 #include "engine/editing/reverse_frame_store.h"
+#include "engine/editing/reverse_piece_decoder.h"
 #include "engine/editing/sound_reader.h"
 #include "engine/editing/upright_pictures.h"
 
@@ -115,17 +115,15 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
 
     EncodeWriter writer;
     if (ResultCode rc = writer.open(write_path, s.output_path); rc != ResultCode::Ok) return rc;
-    std::unique_ptr<engine::FrameReader> reader;
     AVRational rate{25, 1};
     // Written as a player shows the source: turned and in square pixels.
-    UprightPictures upright(video >= 0 ? engine::describeSource(*input, video) : engine::SourceShape{});
+    const engine::SourceShape shape = video >= 0 ? engine::describeSource(*input, video) : engine::SourceShape{};
+    UprightPictures upright(shape);
     // The output ends on the picture on screen at the range's start: held there, it is coded
     // without B-frames, or the file's video would end where the picture coded last is shown,
-    // before the hold ends. Read before the reader opens: it moves the input.
+    // before the hold ends.
     const bool ends_held = video >= 0 && engine::rangeStartsInsideAHold(*input, video, start_us, end_us);
     if (video >= 0) {
-        reader = engine::FrameReader::open(*input, video);
-        if (!reader) return ResultCode::DecodeFailed;
         rate = pictureGrid(*input, video);
         // Memory stays flat with the length only if the encoder, too, holds few pictures.
         writer.holdFewPictures();
@@ -147,10 +145,18 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     if (ResultCode rc = writer.begin(); rc != ResultCode::Ok) return rc;
 
     std::vector<int64_t> bounds = pieceBounds(*input, video, start_us, end_us);
-    ReverseFrameStore store(std::max<int64_t>(1, s.cache_mb) * 1024 * 1024);
+    // Pieces decode ahead on workers of their own while the one before is coded; each piece
+    // in hand keeps its share of the memory cache.
+    const int decoders = video >= 0 ? ReversePieceDecoder::piecesInFlight(shape.coded_width, shape.coded_height) : 0;
+    const int64_t store_bytes = std::max<int64_t>(1, s.cache_mb) * 1024 * 1024 / (decoders + 1);
+    std::unique_ptr<ReversePieceDecoder> pieces;
+    if (video >= 0) {
+        pieces = std::make_unique<ReversePieceDecoder>(bounds, store_bytes, [this] { return stopRequested(); });
+        if (!pieces->start(s.input_path, video, shape, decoders)) return ResultCode::DecodeFailed;
+    }
+    std::unique_ptr<DecodedPiece> decoded;
     engine::FramePtr frame = engine::makeFrame();
     std::vector<float> samples;
-    std::vector<int64_t> shown_us;  // when each stored picture is shown in the source
     // The source shows a picture until the next: the first picture of the piece reversed last,
     // or the range's end. Mirrored, a picture shown [t, next) is shown from end - next on.
     int64_t next_shown_us = end_us;
@@ -158,41 +164,16 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     int64_t samples_out = 0;
     int64_t pictures_decoded = 0;
     const int64_t length_us = end_us - start_us;
-    engine::RangeStartPictures range_start(start_us);
     for (size_t piece = bounds.size() - 1; piece > 0; --piece) {
         int64_t piece_start = bounds[piece - 1], piece_end = bounds[piece];
-        if (reader) {
-            store.clear();
-            shown_us.clear();
-            if (!reader->seekUs(piece_start)) return ResultCode::DecodeFailed;
-            for (;;) {
-                if (stopRequested()) return ResultCode::Stopped;
-                int rc = reader->next(frame.get());
-                if (rc < 0) return ResultCode::DecodeFailed;
-                if (rc == 0) break;
-                ++pictures_decoded;
-                int64_t t = reader->frameTimeUs(frame.get());
-                if (t >= piece_end) break;
-                // A seek may land well before the piece (streams without an index): pictures
-                // before it belong to the piece before. Only the range's first piece keeps the
-                // one picture on screen at its start, when the range starts inside its showing
-                // (pictures_on_screen.h).
-                if (piece_start != start_us) {
-                    if (t < piece_start) continue;
-                } else {
-                    const engine::RangeStartPictures::Shown shown = range_start.take(t);
-                    if (shown == engine::RangeStartPictures::Shown::Before ||
-                        shown == engine::RangeStartPictures::Shown::First) {
-                        store.clear();
-                        shown_us.clear();
-                    }
-                }
-                if (!upright.put(frame.get(), t, [&](const AVFrame* picture) {
-                        shown_us.push_back(t);
-                        return store.append(picture);
-                    }))
-                    return ResultCode::WriteFailed;
-            }
+        if (pieces) {
+            if (decoded) pieces->giveBack(std::move(decoded));
+            decoded = pieces->take(piece);
+            if (!decoded) return ResultCode::Stopped;
+            if (decoded->result != ResultCode::Ok) return decoded->result;
+            pictures_decoded += decoded->pictures_decoded;
+            ReverseFrameStore& store = decoded->store;
+            const std::vector<int64_t>& shown_us = decoded->shown_us;  // when each stored picture is shown in the source
             for (int i = store.count() - 1; i >= 0; --i) {
                 if (stopRequested()) return ResultCode::Stopped;
                 if (!store.load(i, frame.get())) return ResultCode::WriteFailed;
@@ -229,13 +210,14 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     }
     if (stopRequested()) return ResultCode::Stopped;
     // A stream whose every picture is damaged would otherwise be written as a file without one.
-    if (reader && pictures_decoded == 0) {
+    if (pieces && pictures_decoded == 0) {
         picture_unreadable_.store(true, std::memory_order_relaxed);
         return ResultCode::DecodeFailed;
     }
     // The range's first picture, written last, is still kept by the first piece's store.
-    if (ends_held && reader && store.count() > 0 && last_pts >= 0)
-        if (ResultCode rc = holdLastPicture(writer, store, rate, last_pts, length_us); rc != ResultCode::Ok) return rc;
+    if (ends_held && decoded && decoded->store.count() > 0 && last_pts >= 0)
+        if (ResultCode rc = holdLastPicture(writer, decoded->store, rate, last_pts, length_us); rc != ResultCode::Ok)
+            return rc;
     return writer.finish();
 }
 

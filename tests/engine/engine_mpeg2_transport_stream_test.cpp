@@ -80,6 +80,15 @@ std::vector<std::string> pictureFields(const std::string& path) {
     return fields;
 }
 
+// How long one of the first sound stream's frames lasts (MP2: 1152 samples, AC-3: 1536).
+double soundFrameSeconds(const std::string& path) {
+    std::string printed;
+    runCommand(commandLine("ffprobe", {"-v", "error", "-select_streams", "a:0", "-read_intervals", "%+#1", "-show_entries",
+                                       "packet=duration_time", "-of", "csv=p=0", path}),
+               &printed);
+    return printed.empty() || !std::isdigit(static_cast<unsigned char>(printed[0])) ? 0 : std::stod(printed);
+}
+
 // A time ffprobe gives for the file: its start, or its first sound stream's.
 double probedStart(const std::string& path, const std::string& entries) {
     std::string printed;
@@ -189,14 +198,16 @@ TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
     EXPECT_EQ(copied, int(out_sound.size()));
 
     // Each piece's sound beside its pictures, a few pictures in. Its frames, copied whole, follow on
-    // from the piece before with no hole: moved by up to half a frame (MP2 at 48 kHz: 12 ms).
+    // from the piece before with no hole: moved by up to half a frame (MP2 at 48 kHz: 12 ms, AC-3 16 ms).
+    const double half_frame_s = soundFrameSeconds(source) / 2 + 0.0005;
+    ASSERT_GT(half_frame_s, 0.005);
     const std::vector<double> out_times = videoFrameTimes(out);
     ASSERT_EQ(out_times.size(), wanted.size());
     const double out_start_s = probedStart(out, "format=start_time"), source_start_s = probedStart(source, "format=start_time");
     for (const size_t at : piece_starts) {
         const size_t picture = at + 5;
         EXPECT_TRUE(soundBeside(out, out_start_s + out_times[picture], source,
-                                source_start_s + source_times[size_t(wanted[picture])], dir, 0.0125))
+                                source_start_s + source_times[size_t(wanted[picture])], dir, half_frame_s))
             << "picture " << picture;
     }
 }

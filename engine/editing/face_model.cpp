@@ -23,11 +23,15 @@ ModelState& state() {
 
 bool loadFaceModel(const std::string& path) {
     ModelState& s = state();
-    std::lock_guard lock(s.mutex);
-    if (s.model && s.path == path) {
-        ++s.loads;
-        return true;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.model && s.path == path) {
+            ++s.loads;
+            return true;
+        }
     }
+    // Read without holding the lock: a read takes most of a second (and a file that is a pipe
+    // blocks until written), and a release or a picture asking for the model must not wait for it.
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) return false;
     auto model = std::make_shared<dlib::shape_predictor>();
@@ -37,6 +41,11 @@ bool loadFaceModel(const std::string& path) {
         return false;
     }
     if (model->num_parts() != 68) return false;
+    std::lock_guard lock(s.mutex);
+    if (s.model && s.path == path) {
+        ++s.loads;  // another load of the same file finished first
+        return true;
+    }
     s.model = std::move(model);
     s.path = path;
     s.loads = 1;

@@ -13,7 +13,12 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrel::editing;
 using namespace kestrel::test;
@@ -170,6 +175,30 @@ TEST(FaceModel, LoadsThePackagedModelAndRefusesOtherFiles) {
     EXPECT_NE(landmarkModel(), nullptr);
     EXPECT_EQ(rdVEDlibFaceUnInit(), 1);
     EXPECT_EQ(landmarkModel(), nullptr);
+}
+
+// A window closed while another's model is being read releases its model on the interface's
+// thread, and a picture asks for the model on the drawing thread: neither may wait for the read.
+// The model file here is a pipe: once the test has opened its end, the load is inside the read.
+TEST(FaceModel, AReadInProgressHoldsUpNeitherAReleaseNorAPicture) {
+    TempDir dir;
+    const std::string pipe = dir.path() + "/face.dat";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::future<int32_t> load = std::async(std::launch::async, [&] { return rdVEDlibFaceInit2(pipe.c_str()); });
+    const int fd = ::open(pipe.c_str(), O_WRONLY);  // returns once the load has opened the file
+    ASSERT_GE(fd, 0);
+    std::future<bool> others = std::async(std::launch::async, [] {
+        rdVEDlibFaceUnInit();
+        return landmarkModel() == nullptr;
+    });
+    // A hang guard only: a release that waits for the read never returns while the pipe is open.
+    const bool returned = others.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const char junk[] = "not a face model";
+    [[maybe_unused]] const ssize_t n = ::write(fd, junk, sizeof junk);
+    ::close(fd);
+    EXPECT_TRUE(returned) << "a release waited for another load's read";
+    EXPECT_TRUE(others.get());
+    EXPECT_EQ(load.get(), -12);
 }
 
 void* beautyExport(const std::string& clip, const std::string& out, const BeautySettings& s) {

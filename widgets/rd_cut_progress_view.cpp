@@ -119,8 +119,13 @@ void RDCutProgressView::layOutForSize() {
     laidOutSize_ = size();
 }
 
+QRectF RDCutProgressView::trackFrame(double w, double h) const {
+    // Between the handles as they stand at both ends (new look: 14 px wide, classic: 9 px).
+    return isNew_ ? QRectF(14, (h - 6) / 2 + 10, w - 28, 6) : QRectF(9, (h - 10) / 2, w - 18, 10);
+}
+
 void RDCutProgressView::layOutNewLook(double w, double h) {
-    const QRectF trackFrame(11, (h - 6) / 2 + 10, w - 22, 6);
+    const QRectF trackFrame = this->trackFrame(w, h);
     for (QWidget* v : {static_cast<QWidget*>(progressBackView_), static_cast<QWidget*>(progressTintView_),
                        static_cast<QWidget*>(videoPositionView_), static_cast<QWidget*>(musicRangeView_)})
         setViewFrame(v, trackFrame);
@@ -131,7 +136,7 @@ void RDCutProgressView::layOutNewLook(double w, double h) {
 }
 
 void RDCutProgressView::layOutClassicLook(double w, double h) {
-    const QRectF trackFrame(9, (h - 10) / 2, w - 18, 10);
+    const QRectF trackFrame = this->trackFrame(w, h);
     setViewFrame(progressBackView_, trackFrame);
     setViewFrame(progressTintView_, trackFrame);
     if (usesSlipTick(type_))
@@ -232,9 +237,9 @@ void RDCutProgressView::setUpperValue(float value) {
 }
 
 void RDCutProgressView::setLowerValue(float lower, float upper) {
-    const double w = barWidth(), h = barHeight();
-    const QRectF oldTrack = track();
-    setViewFrame(progressBackView_, isNew_ ? QRectF(14, oldTrack.y(), w - 28, 6) : QRectF(9, (h - 10) / 2, w - 18, 10));
+    const double w = barWidth();
+    // The track the layout gives: a drag reads the values back against the same one.
+    setViewFrame(progressBackView_, trackFrame(w, barHeight()));
     qCDebug(lcWidgets) << "_progressBackView.frame:" << track();
     if (upper == 0) upper = 1;
     handleType_ = kLeftHandle;
@@ -293,12 +298,15 @@ void RDCutProgressView::mousePressEvent(QMouseEvent* event) {
     const QRectF t = track();
     const double tw = tickWidth();
     handtick_ = false;
-    if (cutbar::handleHit(p, viewFrame(handLeftView_), t, handLeftView_->isHidden())) {
+    const QRectF left = viewFrame(handLeftView_), right = viewFrame(handRightView_);
+    if (cutbar::handleHit(p, left, t, handLeftView_->isHidden())) {
         handLeft_ = true;
         handRight_ = false;
-    } else if (cutbar::handleHit(p, viewFrame(handRightView_), t, handRightView_->isHidden())) {
+        grabOffsetX_ = p.x() - left.center().x();
+    } else if (cutbar::handleHit(p, right, t, handRightView_->isHidden())) {
         handRight_ = true;
         handLeft_ = false;
+        grabOffsetX_ = p.x() - right.center().x();
     } else {
         handLeft_ = handRight_ = false;
         handtick_ = true;
@@ -319,7 +327,7 @@ void RDCutProgressView::mouseMoveEvent(QMouseEvent* event) {
     if (handtick_) {
         if (tickMark_) dragTick(pointerX);
     } else if (handLeft_ || handRight_) {
-        dragHandle(pointerX);
+        dragHandle(pointerX - grabOffsetX_);
     }
 }
 

@@ -102,6 +102,8 @@ protected:
 private:
     void buildParts(Construction how);
     void layOutForSize();
+    // The track's frame in a bar of w x h, one for the layout and the range setter alike.
+    QRectF trackFrame(double w, double h) const;
     void layOutNewLook(double w, double h);
     void layOutClassicLook(double w, double h);
     void applyLookPictures();
@@ -125,6 +127,9 @@ private:
     bool handLeft_ = false;
     bool handRight_ = false;
     bool handtick_ = false;
+    // Where the pointer pressed a handle, from the handle's centre: the handle keeps that point
+    // under the pointer while dragged, so it moves as far as the pointer does.
+    double grabOffsetX_ = 0;
     float progress_ = 0;
     float lowerValue_ = 0;
     float upperValue_ = 0;

@@ -27,6 +27,21 @@ bool framesLikeAnOrdinaryWindow(const QWidget* window) {
            !window->isMaximized() && !window->isFullScreen() && !ownFrameMargins(window).isNull();
 }
 
+// The margins the window manager last gave an ordinary window of the application: a window
+// placed while none is on the screen (the home window gone behind a tool, or not framed again
+// yet since it came back) is framed alike.
+QMargins& lastOrdinaryFrame() {
+    static QMargins margins;
+    return margins;
+}
+
+// The margins of an ordinary window's frame; remembered for windows placed later.
+QMargins ordinaryFrameMargins(const QWidget* window) {
+    const QMargins margins = ownFrameMargins(window);
+    lastOrdinaryFrame() = margins;
+    return margins;
+}
+
 // Watches a shown window until the window manager has framed it, then fits it once more when its
 // frame differs from the one it was placed with.
 class FitOnceFramed : public QObject {
@@ -52,6 +67,7 @@ protected:
         if (!window_->isVisible()) return false;
         const QMargins framed = ownFrameMargins(window_);
         if (framed.isNull()) return false;
+        if (framesLikeAnOrdinaryWindow(window_)) ordinaryFrameMargins(window_);
         window_->removeEventFilter(this);
         deleteLater();
         if (framed != assumed_ && !window_->isMaximized() && !window_->isFullScreen() && fit_) fit_();
@@ -70,8 +86,8 @@ QMargins frameMargins(const QWidget* window) {
     if (!window) return {};
     if (const QMargins own = ownFrameMargins(window); !own.isNull()) return own;
     for (const QWidget* other : QApplication::topLevelWidgets())
-        if (other != window && framesLikeAnOrdinaryWindow(other)) return ownFrameMargins(other);
-    return {};
+        if (other != window && framesLikeAnOrdinaryWindow(other)) return ordinaryFrameMargins(other);
+    return lastOrdinaryFrame();
 }
 
 QRect freeScreenArea(const QWidget* window) {

@@ -14,8 +14,8 @@ namespace kestrel::widgets {
 
 // The margins the window manager's frame adds around a top-level window (its title bar is the
 // top margin): the window's own once it has been framed; before that, those of another shown
-// window of the application (a window manager frames ordinary windows alike); none while no
-// window has been framed.
+// window of the application (a window manager frames ordinary windows alike), or those the
+// manager last gave one; none while no window has been framed.
 QMargins frameMargins(const QWidget* window);
 
 // The free area of the screen the window is on (the primary screen before it shows); empty

@@ -86,6 +86,7 @@ void EditVideoWindowController::showWindow(const QString& title) {
         if (kestrel::widgets::frameRect(shown).height() > kestrel::widgets::freeScreenArea(shown).height() && v_->formatBar)
             v_->formatBar->fold();
         if (!shown->isMaximized() && !shown->isFullScreen()) {
+            fitWidthToScreen();
             kestrel::widgets::scrollWhenLargerThanScreen(shown);
             shown->resize(shown->size().boundedTo(kestrel::widgets::clientRoom(shown)).expandedTo(shown->minimumSize()));
         }

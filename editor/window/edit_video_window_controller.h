@@ -316,6 +316,11 @@ private:
     void showPlayheadAtPlayer();
     // Moves the window's frame into the screen's free area (as far as it fits).
     void keepWindowOnScreen();
+    // The window's least width for the room its frame leaves on the screen: the preview gives up
+    // width down to the narrowest layout. Decided when the window is built, and again once the
+    // window manager has framed it (the frame was a guess until then).
+    int widthForScreen() const;
+    void fitWidthToScreen();
     void stepEdittingField(kestrel::widgets::ZorButton* upButton, bool start);
     void applyTrimStartFromFields();
     void applyTrimStopFromFields();

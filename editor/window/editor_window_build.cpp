@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
 
@@ -19,6 +20,7 @@
 #include "editor/watermark/editor_side_panels.h"
 #include "export/ui/output_format_bar.h"
 #include "widgets/screen_fit.h"
+#include "widgets/screen_scroll.h"
 #include "services/language.h"
 #include "session/edit/music_time_line.h"
 #include "widgets/eliding_combo_box.h"
@@ -51,15 +53,31 @@ void EditVideoWindowController::styleToolButton(kestrel::widgets::ZorButton* b, 
     b->setEnabled(true);
 }
 
+int EditVideoWindowController::widthForScreen() const {
+    // A screen narrower than the window gets it narrower: the preview gives up width, the side
+    // panel keeps its own. One lower than the folded window also leaves its scroll bar room.
+    const QWidget* win = v_->window;
+    const QSize room = kestrel::widgets::clientRoom(win);
+    const int bar = room.height() < kWindowHeight - kFoldedRowsHeight ? win->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    return std::clamp(room.width() - bar, kNarrowestWindowWidth, kWindowWidth);
+}
+
+void EditVideoWindowController::fitWidthToScreen() {
+    QWidget* win = v_->window;
+    if (!win) return;
+    const int width = widthForScreen();
+    // Once the window scrolls, its content holds the layout's least size.
+    if (const QScrollArea* scroller = kestrel::widgets::screenScroller(win); scroller && scroller->widget())
+        kestrel::widgets::setLeastContentSize(win, QSize(width, scroller->widget()->minimumHeight()));
+    else
+        win->setMinimumWidth(width);
+}
+
 void EditVideoWindowController::buildWindow() {
     auto* win = new kestrel::editor::EditorWindow;
     v_->window = win;
     win->setObjectName(QStringLiteral("EditVideoWindowController"));
-    // A screen narrower than the window gets it narrower: the preview gives up width, the side
-    // panel keeps its own. One lower than the folded window also leaves its scroll bar room.
-    const QSize room = kestrel::widgets::clientRoom(win);
-    const int bar = room.height() < kWindowHeight - kFoldedRowsHeight ? win->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
-    const int width = std::clamp(room.width() - bar, kNarrowestWindowWidth, kWindowWidth);
+    const int width = widthForScreen();
     win->setMinimumSize(width, kWindowHeight);
     win->resize(width, kWindowHeight);
     setBackground(win, kWindowBackground);

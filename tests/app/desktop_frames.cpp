@@ -9,7 +9,9 @@
 // With KESTREL_DESKTOP_SHOTS set to a folder, each case also saves the whole screen there
 // (window manager's frames included), for a person to look at. KESTREL_DESKTOP_MANAGER=fluxbox
 // or icewm runs them under another window manager's frames. A window too large for the screen
-// scrolls its content: each control it holds must show whole once scrolled to.
+// scrolls its content: each control it holds must show whole once scrolled to; none scrolls
+// sideways. Each tool window opens as the only window of the program on the screen, as a first
+// window does: laid out before its frame is known, it must follow the frame it is given.
 #include "tests/app/window_controls.h"
 #include "tests/app/window_gallery_fixture.h"
 #include "tests/support/user_input.h"
@@ -18,6 +20,7 @@
 #include "tools/collage/collage_window_controller.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QComboBox>
 #include <QScreen>
@@ -69,6 +72,11 @@ void expectWholeOnScreen(QWidget* window, const std::string& state) {
     EXPECT_GE(frameOf(window).top(), 15) << state << ": no title bar above the window";
     EXPECT_TRUE(area.contains(outer)) << state << ": window with its frame " << describe(outer) << " on a screen area of "
                                       << describe(area) << " (title bar " << frameOf(window).top() << " px)";
+    // The frame the manager gave holds the window's whole width: nothing is reached only by
+    // scrolling sideways (a window laid out before its frame was known must follow the frame).
+    EXPECT_EQ(sidewaysScroll(window), 0) << state << ": the window's content scrolls sideways by " << sidewaysScroll(window)
+                                         << " px in a " << window->width() << " px wide window, frame " << describe(outer)
+                                         << " on a screen area of " << describe(area);
     const std::vector<QWidget*> controls = reachableControls(window);
     const std::vector<QWidget*> scrolled = scrolledControls(window);
     ASSERT_FALSE(controls.empty() && scrolled.empty()) << state << " shows no control";
@@ -107,12 +115,22 @@ void saveScreen(const QWidget* window, const std::string& name) {
     window->screen()->grabWindow(0).save(folder + "/" + QString::fromStdString(name) + ".png");
 }
 
+// Takes the program's shown windows off the screen (the home window, whose tiles still open the
+// tools).
+void hideShownWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) window->hide();
+}
+
 class DesktopFrames : public GalleryWindowTest {
 protected:
     std::string shotName() const { return galleryCaseName(::testing::TestParamInfo<WindowInLanguage>(GetParam(), 0)); }
 };
 
 TEST_P(DesktopFrames, ToolWindowOpensWithTitleBarAndLastRowOnTheScreen) {
+    // Opened with no other window of the program on the screen, as the first window a program
+    // shows: its frame is a guess until the window manager has framed it.
+    hideShownWindows();
     QWidget* window = openWindow();
     ASSERT_NE(window, nullptr) << windowName() << " did not open";
     ASSERT_NE(window->screen(), nullptr);

@@ -60,10 +60,11 @@ bool ReversePieceDecoder::start(const std::string& path, int video, const engine
         auto worker = std::make_unique<Worker>(shape);
         worker->input = engine::MediaInput::open(path);
         if (!worker->input) return false;
-        // Several pieces decode at once: two threads each hold few pictures, and on a busy
-        // machine keep the decoders' share of the processors up beside the encoder's threads.
+        // One decoder alone gets two threads: on a busy machine they keep its share of the
+        // processors up beside the encoder's threads. Several (a piece each decodes from its
+        // own key frame) keep up with one thread each, and hold fewer pictures.
         worker->reader = engine::FrameReader::open(*worker->input, video, nullptr, engine::PictureBuffers::FfmpegPools,
-                                                   engine::DecoderThreads::Two);
+                                                   workers > 1 ? engine::DecoderThreads::One : engine::DecoderThreads::Two);
         if (!worker->reader) return false;
         workers_.push_back(std::move(worker));
     }

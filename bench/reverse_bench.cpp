@@ -1,10 +1,12 @@
 // Reverse of a 60 s 1080p clip through the editing engine against `ffmpeg -vf reverse -af
 // areverse`, both in child processes so that each one's peak memory is its own.
 //
-// Usage: bench_reverse [--dir FOLDER] [--repeat N] [--only reverse60] [--input FILE]
+// Usage: bench_reverse [--dir FOLDER] [--repeat N] [--only reverse60] [--input FILE [--keep]]
 //   --input FILE  reverses FILE through the engine alone and prints
 //                 "job=reverse_input engine_s=X engine_peak_mb=A" (the command line would hold
 //                 every decoded picture of a long file in memory).
+//   --keep        leaves that output in FOLDER (reverse_input_engine.mp4), to compare two builds'
+//                 outputs byte for byte.
 #include "bench/common_bench.h"
 #include "bench/reverse_split_usage.h"
 #include "engine/editing/rdve.h"
@@ -43,14 +45,16 @@ int main(int argc, char** argv) {
     std::string dir = (fs::temp_directory_path() / "kestrel-bench").string();
     std::string custom_input;
     int repeats = 1;
+    bool keep = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--dir" && i + 1 < argc) dir = argv[++i];
         else if (arg == "--input" && i + 1 < argc) custom_input = argv[++i];
+        else if (arg == "--keep") keep = true;
         else if (arg == "--repeat" && i + 1 < argc) repeats = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--only" && i + 1 < argc && std::string(argv[i + 1]) == "reverse60") ++i;  // its one job
         else {
-            std::fprintf(stderr, "usage: %s [--dir FOLDER] [--repeat N] [--only reverse60] [--input FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--dir FOLDER] [--repeat N] [--only reverse60] [--input FILE [--keep]]\n", argv[0]);
             return 1;
         }
     }
@@ -63,7 +67,7 @@ int main(int argc, char** argv) {
         if (!engine.ok) return 3;
         std::printf("job=reverse_input engine_s=%.2f engine_peak_mb=%.0f\n", engine.wall_s, engine.peak_mb);
         std::fprintf(stderr, "  reverse_input processor time: engine %.2f s\n", engine.cpu_s);
-        removeOutput(out);
+        if (!keep) removeOutput(out);
         return 0;
     }
 

@@ -227,6 +227,27 @@ ResultCode EncodeWriter::writeVideo(const AVFrame* picture, int64_t frame_index)
     return drain(*video_, video_index_);
 }
 
+ResultCode EncodeWriter::writeKeptVideo(const AVFrame* picture, int64_t frame_index) {
+    if (!picture->buf[0] || !takesAsIs(static_cast<AVPixelFormat>(picture->format), picture->width, picture->height))
+        return writeVideo(picture, frame_index);
+    AVFrame* kept = kept_.get();
+    av_frame_unref(kept);
+    kept->format = picture->format;
+    kept->width = picture->width;
+    kept->height = picture->height;
+    for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
+        if (picture->buf[i] && !(kept->buf[i] = av_buffer_ref(picture->buf[i]))) return ResultCode::EncodeFailed;
+        kept->data[i] = picture->data[i];
+        kept->linesize[i] = picture->linesize[i];
+    }
+    kept->pts = frame_index;
+    kept->quality = fixedQuality(video_->context());
+    const int sent = video_->send(kept);
+    av_frame_unref(kept);
+    if (sent < 0) return ResultCode::EncodeFailed;
+    return drain(*video_, video_index_);
+}
+
 ResultCode EncodeWriter::sendAudioFrame(int count) {
     AVCodecContext* ctx = audio_->context();
     engine::FramePtr frame = engine::makeFrame();

@@ -45,6 +45,10 @@ public:
 
     // Any picture of the stream's size; pts counts frames.
     engine::ResultCode writeVideo(const AVFrame* picture, int64_t frame_index);
+    // A picture whose memory is reference-counted and written into by no one again: where the
+    // encoder takes it as it is, its planes are passed on without a copy (none of its other
+    // properties: a decoder's picture type would steer the encoder).
+    engine::ResultCode writeKeptVideo(const AVFrame* picture, int64_t frame_index);
     // Interleaved float samples, any count; cut into the encoder's frames.
     engine::ResultCode writeAudio(const float* samples, int count);
     // Drains, writes the trailer and closes the file.
@@ -73,6 +77,7 @@ private:
     int video_index_ = -1, audio_index_ = -1;
     SlicedConverter converter_;
     engine::FramePtr converted_ = engine::makeFrame();
+    engine::FramePtr kept_ = engine::makeFrame();  // another's planes, sent without a copy
     std::vector<float> pending_;            // interleaved samples not yet in a frame
     int audio_frame_size_ = 1024;
     int64_t audio_pts_ = 0;

@@ -1,6 +1,7 @@
 #include "engine/editing/reverse_frame_store.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
 }
 
@@ -30,6 +31,7 @@ bool ReverseFrameStore::append(const AVFrame* frame) {
     if (!file_) file_ = std::tmpfile();  // unlinked at once: gone when closed or on a crash
     if (!file_) return false;
     if (spilled_ == 0) {
+        if (bytes != frame_bytes_) read_back_.reset();
         width_ = frame->width, height_ = frame->height, format_ = frame->format, frame_bytes_ = bytes;
     } else if (frame->width != width_ || frame->height != height_ || frame->format != format_) {
         return false;
@@ -49,17 +51,16 @@ bool ReverseFrameStore::load(int index, AVFrame* out) {
     if (index < static_cast<int>(memory_.size())) return av_frame_ref(out, memory_[index].get()) >= 0;
     int slot = index - static_cast<int>(memory_.size());
     if (slot >= spilled_) return false;
-    buffer_.resize(static_cast<size_t>(frame_bytes_));
-    if (std::fflush(file_) != 0 || std::fseek(file_, static_cast<long>(slot) * frame_bytes_, SEEK_SET) != 0) return false;
-    if (std::fread(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) return false;
+    // Read straight into the picture handed on, in the file's own tight layout.
+    if (!read_back_) read_back_.reset(av_buffer_pool_init(frame_bytes_ + AV_INPUT_BUFFER_PADDING_SIZE, nullptr));
+    if (!read_back_ || !(out->buf[0] = av_buffer_pool_get(read_back_.get()))) return false;
     out->format = format_, out->width = width_, out->height = height_;
-    if (av_frame_get_buffer(out, 0) < 0) return false;
-    uint8_t* planes[4] = {};
-    int lines[4] = {};
-    if (av_image_fill_arrays(planes, lines, buffer_.data(), static_cast<AVPixelFormat>(format_), width_, height_, 1) < 0)
+    if (av_image_fill_arrays(out->data, out->linesize, out->buf[0]->data, static_cast<AVPixelFormat>(format_), width_,
+                             height_, 1) < 0)
         return false;
-    av_image_copy(out->data, out->linesize, const_cast<const uint8_t**>(planes), lines, static_cast<AVPixelFormat>(format_),
-                  width_, height_);
+    if (std::fflush(file_) != 0 || std::fseek(file_, static_cast<long>(slot) * frame_bytes_, SEEK_SET) != 0) return false;
+    if (std::fread(out->buf[0]->data, 1, static_cast<size_t>(frame_bytes_), file_) != static_cast<size_t>(frame_bytes_))
+        return false;
     return true;
 }
 

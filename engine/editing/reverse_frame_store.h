@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace kestrel::editing {
@@ -32,6 +33,11 @@ private:
     int width_ = 0, height_ = 0, format_ = -1;
     int frame_bytes_ = 0;
     std::vector<uint8_t> buffer_;
+    // Pictures read back from the file, one buffer each, reused once the encoder lets go.
+    struct PoolDeleter {
+        void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
+    };
+    std::unique_ptr<AVBufferPool, PoolDeleter> read_back_;
 };
 
 }  // namespace kestrel::editing

@@ -69,7 +69,7 @@ ResultCode holdLastPicture(EncodeWriter& writer, ReverseFrameStore& store, AVRat
     if (!engine::heldPastUsualLength(end_pts - last_pts, 1)) return ResultCode::Ok;
     engine::FramePtr picture = engine::makeFrame();
     if (!store.load(0, picture.get())) return ResultCode::WriteFailed;
-    return writer.writeVideo(picture.get(), end_pts - 1);
+    return writer.writeKeptVideo(picture.get(), end_pts - 1);
 }
 
 }  // namespace
@@ -181,7 +181,7 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
                 next_shown_us = shown_us[size_t(i)];
                 const int64_t pts = std::max(last_pts + 1, av_rescale_q(shown_from_us, AV_TIME_BASE_Q, av_inv_q(rate)));
                 last_pts = pts;
-                if (ResultCode rc = writer.writeVideo(frame.get(), pts); rc != ResultCode::Ok) return rc;
+                if (ResultCode rc = writer.writeKeptVideo(frame.get(), pts); rc != ResultCode::Ok) return rc;
             }
         }
         if (sound) {

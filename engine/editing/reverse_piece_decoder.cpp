@@ -60,10 +60,11 @@ bool ReversePieceDecoder::start(const std::string& path, int video, const engine
         auto worker = std::make_unique<Worker>(shape);
         worker->input = engine::MediaInput::open(path);
         if (!worker->input) return false;
-        // Several pieces decode at once: two threads each hold few pictures, and on a busy
-        // machine keep the decoders' share of the processors up beside the encoder's threads.
+        // One decoder alone gets two threads: on a busy machine they keep its share of the
+        // processors up beside the encoder's threads. Several (a piece each decodes from its
+        // own key frame) keep up with one thread each, and hold fewer pictures.
         worker->reader = engine::FrameReader::open(*worker->input, video, nullptr, engine::PictureBuffers::FfmpegPools,
-                                                   engine::DecoderThreads::Two);
+                                                   workers > 1 ? engine::DecoderThreads::One : engine::DecoderThreads::Two);
         if (!worker->reader) return false;
         workers_.push_back(std::move(worker));
     }
@@ -123,13 +124,31 @@ void ReversePieceDecoder::work(Worker& worker) {
     }
 }
 
+bool ReversePieceDecoder::keyFrameEdge(size_t cut, int64_t key_us) const {
+    // Past the next cut the pieces' edges could cross; before this one, a piece could start
+    // where the piece before starts.
+    return cut > 0 && cut + 1 < bounds_.size() && key_us != AV_NOPTS_VALUE && key_us >= bounds_[cut] &&
+           key_us < bounds_[cut + 1];
+}
+
 void ReversePieceDecoder::decode(Worker& worker, size_t piece, DecodedPiece& out) {
     const int64_t start_us = bounds_.front();
-    const int64_t piece_start = bounds_[piece - 1], piece_end = bounds_[piece];
     engine::FrameReader& reader = *worker.reader;
     AVFrame* frame = worker.frame.get();
     engine::RangeStartPictures range_start(start_us);
-    if (!reader.seekUs(piece_start)) {
+    // A cut taken from the index lies before its key frame's time where the index holds decoding
+    // times (MP4): a seek back to a key frame shown at or before the cut decodes the whole group
+    // before it again. Each piece starts at the key frame of its cut instead, and the pictures
+    // shown before that key frame go with the piece before, whose decoder reaches them anyway.
+    // Both ask the same deterministic seek, so no picture is held twice or lost.
+    int64_t piece_end = bounds_[piece];
+    if (const int64_t key_us = worker.input->seekToKeyFrameFromUs(piece_end); keyFrameEdge(piece, key_us))
+        piece_end = key_us;
+    int64_t piece_start = bounds_[piece - 1];
+    const int64_t key_us = reader.seekToKeyFrameFromUs(piece_start);
+    if (keyFrameEdge(piece - 1, key_us)) {
+        piece_start = key_us;
+    } else if (!reader.seekUs(piece_start)) {
         out.result = ResultCode::DecodeFailed;
         return;
     }

@@ -60,6 +60,9 @@ private:
     struct Worker;
     void work(Worker& worker);
     void decode(Worker& worker, size_t piece, DecodedPiece& out);
+    // Whether the key frame a seek to bounds_[cut] lands on, shown at key_us, is where the
+    // pieces on either side of that cut meet.
+    bool keyFrameEdge(size_t cut, int64_t key_us) const;
 
     const std::vector<int64_t> bounds_;
     const int64_t store_bytes_;

@@ -1,6 +1,7 @@
 // Reversed pictures keep the source's timing mirrored: every source frame once, in reverse
 // order, each shown as long as the source showed it, for a source whose pictures are held for
-// different lengths and for MPEG-TS, whose demuxer lands before the point it is asked to seek to.
+// different lengths, for MPEG-TS, whose demuxer lands before the point it is asked to seek to, and
+// for B-frames in open groups.
 #include "engine/editing/rdve.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
@@ -61,17 +62,22 @@ TEST(EditingReverse, EverySourceFrameOnceBackwardsWithItsHoldMirrored) {
         // 18 of every 25 pictures kept: the 18th is held 320 ms.
         {"variable rate", "mp4", 6.0, {"-vf", "select='lt(mod(n\\,25)\\,18)'", "-fps_mode", "vfr"}},
         {"MPEG-TS", "ts", 4.8, {}},
+        // Pictures reordered past each key frame, and open groups whose leading pictures are
+        // shown before their key frame: the pieces meet at key frames shown after the cuts.
+        {"B-frames in open groups", "mp4", 4.0, {"-x264-params", "bframes=3:b-pyramid=normal:open_gop=1"}},
     };
     TempDir dir;
+    int case_number = 0;
     for (const TimingCase& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string name = std::to_string(++case_number) + "." + c.extension;
         FixtureSpec spec;
         spec.duration_s = c.duration_s;
         spec.gop = 25;
         spec.extra_args = c.video_args;
-        const std::string source = dir.file(std::string("source.") + c.extension);
+        const std::string source = dir.file("source" + name);
         makeMedia(source, spec);
-        const std::string out = dir.file(std::string("reversed_") + c.extension + ".mp4");
+        const std::string out = dir.file("reversed" + name + ".mp4");
         ASSERT_EQ(reverse(source, out), 1);
 
         const std::vector<double> in = pictureLengths(source), got = pictureLengths(out);

@@ -24,6 +24,17 @@ bool FrameReader::seekUs(int64_t time_us) {
     return true;
 }
 
+int64_t FrameReader::seekToKeyFrameFromUs(int64_t time_us) {
+    const int64_t key_us = input_.seekToKeyFrameFromUs(time_us);
+    if (key_us == AV_NOPTS_VALUE) return key_us;
+    decoder_->flush();
+    demux_ended_ = false;
+    target_us_ = INT64_MIN;
+    av_frame_unref(last_dropped_.get());
+    av_frame_unref(next_.get());
+    return key_us;
+}
+
 int64_t FrameReader::frameTimeUs(const AVFrame* frame) const {
     return input_.toFileTimeUs(stream_index_, frame->pts);
 }

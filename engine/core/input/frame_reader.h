@@ -24,6 +24,9 @@ public:
     // last picture that starts at or before it (pictures_on_screen.h), or the first one when
     // none does.
     bool seekUs(int64_t time_us);
+    // Decodes on from the first key frame of the index at or after time_us (MediaInput::
+    // seekToKeyFrameFromUs), dropping no picture; that key frame's time, or AV_NOPTS_VALUE.
+    int64_t seekToKeyFrameFromUs(int64_t time_us);
     // 1 with a frame, 0 at the end of the stream, negative on a decoding error.
     int next(AVFrame* frame);
     // Where a frame of this stream sits on the file time line.

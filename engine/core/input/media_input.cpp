@@ -249,6 +249,35 @@ bool MediaInput::seekToReadTimesUs(int64_t time_us) {
     return seekUs(time_us);
 }
 
+int64_t MediaInput::seekToKeyFrameFromUs(int64_t time_us) {
+    if (best_video_ < 0 || counted_step_ > 0 || stamped_per_packet_ || (format_->iformat->flags & AVFMT_TS_DISCONT))
+        return AV_NOPTS_VALUE;
+    if (!seekForwardOnceUs(time_us)) return AV_NOPTS_VALUE;
+    PacketPtr packet = makePacket();
+    for (int read = 0; read < 512; ++read) {
+        if (readPacket(packet.get()) < 0) return AV_NOPTS_VALUE;
+        if (packet->stream_index != best_video_) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        const int64_t pts = packet->pts;
+        av_packet_unref(packet.get());
+        if (!key || pts == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
+        // Landing is deterministic: the same seek lands there again.
+        return seekForwardOnceUs(time_us) ? toFileTimeUs(best_video_, pts) : AV_NOPTS_VALUE;
+    }
+    return AV_NOPTS_VALUE;
+}
+
+bool MediaInput::seekForwardOnceUs(int64_t time_us) {
+    const int64_t target = time_us + start_time_us_;
+    const int rc = avformat_seek_file(format_.get(), -1, target, target, INT64_MAX, 0);
+    read_since_seek_ = true;  // where reading goes on is known only after a seek that worked
+    ahead_.clear();
+    return rc >= 0;
+}
+
 bool MediaInput::seekOnceUs(int64_t time_us) {
     int64_t target = time_us + start_time_us_;
     int rc = avformat_seek_file(format_.get(), -1, INT64_MIN, target, target, 0);

@@ -64,6 +64,13 @@ public:
     // second or more before time_us will do, reordering moving a picture by a few at most.
     // Other files: seekUs.
     bool seekToReadTimesUs(int64_t time_us);
+    // Seeks to the first key frame the demuxer's index holds at or after time_us (a time taken
+    // from that index: MP4's are decoding times), without stepping back: decoding from there
+    // gives every picture shown from that key frame on. Returns the key frame's time (file time
+    // line), or AV_NOPTS_VALUE where the seek fails or lands on no key frame, or the file has
+    // no index to seek by (MPEG program and transport streams, raw streams); where to read next
+    // is then unknown until the next seek.
+    int64_t seekToKeyFrameFromUs(int64_t time_us);
     // Next packet of any stream: 0, AVERROR_EOF or another error. An MPEG video picture the
     // container stored without its presentation time gets it (see timeUnstampedPicture); a sound
     // frame of an MPEG stream given the time of the frame after it gets its own (see
@@ -77,6 +84,7 @@ public:
 private:
     MediaInput() = default;
     bool seekOnceUs(int64_t time_us);
+    bool seekForwardOnceUs(int64_t time_us);
     bool rewind();
     // Whether the packet read next is the file's first (by time): a demuxer that seeks by its
     // pictures' index (Matroska's cues) can land past sound stored before the first picture.

@@ -60,8 +60,11 @@ std::unique_ptr<StreamEncoder> StreamEncoder::openVideo(const VideoEncodeParams&
     if (params.few_pictures_held && std::string(params.codec->name) == "libx264") {
         // Six frame threads (unless the caller chose) and an 8-picture look-ahead hold about a
         // third of what x264's defaults hold at 1080p, at twice the speed of sliced threads.
+        // The look-ahead runs on a thread of its own behind a two-picture queue (some 16 MB at
+        // 1080p, the same bytes out): run on the caller's thread it kept that thread busy most
+        // of the time, and the frame threads waited on it.
         if (params.threads <= 0) ctx->thread_count = 6;
-        av_opt_set(ctx->priv_data, "x264-params", "sync-lookahead=0", 0);
+        av_opt_set(ctx->priv_data, "x264-params", "sync-lookahead=2", 0);
         av_opt_set_int(ctx->priv_data, "rc-lookahead", 8, 0);
     }
     // x265 prints its banner and statistics to the console itself unless told otherwise.

@@ -72,6 +72,17 @@ ResultCode holdLastPicture(EncodeWriter& writer, ReverseFrameStore& store, AVRat
     return writer.writeKeptVideo(picture.get(), end_pts - 1);
 }
 
+// count samples of the source's sound from from_us, turned round when reversed.
+void readSound(SoundReader& sound, int64_t from_us, int count, int channels, bool reversed, std::vector<float>& samples) {
+    samples.resize(static_cast<size_t>(count) * channels);
+    sound.read(from_us, count, samples.data());
+    if (!reversed) return;
+    for (int a = 0, b = count - 1; a < b; ++a, --b)
+        std::swap_ranges(samples.begin() + static_cast<long>(a) * channels,
+                         samples.begin() + static_cast<long>(a + 1) * channels,
+                         samples.begin() + static_cast<long>(b) * channels);
+}
+
 }  // namespace
 
 ResultCode ReverseJob::run() {
@@ -166,6 +177,29 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     const int64_t length_us = end_us - start_us;
     for (size_t piece = bounds.size() - 1; piece > 0; --piece) {
         int64_t piece_start = bounds[piece - 1], piece_end = bounds[piece];
+        // The piece's sound is read (and turned round) at once, then coded a share at a time
+        // between its pictures: coded whole between two pieces it left the picture coder's
+        // threads without work for that long.
+        int sound_count = 0, sound_written = 0;
+        auto writeSoundUpTo = [&](int upto) {
+            const int n = upto - sound_written;
+            if (n <= 0) return ResultCode::Ok;
+            const ResultCode rc = writer.writeAudio(samples.data() + static_cast<size_t>(sound_written) * writer.channels(), n);
+            sound_written = upto;
+            return rc;
+        };
+        if (sound) {
+            // The output span of this piece, in samples of the output time line.
+            int64_t out_from = av_rescale(end_us - piece_end, writer.sampleRate(), 1000000);
+            int64_t out_to = av_rescale(end_us - piece_start, writer.sampleRate(), 1000000);
+            sound_count = static_cast<int>(std::max<int64_t>(0, out_to - std::max(out_from, samples_out)));
+            if (s.audio_mode == 2)
+                readSound(*sound, std::max(start_us, end_us - av_rescale(out_to, 1000000, writer.sampleRate())),
+                          sound_count, writer.channels(), true, samples);
+            else
+                readSound(*sound, start_us + av_rescale(samples_out, 1000000, writer.sampleRate()), sound_count,
+                          writer.channels(), false, samples);
+        }
         if (pieces) {
             if (decoded) pieces->giveBack(std::move(decoded));
             decoded = pieces->take(piece);
@@ -174,7 +208,8 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
             pictures_decoded += decoded->pictures_decoded;
             ReverseFrameStore& store = decoded->store;
             const std::vector<int64_t>& shown_us = decoded->shown_us;  // when each stored picture is shown in the source
-            for (int i = store.count() - 1; i >= 0; --i) {
+            const int count = store.count();
+            for (int i = count - 1; i >= 0; --i) {
                 if (stopRequested()) return ResultCode::Stopped;
                 if (!store.load(i, frame.get())) return ResultCode::WriteFailed;
                 const int64_t shown_from_us = end_us - next_shown_us;
@@ -182,28 +217,13 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
                 const int64_t pts = std::max(last_pts + 1, av_rescale_q(shown_from_us, AV_TIME_BASE_Q, av_inv_q(rate)));
                 last_pts = pts;
                 if (ResultCode rc = writer.writeKeptVideo(frame.get(), pts); rc != ResultCode::Ok) return rc;
+                if (ResultCode rc = writeSoundUpTo(static_cast<int>(int64_t(sound_count) * (count - i) / count));
+                    rc != ResultCode::Ok)
+                    return rc;
             }
         }
-        if (sound) {
-            // The output span of this piece, in samples of the output time line.
-            int64_t out_from = av_rescale(end_us - piece_end, writer.sampleRate(), 1000000);
-            int64_t out_to = av_rescale(end_us - piece_start, writer.sampleRate(), 1000000);
-            int n = static_cast<int>(std::max<int64_t>(0, out_to - std::max(out_from, samples_out)));
-            int channels = writer.channels();
-            samples.resize(static_cast<size_t>(n) * channels);
-            if (s.audio_mode == 2) {
-                int64_t from_us = end_us - av_rescale(out_to, 1000000, writer.sampleRate());
-                sound->read(std::max(start_us, from_us), n, samples.data());
-                for (int a = 0, b = n - 1; a < b; ++a, --b)
-                    std::swap_ranges(samples.begin() + static_cast<long>(a) * channels,
-                                     samples.begin() + static_cast<long>(a + 1) * channels,
-                                     samples.begin() + static_cast<long>(b) * channels);
-            } else {
-                sound->read(start_us + av_rescale(samples_out, 1000000, writer.sampleRate()), n, samples.data());
-            }
-            if (ResultCode rc = writer.writeAudio(samples.data(), n); rc != ResultCode::Ok) return rc;
-            samples_out += n;
-        }
+        if (ResultCode rc = writeSoundUpTo(sound_count); rc != ResultCode::Ok) return rc;
+        samples_out += sound_count;
         double done = double(end_us - piece_start) / double(length_us);
         setProgress(done);
         progress_.store(std::min(99.9, done * 100.0), std::memory_order_relaxed);

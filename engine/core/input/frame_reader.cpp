@@ -16,23 +16,22 @@ std::unique_ptr<FrameReader> FrameReader::open(MediaInput& input, int stream_ind
 
 bool FrameReader::seekUs(int64_t time_us) {
     if (!input_.seekUs(time_us)) return false;
-    decoder_->flush();
-    demux_ended_ = false;
-    target_us_ = time_us;
-    av_frame_unref(last_dropped_.get());
-    av_frame_unref(next_.get());
+    restartAfterSeek(time_us);
     return true;
 }
 
 int64_t FrameReader::seekToKeyFrameFromUs(int64_t time_us) {
     const int64_t key_us = input_.seekToKeyFrameFromUs(time_us);
-    if (key_us == AV_NOPTS_VALUE) return key_us;
+    if (key_us != AV_NOPTS_VALUE) restartAfterSeek(INT64_MIN);
+    return key_us;
+}
+
+void FrameReader::restartAfterSeek(int64_t target_us) {
     decoder_->flush();
     demux_ended_ = false;
-    target_us_ = INT64_MIN;
+    target_us_ = target_us;
     av_frame_unref(last_dropped_.get());
     av_frame_unref(next_.get());
-    return key_us;
 }
 
 int64_t FrameReader::frameTimeUs(const AVFrame* frame) const {

@@ -38,6 +38,9 @@ public:
 private:
     FrameReader(MediaInput& input, int stream_index) : input_(input), stream_index_(stream_index) {}
     int decodeOne(AVFrame* frame);
+    // A seek done: the decoder starts afresh and nothing read before it is returned.
+    // target_us INT64_MIN returns every picture from the key frame on.
+    void restartAfterSeek(int64_t target_us);
     // After a seek, the picture on screen at the target: the latest one that starts at or before
     // it; the picture decoded after it waits in next_.
     int pictureAtTarget(AVFrame* frame);

@@ -141,7 +141,8 @@ int EncodeWriter::channels() const { return audio_ ? audio_->context()->ch_layou
 
 ResultCode EncodeWriter::begin() {
     if (!video_ && !audio_) return ResultCode::NoStream;
-    return output_->writeHeader() < 0 ? ResultCode::WriteFailed : ResultCode::Ok;
+    const int rc = output_->writeHeader();
+    return rc < 0 ? engine::writeFailure(rc) : ResultCode::Ok;
 }
 
 ResultCode EncodeWriter::drain(engine::StreamEncoder& encoder, int stream_index) {
@@ -151,7 +152,7 @@ ResultCode EncodeWriter::drain(engine::StreamEncoder& encoder, int stream_index)
         if (rc < 0) return ResultCode::EncodeFailed;
         rc = output_->write(packet_.get(), stream_index, encoder.context()->time_base);
         av_packet_unref(packet_.get());
-        if (rc < 0) return ResultCode::WriteFailed;
+        if (rc < 0) return engine::writeFailure(rc);
     }
 }
 
@@ -312,7 +313,7 @@ ResultCode EncodeWriter::finish() {
     }
     int rc = output_->finish();
     output_.reset();
-    return rc < 0 ? ResultCode::WriteFailed : ResultCode::Ok;
+    return rc < 0 ? engine::writeFailure(rc) : ResultCode::Ok;
 }
 
 }  // namespace kestrel::editing

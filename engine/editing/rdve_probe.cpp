@@ -9,6 +9,7 @@
 #include "engine/editing/rdve.h"
 #include "engine/editing/rdve_result.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -71,8 +72,12 @@ int32_t writePng(const AVFrame* picture, const char* path) {
     FILE* out = std::fopen(file.temporaryPath().c_str(), "wb");
     if (!out) return result(ResultCode::WriteFailed);
     bool written = std::fwrite(packet->data, 1, packet->size, out) == static_cast<size_t>(packet->size);
-    written = std::fclose(out) == 0 && written;
-    if (!written) return result(ResultCode::WriteFailed);
+    int write_errno = written ? 0 : errno;
+    if (std::fclose(out) != 0 && written) {
+        written = false;
+        write_errno = errno;
+    }
+    if (!written) return result(engine::writeFailure(AVERROR(write_errno)));
     return result(file.commit());
 }
 

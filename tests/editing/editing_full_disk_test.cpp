@@ -1,6 +1,7 @@
 // The editing engine's writers on a full disk: an export of a virtual video (movie, GIF, still
-// picture), the reverse encoder (its spill file included) and a PNG snapshot each return a
-// failure code, never hang, and leave nothing in the output folder.
+// picture), the reverse encoder (its spill file included) and a PNG snapshot each say the disk is
+// full (the reverse's spill file, in the temporary folder, fails as a plain write), never hang,
+// and leave nothing in the output folder.
 #include "engine/core/result_code.h"
 #include "engine/editing/rdve.h"
 #include "tests/editing/editing_test_helpers.h"
@@ -15,6 +16,7 @@
 namespace kestrel::test {
 namespace {
 
+const int kDiskFull = engine::toInt(engine::ResultCode::DiskFull);
 const int kWriteFailed = engine::toInt(engine::ResultCode::WriteFailed);
 
 std::string outFolder(const TempDir& dir, const std::string& name) {
@@ -44,7 +46,7 @@ TEST(EditingFullDisk, ExportFailsWithoutLeavingFiles) {
             const int result = rdVEEditMedia(video);
             rdVEVirtualVideoDestory(video);
             return result;
-        }, kWriteFailed);
+        }, kDiskFull);
     }
 }
 
@@ -65,7 +67,7 @@ TEST(EditingFullDisk, ReverseAndSnapshotFailWithoutLeavingFiles) {
             const int result = rdVEMediaReverseEncode(reverse);
             rdVEMediaReverseClose(reverse);
             return result;
-        }, kWriteFailed);
+        }, kDiskFull, kWriteFailed);  // the pictures waiting to be coded backwards spill to the temporary folder
     }
 
     const std::string folder = outFolder(dir, "snapshot");
@@ -75,7 +77,7 @@ TEST(EditingFullDisk, ReverseAndSnapshotFailWithoutLeavingFiles) {
         const int result = rdVEMediaSnapshot(snapshot, 1, 500000, 320, 240, output.c_str());
         rdVEMediaSnapshotClose(snapshot);
         return result;
-    }, kWriteFailed);
+    }, kDiskFull);
 }
 
 }  // namespace

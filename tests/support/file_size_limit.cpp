@@ -119,6 +119,11 @@ FullDiskRun runOnFullDisk(const std::string& output_folder, long bytes, const st
 
 void expectCleanFailureOnFullDisk(const std::string& output_folder, const std::string& output,
                                   const std::function<int()>& work, int failure_code) {
+    expectCleanFailureOnFullDisk(output_folder, output, work, failure_code, failure_code);
+}
+
+void expectCleanFailureOnFullDisk(const std::string& output_folder, const std::string& output,
+                                  const std::function<int()>& work, int failure_code, int size_limit_code) {
     const SameHeapContent same_heap;
     // With room the same work succeeds: the failures below are the full disk's. Twice, the same
     // size: room for all but the last bytes is that only if each run writes the same file.
@@ -147,7 +152,8 @@ void expectCleanFailureOnFullDisk(const std::string& output_folder, const std::s
         SCOPED_TRACE(std::string(room.name) + ", " + std::to_string(room.bytes) + " of " + std::to_string(full_size) + " bytes");
         FullDiskRun run = runOnFullDisk(output_folder, room.bytes, work, room.kind);
         ASSERT_TRUE(run.finished) << run.failure;
-        EXPECT_EQ(run.result, failure_code);
+        // Where no tmpfs could be mounted the small room is a size limit too.
+        EXPECT_EQ(run.result, run.tmpfs ? failure_code : size_limit_code);
         EXPECT_EQ(run.entries, std::vector<std::string>{});
         EXPECT_TRUE(std::filesystem::is_empty(output_folder));
     }

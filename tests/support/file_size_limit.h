@@ -45,5 +45,9 @@ FullDiskRun runOnFullDisk(const std::string& output_folder, long bytes, const st
 // but the last bytes) and expects `failure_code`, no hang and nothing left in the folder.
 void expectCleanFailureOnFullDisk(const std::string& output_folder, const std::string& output,
                                   const std::function<int()>& work, int failure_code);
+// The same, for work that also writes a temporary file elsewhere: the size limit stops that
+// file too (the tmpfs only the output), which may fail first with `size_limit_code`.
+void expectCleanFailureOnFullDisk(const std::string& output_folder, const std::string& output,
+                                  const std::function<int()>& work, int failure_code, int size_limit_code);
 
 }  // namespace kestrel::test

@@ -4,6 +4,7 @@
 #include "export/ui/start_export_window_controller.h"
 #include "services/language.h"
 #include "tests/support/ffprobe.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -250,7 +251,8 @@ TEST_F(GifWindow, StopEndsStoppedWithNothingLeftInEveryMode) {
 }
 
 TEST_F(GifWindow, FailuresEndTheDialogWithAMessageAndNoFile) {
-    // An empty range, and a file that is no video: each ends failed, never done, never running.
+    // An empty range, a file that is no video and a full disk: each ends failed, never done, never
+    // running.
     {
         auto view = open(clip("short.mp4", 2), -1);
         setTime(view->endTextBgView, 1000);
@@ -274,6 +276,26 @@ TEST_F(GifWindow, FailuresEndTheDialogWithAMessageAndNoFile) {
             ASSERT_EQ(alerts_.size(), 1);
             EXPECT_EQ(alerts_.first(), services::localized("gif_miker_CannotOpen"));
             EXPECT_FALSE(dialog->openBtn->isVisibleTo(dialog));
+        }
+    }
+    alerts_.clear();
+    {
+        // A disk with no room left: the GIF says so; the stills, each written whole or not at
+        // all, say they cannot be written there (they said done, every picture cut off).
+        const std::string video = clip("full.mp4", 2);
+        for (const auto& [tab, reason] : {std::pair<qint64, const char*>{0, "FailureDiskFull"}, {-1, "gif_miker_FolderFailed"}}) {
+            alerts_.clear();
+            auto view = open(video, tab);
+            exportkit::StartExportWindowController* dialog = nullptr;
+            {
+                kestrel::test::ScopedFileSizeLimit full(1024);
+                dialog = exportAndWait(*view);
+            }
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_EQ(alerts_.size(), 1) << "tab " << tab << ", left: " << entries().join(",").toStdString();
+            EXPECT_EQ(alerts_.first(), services::localized(reason)) << "tab " << tab;
+            EXPECT_FALSE(dialog->openBtn->isVisibleTo(dialog));
+            EXPECT_TRUE(entries().isEmpty()) << "tab " << tab << ": " << entries().join(",").toStdString();
         }
     }
     alerts_.clear();

@@ -1,6 +1,7 @@
 #include "tools/collage/collage_filter_window.h"
 #include "tools/collage/filter_preview_panel.h"
 
+#include "platform/atomic_write.h"
 #include "services/download_manager.h"
 #include "services/language.h"
 #include "session/edit/collage_composition.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace kestrel::tools::collage {
@@ -28,13 +28,9 @@ using services::localized;
 bool copyWhole(const QString& from, const QString& to) {
     QFile in(from);
     if (to.isEmpty() || !in.open(QIODevice::ReadOnly)) return false;
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    if (out.write(in.readAll()) < 0) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) return false;
+    return platform::writeFileAtomically(to, bytes);
 }
 
 }  // namespace

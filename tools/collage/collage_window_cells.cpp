@@ -1,4 +1,5 @@
 // The collage window's layouts, aspect, border and cells.
+#include "platform/atomic_image_write.h"
 #include "services/folders.h"
 #include "services/help_class.h"
 #include "services/language.h"
@@ -19,7 +20,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSlider>
 
 namespace kestrel::tools::collage {
@@ -42,16 +42,6 @@ QIcon layoutIcon(const Layout& layout, QSize size) {
     if (!lines.isNull()) painter.drawImage(QRect(QPoint(0, 0), size), lines);
     painter.end();
     return QIcon(QPixmap::fromImage(face));
-}
-
-bool writePng(const QImage& image, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 }  // namespace
@@ -115,7 +105,7 @@ void CollageWindowController::redrawBorder() {
     } else if (path == borderPath_ && QFileInfo::exists(path)) {
         return;
     } else {
-        borderPath_ = writePng(picture, path) ? path : QString();
+        borderPath_ = platform::saveImageAtomically(picture, path, "PNG") ? path : QString();
     }
     // One picture per window: the one it no longer shows goes (the preview is rebuilt from the new one).
     if (!previous.isEmpty() && previous != borderPath_) QFile::remove(previous);

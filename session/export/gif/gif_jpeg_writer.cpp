@@ -1,8 +1,9 @@
 #include "session/export/gif/gif_jpeg_writer.h"
 
 #include "engine/core/ff_handles.h"
+#include "platform/atomic_write.h"
 
-#include <QSaveFile>
+#include <QByteArray>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -48,10 +49,8 @@ bool writeJpegFile(const QString& path, const uint8_t* bgra, int width, int heig
     if (avcodec_send_frame(ctx.get(), frame.get()) < 0 || avcodec_send_frame(ctx.get(), nullptr) < 0) return false;
     if (avcodec_receive_packet(ctx.get(), packet.get()) < 0) return false;
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(reinterpret_cast<const char*>(packet->data), packet->size) != packet->size) return false;
-    return file.commit();
+    // QSaveFile alone would rename a picture cut off by a full disk into place.
+    return platform::writeFileAtomically(path, QByteArray(reinterpret_cast<const char*>(packet->data), packet->size));
 }
 
 }  // namespace kestrel::session

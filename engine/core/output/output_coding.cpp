@@ -1,0 +1,69 @@
+#include "engine/core/output/output_coding.h"
+
+extern "C" {
+#include <libavutil/mathematics.h>
+}
+#include <array>
+
+namespace kestrel::engine {
+
+namespace {
+
+// The rates an MPEG-1/2 sequence header can state without extension fields.
+constexpr std::array<AVRational, 8> kMpegRates{{{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001},
+                                                {30, 1}, {50, 1}, {60000, 1001}, {60, 1}}};
+
+bool isMpeg12(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO; }
+
+}  // namespace
+
+bool codesFields(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_H264; }
+
+AVRational rateTheCodecStores(AVCodecID codec, AVRational rate) {
+    if (!isMpeg12(codec) || rate.num <= 0 || rate.den <= 0) return rate;
+    for (const AVRational& allowed : kMpegRates)
+        if (av_cmp_q(allowed, rate) >= 0) return allowed;
+    return kMpegRates.back();
+}
+
+AVFieldOrder reversedFieldOrder(AVFieldOrder order) {
+    switch (order) {
+        case AV_FIELD_TT: return AV_FIELD_BB;
+        case AV_FIELD_BB: return AV_FIELD_TT;
+        case AV_FIELD_TB: return AV_FIELD_BT;
+        case AV_FIELD_BT: return AV_FIELD_TB;
+        default: return order;
+    }
+}
+
+const char* deinterlaceFilter() { return "bwdif=mode=send_frame:parity=auto:deint=interlaced"; }
+
+OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask) {
+    OutputCoding out;
+    out.as_source = ask.source_codec && source.codec != AV_CODEC_ID_NONE;
+    out.codec = out.as_source ? source.codec : ask.codec;
+    out.source = source;
+    if (out.as_source) {
+        out.width = source.width;
+        out.height = source.height;
+        out.sample_aspect = source.sample_aspect;
+    }
+    // Fields survive only where every line reaches the encoder where it was, and the encoder
+    // codes them as fields; anywhere else a woven frame shows two moments at once (combs).
+    const bool keeps_fields = source.interlaced() && ask.lines_kept && !ask.stills && codesFields(out.codec);
+    out.deinterlace = source.interlaced() && !keeps_fields;
+    if (keeps_fields) {
+        // Read as SourceCoding::topFieldFirst reads it, so every path agrees on a swapped order.
+        const bool top_first = source.topFieldFirst() != ask.reversed;
+        out.field_order = top_first ? AV_FIELD_TT : AV_FIELD_BB;
+    } else {
+        out.field_order = AV_FIELD_PROGRESSIVE;
+    }
+    const AVRational wanted = ask.frame_rate.num > 0 ? ask.frame_rate : source.frame_rate;
+    out.frame_rate = rateTheCodecStores(out.codec, wanted);
+    out.source.field_order = out.field_order;
+    out.source.frame_rate = out.frame_rate;
+    return out;
+}
+
+}  // namespace kestrel::engine

@@ -1,0 +1,74 @@
+#pragma once
+// What an output that codes a source's pictures again keeps of the source's coding: its codec,
+// stored size and pixel shape, its fields (kept, in the order the output shows them, or made
+// into whole pictures before any picture work), and its rate. Every path that codes pictures
+// again (cuts, merges, removes and joins, the reverse, the compositor, stills and GIFs) asks
+// here, from the one description of the source's coding (source_coding.h), so that a new kind
+// of source is met the same way everywhere.
+extern "C" {
+#include <libavcodec/codec_id.h>
+#include <libavutil/rational.h>
+}
+
+#include "engine/core/input/source_coding.h"
+
+namespace kestrel::engine {
+
+// What the path does with the pictures.
+struct CodingAsk {
+    // The source's codec is wanted ("Original", Keep Original) and the output's container
+    // holds it.
+    bool source_codec = false;
+    // The encoder gets the source's pictures at their stored size with their lines where they
+    // were: no scaling, turn, composing or per-line work. Only such a path can keep fields.
+    bool lines_kept = false;
+    // The pictures are shown in reverse order, so each frame's two fields swap in time.
+    bool reversed = false;
+    // The output holds single pictures (stills, GIF frames), which carry no fields.
+    bool stills = false;
+    // The codec written when it is not the source's (AV_CODEC_ID_NONE: the container's).
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    // The rate the path shows pictures at (a speed change's), {0, 1}: the source's.
+    AVRational frame_rate{0, 1};
+};
+
+struct OutputCoding {
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    // Coded as the source: at its stored size and pixel shape, at its rates (codeAsSource with
+    // `source` below).
+    bool as_source = false;
+    int width = 0, height = 0;
+    AVRational sample_aspect{1, 1};
+    // The source is interlaced and its fields cannot be kept: its pictures are made whole
+    // (deinterlaceFilter) before the path's own picture work, one per frame at the source's rate.
+    bool deinterlace = false;
+    // How the output's pictures are coded and marked: progressive, or the fields' order as the
+    // output shows them (AV_FIELD_TT or AV_FIELD_BB).
+    AVFieldOrder field_order = AV_FIELD_PROGRESSIVE;
+    // A rate the codec can store, at or above the rate asked for, so no picture is lost.
+    AVRational frame_rate{0, 1};
+    // The source's coding with the output's field order and rate: what codeAsSource takes.
+    SourceCoding source;
+
+    bool interlaced() const { return field_order == AV_FIELD_TT || field_order == AV_FIELD_BB; }
+};
+
+OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask);
+
+// Whether the codec's encoder codes interlaced pictures as fields (MPEG-2, H.264).
+bool codesFields(AVCodecID codec);
+
+// A rate the codec can store: MPEG-1/2 hold only the rates of their table, and take the lowest
+// one at or above `rate` (the highest where none is), so every picture keeps its time; other
+// codecs take the rate as it is.
+AVRational rateTheCodecStores(AVCodecID codec, AVRational rate);
+
+// The field order a frame of `order` shows when frames are played backwards: its later field
+// comes first.
+AVFieldOrder reversedFieldOrder(AVFieldOrder order);
+
+// libavfilter text that makes interlaced pictures whole: one picture per frame, at the frame's
+// rate, each field's order read from the frame (progressive frames pass as they are).
+const char* deinterlaceFilter();
+
+}  // namespace kestrel::engine

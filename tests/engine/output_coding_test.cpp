@@ -1,0 +1,90 @@
+// What an output coded again keeps of its source: fields kept only where the lines reach the
+// encoder unmoved and the codec codes fields, their order turned round by a reverse, rates an
+// MPEG-2 header can state.
+#include "engine/core/output/output_coding.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrel::test {
+namespace {
+
+using engine::CodingAsk;
+using engine::decideOutputCoding;
+
+engine::SourceCoding dvdTopFirst() {
+    engine::SourceCoding dvd;
+    dvd.codec = AV_CODEC_ID_MPEG2VIDEO;
+    dvd.width = 720;
+    dvd.height = 576;
+    dvd.sample_aspect = {64, 45};
+    dvd.field_order = AV_FIELD_TT;
+    dvd.frame_rate = {25, 1};
+    dvd.bit_rate = 4'500'000;
+    return dvd;
+}
+
+TEST(OutputCoding, FieldsKeptOnlyWhereLinesReachTheEncoderUnmoved) {
+    struct Case {
+        const char* what;
+        CodingAsk ask;
+        AVFieldOrder order;
+        bool deinterlace;
+    };
+    const Case cases[] = {
+        {"as the source", {.source_codec = true, .lines_kept = true}, AV_FIELD_TT, false},
+        {"reversed as the source", {.source_codec = true, .lines_kept = true, .reversed = true}, AV_FIELD_BB, false},
+        {"scaled", {.source_codec = true, .lines_kept = false}, AV_FIELD_PROGRESSIVE, true},
+        {"stills", {.lines_kept = true, .stills = true, .codec = AV_CODEC_ID_MJPEG}, AV_FIELD_PROGRESSIVE, true},
+        {"a codec without fields", {.lines_kept = true, .codec = AV_CODEC_ID_VP9}, AV_FIELD_PROGRESSIVE, true},
+        {"H.264 at the stored size", {.lines_kept = true, .codec = AV_CODEC_ID_H264}, AV_FIELD_TT, false},
+    };
+    for (const Case& c : cases) {
+        const engine::OutputCoding out = decideOutputCoding(dvdTopFirst(), c.ask);
+        EXPECT_EQ(out.field_order, c.order) << c.what;
+        EXPECT_EQ(out.deinterlace, c.deinterlace) << c.what;
+        EXPECT_EQ(out.source.field_order, c.order) << c.what;
+    }
+    engine::SourceCoding bottom_first = dvdTopFirst();
+    bottom_first.field_order = AV_FIELD_BB;
+    EXPECT_EQ(decideOutputCoding(bottom_first, {.source_codec = true, .lines_kept = true, .reversed = true}).field_order,
+              AV_FIELD_TT);
+    engine::SourceCoding progressive = dvdTopFirst();
+    progressive.field_order = AV_FIELD_PROGRESSIVE;
+    EXPECT_FALSE(decideOutputCoding(progressive, {.source_codec = false, .codec = AV_CODEC_ID_H264}).deinterlace);
+}
+
+TEST(OutputCoding, AsTheSourceKeepsCodecSizeAndPixelShape) {
+    const engine::OutputCoding out = decideOutputCoding(dvdTopFirst(), {.source_codec = true, .lines_kept = true});
+    EXPECT_EQ(out.codec, AV_CODEC_ID_MPEG2VIDEO);
+    EXPECT_TRUE(out.as_source);
+    EXPECT_EQ(out.width, 720);
+    EXPECT_EQ(out.height, 576);
+    EXPECT_EQ(av_cmp_q(out.sample_aspect, AVRational{64, 45}), 0);
+    EXPECT_EQ(out.source.bit_rate, 4'500'000);
+    const engine::OutputCoding other = decideOutputCoding(dvdTopFirst(), {.codec = AV_CODEC_ID_H264});
+    EXPECT_EQ(other.codec, AV_CODEC_ID_H264);
+    EXPECT_FALSE(other.as_source);
+}
+
+TEST(OutputCoding, MpegRatesAreOnesItsHeaderStates) {
+    struct Case {
+        AVRational asked, stored;
+    } const cases[] = {
+        {{75, 2}, {50, 1}},          // 25/s at speed 1.5: no picture lost
+        {{30000, 1001}, {30000, 1001}},
+        {{2997, 100}, {30, 1}},     // not a rate of the table: the next one up
+        {{12, 1}, {24000, 1001}},
+        {{120, 1}, {60, 1}},
+    };
+    for (const Case& c : cases) {
+        const AVRational got = engine::rateTheCodecStores(AV_CODEC_ID_MPEG2VIDEO, c.asked);
+        EXPECT_EQ(av_cmp_q(got, c.stored), 0) << c.asked.num << "/" << c.asked.den << " -> " << got.num << "/" << got.den;
+    }
+    EXPECT_EQ(av_cmp_q(engine::rateTheCodecStores(AV_CODEC_ID_H264, {75, 2}), AVRational{75, 2}), 0);
+    const engine::OutputCoding fast =
+        decideOutputCoding(dvdTopFirst(), {.source_codec = true, .lines_kept = true, .frame_rate = {75, 2}});
+    EXPECT_EQ(av_cmp_q(fast.frame_rate, AVRational{50, 1}), 0);
+}
+
+}  // namespace
+}  // namespace kestrel::test

@@ -72,7 +72,7 @@ TEST(OutputCoding, MpegRatesAreOnesItsHeaderStates) {
     } const cases[] = {
         {{75, 2}, {50, 1}},          // 25/s at speed 1.5: no picture lost
         {{30000, 1001}, {30000, 1001}},
-        {{2997, 100}, {30, 1}},     // not a rate of the table: the next one up
+        {{2997, 100}, {30000, 1001}},  // not a rate of the table: the next one up
         {{12, 1}, {24000, 1001}},
         {{120, 1}, {60, 1}},
     };

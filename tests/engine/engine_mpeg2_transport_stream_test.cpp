@@ -1,10 +1,12 @@
-// Ranges of a DVB recording (MPEG-2 with MP2 in a transport stream) or of an AVCHD camcorder's
-// .mts (H.264 1080i with AC-3) merged, or a range removed, without a codec asked, as the cutters
-// and the joiner ask it: the whole groups of pictures are copied, only the pictures at the ranges'
-// ends coded again as the source is coded (its size, pixel shape, field order and rate), and the
-// sound copied beside its pictures.
+// Ranges of a DVB recording (MPEG-2 with MP2 in a transport stream), of an AVCHD camcorder's .mts
+// (H.264 1080i with AC-3) or of an IPTV recording (H.264 with AAC) merged, a range removed, or a
+// range joined to a whole file, without a codec asked, as the cutters and the joiner ask it: the
+// whole groups of pictures are copied, only the pictures at the ranges' ends coded again as the
+// source is coded (its size, pixel shape, field order and rate), and the sound copied beside its
+// pictures, with no hole where the pieces meet.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSet>
 #include <QString>
 #include <algorithm>
@@ -129,6 +131,7 @@ struct RangesCase {
     std::vector<std::pair<double, double>> ranges_s;  // an end of 0: to the file's end
     const char* extension = "ts";                     // "mpg": the same streams copied into a program stream
     const char* row = "mpeg2_transport_stream";
+    bool second_file = false;  // the ranges after the first from a copy of the file, as joined clips
 };
 
 void PrintTo(const RangesCase& c, std::ostream* out) { *out << c.name; }
@@ -151,10 +154,15 @@ TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
             << printed;
         source = program;
     }
+    std::string second = source;
+    if (c.second_file) {
+        second = dir.file(std::string("second.") + c.extension);
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(source), QString::fromStdString(second)));
+    }
     const std::string out = dir.file(std::string("joined.") + c.extension);
     std::vector<ClipRequest> clips;
     for (const auto& [start_s, end_s] : c.ranges_s)
-        clips.push_back({source, int64_t(std::llround(start_s * 1e6)), int64_t(std::llround(end_s * 1e6))});
+        clips.push_back({clips.empty() ? source : second, int64_t(std::llround(start_s * 1e6)), int64_t(std::llround(end_s * 1e6))});
     ASSERT_EQ(runJoin(clips, out), 1);
     EXPECT_TRUE(decodesCleanly(out));
     for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
@@ -197,6 +205,11 @@ TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
     for (const std::string& hash : out_sound) copied += std::find(source_sound.begin(), source_sound.end(), hash) != source_sound.end();
     EXPECT_EQ(copied, int(out_sound.size()));
 
+    // No hole where the pieces meet, looked at in windows of 10 ms.
+    const SoundLevels junctions = soundLevels(out, 0, 0.01);
+    ASSERT_TRUE(junctions.error.empty()) << junctions.error;
+    EXPECT_TRUE(soundThroughout(junctions, 0.02, junctions.durationS() - 0.02)) << junctions.describe();
+
     // Each piece's sound beside its pictures, a few pictures in. Its frames, copied whole, follow on
     // from the piece before with no hole: moved by up to half a frame (MP2 at 48 kHz: 12 ms, AC-3 16 ms).
     const double half_frame_s = soundFrameSeconds(source) / 2 + 0.0005;
@@ -222,6 +235,14 @@ INSTANTIATE_TEST_SUITE_P(Mpeg2, TransportStreamRanges,
 INSTANTIATE_TEST_SUITE_P(AvchdH264, TransportStreamRanges,
                          ::testing::Values(RangesCase{"merged", {{0.3, 1.5}, {1.6, 2.9}}, "mts", "avchd_h264_1080i"},
                                            RangesCase{"removed", {{0.0, 0.9}, {1.7, 0.0}}, "mts", "avchd_h264_1080i"}),
+                         [](const ::testing::TestParamInfo<RangesCase>& info) { return std::string(info.param.name); });
+
+// Groups of half a second (12 pictures), AAC sound in ADTS: each range holds whole groups and ends
+// inside others; the joined case is the joiner's ranged clip followed by a whole file.
+INSTANTIATE_TEST_SUITE_P(H264Aac, TransportStreamRanges,
+                         ::testing::Values(RangesCase{"merged", {{0.3, 1.5}, {1.6, 2.9}}, "ts", "mpegts_h264_aac"},
+                                           RangesCase{"removed", {{0.0, 0.9}, {1.7, 0.0}}, "ts", "mpegts_h264_aac"},
+                                           RangesCase{"joined", {{0.7, 2.1}, {0.0, 0.0}}, "ts", "mpegts_h264_aac", true}),
                          [](const ::testing::TestParamInfo<RangesCase>& info) { return std::string(info.param.name); });
 
 }  // namespace engine_mpeg2_transport_stream_test

@@ -264,6 +264,16 @@ std::vector<MatrixRow> makeRows() {
     avchd.sample_rate = 48000;
     avchd.tools = {"transport_stream"};
     rows.push_back(avchd);
+    // A DVB or IPTV recording: H.264 of 16:9 stored 720 wide with AAC (ADTS) sound in a transport
+    // stream, groups of half a second with B-frames, as a phone clip copied into a transport stream
+    // is too. Kept for the tests of transport-stream cuts, as the DVB recording is.
+    MatrixRow iptv = video("mpegts_h264_aac", "DVB/IPTV recording: H.264 with AAC in a transport stream, 16:9 stored 720x576",
+                           "ts", 3, 25, 1024, 576);
+    iptv.stored_width = 720;
+    iptv.sar = "64:45";
+    iptv.sample_rate = 48000;
+    iptv.tools = {"transport_stream"};
+    rows.push_back(iptv);
     rows.push_back(video("flv_h264_mp3", "FLV with H.264 and MP3", "flv", 3, 25, 320, 240));
     MatrixRow two = video("two_audio_tracks", "two audio tracks, the second sweeping down", "mp4", 3, 25, 320, 240);
     two.audio_streams = 2;
@@ -415,6 +425,9 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
                            "-x264-params", "keyint=12:min-keyint=12:scenecut=0:bframes=2:pic-struct=1", "-b:v", "12M",
                            "-maxrate", "15M", "-bufsize", "9M", "-c:a", "ac3", "-b:a", "256k", "-f", "mpegts",
                            "-mpegts_m2ts_mode", "1"});
+    } else if (r.name == "mpegts_h264_aac") {
+        a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-x264-params",
+                           "keyint=12:min-keyint=12:scenecut=0:bframes=2", "-c:a", "aac", "-b:a", "128k", "-f", "mpegts"});
     } else if (r.stated_buffer_bits > 0) {
         // At a steady rate with a buffer the sequence header's 10-bit field holds, so that
         // rewriting that field alone states the small one. On one thread: the coder's pictures
@@ -430,7 +443,8 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
         if (isScreenRecording(r) && r.extension == "mp4") a.insert(a.end(), {"-bf", "0"});
     }
     if (r.extension == "flv") a.insert(a.end(), {"-c:a", "libmp3lame", "-b:a", "128k"});
-    else if (r.extension == "ts" && r.name != "mpeg2_transport_stream") a.insert(a.end(), {"-c:a", "mp2", "-b:a", "192k"});
+    else if (r.extension == "ts" && r.name != "mpeg2_transport_stream" && r.name != "mpegts_h264_aac")
+        a.insert(a.end(), {"-c:a", "mp2", "-b:a", "192k"});
     else if (r.extension != "MOD" && r.extension != "vob" && r.extension != "ts" && r.extension != "mts" &&
              r.stated_buffer_bits == 0 && r.name != "mjpeg")
         a.insert(a.end(), {"-c:a", "aac", "-b:a", "128k"});

@@ -55,6 +55,15 @@ std::string pieceTarget(const std::string& output_path, const JoinClipSource& fi
     return (output.parent_path() / (output.stem().string() + "-piece" + std::to_string(i + 1) + extension)).string();
 }
 
+// Whether a piece's sound is set up as its clip's. AAC read from ADTS (a transport stream) states
+// its set-up in each packet's header and carries none beside the stream; its packets copied into
+// an MP4 piece get it as the stream's AudioSpecificConfig, taken from those headers: the same
+// sound where the profile agrees (rate and channels are compared beside).
+bool sameSoundSetUp(const JoinAudioParams& clip, const JoinAudioParams& piece) {
+    if (clip.extradata == piece.extradata) return true;
+    return clip.codec == AV_CODEC_ID_AAC && clip.extradata.empty() && !piece.extradata.empty() && clip.profile == piece.profile;
+}
+
 // The pieces keep the clips' own codec parameters (a piece coded again whole would not): their
 // packets can follow one another. Frame rates are not compared: a piece's average rate is
 // counted from its own length.
@@ -67,7 +76,7 @@ bool keptTheirParameters(const JoinPlan& pieces, const JoinPlan& clips) {
             p.video.pixel_format != c.video.pixel_format || !sameParameterSets(c.video.codec, p.video.extradata, c.video.extradata))
             return false;
         if (p.audio_stream >= 0 && (p.audio.codec != c.audio.codec || p.audio.sample_rate != c.audio.sample_rate ||
-                                    p.audio.channels != c.audio.channels || p.audio.extradata != c.audio.extradata))
+                                    p.audio.channels != c.audio.channels || !sameSoundSetUp(c.audio, p.audio)))
             return false;
     }
     return true;

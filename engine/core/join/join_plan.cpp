@@ -15,6 +15,7 @@ extern "C" {
 #include "engine/core/input/source_shape.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/output/media_output.h"
+#include "engine/core/timing/frame_rate.h"
 #include "engine/core/timing/range_edges.h"
 
 namespace kestrel::engine {
@@ -103,6 +104,7 @@ ResultCode probeClip(const JoinClip& clip, bool takes_pictures, JoinClipSource* 
         source->audio.sample_rate = par->sample_rate;
         source->audio.channels = par->ch_layout.nb_channels;
         source->audio.extradata = extradataOf(par);
+        source->audio.profile = par->profile;
         source->audio.sample_format = par->format;
         source->audio.bit_rate = par->bit_rate;
     }
@@ -307,7 +309,9 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         const int square_width = squarePixelWidth(v.width, v.sample_aspect);
         plan->width = makeEven(settings.width > 0 ? settings.width : (turned ? v.height : square_width));
         plan->height = makeEven(settings.height > 0 ? settings.height : (turned ? square_width : v.height));
-        if (settings.fps > 0) plan->frame_rate = av_d2q(settings.fps, 1001000);
+        // The rate asked as a number is written as the rational the editor writes for it: 29.97
+        // as 30000/1001, which MPEG-2 stores, not 2997/100, which it refuses.
+        if (settings.fps > 0) plan->frame_rate = frameRateFromDouble(settings.fps);
         else plan->frame_rate = outputRate(plan->clips, plan->frame_rate);
         plan->video_encoder = chooseEncoder(settings.video_codec, AVMEDIA_TYPE_VIDEO, v.codec, container->video_codec, settings.output_path);
         if (!plan->video_encoder) {

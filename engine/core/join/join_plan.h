@@ -32,6 +32,7 @@ struct JoinAudioParams {
     int channels = 0;
     int sample_format = -1;
     int64_t bit_rate = 0;
+    int profile = FF_PROFILE_UNKNOWN;
     std::vector<uint8_t> extradata;
 };
 
@@ -67,6 +68,8 @@ struct JoinPlan {
     const AVCodec* audio_encoder = nullptr;
     int width = 0, height = 0;
     AVRational frame_rate{25, 1};  // the rate asked, else the highest any clip's pictures need
+    // Set by the run when the picture coder opens at another rate but not at this one.
+    bool frame_rate_refused = false;
     int sample_rate = 44100;
     int channels = 2;
     int sample_format = -1;  // the first clip's, kept where the encoder takes it

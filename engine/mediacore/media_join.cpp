@@ -1,6 +1,7 @@
 #include "engine/mediacore/media_join.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -196,6 +197,18 @@ int32_t apiMediaJoinStart(void* handle) {
     job->run.setSettings(std::move(settings));
     job->run.setPieceCutter(kestrel::mediacore::cutKeptPiece);
     return toInt(job->run.start());
+}
+
+int32_t apiMediaJoinGetRefusedFrameRate(void* handle, double* fps, char* name, int32_t size) {
+    const auto job = lookup(handle);
+    if (!job || !fps || !name || size <= 0) return kBadArgument;
+    if (job->run.isRunning()) return 0;
+    const AVRational rate = job->run.refusedFrameRate();
+    if (rate.num <= 0 || rate.den <= 0) return 0;
+    *fps = av_q2d(rate);
+    const AVCodecDescriptor* codec = avcodec_descriptor_get(job->run.refusedRateCodec());
+    std::snprintf(name, size_t(size), "%s", codec && codec->long_name ? codec->long_name : "");
+    return kOk;
 }
 
 double apiMediaJoinGetProgress(void* handle) {

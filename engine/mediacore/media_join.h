@@ -33,6 +33,11 @@ int32_t apiMediaJoinSetForceEncode(void* job, int32_t on);
 int32_t apiMediaJoinStart(void* job);
 // Percent 0..100; -1 for a null or closed handle.
 double apiMediaJoinGetProgress(void* job);
+// After a Start that failed with a setting out of range (-7): the frame rate the picture coder
+// refused, in frames a second, and the coder's name as people know it ("MPEG-2 video") copied
+// into name (size bytes with its end). 1 when the rate was refused, 0 when not, -7 for a bad
+// handle or no place to write.
+int32_t apiMediaJoinGetRefusedFrameRate(void* job, double* fps, char* name, int32_t size);
 int32_t apiMediaJoinStop(void* job);
 int32_t apiMediaJoinClose(void* job);
 

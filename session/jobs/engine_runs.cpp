@@ -54,6 +54,15 @@ int32_t JoinRun::run() { return apiMediaJoinStart(handle_.get()); }
 void JoinRun::stop() { apiMediaJoinStop(handle_.get()); }
 double JoinRun::progress() const { return fractionOfPercent(apiMediaJoinGetProgress(handle_.get())); }
 
+QString JoinRun::failure() const {
+    double fps = 0;
+    char name[128] = {};
+    if (apiMediaJoinGetRefusedFrameRate(handle_.get(), &fps, name, int32_t(sizeof name)) < 1) return {};
+    return services::localized(QStringLiteral("FailureFrameRateRefused"))
+        .arg(QString::fromUtf8(name))
+        .arg(QString::number(fps, 'g', 6));
+}
+
 // The render is prepared by the engine when the owner has not called rdVEEditMediaInit itself.
 int32_t EditRun::run() { return rdVEEditMedia(handle_.get()); }
 void EditRun::stop() { rdVEEditStop(handle_.get()); }

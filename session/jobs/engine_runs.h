@@ -44,6 +44,8 @@ public:
     int32_t run() override;
     void stop() override;
     double progress() const override;
+    // A frame rate the picture coder refused, named with the coder.
+    QString failure() const override;
 
 private:
     JoinHandle handle_;

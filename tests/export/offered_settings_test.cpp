@@ -1,25 +1,32 @@
 // Every setting the shipped profiles' dialogs offer is one the coder takes: for each channel
 // count and sample rate picked in the dialog's pop-ups, the bit rates offered are exactly those
 // the audio coder opens with; every offered frame size, frame rate and bit rate opens the video
-// coder. A bit rate the coder refuses once the channels or the rate change gives way to the
+// coder, each rate as the tool's own path hands it to the coder (the joiner's: its window's
+// settings planned by the join engine). A bit rate the coder refuses once the channels or the rate change gives way to the
 // nearest one it takes, shown in its pop-up and stored.
+#include "engine/core/join/join_plan.h"
 #include "engine/core/output/codec_choice.h"
 #include "engine/core/output/stream_encoder.h"
 #include "engine/core/timing/frame_rate.h"
+#include "export/profiles/output_profile.h"
 #include "export/profiles/profile_choice.h"
 #include "export/profiles/profile_tree.h"
 #include "export/profiles/target_properties.h"
 #include "export/ui/setting_window_controller.h"
 #include "platform/user_defaults.h"
 #include "services/language.h"
+#include "session/export/join/join_output_settings.h"
 
 #include "tests/export/qt_print.h"
+#include "tests/support/media_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -72,14 +79,14 @@ bool audioCoderOpens(const QString& codecName, int channels, int sampleRate, int
     return opened;
 }
 
-bool videoCoderOpens(const QString& codecName, int width, int height, double fps, int kbps) {
+bool videoCoderOpens(const QString& codecName, int width, int height, AVRational rate, int kbps) {
     const AVCodec* codec = ke::findEncoderByName(codecName.toStdString(), AVMEDIA_TYPE_VIDEO);
     if (!codec) return false;
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
     ctx->width = width;
     ctx->height = height;
     ctx->pix_fmt = static_cast<AVPixelFormat>(ke::choosePixelFormat(codec, AV_PIX_FMT_YUV420P));
-    ctx->framerate = ke::frameRateFromDouble(fps);
+    ctx->framerate = rate;
     ctx->time_base = av_inv_q(ctx->framerate);
     ctx->bit_rate = int64_t{kbps} * 1000;
     ctx->thread_count = 1;  // what the coder refuses does not depend on its threads; opens faster
@@ -105,6 +112,32 @@ struct DialogInUse {
     QComboBox* popUp(Setting setting) const { return dialog.popUp(setting); }
     SettingWindowController dialog;
 };
+
+// The rate the joiner codes at for the rate row picked in its dialog: what the dialog stored,
+// made into the joiner's output settings as its window makes them, and planned by the join
+// engine over a clip.
+AVRational joinedRate(const SettingWindowController& dialog, const QString& pfPath, const std::string& clip,
+                      const kt::TempDir& dir) {
+    ProfileChoice choice;
+    choice.loadStored(dialog.keys());
+    // The container, which the format bar stores when its profile is clicked.
+    if (!choice.extName) choice.extName = OutputProfile::read(pfPath).extName;
+    const kestrel::session::JoinOutputSettings out = kestrel::session::joinOutputSettings(choice, nullptr, nullptr);
+    ke::JoinSettings settings;
+    settings.output_path = dir.file("joined." + out.extension.toStdString());
+    settings.video_codec = out.vcodec.toStdString();
+    settings.fps = out.fps.value();
+    ke::JoinClip one;
+    one.path = clip;
+    settings.clips.push_back(one);
+    ke::JoinPlan plan;
+    std::string error;
+    if (ke::makeJoinPlan(settings, &plan, &error) != ke::ResultCode::Ok) {
+        ADD_FAILURE() << error;
+        return AVRational{0, 1};
+    }
+    return plan.frame_rate;
+}
 
 class OfferedSettings : public ::testing::TestWithParam<bool> {
 protected:
@@ -180,7 +213,10 @@ TEST_P(OfferedSettings, EveryAudioCombinationOfferedIsOneTheCoderTakes) {
 // opened at every rate and every bit rate, not at every pair of them.
 TEST(OfferedVideoSettings, EveryVideoCombinationOfferedOpensTheCoder) {
     clearDefaults();
-    std::set<std::tuple<QString, int, int, double, int>> checked;
+    kt::TempDir dir;
+    const std::string clip = dir.file("clip.mp4");
+    kt::makeMedia(clip, kt::FixtureSpec{.duration_s = 1, .width = 160, .height = 120, .audio_streams = 0});
+    std::set<std::tuple<QString, int, int, int, int, int>> checked;  // codec, size, rate, bit rate
     for (const bool joiner : {false, true}) {
         const ProfileTree profiles = joiner ? ProfileTree::joinerTree(kBundle) : ProfileTree::editorTree(kBundle);
         for (const QString& name : profiles.getFunctionItemChildList(QStringLiteral("Video"))) {
@@ -197,6 +233,22 @@ TEST(OfferedVideoSettings, EveryVideoCombinationOfferedOpensTheCoder) {
             ASSERT_FALSE(valueRows(sizes).isEmpty());
             const double shownRate = leadingDouble(rates->currentText());
             const int shownBitrate = leadingInt(bitrates->currentText());
+            // Each rate as the tool hands it to the coder: the editor's convert turns the number
+            // into a rational (frame_rate.h); the joiner's rows are picked in its dialog and go
+            // through its window's settings and the join plan.
+            std::map<int, AVRational> coded;
+            for (int rateRow : valueRows(rates)) {
+                if (!joiner) {
+                    coded[rateRow] = ke::frameRateFromDouble(leadingDouble(rates->itemText(rateRow)));
+                    continue;
+                }
+                ASSERT_TRUE(pick(in.popUp(Setting::FrameRate), rateRow));
+                coded[rateRow] = joinedRate(in.dialog, profiles.profilePath(QStringLiteral("Video"), name), clip, dir);
+                // The rate a file of the editor's states for the same row, so both tools write one.
+                EXPECT_EQ(av_cmp_q(coded[rateRow], ke::frameRateFromDouble(leadingDouble(rates->itemText(rateRow)))), 0)
+                    << rates->itemText(rateRow).toStdString() << " planned as " << coded[rateRow].num << "/"
+                    << coded[rateRow].den;
+            }
             for (int sizeRow : valueRows(sizes)) {
                 const QStringList sides = sizes->itemText(sizeRow).split(QLatin1Char('x'));
                 ASSERT_EQ(sides.size(), 2) << sizes->itemText(sizeRow).toStdString();
@@ -206,9 +258,11 @@ TEST(OfferedVideoSettings, EveryVideoCombinationOfferedOpensTheCoder) {
                     for (int bitrateRow : valueRows(bitrates)) {
                         const int kbps = leadingInt(bitrates->itemText(bitrateRow));
                         if (external && fps != shownRate && kbps != shownBitrate) continue;
-                        if (!checked.insert({codec, width, height, fps, kbps}).second) continue;
-                        EXPECT_TRUE(videoCoderOpens(codec, width, height, fps, kbps))
-                            << codec.toStdString() << " " << width << "x" << height << " at " << fps << " fps, " << kbps
+                        const AVRational rate = coded[rateRow];
+                        if (!checked.insert({codec, width, height, rate.num, rate.den, kbps}).second) continue;
+                        EXPECT_TRUE(videoCoderOpens(codec, width, height, rate, kbps))
+                            << (joiner ? "joiner: " : "editor: ") << codec.toStdString() << " " << width << "x" << height
+                            << " at " << fps << " fps (" << rate.num << "/" << rate.den << "), " << kbps
                             << " kbps";
                     }
                 }

@@ -240,6 +240,29 @@ TEST_F(JoinExportJobTest, StopEndsStoppedWithNoFile) {
     EXPECT_EQ(finished.count(), 1);
 }
 
+// A rate the chosen coder cannot store (MPEG-2 holds its table's rates and their simple
+// fractions, not 12.345) is refused by naming the rate and the coder, not the file type; no file.
+TEST_F(JoinExportJobTest, ARateTheCoderRefusesIsNamedAsTheFrameRate) {
+    const SimpleDataPtr a = probeMediaFile(path("a.mp4"), {});
+    ASSERT_TRUE(a);
+    a->cutTimeRange_stop = 3000000;
+    JoinOutputSettings settings = joinOutputSettings(exportkit::ProfileChoice{}, nullptr, a.get());
+    settings.extension = "ts";
+    settings.vcodec = "mpeg2video";
+    settings.width = 720;
+    settings.height = 576;
+    settings.fps = FrameRate::fromDouble(12.345);
+    JoinExportJob job({a}, settings, outputFolder(), "refused");
+    job.start();
+    ASSERT_TRUE(waitFinished(job));
+    ASSERT_TRUE(job.result().failed()) << job.result().code;
+    const QString message = job.result().message;
+    EXPECT_TRUE(message.contains(QStringLiteral("12.345")) && message.contains(QStringLiteral("MPEG-2")) &&
+                message.contains(QStringLiteral("frame rate")))
+        << job.result().code << ": " << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(job.outputPath()));
+}
+
 TEST_F(JoinExportJobTest, AnExistingNameIsNeverReplaced) {
     QDir().mkpath(outputFolder());
     QFile taken(outputFolder() + "/joined.mp4");

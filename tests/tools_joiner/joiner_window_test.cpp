@@ -1,11 +1,14 @@
 // The joiner driven through its own buttons: three clips of different sizes, rates and codecs
 // joined with transitions into one file checked by ffprobe; the reference clip's 29.97 kept;
 // a user stop leaving no file and no alert; one selected row; small sizes shown; validated
-// ranges; volumes as fractions; the format bar's choice on every clip; nothing overwritten.
+// ranges; volumes as fractions; the format bar's choice on every clip; MPEG-2 at 29.97 picked in
+// its settings written at 30000/1001; nothing overwritten.
 #include <QScreen>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDateTime>
 #include <QFile>
 #include <QDir>
@@ -19,8 +22,13 @@
 
 #include "services/help_class.h"
 #include "services/language.h"
+#include "export/settings/setting_menus.h"
+#include "export/ui/output_format_bar.h"
+#include "export/ui/setting_window_controller.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_oracle.h"
+#include "tests/support/user_input.h"
 #include "tests/support/support_address_resources.h"
 #include "tools/shared/support_mail.h"
 #include "tests/tools_joiner/joiner_window_helpers.h"
@@ -171,6 +179,76 @@ TEST_F(JoinerWindowTest, ReferenceClipGivesItsOwnValuesWithTheExactFrameRate) {
     QTest::qWait(50);
     EXPECT_FALSE(w.fileList()[0]->defaultFormat);
     for (auto* button : w.formatBar()->functionItemButtons()) EXPECT_TRUE(button->isEnabled());
+}
+
+// Two NTSC clips (720x576, so the profile's size holds them as they are), MPEG-2 clicked, its
+// settings opened from the profile's button and 29.97 fps picked: the file states the rate
+// MPEG-2 stores for it, 30000/1001, and shows every picture of both clips once, in order.
+TEST(JoinerSettingsWindow, Mpeg2At2997IsWrittenAtTheNtscRateFrameForFrame) {
+    JoinerWindowHarness h;
+    QStringList sources;
+    for (const char* pattern : {"testsrc2", "testsrc"}) {
+        const std::string path = h.dir().file(std::string(pattern) + ".mp4");
+        kestrel::test::FixtureSpec spec;
+        spec.width = 720;
+        spec.height = 576;
+        spec.frame_rate = "30000/1001";
+        spec.sample_rate = 48000;
+        spec.video_source = pattern;
+        kestrel::test::makeMedia(path, spec);
+        sources.append(q(path));
+    }
+    h.addThroughPanel(sources);
+    JoinnerWindowController& w = h.window();
+    ASSERT_EQ(w.fileList().size(), 2);
+    ASSERT_TRUE(h.chooseProfile("MPEG-2"));
+    exportkit::OutputFormatBar* bar = w.formatBar();
+    const int index = bar->functionItemChilds().indexOf(QStringLiteral("MPEG-2"));
+    auto* settingsButton = bar->functionItemButtons()[size_t(index)]->findChild<QPushButton*>("settingsButton");
+    ASSERT_NE(settingsButton, nullptr);
+    QString shownRate;
+    bar->setSettingsRunner([&](exportkit::SettingWindowController* dialog) {
+        dialog->show();
+        kestrel::test::activate(dialog);
+        QComboBox* rates = dialog->popUp(exportkit::settings::Setting::FrameRate);
+        int row = -1;
+        for (int i = 0; i < rates->count(); ++i)
+            if (rates->itemText(i).startsWith(QStringLiteral("29.97"))) row = i;
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(kestrel::test::chooseInList(rates, row));
+        shownRate = rates->currentText();
+        dialog->hide();
+    });
+    JoinerWindowHarness::click(settingsButton);
+    ASSERT_TRUE(shownRate.startsWith(QStringLiteral("29.97"))) << shownRate.toStdString();
+    JoinerWindowHarness::click(w.startJoinnerBtn());
+    ASSERT_TRUE(h.waitJoinEnded());
+    ASSERT_EQ(h.alerts.size(), 1);
+    ASSERT_EQ(h.alerts.first().first, JoinnerWindowController::kFinishedAlert) << h.alerts.first().second.toStdString();
+    const std::string out = w.outputFilePath().toStdString();
+    ASSERT_FALSE(out.empty());
+
+    const auto probed = kestrel::test::ffprobe(out);
+    ASSERT_TRUE(probed.ok) << probed.error;
+    const auto* video = probed.firstOf("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->codec, "mpeg2video");
+    EXPECT_EQ(video->r_frame_rate, "30000/1001");
+    EXPECT_EQ(video->width, 720);
+    EXPECT_EQ(video->height, 576);
+    EXPECT_TRUE(kestrel::test::decodesCleanly(out));
+    EXPECT_TRUE(kestrel::test::declaredLengthIsDecoded(out));
+    const std::string reference = kestrel::test::makeReference(
+        h.dir(), "reference",
+        {"-i", sources[0].toStdString(), "-i", sources[1].toStdString(), "-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0[v]",
+         "-map", "[v]"});
+    const kestrel::test::FrameMapping mapped = kestrel::test::mapFrames(out, reference);
+    ASSERT_TRUE(mapped.error.empty()) << mapped.error;
+    EXPECT_EQ(mapped.source_frames, int(kestrel::test::frameTimesOf(sources[0].toStdString()).size() +
+                                        kestrel::test::frameTimesOf(sources[1].toStdString()).size()));
+    EXPECT_TRUE(kestrel::test::showsSourceFrames(mapped, 0, mapped.source_frames)) << mapped.describe();
+    const kestrel::test::SoundLevels sound = kestrel::test::soundLevels(out);
+    EXPECT_TRUE(kestrel::test::soundThroughout(sound, 0.05, 4.0 - 0.05)) << sound.describe();
 }
 
 TEST_F(JoinerWindowTest, StopIsNoSuccessAndLeavesNoFile) {

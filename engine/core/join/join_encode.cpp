@@ -69,6 +69,14 @@ std::string sourceArgs(const AVStream* stream) {
     return args;
 }
 
+// Whether a coder that does not open refuses the rate alone: it opens at 25 frames a second.
+bool refusesRate(VideoEncodeParams params) {
+    if (av_cmp_q(params.frame_rate, AVRational{25, 1}) == 0) return false;
+    params.frame_rate = AVRational{25, 1};
+    params.time_base = AVRational{1, 25};
+    return StreamEncoder::openVideo(params, nullptr) != nullptr;
+}
+
 // A picture of another format or size would be read as garbage by the encoder.
 bool fitsEncoder(const AVFrame* frame, const AVCodecContext* encoder) {
     return frame->format == encoder->pix_fmt && frame->width == encoder->width && frame->height == encoder->height;
@@ -104,6 +112,11 @@ private:
             params.global_header = output_.wantsGlobalHeader();
             formats_.pixel_format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(params.pixel_format));
             video_.encoder = StreamEncoder::openVideo(params, error);
+            if (!video_.encoder && refusesRate(params)) {
+                // The setting to name is the rate, not the codec or the file type.
+                plan_.frame_rate_refused = true;
+                return ResultCode::BadArgument;
+            }
             if (!video_.encoder) return ResultCode::EncoderMissing;
             video_.stream = output_.addStream(video_.encoder->context());
         }

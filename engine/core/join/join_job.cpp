@@ -20,6 +20,8 @@ void JoinJob::reportWritten(int64_t written_us, int64_t total_us) {
 
 ResultCode JoinJob::run() {
     exact_percent_.store(0.0);
+    refused_rate_ = AVRational{0, 1};
+    refused_rate_codec_ = AV_CODEC_ID_NONE;
     JoinPlan plan;
     ResultCode result = makeJoinPlan(settings_, &plan, &error_);
     if (result != ResultCode::Ok) return result;
@@ -40,6 +42,12 @@ ResultCode JoinJob::run() {
         result = keptPiecesJoin(settings_, plan, cutter_, *output, *this, &error_, &encode);
     }
     if (encode) result = encodeJoin(plan, *output, *this, &error_);
+    if (plan.frame_rate_refused) {
+        refused_rate_ = plan.frame_rate;
+        refused_rate_codec_ = plan.video_encoder->id;
+        error_ = std::string(plan.video_encoder->name) + " cannot write " + std::to_string(av_q2d(plan.frame_rate)) +
+                 " frames a second";
+    }
     if (result == ResultCode::Ok) {
         if (const int finished = output->finish(); finished < 0) {
             error_ = "cannot finish " + settings_.output_path;

@@ -21,6 +21,10 @@ public:
     // Percent with fractions, 100 once the file is in place.
     double exactProgressPercent() const { return exact_percent_.load(std::memory_order_relaxed); }
     const std::string& errorText() const { return error_; }
+    // After a run that failed on it: the frame rate the picture coder refused, and the coder's
+    // codec; {0, 1} and AV_CODEC_ID_NONE otherwise.
+    AVRational refusedFrameRate() const { return refused_rate_; }
+    AVCodecID refusedRateCodec() const { return refused_rate_codec_; }
 
     // For the pipelines: output time written so far.
     void reportWritten(int64_t written_us, int64_t total_us);
@@ -33,6 +37,8 @@ private:
     KeptPieceCutter cutter_;
     std::atomic<double> exact_percent_{0.0};
     std::string error_;
+    AVRational refused_rate_{0, 1};
+    AVCodecID refused_rate_codec_ = AV_CODEC_ID_NONE;
 };
 
 }  // namespace kestrel::engine

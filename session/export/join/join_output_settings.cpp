@@ -1,12 +1,8 @@
 #include "session/export/join/join_output_settings.h"
 
-#include <cmath>
 #include <optional>
 
-extern "C" {
-#include <libavutil/rational.h>
-}
-
+#include "engine/core/timing/frame_rate.h"
 #include "export/profiles/target_properties.h"
 #include "platform/user_defaults.h"
 
@@ -32,8 +28,7 @@ bool quarterTurned(int32_t angle) {
 }  // namespace
 
 FrameRate FrameRate::fromDouble(double fps) {
-    if (!std::isfinite(fps) || fps <= 0) return {};
-    const AVRational q = av_d2q(fps, 1001000);
+    const AVRational q = engine::frameRateFromDouble(fps);
     if (q.num <= 0 || q.den <= 0) return {};
     return {q.num, q.den};
 }

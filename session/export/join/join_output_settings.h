@@ -18,7 +18,8 @@ struct FrameRate {
     double value() const { return isSet() ? double(num) / double(den) : 0.0; }
     bool operator==(const FrameRate&) const = default;
 
-    // The nearest rational with a small denominator: 29.97002997 -> 30000/1001, 25 -> 25/1.
+    // As the engines convert a rate given as a number (frame_rate.h): 29.97 and 29.97002997 ->
+    // 30000/1001, 25 -> 25/1.
     static FrameRate fromDouble(double fps);
 };
 

@@ -1,4 +1,5 @@
-// Joins that must fail, stop, or refuse a handle: a clear code, no crash, and no file left.
+// Joins that must fail, stop, or refuse a handle: a clear code, no crash, and no file left; a
+// frame rate the coder refuses named as such, and the NTSC rates written as their rationals.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 
 #include "engine/core/result_code.h"
 #include "tests/engine/join/join_test_media.h"
+#include "tests/support/media_oracle.h"
 
 namespace kestrel::test {
 namespace {
@@ -113,6 +115,61 @@ TEST(JoinErrors, BadSettingsAreRefused) {
     EXPECT_GE(apiMediaJoinSetAudioVolumn(job, id, 2), 1);
     EXPECT_GE(apiMediaJoinSetTransition(job, id, 3, 1'000'000), 1);
     apiMediaJoinClose(job);
+}
+
+// A rate the chosen coder cannot store (MPEG-2 holds its table's rates and their simple
+// fractions, not 12.345) is refused as a setting, with the rate and the coder named, and nothing
+// is written; before a run, and after one that failed otherwise, no rate is named.
+TEST(JoinErrors, ARateTheCoderCannotStoreIsNamed) {
+    TempDir dir;
+    const std::string out = dir.file("refused.ts");
+    void* job = prepareJoin({{joinClips().a}}, out, "mpeg2video");
+    ASSERT_GE(apiMediaJoinSetVideoFrameSize(job, 720, 576), 1);
+    ASSERT_GE(apiMediaJoinSetVideoFps(job, 12.345), 1);
+    double fps = 0;
+    char name[64] = {};
+    EXPECT_EQ(apiMediaJoinGetRefusedFrameRate(job, &fps, name, int32_t(sizeof name)), 0);
+    EXPECT_EQ(apiMediaJoinStart(job), toInt(ResultCode::BadArgument));
+    ASSERT_EQ(apiMediaJoinGetRefusedFrameRate(job, &fps, name, int32_t(sizeof name)), 1);
+    EXPECT_NEAR(fps, 12.345, 1e-9);
+    EXPECT_STREQ(name, "MPEG-2 video");
+    apiMediaJoinClose(job);
+    EXPECT_FALSE(fs::exists(out));
+    expectNothingWritten(dir);
+
+    void* other = prepareJoin({{joinClips().corrupt}}, dir.file("other.mp4"));
+    EXPECT_EQ(apiMediaJoinStart(other), toInt(ResultCode::OpenFailed));
+    EXPECT_EQ(apiMediaJoinGetRefusedFrameRate(other, &fps, name, int32_t(sizeof name)), 0);
+    apiMediaJoinClose(other);
+}
+
+// The NTSC rates as the joiner's settings send them (the number its pop-up shows) are written as
+// the rationals the editor writes, into MPEG-2, which stores no other, and into MP4.
+TEST(JoinRates, NtscRatesGivenAsTheyReadAreWrittenAsTheirRationals) {
+    struct Case {
+        double fps;
+        const char* codec;
+        const char* extension;
+        const char* stated;
+    } cases[] = {
+        {23.976, "mpeg2video", "ts", "24000/1001"}, {29.97, "mpeg2video", "ts", "30000/1001"},
+        {59.94, "mpeg2video", "ts", "60000/1001"},  {29.97, "libx264", "mp4", "30000/1001"},
+        {23.976, "libx264", "mp4", "24000/1001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.codec) + " at " + std::to_string(c.fps));
+        TempDir dir;
+        const std::string out = dir.file(std::string("joined.") + c.extension);
+        void* job = prepareJoin({{joinClips().a}, {joinClips().b}}, out, c.codec);
+        ASSERT_GE(apiMediaJoinSetVideoFps(job, c.fps), 1);
+        EXPECT_EQ(apiMediaJoinStart(job), 1);
+        apiMediaJoinClose(job);
+        const ProbedMedia probed = ffprobe(out);
+        ASSERT_TRUE(probed.ok) << probed.error;
+        ASSERT_NE(probed.firstOf("video"), nullptr);
+        EXPECT_EQ(probed.firstOf("video")->r_frame_rate, c.stated);
+        EXPECT_TRUE(decodesCleanly(out));
+    }
 }
 
 TEST(JoinErrors, NullAndClosedHandlesReturnFailure) {

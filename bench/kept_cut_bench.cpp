@@ -115,7 +115,7 @@ struct Runner {
 }  // namespace
 
 bool isKeptCutJob(const std::string& name) {
-    for (const char* job : {"cut_keep", "cut_keep_opengop", "cut_keep_hevc", "cut_keep_hevc_main10", "merge3_keep"})
+    for (const char* job : {"cut_keep", "cut_keep_opengop", "cut_keep_hevc", "cut_keep_hevc_main10", "merge3_keep", "merge3_keep_ts"})
         if (name == job) return true;
     return false;
 }
@@ -131,8 +131,12 @@ void runKeptCutJobs(const std::string& dir, int repeats, const std::string& only
     const std::string h264_open = run.path("source1080_60s_opengop.mp4");
     const std::string hevc = run.path("source1080_60s_hevc.mp4");
     const std::string main10 = run.path("source1080_60s_main10.mp4");
-    if (run.wanted("cut_keep") || run.wanted("merge3_keep"))
+    if (run.wanted("cut_keep") || run.wanted("merge3_keep") || run.wanted("merge3_keep_ts"))
         ensureMedia(h264, lavfi + "-c:v libx264 -preset veryfast -g 60 -pix_fmt yuv420p" + sound);
+    // The same streams copied into a transport stream, as an IPTV recording holds them: AAC in ADTS.
+    const std::string h264_ts = run.path("source1080_60s.ts");
+    if (run.wanted("merge3_keep_ts") && !fs::exists(h264_ts))
+        runShell("ffmpeg -nostdin -hide_banner -loglevel error -i " + shellQuote(h264) + " -map 0 -c copy -f mpegts " + shellQuote(h264_ts));
     if (run.wanted("cut_keep_opengop"))
         ensureMedia(h264_open, lavfi + "-c:v libx264 -preset veryfast -x264-params open-gop=1:bframes=3:keyint=60:min-keyint=60:scenecut=0 -pix_fmt yuv420p" + sound);
     if (run.wanted("cut_keep_hevc")) ensureMedia(hevc, lavfi + x265 + "-pix_fmt yuv420p" + sound);
@@ -159,6 +163,21 @@ void runKeptCutJobs(const std::string& dir, int repeats, const std::string& only
             });
         std::fprintf(stderr, "  merge3_keep frames engine=%ld cli=%ld (the ranges hold %d)\n",
                      frameCount(run.path("merge3_keep-engine.mp4")), frameCount(run.path("merge3_keep-cli.mp4")),
+                     372 + 408 + 351);
+    }
+    // The same merge of the transport stream.
+    if (run.wanted("merge3_keep_ts")) {
+        const std::vector<Range> ranges = {{5.3, 17.7}, {24.5, 38.1}, {44.2, 55.9}};
+        run.time(
+            "merge3_keep_ts", [&](const std::string& out) { return engineMerge(h264_ts, out, ranges); },
+            [&](const std::string& out) {
+                std::string args;
+                for (const Range& r : ranges) args += cliCut(h264_ts, r) + " ";
+                return runCli(args + "-filter_complex \"[0:v][0:a][1:v][1:a][2:v][2:a]concat=n=3:v=1:a=1[v][a]\" -map \"[v]\" -map \"[a]\" " +
+                              kCliH264 + " " + shellQuote(out));
+            });
+        std::fprintf(stderr, "  merge3_keep_ts frames engine=%ld cli=%ld (the ranges hold %d)\n",
+                     frameCount(run.path("merge3_keep_ts-engine.mp4")), frameCount(run.path("merge3_keep_ts-cli.mp4")),
                      372 + 408 + 351);
     }
 }

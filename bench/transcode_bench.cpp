@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         else if (arg == "--dir" && i + 1 < argc) bench.dir = argv[++i];
         else if (arg == "--only" && i + 1 < argc) bench.only = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--repeat N] [--dir FOLDER] [--only reencode|copycut|copycut_vob|join3|cropwatermark|cut_keep|cut_keep_opengop|cut_keep_hevc|cut_keep_hevc_main10|merge3_keep|editexport60]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--repeat N] [--dir FOLDER] [--only reencode|copycut|copycut_vob|join3|cropwatermark|cut_keep|cut_keep_opengop|cut_keep_hevc|cut_keep_hevc_main10|merge3_keep|merge3_keep_ts|editexport60]\n", argv[0]);
             return 1;
         }
     }

@@ -9,8 +9,11 @@
 namespace kestrel::test {
 namespace {
 
-// The bar's sweep: 600 pixels a second of the stored width, across and round again.
+// The bar's sweep: 600 pixels a second of the stored width, across and round again; a thin bar
+// creeping after it at 100 a second tells apart the frames where the first one is again where
+// it was.
 constexpr const char* kBarX = "mod(t*600\\,690)";
+constexpr const char* kSlowBarX = "40+t*100";
 
 std::string fieldRate(const InterlacedClip& c) { return c.top_first ? "50" : "60000/1001"; }
 std::string sizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
@@ -19,25 +22,32 @@ std::string decimalText(double v) { return std::to_string(v); }
 // The scene at the field rate, whole pictures at the stored size.
 std::string sceneInputs(const InterlacedClip& c) {
     const std::string d = decimalText(c.duration_s);
+    const std::string rows = std::to_string(c.stored_height);
     return "-f lavfi -i color=c=0x606060:s=" + sizeText(c.stored_width, c.stored_height) + ":r=" + fieldRate(c) + ":d=" + d +
-           " -f lavfi -i color=c=white:s=24x" + std::to_string(c.stored_height) + ":r=" + fieldRate(c) + ":d=" + d;
+           " -f lavfi -i color=c=white:s=24x" + rows + ":r=" + fieldRate(c) + ":d=" + d +
+           " -f lavfi -i color=c=white:s=8x" + rows + ":r=" + fieldRate(c) + ":d=" + d;
+}
+
+// The bars laid over the grey.
+std::string sceneGraph() {
+    return std::string("[0:v][1:v]overlay=x='") + kBarX + "':y=0[fast];[fast][2:v]overlay=x='" + kSlowBarX + "':y=0";
 }
 
 std::string clipCommand(const InterlacedClip& c) {
     const std::string order = c.top_first ? "top" : "bottom";
     return "ffmpeg -hide_banner -v error -nostdin -y " + sceneInputs(c) +
            " -f lavfi -i \"aevalsrc='0.4*sin(2*PI*(150*t+40*t*t))':s=48000:d=" + decimalText(c.duration_s) +
-           "\" -filter_complex \"[0:v][1:v]overlay=x='" + kBarX + "':y=0,tinterlace=mode=interleave_" + order +
+           "\" -filter_complex \"" + sceneGraph() + ",tinterlace=mode=interleave_" + order +
            ",setfield=" + (c.top_first ? "tff" : "bff") + ",setsar=" + c.sar +
-           ",format=yuv420p[v]\" -map \"[v]\" -map 2:a -ac 2 -c:v mpeg2video -threads 1 -b:v 6M -maxrate 9M "
+           ",format=yuv420p[v]\" -map \"[v]\" -map 3:a -ac 2 -c:v mpeg2video -threads 1 -b:v 6M -maxrate 9M "
            "-bufsize 1835008 -g 12 -bf 2 -flags +ilme+ildct -top " +
            (c.top_first ? "1" : "0") + " -r " + c.frame_rate + " -c:a ac3 -b:a 192k -f vob";
 }
 
 // Every second picture of the scene at the field rate: the first field's moment of each frame.
 std::string momentsCommand(const InterlacedClip& c) {
-    return "ffmpeg -hide_banner -v error -nostdin -y " + sceneInputs(c) + " -filter_complex \"[0:v][1:v]overlay=x='" + kBarX +
-           "':y=0,select='not(mod(n\\,2))',scale=" + std::to_string(c.display_width) + ":" +
+    return "ffmpeg -hide_banner -v error -nostdin -y " + sceneInputs(c) + " -filter_complex \"" + sceneGraph() +
+           ",select='not(mod(n\\,2))',scale=" + std::to_string(c.display_width) + ":" +
            std::to_string(c.display_height) + ",setsar=1,format=yuv420p[v]\" -map \"[v]\" -fps_mode passthrough "
            "-c:v ffv1 -f matroska";
 }

@@ -85,7 +85,8 @@ TEST_P(WholePictureReaderTest, InterlacedFramesComeWholeOneAFrameAtTheirTimes) {
     ASSERT_TRUE(whole.reader->seekUs(1'500'000));
     const Read after = readAll(*whole.reader);
     ASSERT_FALSE(after.times_us.empty());
-    EXPECT_EQ(after.times_us, std::vector<int64_t>(as_stored.times_us.end() - after.times_us.size(), as_stored.times_us.end()));
+    const std::vector<int64_t> last(as_stored.times_us.end() - after.times_us.size(), as_stored.times_us.end());
+    EXPECT_EQ(after.times_us, last);
     EXPECT_LE(after.times_us.front(), 1'500'000);
     EXPECT_LT(after.worst_ratio, 0.5);
 }

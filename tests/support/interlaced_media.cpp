@@ -22,10 +22,9 @@ std::string decimalText(double v) { return std::to_string(v); }
 // The scene at the field rate, whole pictures at the stored size.
 std::string sceneInputs(const InterlacedClip& c) {
     const std::string d = decimalText(c.duration_s);
-    const std::string rows = std::to_string(c.stored_height);
-    return "-f lavfi -i color=c=0x606060:s=" + sizeText(c.stored_width, c.stored_height) + ":r=" + fieldRate(c) + ":d=" + d +
-           " -f lavfi -i color=c=white:s=24x" + rows + ":r=" + fieldRate(c) + ":d=" + d +
-           " -f lavfi -i color=c=white:s=8x" + rows + ":r=" + fieldRate(c) + ":d=" + d;
+    const std::string rows = std::to_string(c.stored_height), timing = ":r=" + fieldRate(c) + ":d=" + d;
+    return "-f lavfi -i color=c=0x606060:s=" + sizeText(c.stored_width, c.stored_height) + timing +
+           " -f lavfi -i color=c=white:s=24x" + rows + timing + " -f lavfi -i color=c=white:s=8x" + rows + timing;
 }
 
 // The bars laid over the grey.
@@ -96,7 +95,9 @@ std::vector<std::string> interlacedClipNames() {
     return names;
 }
 
-std::string interlacedClipFile(const std::string& name) { return cachedByCommand(clipCommand(interlacedClip(name)), "vob"); }
+std::string interlacedClipFile(const std::string& name) {
+    return cachedByCommand(clipCommand(interlacedClip(name)), "vob");
+}
 
 std::string interlacedClipIn(const TempDir& dir, const std::string& name) {
     const std::string path = dir.file(name + ".vob");

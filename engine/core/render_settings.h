@@ -55,6 +55,9 @@ struct SubtitleStyle {
 };
 
 struct VideoSettings {
+    // Interlaced pictures are made whole (output_coding.h deinterlaceFilter) before anything
+    // else: a scaled, turned or composed picture cannot keep its fields apart.
+    bool deinterlace = false;
     // Pictures of another pixel shape are scaled to square pixels first (re-encoded outputs show
     // what a player shows); the crop and watermark coordinates are then in square pixels.
     bool square_pixels = false;

@@ -28,9 +28,13 @@ std::unique_ptr<LayerRenderer> LayerRenderer::open(const std::string& path, std:
     // photo, a snapshot) is read here: one whose picture data cannot be decoded whole gives
     // no picture, and the export that shows it fails instead of writing what the decoder guessed.
     const engine::DamagedPictures damaged = layer->still_ ? engine::DamagedPictures::Refused : engine::DamagedPictures::Shown;
-    layer->reader_ =
+    std::unique_ptr<engine::FrameReader> reader =
         engine::FrameReader::open(*layer->input_, stream, error, engine::PictureBuffers::FfmpegPools, threads, damaged);
-    if (!layer->reader_) return nullptr;
+    if (!reader) return nullptr;
+    // Every picture drawn here is scaled, composed or taken as a still: an interlaced source's
+    // fields are made into whole pictures first.
+    layer->reader_ = std::make_unique<engine::WholePictureReader>(
+        std::move(reader), !layer->still_ && engine::WholePictureReader::madeWhole(*layer->input_, stream));
     const AVCodecParameters* par = layer->input_->stream(stream)->codecpar;
     layer->source_ = engine::describeSource(*layer->input_, stream);
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(par->format));

@@ -3,7 +3,7 @@
 // when it jumps, and turns, mirrors, clips and scales each picture through the core's
 // filter-graph builder into BGRA (or the YUV an export composes in).
 #include "engine/core/graph/filter_graph.h"
-#include "engine/core/input/frame_reader.h"
+#include "engine/core/graph/whole_picture_reader.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/input/source_shape.h"
 
@@ -61,7 +61,7 @@ private:
     bool convert(const LayerShape& shape);
 
     std::unique_ptr<engine::MediaInput> input_;
-    std::unique_ptr<engine::FrameReader> reader_;
+    std::unique_ptr<engine::WholePictureReader> reader_;
     engine::SourceShape source_;
     bool still_ = false;
     bool opaque_ = false;

@@ -15,13 +15,17 @@ std::unique_ptr<VideoPipeline> VideoPipeline::open(const std::string& path, std:
         if (error) *error = "no video stream";
         return nullptr;
     }
-    p->reader_ = engine::FrameReader::open(*p->input_, p->stream_index_, error, engine::PictureBuffers::SharedPool);
-    if (!p->reader_) return nullptr;
+    std::unique_ptr<engine::FrameReader> reader =
+        engine::FrameReader::open(*p->input_, p->stream_index_, error, engine::PictureBuffers::SharedPool);
+    if (!reader) return nullptr;
+    // A player shows an interlaced source's pictures whole, as every scaled picture is made.
+    p->reader_ = std::make_unique<engine::WholePictureReader>(
+        std::move(reader), engine::WholePictureReader::madeWhole(*p->input_, p->stream_index_));
     const AVStream* stream = p->input_->stream(p->stream_index_);
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     if (rate.num > 0 && rate.den > 0) p->nominal_frame_us_ = av_rescale(1000000, rate.den, rate.num);
     engine::VideoSourceParams params =
-        engine::VideoSourceParams::fromDecoder(p->reader_->decoder().context(), AVRational{1, 1000000});
+        engine::VideoSourceParams::fromDecoder(p->reader_->reader().decoder().context(), AVRational{1, 1000000});
     params.frame_rate = rate;
     // The picture is shown as a player shows it, from the one description of the source.
     const engine::SourceShape shape = engine::describeSource(*p->input_, p->stream_index_);

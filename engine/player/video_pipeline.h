@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/core/ff_handles.h"
-#include "engine/core/input/frame_reader.h"
+#include "engine/core/graph/whole_picture_reader.h"
 #include "engine/core/input/media_input.h"
 #include "engine/player/frame_renderer.h"
 #include "engine/player/picture.h"
@@ -54,7 +54,7 @@ private:
 
     std::shared_ptr<SettingsStore> settings_;
     std::unique_ptr<engine::MediaInput> input_;
-    std::unique_ptr<engine::FrameReader> reader_;
+    std::unique_ptr<engine::WholePictureReader> reader_;
     int stream_index_ = -1;
     int64_t nominal_frame_us_ = 40000;
     std::deque<RecentFrame> recent_;

@@ -4,6 +4,8 @@
 // its shape about the middle: its middle half is judged frame by frame against the same part
 // of the row's reference (upright, square pixels), so a turned or squeezed source shows.
 #include "tests/support/ffprobe.h"
+#include "tests/support/field_check.h"
+#include "tests/support/interlaced_media.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
 #include "tests/tools_collage/collage_test_helpers.h"
@@ -78,6 +80,58 @@ TEST_P(CollageMatrixJourney, ACellShowsTheRowAsAPlayerShowsIt) {
 // from the shown size, which only these change. One EXIF orientation (both take one turn).
 INSTANTIATE_TEST_SUITE_P(Rows, CollageMatrixJourney,
                          ::testing::Values("rotated_90", "anamorphic_pal", "jpeg_exif_6", "odd_size_picture"),
+                         [](const auto& info) { return info.param; });
+
+// An interlaced DVD (top field first) and NTSC recording (bottom field first), their fields a
+// field's time apart while a bar sweeps across, in the first cell: the cell shows whole
+// pictures. The cell's scaling spreads a woven picture's combs beyond what idet sees, so its
+// lines are judged against each other across the bar's edges, and two of its frames against
+// the moments of the source frames they show.
+class CollageInterlacedJourney : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CollageInterlacedJourney, ACellShowsWholePictures) {
+    const kt::InterlacedClip& clip = kt::interlacedClip(GetParam());
+    kt::TempDir media, out;
+    kt::CollageHarness h;
+    h.choose(h.w().aspectBox, kSmallestFrame);
+    ASSERT_EQ(h.w().aspectIndex(), kSmallestFrame);
+    h.chooseLayout(0);
+    h.fillCell(0, kt::interlacedClipIn(media, clip.name));
+    ASSERT_TRUE(h.alerts.isEmpty()) << h.alerts.join(", ").toStdString();
+    const std::string written = h.exportTo(out.path());
+    ASSERT_FALSE(written.empty()) << h.alerts.join(", ").toStdString();
+    EXPECT_TRUE(kt::decodesCleanly(written));
+
+    const auto& show = h.w().cellViews()[0]->cell.show;
+    const double cellW = (show.right - show.left) * kW, cellH = (show.bottom - show.top) * kH;
+    const double partW = std::floor(cellW / 4) * 2, partH = std::floor(cellH / 4) * 2;
+    const std::string cellPart = "crop=" + number(partW) + ":" + number(partH) + ":" +
+                                 number(show.left * kW + (cellW - partW) / 2) + ":" +
+                                 number(show.top * kH + (cellH - partH) / 2);
+    kt::FrameSource cell(written);
+    cell.filter = cellPart;
+    const kt::CombCheck combs = kt::combsAcrossMovingEdge(cell);
+    EXPECT_TRUE(combs.ok()) << combs.describe();
+    const double scale = std::max(cellW / clip.display_width, cellH / clip.display_height);
+    const double fromW = partW / scale, fromH = partH / scale;
+    const std::string clipPart = "crop=" + number(fromW) + ":" + number(fromH) + ":" +
+                                 number((clip.display_width - fromW) / 2) + ":" +
+                                 number((clip.display_height - fromH) / 2) + ",scale=" + number(partW) + ":" +
+                                 number(partH);
+    // The collage's frames at 1.5 s and 2.1 s show the source frame on screen then (at times
+    // half a frame or more from where the clips' frames change).
+    for (const double at_s : {1.5, 2.1}) {
+        const int output = int(std::lround(at_s * 30));
+        const int source = int(std::floor(at_s * clip.fps));
+        kt::FrameSource judged = kt::framesOf(written, output, output + 1);
+        kt::FrameSource wanted = kt::framesOf(kt::interlacedClipMoments(clip.name), source, source + 1);
+        judged.filter = cellPart;
+        wanted.filter = clipPart;
+        EXPECT_TRUE(kt::framesMatch(judged, wanted, kt::CompareOptions{30, 0.9, false}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, CollageInterlacedJourney, ::testing::ValuesIn(kt::interlacedClipNames()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

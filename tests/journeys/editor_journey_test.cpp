@@ -8,7 +8,10 @@
 
 #include "editor/effects/kxfx_view.h"
 #include "editor/export/editor_export_attachment.h"
+#include "engine/player/DIVuverIzizud.h"
 #include "tests/journeys/editor_journey_helpers.h"
+#include "tests/support/field_check.h"
+#include "tests/support/interlaced_media.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/user_input.h"
 #include "widgets/rd_text_field.h"
@@ -106,4 +109,27 @@ TEST(EditorJourney, SpeedTypedIntoItsFieldIsExported) {
     std::vector<int> everySecond;
     for (int frame = 0; frame < 100; frame += 2) everySecond.push_back(frame);
     EXPECT_TRUE(kt::showsSourceSequence(mapping, everySecond));
+}
+
+// A snapshot of an interlaced clip (a DVD top field first, an NTSC recording bottom field
+// first, their fields a field's time apart while a bar sweeps across) taken with the camera
+// button: the picture the preview shows, one moment, the bar's edges straight from line to line.
+TEST(EditorJourney, ASnapshotOfAnInterlacedClipShowsOneMoment) {
+    for (const std::string& name : kt::interlacedClipNames()) {
+        SCOPED_TRACE(name);
+        kt::TempDir dir;
+        kt::EditorJourney journey(EditVideoWindowController::kToolTrim, kt::interlacedClipIn(dir, name));
+        auto* player = journey.controller()->rdPlayer();
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(kt::waitUntil([&] { return player->frameWidth() > 0; }, 10000));
+        journey.controller()->setOutputPath(QString::fromStdString(dir.file("shots")));
+        kt::click(journey.views().b_cameraBtn);
+        const std::string shot = journey.controller()->lastSnapshotPath().toStdString();
+        ASSERT_FALSE(shot.empty()) << journey.alerts().join(", ").toStdString();
+        const kt::CombCheck combs = kt::combsAcrossMovingEdge(shot);
+        EXPECT_TRUE(combs.ok()) << combs.describe();
+        const kt::FrameMapping mapped = kt::mapFrames(shot, kt::interlacedClipMoments(name));
+        ASSERT_EQ(mapped.outputFrames(), 1);
+        EXPECT_GE(mapped.frames[0].source_frame, 0) << mapped.describe();
+    }
 }

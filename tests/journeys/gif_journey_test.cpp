@@ -19,6 +19,8 @@
 #include "platform/user_defaults.h"
 #include "services/language.h"
 #include "tests/support/ffprobe.h"
+#include "tests/support/field_check.h"
+#include "tests/support/interlaced_media.h"
 #include "tests/journeys/journey_helpers.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
@@ -380,5 +382,68 @@ TEST_P(PicturesMatrixJourney, EveryPictureAsAPlayerShowsItsTime) {
 INSTANTIATE_TEST_SUITE_P(Rows, PicturesMatrixJourney,
                          ::testing::Values("rotated_90", "anamorphic_pal", "mpeg2_program_stream", "screen_recording"),
                          [](const auto& info) { return std::string(info.param); });
+
+// ---- Interlaced sources -------------------------------------------------------------------
+
+// A DVD (top field first) and an NTSC recording (bottom field first) whose two fields were taken
+// a field's time apart while a bar sweeps across. A GIF frame or a picture cannot carry fields:
+// each shows one moment, the bar's edges straight from line to line, the frame at its time.
+class GifInterlacedJourney : public GifJourney, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(GifInterlacedJourney, FromOneSecondToTheEndInWholePictures) {
+    const kt::InterlacedClip& clip = kt::interlacedClip(GetParam());
+    open(0, kt::interlacedClipIn(dir, clip.name));
+    ASSERT_EQ(view->mode(), GIFViewController::Mode::VideoToGif);
+    kt::click(view->startTextBgView->fields[2]);
+    kt::click(view->startTimeUpBtn);
+    ASSERT_EQ(view->startUs(), 1000000);
+    kt::typeInto(view->outputFrameRateField, QStringLiteral("10"), kt::Commit::Tab);
+    const QStringList written = exportAndList();
+    ASSERT_EQ(written.size(), 1) << written.join(",").toStdString();
+    const std::string gif = QDir(outFolder).filePath(written.first()).toStdString();
+    EXPECT_TRUE(kt::decodesCleanly(gif));
+    const kt::FieldCounts fields = kt::countFields(gif);
+    EXPECT_TRUE(fields.mostlyWhole()) << fields.describe();
+    const kt::CombCheck combs = kt::combsAcrossMovingEdge(gif);
+    EXPECT_TRUE(combs.ok()) << combs.describe();
+    // Each GIF frame the moment of the frame on screen at its tick, a tenth of a second apart.
+    const kt::FrameMapping mapped = kt::mapFrames(gif, kt::interlacedClipMoments(clip.name));
+    ASSERT_NEAR(mapped.outputFrames(), int(std::lround((clip.duration_s - 1) * 10)), 1) << mapped.describe();
+    for (int k = 0; k < mapped.outputFrames(); ++k)
+        EXPECT_NEAR(mapped.frames[size_t(k)].source_frame, (1.0 + k / 10.0) * clip.fps, 1.01)
+            << "GIF frame " << k << ": " << mapped.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, GifInterlacedJourney, ::testing::ValuesIn(kt::interlacedClipNames()),
+                         [](const auto& info) { return info.param; });
+
+class PicturesInterlacedJourney : public GifJourney, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(PicturesInterlacedJourney, EveryPictureIsOneMoment) {
+    const kt::InterlacedClip& clip = kt::interlacedClip(GetParam());
+    open(-1, kt::interlacedClipIn(dir, clip.name));
+    ASSERT_EQ(view->mode(), GIFViewController::Mode::VideoToPictures);
+    kt::typeInto(view->outputFrameRateField, QStringLiteral("5"), kt::Commit::Tab);
+    const QStringList written = exportAndList();
+    ASSERT_EQ(written.size(), 1) << written.join(",").toStdString();
+    const QDir folder(QDir(outFolder).filePath(written.first()));
+    const QStringList pictures = folder.entryList(QDir::Files, QDir::Name);
+    EXPECT_NEAR(pictures.size(), clip.duration_s * 5, 1) << pictures.join(",").toStdString();
+    std::vector<kt::FrameSource> files;
+    for (const QString& name : pictures) files.emplace_back(folder.filePath(name).toStdString());
+    const std::vector<kt::FrameMapping> mappings = kt::mapPieces(files, kt::interlacedClipMoments(clip.name));
+    for (int i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE(files[size_t(i)].path);
+        const kt::CombCheck combs = kt::combsAcrossMovingEdge(files[size_t(i)]);
+        EXPECT_TRUE(combs.ok()) << combs.describe();
+        const kt::FrameMapping& mapped = mappings[size_t(i)];
+        ASSERT_EQ(mapped.outputFrames(), 1) << mapped.describe();
+        const int ms = pictures[i].section('.', 0, 0).toInt();
+        EXPECT_NEAR(mapped.frames[0].source_frame, ms * clip.fps / 1000.0, 1.01) << mapped.describe();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, PicturesInterlacedJourney, ::testing::ValuesIn(kt::interlacedClipNames()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "tests/journeys/journey_helpers.h"
 #include "tests/journeys/single_clip_journey_helpers.h"
 #include "tests/support/ffprobe.h"
+#include "tests/support/field_check.h"
+#include "tests/support/interlaced_media.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <tuple>
 
 namespace kt = kestrel::test;
 using kestrel::tools::shared::SingleClipFrame;
@@ -186,5 +189,103 @@ INSTANTIATE_TEST_SUITE_P(Rows, Converter3DMatrixJourney,
                          ::testing::Values("rotated_90", "anamorphic_pal", "mpeg2_program_stream", "vfr_hold",
                                            "screen_recording_mp4", "phone_vfr"),
                          [](const auto& info) { return info.param; });
+
+// ---- Interlaced sources -------------------------------------------------------------------
+
+// A DVD (top field first) and an NTSC recording (bottom field first) whose two fields were taken
+// a field's time apart, a bar sweeping across. The range's pictures come out whole: idet finds
+// them progressive, the bar's moving edges are straight from line to line, and each picture is
+// the moment of its frame's first field, every frame of the range once, in order.
+// The part of the output that shows the first view, and the filter the moments then need.
+struct JudgedView {
+    std::string output_filter;
+    std::string moments_filter;
+    bool fields_of_whole_output = true;  // idet over the whole output (a view cut out otherwise)
+};
+
+void expectWholePicturesOfTheRange(const std::string& out, const kt::InterlacedClip& clip, const JudgedView& view) {
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
+    const kt::SoundLevels levels = kt::soundLevels(out);
+    EXPECT_TRUE(kt::soundThroughout(levels, 0.05, kEndS - kStartS - 0.05)) << levels.describe();
+    kt::FrameSource shown(out);
+    shown.filter = view.output_filter;
+    const kt::FieldCounts fields = kt::countFields(view.fields_of_whole_output ? kt::FrameSource(out) : shown);
+    EXPECT_TRUE(fields.mostlyWhole()) << fields.describe();
+    const kt::CombCheck combs = kt::combsAcrossMovingEdge(shown);
+    EXPECT_TRUE(combs.ok()) << combs.describe();
+    // The frames that start inside the range, each at its first field's moment.
+    const int first = int(std::ceil(kStartS * clip.fps - 0.01)), end = int(std::ceil(kEndS * clip.fps - 0.01));
+    kt::FrameSource moments = kt::framesOf(kt::interlacedClipMoments(clip.name), first, end);
+    moments.filter = view.moments_filter;
+    EXPECT_TRUE(kt::framesMatch(shown, moments, kt::CompareOptions{32, 0.9, true}));
+}
+
+class BeautyInterlacedJourney : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BeautyInterlacedJourney, ARangeOfWholePictures) {
+    const kt::InterlacedClip& clip = kt::interlacedClip(GetParam());
+    kt::TempDir dir;
+    beauty::BeautyWindowController w;
+    w.setVideoPath(QString::fromStdString(kt::interlacedClipIn(dir, clip.name)));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY_WITH_TIMEOUT(w.faceModelSettled(), 60000);
+    typeRange(w);
+    if (HasFatalFailure()) return;
+    const std::string out = exportRow(w, dir);
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(kt::closeWindow(&w));
+    const kt::ProbedMedia probed = kt::ffprobe(out);
+    ASSERT_NE(probed.firstOf("video"), nullptr);
+    EXPECT_EQ(probed.firstOf("video")->width, clip.display_width);
+    EXPECT_EQ(probed.firstOf("video")->height, clip.display_height);
+    expectWholePicturesOfTheRange(out, clip, {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, BeautyInterlacedJourney, ::testing::ValuesIn(kt::interlacedClipNames()),
+                         [](const auto& info) { return info.param; });
+
+// Every 3D mode (button tag 1 to 6) over the DVD, two over the NTSC recording: the first view
+// (the red of red/cyan, the left or top one, every second frame of alternating frames) holds
+// the range's whole pictures.
+JudgedView firstViewOf(int mode) {
+    switch (mode) {
+        case 1: return {"format=gbrp,extractplanes=r", "format=gbrp,extractplanes=r"};
+        case 2:
+        case 3: return {"crop=iw/2:ih:0:0", "", false};
+        case 4:
+        case 5: return {"crop=iw:ih/2:0:0", "", false};
+        default: return {"select='not(mod(n\\,2))'", "", false};
+    }
+}
+
+class Converter3DInterlacedJourney : public ::testing::TestWithParam<std::tuple<std::string, int>> {};
+
+TEST_P(Converter3DInterlacedJourney, TheFirstViewHoldsWholePictures) {
+    const kt::InterlacedClip& clip = kt::interlacedClip(std::get<0>(GetParam()));
+    const int mode = std::get<1>(GetParam());
+    kt::TempDir dir;
+    converter3d::UI3DConverterWindowController w;
+    w.setVideoPath(QString::fromStdString(kt::interlacedClipIn(dir, clip.name)));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    kt::click(w.modeButtons[size_t(mode - 1)]);
+    ASSERT_EQ(w.modeInUse(), mode);
+    typeRange(w);
+    if (HasFatalFailure()) return;
+    const std::string out = exportRow(w, dir);
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(kt::closeWindow(&w));
+    expectWholePicturesOfTheRange(out, clip, firstViewOf(mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Converter3DInterlacedJourney,
+    ::testing::Values(std::make_tuple("dvd_pal_top_first", 1), std::make_tuple("dvd_pal_top_first", 2),
+                      std::make_tuple("dvd_pal_top_first", 3), std::make_tuple("dvd_pal_top_first", 4),
+                      std::make_tuple("dvd_pal_top_first", 5), std::make_tuple("dvd_pal_top_first", 6),
+                      std::make_tuple("ntsc_bottom_first", 2), std::make_tuple("ntsc_bottom_first", 5)),
+    [](const auto& info) { return std::get<0>(info.param) + "_mode_" + std::to_string(std::get<1>(info.param)); });
 
 }  // namespace

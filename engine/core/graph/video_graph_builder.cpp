@@ -5,6 +5,7 @@
 #include "engine/core/timing/range_edges.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/input/source_shape.h"
+#include "engine/core/output/output_coding.h"
 #include "engine/core/subtitle/subtitle_charset.h"
 #include "engine/core/graph/text_overlay_picture.h"
 #include "engine/core/timing/video_layer_time.h"
@@ -140,6 +141,7 @@ public:
             // (FilterGraph::push): the range may start inside the showing of the one before it.
             cur = asm_.chain(cur, "trim", {{"end", number((settings_.cut_end_us - kRangeEdgeSlackUs) / 1e6)}});
         }
+        if (settings_.deinterlace) cur = asm_.chainText(cur, deinterlaceFilter());
         cur = addSquarePixels(cur);
         cur = addRotation(cur);
         if (settings_.hflip) cur = asm_.chain(cur, "hflip");

@@ -98,7 +98,7 @@ bool SourceCoding::interlaced() const { return field_order != AV_FIELD_UNKNOWN &
 
 bool SourceCoding::topFieldFirst() const { return field_order == AV_FIELD_TT || field_order == AV_FIELD_TB; }
 
-SourceCoding describeCoding(const MediaInput& input, int stream_index) {
+SourceCoding describePictureCoding(const MediaInput& input, int stream_index) {
     SourceCoding coding;
     AVStream* st = input.stream(stream_index);
     if (!st) return coding;
@@ -110,6 +110,14 @@ SourceCoding describeCoding(const MediaInput& input, int stream_index) {
     if (sar.num > 0 && sar.den > 0) coding.sample_aspect = sar;
     coding.field_order = par->field_order;
     coding.frame_rate = av_guess_frame_rate(input.format(), st, nullptr);
+    return coding;
+}
+
+SourceCoding describeCoding(const MediaInput& input, int stream_index) {
+    SourceCoding coding = describePictureCoding(input, stream_index);
+    AVStream* st = input.stream(stream_index);
+    if (!st) return coding;
+    const AVCodecParameters* par = st->codecpar;
     for (int i = 0; i < st->nb_side_data; ++i) {
         if (st->side_data[i].type != AV_PKT_DATA_CPB_PROPERTIES) continue;
         const auto* cpb = reinterpret_cast<const AVCPBProperties*>(st->side_data[i].data);

@@ -31,6 +31,11 @@ struct SourceCoding {
     bool topFieldFirst() const;
 };
 
+// The codec, stored size, pixel shape, field order and rate as the stream's parameters state
+// them, without reading packets (no rates or group length): enough to decide what becomes of
+// its fields (output_coding.h).
+SourceCoding describePictureCoding(const MediaInput& input, int stream_index);
+
 // Reads the stream's parameters and, where it states no average rate, its first packets through a
 // reader of its own (the input's position does not move).
 SourceCoding describeCoding(const MediaInput& input, int stream_index);

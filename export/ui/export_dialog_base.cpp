@@ -33,7 +33,7 @@ namespace {
 const QString kOutputDirKey = QStringLiteral("kOutputDir");
 
 QString askFolder(QWidget* parent, const QString& startFolder) {
-    QFileDialog panel(parent, services::localized(QStringLiteral("Main_Sel_File_Hit")), startFolder);
+    QFileDialog panel(parent, services::localized(QStringLiteral("ChooseOutputFolderTitle")), startFolder);
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly, true);
     panel.setLabelText(QFileDialog::Accept, services::localized(QStringLiteral("OpenPanelOpenTitle")));

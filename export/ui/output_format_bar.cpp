@@ -75,6 +75,16 @@ OutputFormatBar::OutputFormatBar(FormatBarConfig config, QWidget* parent) : QWid
     settingsRunner_ = [](SettingWindowController* dialog) { dialog->exec(); };
     addProfileObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
         platform::kAddPfFileNotification, [this](const platform::Notification&) { reloadProfiles(); }, this);
+    platform::NotificationCenter::defaultCenter().addObserver(
+        platform::kChangeLanguageNotification, [this](const platform::Notification&) { retranslate(); }, this);
+}
+
+void OutputFormatBar::retranslate() {
+    for (kestrel::widgets::RDCustomButton* tab : function_Items_) {
+        const qsizetype at = tab->index() - 1;
+        if (at >= 0 && at < functionList_.size()) tab->setTitle(categoryTitle(functionList_[at]));
+    }
+    if (!headerProfileName_.isNull()) showHeaderTitle(headerProfileName_);
 }
 
 OutputFormatBar::~OutputFormatBar() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }

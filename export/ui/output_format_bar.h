@@ -78,6 +78,8 @@ public:
     void load();
     // Category list again (a custom profile was saved), keeping the open category.
     void reloadProfiles();
+    // The tabs and the header in the interface language, as it is switched.
+    void retranslate();
 
     void initTabbarView();
     void initfunctionView();

@@ -38,6 +38,10 @@ QString categoryTitle(const QString& category) {
 }
 
 FittedText fitHeaderTitle(const QFont& font, const QString& profileName, int width) {
+    // Measured whole first: the prefix and the name each rounded up can come to a point more
+    // than the title the header was made wide enough for.
+    const QString whole = headerTitle(profileName);
+    if (advance(font, whole) <= width) return {whole, false};
     const QString prefix = headerTitle(QString());
     const FittedText name = fitText(font, profileName, std::max(0, width - advance(font, prefix)), Qt::ElideRight);
     return {prefix + name.shown, name.cut};

@@ -389,7 +389,7 @@ void SettingWindowController::fitAudioBitrates() {
     // brings a refused rate to one the coder takes.
     if (codec.isEmpty() || codec == keepOriginalTitle() || !channels || !rate) return;
     const QStringList items = settings::itemsTaken(options_.items[slot(Setting::AudioBitrate)], [&](int kbps) {
-        return kestrel::engine::audioCoderTakes(codec.toStdString(), *channels, *rate, int64_t{kbps} * 1000);
+        return kestrel::engine::audioCoderReaches(codec.toStdString(), *channels, *rate, int64_t{kbps} * 1000);
     });
     std::optional<QString> title = settings::storedValueForTitle(Setting::AudioBitrate, popUp->currentText(), keepOriginalTitle());
     bool moved = false;

@@ -106,8 +106,9 @@ private:
     // The number the pop-up of channels or sample rate stands for: its item's, the source's for
     // Keep Original; none when unknown.
     std::optional<int> chosenNumber(settings::Setting setting) const;
-    // The audio bit rates offered are those the coder takes at the chosen channels and sample
-    // rate; a chosen rate it refuses gives way to the nearest it takes, stored and reported.
+    // The audio bit rates offered are those the coder writes at the chosen channels and sample
+    // rate (audio_coder_check.h); a chosen rate it does not gives way to the nearest it does,
+    // stored and reported.
     void fitAudioBitrates();
 
     // Per custom field being edited: its stored value when the edit began (invalid: none).

@@ -43,6 +43,18 @@ TEST_P(WindowsOnScreen, EveryControlLiesWhollyOnTheScreen) {
     ASSERT_LT(area.height(), 780) << "a screen lower than the tool windows are laid out for";
     const std::string state = this->state();
 
+    // The format bar's header names the chosen profile whole, folded and unfolded: the bar has
+    // the room, and a cut name is shown only when it has not.
+    const auto expectWholeHeaders = [&](const char* when) {
+        for (auto* bar : window->findChildren<exportkit::OutputFormatBar*>()) {
+            if (!bar->isVisible()) continue;
+            const QString shown = bar->showFunctionBtn()->contentTitle();
+            EXPECT_FALSE(shown.contains(QChar(0x2026))) << state << ", " << when << ": the format bar's header reads \""
+                                                        << shown.toStdString() << "\"";
+        }
+    };
+    expectWholeHeaders("folded");
+
     // Unfolded as a person unfolds it; a folded bar hides its tabs and profiles.
     for (auto* bar : window->findChildren<exportkit::OutputFormatBar*>()) {
         if (!bar->isVisible() || !bar->folded()) continue;
@@ -53,6 +65,7 @@ TEST_P(WindowsOnScreen, EveryControlLiesWhollyOnTheScreen) {
         EXPECT_FALSE(bar->folded()) << state << ": the format bar's header did not unfold it";
     }
     pump();
+    expectWholeHeaders("unfolded");
 
     // A screen 1024 wide holds every window's width: nothing is reached only by scrolling
     // sideways (a netbook's low screen may scroll up and down).

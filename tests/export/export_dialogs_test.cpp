@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -146,6 +147,35 @@ TEST_F(ExportDialogs, FolderIsRememberedAcrossDialogs) {
     later.loadWindow();
     EXPECT_EQ(later.outputPath(), folder_);
     EXPECT_EQ(platform::UserDefaults::standard().stringForKey("kOutputDir"), folder_);
+}
+
+// The folder button opens a chooser of folders that says so, in the interface language.
+TEST_F(ExportDialogs, TheFolderButtonOpensAChooserTitledForAFolder) {
+    inEveryLanguage([&](int index) {
+        SCOPED_TRACE(index);
+        ExportWindowController dialog;
+        dialog.loadWindow();
+        dialog.show();
+        QString title;
+        bool folders = false;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!chooser || !chooser->isVisible()) return;
+            look.stop();
+            title = chooser->windowTitle();
+            folders = chooser->fileMode() == QFileDialog::Directory;
+            chooser->reject();
+        });
+        look.start();
+        click(dialog.selectOutputDirBtn);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !title.isEmpty(); }, 10000)) << "no chooser opened";
+        EXPECT_TRUE(folders);
+        EXPECT_EQ(title, services::localized(QStringLiteral("ChooseOutputFolderTitle")));
+        EXPECT_NE(title, services::localized(QStringLiteral("Main_Sel_File_Hit")));
+        EXPECT_EQ(dialog.outputPath(), ExportDialogBase::defaultOutputFolder());  // the chooser was cancelled
+    });
 }
 
 TEST_F(ExportDialogs, StartProposesAFreeDateNameWithTheInputExtension) {

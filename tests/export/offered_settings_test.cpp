@@ -5,6 +5,7 @@
 // settings planned by the join engine). A bit rate the coder refuses once the channels or the rate change gives way to the
 // nearest one it takes, shown in its pop-up and stored.
 #include "engine/core/join/join_plan.h"
+#include "engine/core/output/audio_coder_check.h"
 #include "engine/core/output/codec_choice.h"
 #include "engine/core/output/stream_encoder.h"
 #include "engine/core/timing/frame_rate.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -180,8 +182,12 @@ TEST_P(OfferedSettings, EveryAudioCombinationOfferedIsOneTheCoderTakes) {
                     SCOPED_TRACE(QStringLiteral("%1 channels, %2 Hz").arg(channelCount).arg(rate).toStdString());
                     QStringList offered, taken;
                     for (int row : valueRows(bitrates)) offered.append(QString::number(leadingInt(bitrates->itemText(row))));
+                    // Offered where the coder opens with it and a file written with it carries it
+                    // (the rates the coders write are tabled in audio_bit_rates_reached_test.cpp).
                     for (const QString& item : listedBitrates)
-                        if (audioCoderOpens(codec->currentText(), channelCount, rate, leadingInt(item)))
+                        if (audioCoderOpens(codec->currentText(), channelCount, rate, leadingInt(item)) &&
+                            ke::audioCoderReaches(codec->currentText().toStdString(), channelCount, rate,
+                                                  int64_t{leadingInt(item)} * 1000))
                             taken.append(QString::number(leadingInt(item)));
                     if (listedBitrates.isEmpty()) {
                         // A lossless coder has no bit rate to choose: it takes the channels and rate.
@@ -301,6 +307,60 @@ TEST(OfferedSettingsClamp, MonoAt22050BringsTheOggBitRateToOneVorbisTakes) {
     ASSERT_TRUE(kt::chooseInList(rates, rates->findText("44100 hz")));
     EXPECT_NE(bitrates->findText("320 kbps"), -1);
     EXPECT_EQ(bitrates->currentText(), "64 kbps");  // a rate the coder takes stays as chosen
+    clearDefaults();
+}
+
+// The bit rates offered follow the channels and sample rate picked in the dialog's own menus:
+// only those a file written with them carries. MP3 at 11025 Hz writes no more than 64 kbit/s
+// and at 22050 no more than 160; AAC at 22050 Hz stops near 100 kbit/s a channel, at 32000 near
+// 145; Layer II's single channel stops at 192.
+struct OfferedAfterPicking {
+    const char* profile;
+    const char* channels;
+    const char* rate;
+    QStringList offered;
+};
+
+TEST(OfferedSettingsFollowThePicks, TheBitRatesOfferedChangeWithTheChannelsAndSampleRate) {
+    clearDefaults();
+    const ProfileTree profiles = ProfileTree::editorTree(kBundle);
+    const OfferedAfterPicking steps[] = {
+        {"FLV", "1", "11025 hz", {"64"}},
+        {"FLV", "2(Stereo)", "11025 hz", {"64"}},
+        {"FLV", "2(Stereo)", "22050 hz", {"64", "96", "128", "160"}},
+        {"FLV", "1", "44100 hz", {"64", "96", "128", "160", "192", "256", "320"}},
+        {"MP4", "2(Stereo)", "22050 hz", {"64", "96", "128", "160", "192"}},
+        {"MP4", "1", "32000 hz", {"64", "96", "128"}},
+        {"MP4", "2(Stereo)", "48000 hz", {"64", "96", "128", "160", "192", "256", "320"}},
+        {"MPEG-2", "1", "48000 hz", {"128", "160", "192"}},
+        {"MPEG-2", "2(Stereo)", "48000 hz", {"128", "160", "192", "224", "256", "320", "384"}},
+    };
+    std::unique_ptr<DialogInUse> in;
+    QString open;
+    for (const OfferedAfterPicking& step : steps) {
+        SCOPED_TRACE(QStringLiteral("%1, %2 channels, %3").arg(step.profile, step.channels, step.rate).toStdString());
+        if (open != step.profile) {
+            in.reset();
+            clearDefaults();
+            in = std::make_unique<DialogInUse>(profiles.profilePath(QStringLiteral("Video"), step.profile), false, false);
+            open = step.profile;
+        }
+        QComboBox* channels = in->popUp(Setting::Channels);
+        QComboBox* rates = in->popUp(Setting::SampleRate);
+        QComboBox* bitrates = in->popUp(Setting::AudioBitrate);
+        ASSERT_TRUE(channels && rates && bitrates);
+        ASSERT_TRUE(pick(channels, channels->findText(step.channels)));
+        ASSERT_TRUE(pick(rates, rates->findText(step.rate)));
+        QStringList offered;
+        for (int row : valueRows(bitrates)) offered.append(QString::number(leadingInt(bitrates->itemText(row))));
+        EXPECT_EQ(offered, step.offered);
+        // The rate shown is one of them, and stored as shown.
+        EXPECT_TRUE(step.offered.contains(QString::number(leadingInt(bitrates->currentText()))))
+            << bitrates->currentText().toStdString();
+        EXPECT_EQ(leadingInt(platform::UserDefaults::standard().stringForKey(ChoiceKeys::editor().abitrate)),
+                  leadingInt(bitrates->currentText()));
+    }
+    in.reset();
     clearDefaults();
 }
 

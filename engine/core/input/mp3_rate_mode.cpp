@@ -9,6 +9,9 @@ namespace kestrel::engine {
 namespace {
 
 constexpr size_t kLookBytes = 64 * 1024;
+// LAME's "standard" preset, transparent for most music: what a track of unstated quality is
+// coded at.
+constexpr int kUnstatedQuality = 2;
 
 uint32_t bigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
@@ -54,6 +57,22 @@ Mp3RateMode readMp3RateMode(const std::string& path) {
         if (stated > 0 && stated <= 100) mode.quality = std::min(9, (100 - stated) / 10);
     }
     return mode;
+}
+
+Mp3JoinCoding mp3CodingServingEvery(const std::vector<Mp3Track>& tracks) {
+    Mp3JoinCoding coding;
+    for (const Mp3Track& track : tracks) {
+        coding.variable = coding.variable || track.mode.variable;
+        coding.bit_rate = std::max(coding.bit_rate, track.bit_rate);
+    }
+    if (!coding.variable) return coding;
+    coding.bit_rate = 0;
+    coding.quality = 9;
+    for (const Mp3Track& track : tracks) {
+        const bool stated = track.mode.variable && track.mode.quality >= 0;
+        coding.quality = std::min(coding.quality, stated ? track.mode.quality : kUnstatedQuality);
+    }
+    return coding;
 }
 
 }  // namespace kestrel::engine

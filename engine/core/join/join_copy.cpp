@@ -290,7 +290,11 @@ ResultCode copyJoin(JoinPlan& plan, MediaOutput& output, JoinJob& job, std::stri
         const AVStream* stream = first.input->stream(first_streams[i]);
         // Sound alone is copied only from whole files, which still meet at a junction.
         if (i == 1 && soundJoinedByCoding(stream->codecpar)) {
-            sound = JoinSoundCoder::open(stream, first.clip.path, output, error);
+            std::vector<JoinSoundCoder::Track> tracks;
+            for (const JoinClipSource& clip : plan.clips)
+                if (clip.audio_stream >= 0)
+                    tracks.push_back({clip.clip.path, clip.input->stream(clip.audio_stream)->codecpar->bit_rate});
+            sound = JoinSoundCoder::open(stream, tracks, output, error);
             if (!sound) return ResultCode::EncoderMissing;
             continue;
         }

@@ -7,6 +7,7 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace kestrel::engine {
 namespace {
@@ -43,10 +44,38 @@ std::string rotationChain(int degrees) {
     }
 }
 
-std::string clipVideo(const JoinPlan& plan, size_t i, const std::string& rate, const std::string& pix) {
+// The first output picture at or after time_us, as its time in µs.
+int64_t pictureAtOrAfterUs(int64_t time_us, AVRational rate) {
+    const int64_t picture = av_rescale_rnd(time_us, rate.num, int64_t(rate.den) * 1000000, AV_ROUND_UP);
+    return av_rescale(picture, int64_t(rate.den) * 1000000, rate.num);
+}
+
+// How long each clip's pictures last on the output: from the output picture nearest to where its
+// sound starts to the one nearest to where the next clip's sound starts (the last clip to the
+// first picture at or after the end, as the whole is cut). A clip's sound is never stretched
+// to its pictures' whole frames, so the sound runs on across every junction and the pictures
+// stay within half a picture of it however many clips there are.
+std::vector<int64_t> pictureLengthsUs(const JoinPlan& plan) {
+    std::vector<int64_t> lengths;
+    int64_t start_us = 0;
+    for (size_t i = 0; i < plan.clips.size(); ++i) {
+        const int64_t end_us = start_us + plan.clips[i].lengthUs();
+        const bool last = i + 1 == plan.clips.size();
+        const int64_t first = nearestPictureUs(start_us, plan.frame_rate);
+        const int64_t end = last ? pictureAtOrAfterUs(end_us, plan.frame_rate) : nearestPictureUs(end_us, plan.frame_rate);
+        // A clip shorter than a picture still shows one. One that goes over into the next keeps
+        // its whole length for the transition to draw on.
+        const bool blends = !last && plan.transition_us[i] > 0;
+        lengths.push_back(blends ? plan.clips[i].lengthUs() : std::max(end - first, pictureAtOrAfterUs(1, plan.frame_rate)));
+        if (!last) start_us = end_us - plan.transition_us[i];
+    }
+    return lengths;
+}
+
+std::string clipVideo(const JoinPlan& plan, size_t i, const std::string& rate, const std::string& pix, int64_t length_us) {
     const JoinClipSource& clip = plan.clips[i];
     const std::string size = std::to_string(plan.width) + "x" + std::to_string(plan.height);
-    const std::string length = seconds(clip.lengthUs());
+    const std::string length = seconds(length_us);
     // One time base for every part, as the joining filters require.
     const std::string out = ",settb=AVTB[cv" + std::to_string(i) + "];";
     if (clip.video_stream < 0) return "color=c=black:s=" + size + ":r=" + rate + ",format=" + pix + ",trim=end=" + length + out;
@@ -98,8 +127,9 @@ std::string joinFilterGraph(const JoinPlan& plan, const JoinGraphFormats& format
     const std::string rate = std::to_string(plan.frame_rate.num) + "/" + std::to_string(plan.frame_rate.den);
     const std::string layout = layoutName(plan.channels);
     std::string graph;
+    const std::vector<int64_t> picture_lengths_us = pictureLengthsUs(plan);
     for (size_t i = 0; i < plan.clips.size(); ++i) {
-        if (plan.has_video) graph += clipVideo(plan, i, rate, formats.pixel_format);
+        if (plan.has_video) graph += clipVideo(plan, i, rate, formats.pixel_format, picture_lengths_us[i]);
         if (plan.has_audio) graph += clipAudio(plan, i, layout, formats.sample_format);
     }
     // Join left to right: a transition overlaps the tail of what is joined so far with the head
@@ -125,12 +155,10 @@ std::string joinFilterGraph(const JoinPlan& plan, const JoinGraphFormats& format
             }
             if (plan.has_audio) graph += "[" + audio + "][ca" + n + "]acrossfade=d=" + seconds(overlap_us) + "[ja" + n + "];";
         } else {
-            std::string inputs, outputs;
-            if (plan.has_video) inputs += "[" + video + "]", outputs += "[jv" + n + "]";
-            if (plan.has_audio) inputs += "[" + audio + "]", outputs += "[ja" + n + "]";
-            if (plan.has_video) inputs += "[cv" + n + "]";
-            if (plan.has_audio) inputs += "[ca" + n + "]";
-            graph += inputs + "concat=n=2:v=" + (plan.has_video ? "1" : "0") + ":a=" + (plan.has_audio ? "1" : "0") + outputs + ";";
+            // Pictures and sound each joined on their own: one concat of both would pad the
+            // sound with silence to its part's pictures' whole frames.
+            if (plan.has_video) graph += "[" + video + "][cv" + n + "]concat=n=2:v=1:a=0[jv" + n + "];";
+            if (plan.has_audio) graph += "[" + audio + "][ca" + n + "]concat=n=2:v=0:a=1[ja" + n + "];";
         }
         video = "jv" + n;
         audio = "ja" + n;

@@ -40,8 +40,8 @@ bool soundJoinedByCoding(const AVCodecParameters* par) {
     return encoder && !(encoder->capabilities & AV_CODEC_CAP_EXPERIMENTAL);
 }
 
-std::unique_ptr<JoinSoundCoder> JoinSoundCoder::open(const AVStream* like, const std::string& path, MediaOutput& output,
-                                                     std::string* error) {
+std::unique_ptr<JoinSoundCoder> JoinSoundCoder::open(const AVStream* like, const std::vector<Track>& tracks,
+                                                     MediaOutput& output, std::string* error) {
     const AVCodecParameters* par = like->codecpar;
     std::unique_ptr<JoinSoundCoder> coder(new JoinSoundCoder(output));
     AudioEncodeParams params;
@@ -54,12 +54,16 @@ std::unique_ptr<JoinSoundCoder> JoinSoundCoder::open(const AVStream* like, const
     params.channels = std::max(1, par->ch_layout.nb_channels);
     params.sample_format = chooseSampleFormat(params.codec, AV_SAMPLE_FMT_FLTP);
     params.bit_rate = par->bit_rate;
+    for (const Track& track : tracks) params.bit_rate = std::max(params.bit_rate, track.bit_rate);
     if (par->codec_id == AV_CODEC_ID_MP3) {
-        // A variable-rate source coded at a constant rate comes out poorer where it spent more
-        // bits: the same quality where its header states one, else its average rate.
-        const Mp3RateMode mode = readMp3RateMode(path);
-        params.variable_rate = mode.variable;
-        params.variable_quality = mode.quality;
+        // A variable-rate track coded at a constant rate, or at another track's poorer rate or
+        // quality, loses what it spent more bits on.
+        std::vector<Mp3Track> mp3_tracks;
+        for (const Track& track : tracks) mp3_tracks.push_back({readMp3RateMode(track.path), track.bit_rate});
+        const Mp3JoinCoding coding = mp3CodingServingEvery(mp3_tracks);
+        params.variable_rate = coding.variable;
+        params.variable_quality = coding.quality;
+        if (!coding.variable && coding.bit_rate > 0) params.bit_rate = coding.bit_rate;
     }
     params.global_header = output.wantsGlobalHeader();
     coder->encoder_ = StreamEncoder::openAudio(params, error);

@@ -26,10 +26,16 @@ bool soundJoinedByCoding(const AVCodecParameters* par);
 
 class JoinSoundCoder {
 public:
-    // An encoder like the stream of the file at path (codec, rate, channels, bit rate, and for
-    // a variable-rate MP3 its quality or else its average rate), its stream added to output.
-    static std::unique_ptr<JoinSoundCoder> open(const AVStream* like, const std::string& path, MediaOutput& output,
-                                                std::string* error);
+    // A file whose sound is joined, and its average bit rate (0 when not known).
+    struct Track {
+        std::string path;
+        int64_t bit_rate = 0;
+    };
+    // An encoder like the first track's stream (codec, rate, channels), at a bit rate or, for
+    // MP3, a rate mode and quality that keeps what every track holds (mp3_rate_mode.h), its
+    // stream added to output.
+    static std::unique_ptr<JoinSoundCoder> open(const AVStream* like, const std::vector<Track>& tracks,
+                                                MediaOutput& output, std::string* error);
 
     // The next clip: its sound from start_us on the file's time line, laid from output_start_us.
     ResultCode startClip(const std::string& path, int64_t start_us, int64_t output_start_us, std::string* error);

@@ -12,4 +12,12 @@ namespace kestrel::engine {
 // for: the export names that itself.
 bool audioCoderTakes(const std::string& codec_name, int channels, int sample_rate, int64_t bit_rate);
 
+// Whether a file written with these settings carries the bit rate asked: the coder takes it, the
+// format allows it for the channels (Layer II's single-channel mode stops at 192 kbit/s), and
+// a coder of constant rate spends it on a second of full-band noise (within 5 %) rather than
+// stopping at its own ceiling for the channels and sample rate (AAC at 22050 Hz near 100-116
+// kbit/s, MP3 at 11025 Hz at 64). Answers are remembered for the run. True for a name no
+// encoder stands for.
+bool audioCoderReaches(const std::string& codec_name, int channels, int sample_rate, int64_t bit_rate);
+
 }  // namespace kestrel::engine

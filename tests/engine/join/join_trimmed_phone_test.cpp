@@ -93,6 +93,31 @@ TEST(JoinUndecodableClip, FailsAsDamagedWithinBoundedMemoryAndLeavesNoFile) {
     }
 }
 
+// The trimmed clip's range from its start (39 pictures at 29.97 a second, 1.301 s), then another
+// clip, coded again at 25 pictures a second, where the range is no whole number of pictures: the
+// sound runs on across the seam as it does when kept, with no silent 10 ms window inside the
+// continuous tone of either side, and the pictures follow within half a picture of it.
+TEST(JoinTrimmedPhoneClipSeam, SoundRunsOnAcrossTheSeamWhenCodedAgainAtAnotherRate) {
+    TempDir dir;
+    const std::string clip = matrixFileIn(dir, kRow);
+    const std::string other = matrixFileIn(dir, "phone_trimmed");
+    const std::string out = dir.file("joined.mp4");
+    void* job = prepareJoin({{clip, 0, 2'000'000}, {other, 0, 1'000'000}}, out, "libx264", "aac");
+    EXPECT_GE(apiMediaJoinSetVideoFps(job, 25), 1);
+    ASSERT_EQ(apiMediaJoinStart(job), 1);
+    apiMediaJoinClose(job);
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_TRUE(declaredLengthIsDecoded(out));
+    const double seam_s = 39 * 1001 / 30000.0, length_s = seam_s + 1.0;
+    const SoundLevels fine = soundLevels(out, 0, 0.01);
+    EXPECT_NEAR(fine.durationS(), length_s, 0.05) << fine.describe();
+    EXPECT_TRUE(soundThroughout(fine, seam_s - 0.3, seam_s + 0.3)) << fine.describe();
+    // 33 pictures of the first clip (1.32 s, the picture nearest to the seam) and 25 of the other.
+    const ProbedMedia probed = ffprobe(out, true);
+    ASSERT_NE(probed.firstOf("video"), nullptr);
+    EXPECT_EQ(probed.firstOf("video")->frames, 58);
+}
+
 INSTANTIATE_TEST_SUITE_P(Joins, JoinTrimmedPhoneClip, ::testing::ValuesIn(kJoins),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -4,6 +4,7 @@
 #include "engine/core/output/coding_as_source.h"
 #include "engine/core/output/colour_description.h"
 #include "engine/core/output/container_codecs.h"
+#include "engine/core/output/output_coding.h"
 #include "engine/core/timing/held_end.h"
 #include "engine/core/input/decodable_sound.h"
 #include "engine/core/timing/range_edges.h"
@@ -81,13 +82,21 @@ bool holdsPictures(AVFormatContext* format, AVStream* st) {
     return av_q2d(average) < 0.9 * av_q2d(usual);
 }
 
-// MPEG-1/2 video store one of a few frame rates and count time in frames: the nearest of those
-// to the rate the output would have, or {0, 1} for encoders free of such a list.
-AVRational fixedFrameRate(const AVCodec* codec, const ConvertSettings& s, AVRational source_rate) {
-    if (!codec->supported_framerates) return AVRational{0, 1};
+// The rate the output shows pictures at: the one asked, else the source's at the speed asked.
+AVRational wantedFrameRate(const ConvertSettings& s, AVRational source_rate) {
     AVRational wanted = s.frame_rate.num > 0 ? s.frame_rate : source_rate;
     if (wanted.num <= 0 || wanted.den <= 0) wanted = AVRational{25, 1};
     if (s.frame_rate.num <= 0 && s.speed > 0 && s.speed != 1.0) wanted = av_mul_q(wanted, av_d2q(s.speed, 1000));
+    return wanted;
+}
+
+// Encoders that store only some rates count time in frames: MPEG-1/2 at a rate their header
+// states without extension fields, one at or above the rate wanted so every picture keeps its
+// time (output_coding.h); others with a list of their own at its nearest rate. {0, 1} for
+// encoders free of such a list.
+AVRational fixedFrameRate(const AVCodec* codec, const OutputCoding& decided, AVRational wanted) {
+    if (codec->id == AV_CODEC_ID_MPEG1VIDEO || codec->id == AV_CODEC_ID_MPEG2VIDEO) return decided.frame_rate;
+    if (!codec->supported_framerates) return AVRational{0, 1};
     return codec->supported_framerates[av_find_nearest_q_idx(wanted, codec->supported_framerates)];
 }
 
@@ -266,7 +275,12 @@ ResultCode ConvertPipeline::setupVideo() {
     video.cut_start_us = coded_start_us_;
     video.cut_end_us = cut_end_us_;
     video.speed = settings_.speed;
-    AVRational fixed_rate = fixedFrameRate(codec, settings_, av_guess_frame_rate(input_->format(), st, nullptr));
+    const AVRational wanted_rate = wantedFrameRate(settings_, av_guess_frame_rate(input_->format(), st, nullptr));
+    SourceCoding rated = coding;
+    rated.codec = st->codecpar->codec_id;
+    const OutputCoding decided = decideOutputCoding(
+        rated, {.source_codec = as_source, .lines_kept = keeps_shape, .codec = codec->id, .frame_rate = wanted_rate});
+    AVRational fixed_rate = fixedFrameRate(codec, decided, wanted_rate);
     if (fixed_rate.num > 0) video.frame_rate = fixed_rate;
     video.output_pixel_format = choosePixelFormat(codec, source.pixel_format);
     // MPEG-1/2 take any size: a source's odd one is kept.

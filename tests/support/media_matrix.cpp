@@ -243,6 +243,16 @@ std::vector<MatrixRow> makeRows() {
     vob.sample_rate = 48000;
     vob.tools = {"cutter", "splitter"};
     rows.push_back(vob);
+    // An NTSC DVD's .vob: 29.97 a second, 4:3 stored 720x480, its fields bottom first. Kept out of
+    // the tools' matrix suites: the tests of MPEG-2 coded again name it.
+    MatrixRow ntsc = video("ntsc_dvd_vob", "NTSC DVD .vob: MPEG-2 29.97, interlaced bottom first, 4:3, AC-3", "vob", 3,
+                           30000.0 / 1001, 640, 480);
+    ntsc.stored_width = 720;
+    ntsc.sar = "8:9";
+    ntsc.interlaced = true;
+    ntsc.sample_rate = 48000;
+    ntsc.tools = {"mpeg2_coding"};
+    rows.push_back(ntsc);
     // A DVB recording: the same MPEG-2 with MP2 sound in a transport stream. Kept out of the tools'
     // matrix suites (a tag no tool has): the tests of transport-stream cuts and edits name it.
     MatrixRow dvb = video("mpeg2_transport_stream", "DVB recording: MPEG-2 transport stream with MP2, interlaced, 16:9",
@@ -347,10 +357,13 @@ std::string uprightSource(const MatrixRow& r) {
     // testsrc2 makes even sizes only: an odd one is cut from the next even size up.
     const int even_width = (r.display_width + 1) / 2 * 2, even_height = (r.display_height + 1) / 2 * 2;
     const std::string size = std::to_string(even_width) + "x" + std::to_string(even_height);
-    const std::string rate = r.kind == RowKind::picture ? std::string("1") : number(r.fps);
+    // A recording of real fields is drawn at its field rate and woven, two moments a frame.
+    const bool fields = r.name == "ntsc_dvd_vob";
+    const std::string rate = r.kind == RowKind::picture ? std::string("1") : fields ? "60000/1001" : number(r.fps);
     std::string src = "testsrc2=size=" + size + ":rate=" + rate;
     if (r.kind == RowKind::video) src += ":duration=" + number(r.duration_s);
     src = ringed(src, size, rate, r.display_height);
+    if (fields) src += ",interlace=scan=bff:lowpass=off";
     if (isScreenRecording(r)) src += std::string(",select='") + kScreenRecordingTicks + "'";
     else if (r.name == kPhoneVfr) src += std::string(",select='") + kPhoneVfrPictures + "'";
     else if (r.variable_rate) src += ",select='lt(t,1.5)+gte(t,4)'";
@@ -413,8 +426,8 @@ std::vector<Args> stepsOf(const MatrixRow& r) {
                            "+ildct+ilme", "-top", "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
     } else if (r.extension == "vob") {
         a.insert(a.end(), {"-c:v", "mpeg2video", "-threads", "1", "-b:v", "5M", "-maxrate", "9M", "-bufsize", "1835008",
-                           "-bf", "2", "-g", "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "ac3", "-b:a", "192k",
-                           "-f", "vob"});
+                           "-bf", "2", "-g", r.fps > 25 ? "15" : "12", "-flags", "+ildct+ilme", "-top",
+                           r.name == "ntsc_dvd_vob" ? "0" : "1", "-c:a", "ac3", "-b:a", "192k", "-f", "vob"});
     } else if (r.name == "mpeg2_transport_stream") {
         a.insert(a.end(), {"-c:v", "mpeg2video", "-threads", "1", "-b:v", "5M", "-maxrate", "9M", "-bufsize", "1835008",
                            "-bf", "2", "-g", "12", "-flags", "+ildct+ilme", "-top", "1", "-c:a", "mp2", "-b:a", "192k",

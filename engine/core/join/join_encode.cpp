@@ -107,7 +107,9 @@ private:
             params.pixel_format = choosePixelFormat(params.codec, AV_PIX_FMT_YUV420P);
             params.frame_rate = plan_.frame_rate;
             params.time_base = av_inv_q(plan_.frame_rate);
-            params.sample_aspect = AVRational{1, 1};
+            params.sample_aspect = plan_.sample_aspect;
+            // Read while the encoder opens.
+            if (plan_.video_coding.as_source) params.as_source = &plan_.video_coding.source;
             params.bit_rate = static_cast<int64_t>(plan_.video_kbps) * 1000;
             params.global_header = output_.wantsGlobalHeader();
             formats_.pixel_format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(params.pixel_format));

@@ -84,8 +84,14 @@ std::string clipVideo(const JoinPlan& plan, size_t i, const std::string& rate, c
     const int height = turned ? clip.video.width : clip.video.height;
     const AVRational sar = clip.video.sample_aspect;
     const bool square = sar.num <= 0 || sar.num == sar.den;
-    std::string chain = "[v" + std::to_string(i) + "]" + rotationChain(clip.video.rotation_deg);
-    if (width != plan.width || height != plan.height || !square) {
+    // Coded as the source, the clips' pictures reach the encoder as they are stored.
+    const bool as_stored = plan.video_coding.as_source && width == plan.width && height == plan.height &&
+                           (sar.num > 0 ? av_cmp_q(sar, plan.sample_aspect) == 0 : plan.sample_aspect.num == plan.sample_aspect.den);
+    std::string chain = "[v" + std::to_string(i) + "]";
+    // Fields not kept are made whole first: any turn or scaling of a woven frame combs it.
+    if (clip.video.interlaced && !plan.video_coding.interlaced()) chain += std::string(deinterlaceFilter()) + ",";
+    chain += rotationChain(clip.video.rotation_deg);
+    if (!as_stored && (width != plan.width || height != plan.height || !square)) {
         const std::string w = std::to_string(plan.width), h = std::to_string(plan.height);
         if (!square) chain += "scale=iw*sar:ih,";
         chain += "scale=" + w + ":" + h + ":force_original_aspect_ratio=decrease,";
@@ -93,7 +99,9 @@ std::string clipVideo(const JoinPlan& plan, size_t i, const std::string& rate, c
     }
     // fps from 0 so a first frame a little after the range start still covers it; the clone pad
     // and the trim then make the picture exactly as long as the range.
-    chain += "setsar=1,fps=" + rate + ":start_time=0,format=" + pix;
+    chain += (as_stored ? "setsar=" + std::to_string(plan.sample_aspect.num) + "/" + std::to_string(plan.sample_aspect.den)
+                        : std::string("setsar=1")) +
+             ",fps=" + rate + ":start_time=0,format=" + pix;
     chain += ",tpad=stop_mode=clone:stop_duration=" + length + ",trim=end=" + length + out;
     return chain;
 }

@@ -8,6 +8,8 @@ extern "C" {
 #include <cstring>
 
 #include "engine/core/output/codec_choice.h"
+#include "engine/core/output/coding_as_source.h"
+#include "engine/core/input/source_coding.h"
 #include "engine/core/output/container_codecs.h"
 #include "engine/core/ff_handles.h"
 #include "engine/core/input/decodable_sound.h"
@@ -96,6 +98,7 @@ ResultCode probeClip(const JoinClip& clip, bool takes_pictures, JoinClipSource* 
         source->video.coding_rate = shape.coding_rate.num > 0 ? shape.coding_rate : source->video.frame_rate;
         source->video.rotation_deg = shape.rotation_deg;
         source->video.extradata = extradataOf(par);
+        source->video.interlaced = par->field_order != AV_FIELD_UNKNOWN && par->field_order != AV_FIELD_PROGRESSIVE;
     }
     if (const int audio = input.bestAudioStream(); audio >= 0 && input.stream(audio)->codecpar->sample_rate > 0) {
         const AVCodecParameters* par = input.stream(audio)->codecpar;
@@ -210,6 +213,35 @@ const AVCodec* chooseEncoder(const std::string& asked, AVMediaType type, AVCodec
 
 int makeEven(int value) { return std::max(2, value - value % 2); }
 
+// Whether every clip's pictures are stored as the first one's: same codec, size, pixel shape
+// and fields, upright, and none slid or blended into the next by a transition.
+bool clipsStoredAlike(const JoinPlan& plan, const JoinClipSource& first) {
+    for (size_t i = 0; i < plan.clips.size(); ++i) {
+        const JoinVideoParams& v = plan.clips[i].video;
+        if (plan.clips[i].video_stream < 0) return false;
+        if (v.codec != first.video.codec || v.width != first.video.width || v.height != first.video.height ||
+            av_cmp_q(v.sample_aspect, first.video.sample_aspect) != 0 || v.interlaced != first.video.interlaced ||
+            v.rotation_deg != 0 || plan.transition_us[i] > 0)
+            return false;
+    }
+    return true;
+}
+
+// How the joined pictures are coded, as every path that codes pictures again decides it. The
+// clips' codec kept (none named, or the cutters' Re-encode) codes MPEG-1/2 as the source was
+// coded, as a convert does: the clips must be one kind of picture, as the ranges of one file are.
+OutputCoding joinCoding(const JoinSettings& settings, const JoinPlan& plan, const JoinClipSource& first) {
+    CodingAsk ask;
+    ask.codec = plan.video_encoder->id;
+    ask.frame_rate = plan.frame_rate;
+    const bool alike = clipsStoredAlike(plan, first);
+    ask.source_codec = alike && (settings.video_codec.empty() || settings.video_codec == "copy") && settings.video_kbps <= 0 &&
+                       settings.width <= 0 && settings.height <= 0 && plan.video_encoder->id == first.video.codec &&
+                       takesSourceRate(first.video.codec);
+    ask.lines_kept = ask.source_codec;
+    return decideOutputCoding(describeCoding(*first.input, first.video_stream), ask);
+}
+
 // Coded again, every clip's pictures keep their own times: the output runs at the highest rate
 // a clip's pictures come at (a screen recording's bursts, a phone clip's 30 between dropped
 // pictures), never at an average, which would leave pictures out.
@@ -317,6 +349,13 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         if (!plan->video_encoder) {
             *error = "no video encoder for " + settings.video_codec;
             return ResultCode::EncoderMissing;
+        }
+        plan->video_coding = joinCoding(settings, *plan, *first_video);
+        plan->frame_rate = plan->video_coding.frame_rate;
+        if (plan->video_coding.as_source) {
+            plan->width = plan->video_coding.width;
+            plan->height = plan->video_coding.height;
+            plan->sample_aspect = plan->video_coding.sample_aspect;
         }
     }
     if (plan->has_audio) {

@@ -11,6 +11,7 @@ extern "C" {
 
 #include "engine/core/join/join_settings.h"
 #include "engine/core/input/media_input.h"
+#include "engine/core/output/output_coding.h"
 #include "engine/core/result_code.h"
 
 namespace kestrel::engine {
@@ -22,6 +23,7 @@ struct JoinVideoParams {
     AVRational sample_aspect{0, 1};
     AVRational frame_rate{0, 1};
     AVRational coding_rate{0, 1};  // what its pictures are coded again at (source_shape.h)
+    bool interlaced = false;       // its pictures are stored as two fields
     int rotation_deg = 0;  // display rotation, clockwise, 0/90/180/270
     std::vector<uint8_t> extradata;
 };
@@ -67,9 +69,13 @@ struct JoinPlan {
     const AVCodec* video_encoder = nullptr;
     const AVCodec* audio_encoder = nullptr;
     int width = 0, height = 0;
+    AVRational sample_aspect{1, 1};
     AVRational frame_rate{25, 1};  // the rate asked, else the highest any clip's pictures need
     // Set by the run when the picture coder opens at another rate but not at this one.
     bool frame_rate_refused = false;
+    // What the coded pictures keep of the clips' coding (output_coding.h): as the source where
+    // every clip is stored alike and its codec is kept, and whether fields are kept or made whole.
+    OutputCoding video_coding;
     int sample_rate = 44100;
     int channels = 2;
     int sample_format = -1;  // the first clip's, kept where the encoder takes it

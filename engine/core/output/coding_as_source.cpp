@@ -31,15 +31,24 @@ void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
     if (rate > 0) {
         ctx->bit_rate = rate;
         ctx->rc_max_rate = std::max(coding.max_rate, rate);
-        // Half a second at the rate, within the level's limit, unless the stream states a buffer
-        // that holds a few pictures. Camcorders state 49,152 bits at 5 Mbit/s, less than one
-        // picture: the encoder refuses such a buffer, and it would starve every intra picture.
+        // The level's largest buffer, unless the stream states one that holds a few pictures.
+        // Camcorders state 49,152 bits at 5 Mbit/s, less than one picture: the encoder refuses
+        // such a buffer, and it would starve every key picture.
         const int64_t limit = mpeg2LevelBufferBits(ctx->width, ctx->height);
         const AVRational fps = coding.frame_rate;
         const int64_t picture_bits = fps.num > 0 && fps.den > 0 ? av_rescale(ctx->rc_max_rate, fps.den, fps.num) : rate / 25;
         const int64_t stated = coding.buffer_bits > 0 ? coding.buffer_bits : 0;
-        const int64_t buffer = stated >= 4 * picture_bits ? stated : std::min(rate / 2, limit);
+        const int64_t buffer = stated >= 4 * picture_bits ? stated : limit;
         ctx->rc_buffer_size = int(std::max(buffer, 2 * picture_bits));
+        // Key pictures as good as the pictures between them: a detailed scene's key picture
+        // costs three or four of the others, which the rate control would otherwise hold to a
+        // third of the buffer and a quantiser no finer than theirs, and it codes the first one
+        // before it has seen any picture at all (a coarse guess, some 6 dB under the rest).
+        // A key picture takes up to half the buffer, which starts full, at half the quantiser of
+        // the pictures before it.
+        ctx->rc_initial_buffer_occupancy = ctx->rc_buffer_size;
+        ctx->rc_max_available_vbv_use = 0.5f;
+        ctx->i_quant_factor = -0.5f;
         // Down to the finest quantiser: a picture simpler than the source's (an effect that takes
         // its colour) would otherwise stop at the encoder's default floor of 2, a quarter under the
         // rate.

@@ -34,6 +34,10 @@ int32_t apiMediaJoinStart(void* job);
 // Percent 0..100; -1 for a null or closed handle.
 double apiMediaJoinGetProgress(void* job);
 int32_t apiMediaJoinStop(void* job);
+// After a Start that failed on a clip's file (damaged, cut short, not readable): that clip's
+// path, copied into buffer (size bytes, 0-terminated). Returns the path's length (0: the failure
+// was no clip's), or a failure value for a bad handle.
+int32_t apiMediaJoinFaultyClip(void* job, char* buffer, int32_t size);
 int32_t apiMediaJoinClose(void* job);
 
 }

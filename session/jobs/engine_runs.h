@@ -44,9 +44,12 @@ public:
     int32_t run() override;
     void stop() override;
     double progress() const override;
+    // The clip whose file the join could not read, by name, and what is wrong with it.
+    QString failure() const override;
 
 private:
     JoinHandle handle_;
+    int32_t result_ = 0;
 };
 
 // Exports a virtual video whose scenes and output settings are made.

@@ -21,6 +21,8 @@ public:
     // Percent with fractions, 100 once the file is in place.
     double exactProgressPercent() const { return exact_percent_.load(std::memory_order_relaxed); }
     const std::string& errorText() const { return error_; }
+    // After a run that failed on a clip's file: that file's path; empty otherwise.
+    const std::string& faultyClipPath() const { return faulty_clip_path_; }
 
     // For the pipelines: output time written so far.
     void reportWritten(int64_t written_us, int64_t total_us);
@@ -33,6 +35,9 @@ private:
     KeptPieceCutter cutter_;
     std::atomic<double> exact_percent_{0.0};
     std::string error_;
+    std::string faulty_clip_path_;
+    // A failure that may come from a clip's file gets that file and its fault.
+    ResultCode blameFaultyClip(ResultCode result);
 };
 
 }  // namespace kestrel::engine

@@ -5,6 +5,8 @@
 // again (cuts, merges, removes and joins, the reverse, the compositor, stills and GIFs) asks
 // here, from the one description of the source's coding (source_coding.h), so that a new kind
 // of source is met the same way everywhere.
+#include <cstdint>  // before FFmpeg's headers, which need its constant macros in C++
+
 extern "C" {
 #include <libavcodec/codec_id.h>
 #include <libavutil/rational.h>

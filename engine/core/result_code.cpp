@@ -23,6 +23,7 @@ const char* resultCodeName(ResultCode code) {
     case ResultCode::FilterFailed: return "filter failed";
     case ResultCode::EncodeFailed: return "encode failed";
     case ResultCode::DiskFull: return "disk full";
+    case ResultCode::SourceCutShort: return "source cut short";
     }
     return "unknown";
 }

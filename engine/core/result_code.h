@@ -17,9 +17,10 @@ enum class ResultCode : int {
     FilterFailed = -10,
     EncodeFailed = -11,
     DiskFull = -13,       // a write found no room: the disk, or the file size allowed, is full
+    SourceCutShort = -14, // the input ends before the data its index describes (a copy cut off)
 };
 
-inline int toInt(ResultCode code) { return static_cast<int>(code); }
+constexpr int toInt(ResultCode code) { return static_cast<int>(code); }
 const char* resultCodeName(ResultCode code);
 // The code for a failed write of FFmpeg's (an AVERROR): no room left, or any other write fault.
 ResultCode writeFailure(int averror);

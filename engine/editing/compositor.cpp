@@ -257,6 +257,7 @@ void Compositor::render(const CompositionPlan& plan, int64_t t_us, Canvas* canva
     }
     for (size_t i = 0; i < visible.size(); ++i) {
         const AVFrame* p = visible[i].picture;
+        met_early_end_ = met_early_end_ || visible[i].renderer->metEarlyEnd();
         if (!p) {
             if (!visible[i].renderer->decodedAny()) noteUnreadable(*visible[i].path);
             continue;

@@ -58,6 +58,9 @@ public:
     bool showedUnreadableMedia() const { return showed_unreadable_; }
     // The file of the first such layer, for the failure's message.
     const std::string& unreadableMediaPath() const { return unreadable_path_; }
+    // True once a due layer's file ended before the packets its index describes (a copy cut
+    // off): the pictures from there on are not in it.
+    bool metEarlyEnd() const { return met_early_end_; }
     // Forgets renderers of media no longer in the plan.
     void prune(const CompositionPlan& plan);
 
@@ -82,6 +85,7 @@ private:
     std::map<uint64_t, std::unique_ptr<Retouch>> retouch_;
     FaceDetection face_detection_;
     bool showed_unreadable_ = false;
+    bool met_early_end_ = false;
     std::string unreadable_path_;
     // Notes a layer of this file that holds pictures and gave none.
     void noteUnreadable(const std::string& path);

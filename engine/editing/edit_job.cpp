@@ -177,7 +177,7 @@ ResultCode EditJob::render(const std::string& write_path) {
             canvas->exact_rgb = !writer.codesYuv();
             compositor.render(plan_, t_us, canvas, compose_yuv);
             // A media of no readable picture would be written as black and called a success.
-            if ((unreadable = compositor.showedUnreadableMedia())) {
+            if ((unreadable = compositor.showedUnreadableMedia() || compositor.metEarlyEnd())) {
                 handoff.giveBack(canvas);
                 break;
             }
@@ -186,7 +186,7 @@ ResultCode EditJob::render(const std::string& write_path) {
         }
         // The filter stage after composition packs each view of the composed picture.
         compositor.render(plan_, t_us, &composed);
-        if ((unreadable = compositor.showedUnreadableMedia())) break;
+        if ((unreadable = compositor.showedUnreadableMedia() || compositor.metEarlyEnd())) break;
         bool handed = true;
         for (int view = 0; view < per_frame && handed; ++view) {
             Canvas* packed = handoff.takeEmpty();
@@ -201,6 +201,8 @@ ResultCode EditJob::render(const std::string& write_path) {
     else handoff.close();
     encoding.join();  // the writer is this thread's again
     if (stopped) return ResultCode::Stopped;
+    // A file cut short would be written with its last picture held over what is missing.
+    if (unreadable && !compositor.showedUnreadableMedia()) return ResultCode::SourceCutShort;
     if (unreadable) {
         std::lock_guard lock(failure_mutex_);
         unreadable_path_ = compositor.unreadableMediaPath();

@@ -64,7 +64,10 @@ bool LayerRenderer::decodedAt(int64_t source_us) {
         // A still is read from the start: seeking a JPEG's demuxer loses its only picture.
         if (!still_ && !reader_->seekUs(source_us) && have) return true;
         engine::FramePtr frame = engine::makeFrame();
-        if (reader_->next(frame.get()) != 1) return have;
+        if (const int rc = reader_->next(frame.get()); rc != 1) {
+            met_early_end_ = met_early_end_ || rc == engine::MediaInput::kEndsEarly;
+            return have;
+        }
         av_frame_unref(current_.get());
         av_frame_move_ref(current_.get(), frame.get());
         current_us_ = reader_->frameTimeUs(current_.get());
@@ -72,7 +75,8 @@ bool LayerRenderer::decodedAt(int64_t source_us) {
     }
     while (!ended_) {
         if (!pending_->buf[0]) {
-            if (reader_->next(pending_.get()) != 1) {
+            if (const int rc = reader_->next(pending_.get()); rc != 1) {
+                met_early_end_ = met_early_end_ || rc == engine::MediaInput::kEndsEarly;
                 ended_ = true;
                 break;
             }

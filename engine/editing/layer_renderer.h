@@ -54,6 +54,9 @@ public:
     // False until a picture of the file has been decoded: a file whose every picture is damaged
     // never gets there.
     bool decodedAny() const { return decoded_any_; }
+    // Whether reading met the cut of a file that ends before its index does: what would be
+    // shown from there on is not in the file.
+    bool metEarlyEnd() const { return met_early_end_; }
 
 private:
     LayerRenderer() = default;
@@ -72,6 +75,7 @@ private:
     int64_t pending_us_ = INT64_MIN;
     bool ended_ = false;
     bool decoded_any_ = false;
+    bool met_early_end_ = false;
 
     std::unique_ptr<engine::FilterGraph> graph_;
     LayerShape graph_shape_;

@@ -143,6 +143,8 @@ int32_t rdVEMediaSnapshotBGRA(void* handle, int32_t kind, int64_t time_us, int32
     (void)kind;  // the only kind of buffer there is: BGRA
     std::lock_guard lock(snapshot->mutex);
     const AVFrame* picture = snapshot->renderer->pictureAt(time_us, snapshotShape(*snapshot->renderer, width, height));
+    // Past the cut of a file cut short the picture held would stand for ones it does not hold.
+    if (snapshot->renderer->metEarlyEnd()) return result(ResultCode::SourceCutShort);
     if (!picture) return result(ResultCode::DecodeFailed);
     for (int y = 0; y < height; ++y)
         std::memcpy(buffer + static_cast<size_t>(y) * width * 4, picture->data[0] + static_cast<size_t>(y) * picture->linesize[0],
@@ -158,6 +160,7 @@ int32_t rdVEMediaSnapshot(void* handle, int32_t kind, int64_t time_us, int32_t w
     (void)kind;
     std::lock_guard lock(snapshot->mutex);
     const AVFrame* picture = snapshot->renderer->pictureAt(time_us, snapshotShape(*snapshot->renderer, width, height));
+    if (snapshot->renderer->metEarlyEnd()) return result(ResultCode::SourceCutShort);
     if (!picture) return result(ResultCode::DecodeFailed);
     return writePng(picture, png_path);
 }

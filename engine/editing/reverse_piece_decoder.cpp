@@ -159,7 +159,7 @@ void ReversePieceDecoder::decode(Worker& worker, size_t piece, DecodedPiece& out
         }
         const int rc = reader.next(frame);
         if (rc < 0) {
-            out.result = ResultCode::DecodeFailed;
+            out.result = rc == engine::MediaInput::kEndsEarly ? ResultCode::SourceCutShort : ResultCode::DecodeFailed;
             return;
         }
         if (rc == 0) break;

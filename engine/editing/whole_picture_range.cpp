@@ -10,7 +10,10 @@ namespace kestrel::editing {
 engine::RangeEdges wholePictureRange(const std::string& path, int64_t start_us, int64_t end_us) {
     const engine::RangeEdges asked{start_us, end_us};
     std::unique_ptr<engine::MediaInput> input = engine::MediaInput::open(path);
-    if (!input || input->isStillPicture() || input->bestVideoStream() < 0) return asked;
+    // A file cut short has no pictures to place an edge on past its cut: the range stays as
+    // asked, so that showing it reads up to the cut and fails there instead of holding the last
+    // picture before it.
+    if (!input || input->isStillPicture() || input->bestVideoStream() < 0 || input->endsEarly()) return asked;
     engine::RangeEdges edges = start_us <= 0 && end_us <= 0 ? asked : engine::pictureEdges(*input, start_us, end_us > start_us ? end_us : 0);
     // From the file's start: from its first picture where the sound's priming comes before it, so
     // that picture is not held over the priming and every later one shown late.

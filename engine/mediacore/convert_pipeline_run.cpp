@@ -1,6 +1,7 @@
 // The packet loop of a convert run and its draining at the end.
 #include "engine/mediacore/convert_pipeline.h"
 
+#include "engine/core/input/source_fault.h"
 #include "engine/core/output/container_codecs.h"
 #include "engine/core/timing/range_edges.h"
 
@@ -26,7 +27,11 @@ ResultCode ConvertPipeline::run(const std::string& input_path, const std::string
     }
     rc = writeHeldVideo();
     if (rc != ResultCode::Ok) return rc;
-    if (!video_.wrote && !audio_.wrote) return ResultCode::EmptyRange;
+    // Nothing written from a source that decodes nothing is the file's fault, not the range's.
+    if (!video_.wrote && !audio_.wrote) {
+        const ResultCode fault = sourceFault(input_path);
+        return fault == ResultCode::Ok ? ResultCode::EmptyRange : fault;
+    }
     // The source's picture was asked for and none came out (undecodable or lost frames): a
     // sound-only file is not what was asked.
     if (video_.out_index >= 0 && !video_.wrote) return ResultCode::DecodeFailed;
@@ -101,6 +106,8 @@ ResultCode ConvertPipeline::mainLoop() {
         if (!video_needs && !audio_needs) break;
         if (capReached()) break;
         int rc = input_->readPacket(packet_.get());
+        // A file cut short lacks what its index promises: the range cannot be written whole.
+        if (rc == MediaInput::kEndsEarly) return ResultCode::SourceCutShort;
         if (rc < 0) break;  // the end, or a damaged tail: keep what was read
         Lane* lane = laneOf(packet_->stream_index);
         if (lane && lane->out_index >= 0 && !lane->input_done) {

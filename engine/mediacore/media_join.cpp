@@ -1,7 +1,10 @@
 #include "engine/mediacore/media_join.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -221,6 +224,18 @@ int32_t apiMediaJoinStop(void* handle) {
     if (!job) return kBadArgument;
     job->run.stop();
     return kOk;
+}
+
+int32_t apiMediaJoinFaultyClip(void* handle, char* buffer, int32_t size) {
+    const auto job = lookup(handle);
+    if (!job) return kBadArgument;
+    const std::string path = job->run.isRunning() ? std::string() : job->run.faultyClipPath();
+    if (buffer && size > 0) {
+        const size_t n = std::min(path.size(), size_t(size - 1));
+        std::memcpy(buffer, path.data(), n);
+        buffer[n] = '\0';
+    }
+    return int32_t(std::min<size_t>(path.size(), INT32_MAX));
 }
 
 int32_t apiMediaJoinClose(void* handle) {

@@ -39,6 +39,10 @@ double apiMediaJoinGetProgress(void* job);
 // handle or no place to write.
 int32_t apiMediaJoinGetRefusedFrameRate(void* job, double* fps, char* name, int32_t size);
 int32_t apiMediaJoinStop(void* job);
+// After a Start that failed on a clip's file (damaged, cut short, not readable): that clip's
+// path, copied into buffer (size bytes, 0-terminated). Returns the path's length (0: the failure
+// was no clip's), or a failure value for a bad handle.
+int32_t apiMediaJoinFaultyClip(void* job, char* buffer, int32_t size);
 int32_t apiMediaJoinClose(void* job);
 
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "services/language.h"
+#include "session/jobs/failure_reasons.h"
 
 namespace kestrel::session {
 namespace {
@@ -50,17 +51,23 @@ QString ConvertRun::failure() const {
     return services::localized(QString::fromLatin1(key)).arg(format).arg(refusal.number).arg(codec);
 }
 
-int32_t JoinRun::run() { return apiMediaJoinStart(handle_.get()); }
+int32_t JoinRun::run() { return result_ = apiMediaJoinStart(handle_.get()); }
 void JoinRun::stop() { apiMediaJoinStop(handle_.get()); }
 double JoinRun::progress() const { return fractionOfPercent(apiMediaJoinGetProgress(handle_.get())); }
 
 QString JoinRun::failure() const {
     double fps = 0;
     char name[128] = {};
-    if (apiMediaJoinGetRefusedFrameRate(handle_.get(), &fps, name, int32_t(sizeof name)) < 1) return {};
-    return services::localized(QStringLiteral("FailureFrameRateRefused"))
-        .arg(QString::fromUtf8(name))
-        .arg(QString::number(fps, 'g', 6));
+    if (apiMediaJoinGetRefusedFrameRate(handle_.get(), &fps, name, int32_t(sizeof name)) >= 1)
+        return services::localized(QStringLiteral("FailureFrameRateRefused"))
+            .arg(QString::fromUtf8(name))
+            .arg(QString::number(fps, 'g', 6));
+    const int32_t length = apiMediaJoinFaultyClip(handle_.get(), nullptr, 0);
+    if (length <= 0) return {};
+    std::vector<char> path(size_t(length) + 1);
+    apiMediaJoinFaultyClip(handle_.get(), path.data(), int32_t(path.size()));
+    const QString source = QString::fromUtf8(path.data());
+    return failureLine(QFileInfo(source).fileName(), failureReason(result_, {source, QString(), 0}));
 }
 
 // The render is prepared by the engine when the owner has not called rdVEEditMediaInit itself.

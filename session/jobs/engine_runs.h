@@ -44,11 +44,13 @@ public:
     int32_t run() override;
     void stop() override;
     double progress() const override;
-    // A frame rate the picture coder refused, named with the coder.
+    // A frame rate the picture coder refused, named with the coder; else the clip whose file the
+    // join could not read, by name, and what is wrong with it.
     QString failure() const override;
 
 private:
     JoinHandle handle_;
+    int32_t result_ = 0;
 };
 
 // Exports a virtual video whose scenes and output settings are made.

@@ -51,6 +51,7 @@ QString failureReason(int32_t code, const FailureContext& context) {
     if (is(code, ResultCode::BadArgument)) return text("FailureBadSetting");
     if (is(code, ResultCode::OutputExists)) return text("FailureOutputExists");
     if (is(code, ResultCode::DecodeFailed)) return sourceReason(context, "FailureDecode");
+    if (is(code, ResultCode::SourceCutShort)) return sourceReason(context, "FailureSourceCutShort");
     if (is(code, ResultCode::FilterFailed)) return text("FailureFilter");
     if (is(code, ResultCode::EncodeFailed)) return text("FailureEncode");
     if (code == editing::kNotAvailable) return text("FailureNotAvailable");
@@ -66,5 +67,12 @@ QString failureReason(const JobResult& result, const FailureContext& context) {
 QString outputFolderReason(const QString& folder) { return writeReason({QString(), folder, 0}); }
 
 QString failureLine(const QString& fileName, const QString& reason) { return fileName + QStringLiteral(": ") + reason; }
+
+QString sourceFaultLine(int32_t code, const QString& source) {
+    const bool about_source = is(code, ResultCode::SourceCutShort) || is(code, ResultCode::DecodeFailed) ||
+                              is(code, ResultCode::OpenFailed) || is(code, ResultCode::NoStream);
+    if (!about_source || source.isEmpty()) return {};
+    return failureLine(QFileInfo(source).fileName(), failureReason(code, {source, QString(), 0}));
+}
 
 }  // namespace kestrel::session

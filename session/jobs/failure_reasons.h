@@ -26,5 +26,8 @@ QString failureReason(const JobResult& result, const FailureContext& context = {
 QString outputFolderReason(const QString& folder);
 // The line a tool shows for one file: "name: reason".
 QString failureLine(const QString& fileName, const QString& reason);
+// For a job that reads one source: the line naming it when the code is a fault of that file
+// (unreadable, cut short, undecodable, nothing to write); empty for any other code.
+QString sourceFaultLine(int32_t code, const QString& source);
 
 }  // namespace kestrel::session

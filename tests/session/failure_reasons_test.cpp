@@ -37,6 +37,7 @@ TEST(FailureReasons, EveryEngineCodeReadsAsItsOwnReason) {
         {code(ResultCode::BadArgument), "FailureBadSetting"},
         {code(ResultCode::OutputExists), "FailureOutputExists"},
         {code(ResultCode::DecodeFailed), "FailureDecode"},
+        {code(ResultCode::SourceCutShort), "FailureSourceCutShort"},
         {code(ResultCode::FilterFailed), "FailureFilter"},
         {code(ResultCode::EncodeFailed), "FailureEncode"},
         {code(ResultCode::DiskFull), "FailureDiskFull"},

@@ -207,4 +207,65 @@ void makeFlacHeadOverMatroska(const std::string& path) {
     QFile::remove(QString::fromStdString(video));
 }
 
+// A 10 s clip with sound whose index is written at the front, as a camera or a streaming copy
+// writes it.
+static std::string indexFirstClip(const std::string& path) {
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=10 "
+                  "-f lavfi -i sine=frequency=330:duration=10 -c:v libx264 -preset veryfast -g 50 "
+                  "-pix_fmt yuv420p -c:a aac -movflags +faststart",
+                  path);
+    return path;
+}
+
+// The index-first clip cut off at 45 % of its bytes: its index is whole, its data stops at 4.5 s.
+void makeCutOffAfterIndex(const std::string& path) {
+    const std::string whole = indexFirstClip(path + ".whole.mp4");
+    const long bytes = long(QFileInfo(QString::fromStdString(whole)).size());
+    truncateCopy(whole, path, bytes * 45 / 100);
+    QFile::remove(QString::fromStdString(whole));
+}
+
+// The index-first clip with every byte of its media data zeroed: the index describes packets
+// that decode to nothing.
+void makeZeroedMediaData(const std::string& path) {
+    const std::string whole = indexFirstClip(path + ".whole.mp4");
+    std::string bytes = readBytes(whole);
+    const size_t at = bytes.find("mdat");
+    if (at == std::string::npos) throw std::runtime_error("no box to damage in " + whole);
+    const auto* size_bytes = reinterpret_cast<const unsigned char*>(bytes.data() + at - 4);
+    const size_t box = (size_t(size_bytes[0]) << 24) | (size_t(size_bytes[1]) << 16) | (size_t(size_bytes[2]) << 8) | size_bytes[3];
+    std::fill(bytes.begin() + long(at + 4), bytes.begin() + long(at - 4 + box), '\0');
+    writeBytes(path, bytes);
+    QFile::remove(QString::fromStdString(whole));
+}
+
+// A 4 s MP4 whose decoding-times box is garbled: its size reads 1 and its entry count 9.
+void makeGarbledTimesMp4(const std::string& path) {
+    const std::string whole = path + ".whole.mp4";
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=640x360:rate=30:duration=4 "
+                  "-c:v libx264 -preset veryfast -metadata:s:v:0 rotate=90",
+                  whole);
+    std::string bytes = readBytes(whole);
+    const size_t at = bytes.find("stts");
+    if (at == std::string::npos) throw std::runtime_error("no box to damage in " + whole);
+    bytes[at - 1] = 1;
+    bytes[at + 11] = 9;
+    writeBytes(path, bytes);
+    QFile::remove(QString::fromStdString(whole));
+}
+
+// An HEVC Matroska file's first 512 bytes over an H.264 Matroska file's: it states 6 s of HEVC.
+void makeSwappedHeaderMatroska(const std::string& path) {
+    const std::string head = path + ".head.mkv", body = path + ".body.mkv";
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=1280x720:rate=24:duration=6 "
+                  "-f lavfi -i sine=duration=6 -c:v libx265 -preset ultrafast -c:a libopus",
+                  head);
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=30:duration=4 "
+                  "-c:v libx264 -preset veryfast",
+                  body);
+    writeBytes(path, readBytes(head).substr(0, 512) + readBytes(body).substr(512));
+    QFile::remove(QString::fromStdString(head));
+    QFile::remove(QString::fromStdString(body));
+}
+
 }  // namespace kestrel::test

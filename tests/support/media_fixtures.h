@@ -48,6 +48,18 @@ std::string readBytes(const std::string& path);
 // 8 s of FLAC sound and not one packet of it can be read.
 void makeFlacHeadOverMatroska(const std::string& path);
 
+// A 10 s MP4 with sound whose index is written first, cut off at 45 % of its bytes: the index
+// is whole and describes packets the file no longer holds (its data stops at about 4.5 s).
+void makeCutOffAfterIndex(const std::string& path);
+// The same 10 s MP4, whole, with every byte of its media data zeroed under its intact index.
+void makeZeroedMediaData(const std::string& path);
+// A 4 s MP4 whose decoding-times box is garbled (its size reads 1, its entry count 9): it states
+// its length and streams and decodes to nothing.
+void makeGarbledTimesMp4(const std::string& path);
+// An HEVC Matroska file's first 512 bytes over an H.264 Matroska file's: it states 6 s of HEVC
+// and decodes to nothing.
+void makeSwappedHeaderMatroska(const std::string& path);
+
 // The first n bytes of an existing file copied to another path.
 void truncateCopy(const std::string& from, const std::string& to, long n);
 

@@ -124,6 +124,36 @@ TEST(JoinerRangesAndAlerts, HandlesStopApartAndAClipWithNothingLeftIsNamed) {
     EXPECT_TRUE(h.outputs().isEmpty());
 }
 
+// A clip that cannot be read among others: Start ends in an alert that names that clip and what
+// is wrong with it (cut off after its index; its data zeroed under an intact index), not a
+// reason without a file, and no file is left.
+TEST(JoinerRangesAndAlerts, ADamagedClipAmongOthersIsNamedWithItsFault) {
+    const struct {
+        const char* name;
+        void (*make)(const std::string&);
+        const char* reason;
+    } cases[] = {
+        {"cut_off.mp4", kt::makeCutOffAfterIndex, "FailureSourceCutShort"},
+        {"zeroed_data.mp4", kt::makeZeroedMediaData, "FailureDecode"},
+    };
+    for (const auto& c : cases) {
+        JoinerWindowHarness h;
+        const QString damaged = h.file(c.name);
+        c.make(damaged.toStdString());
+        h.addThroughPanel({threeClips()[0], damaged, threeClips()[1]});
+        JoinnerWindowController& w = h.window();
+        ASSERT_EQ(w.fileList().size(), 3) << c.name;
+        ASSERT_TRUE(h.chooseProfile("MP4"));
+        JoinerWindowHarness::click(w.startJoinnerBtn());
+        ASSERT_TRUE(h.waitJoinEnded());
+        ASSERT_EQ(h.alerts.size(), 1) << c.name;
+        EXPECT_EQ(h.alerts[0].first, JoinnerWindowController::kPlainAlert);
+        EXPECT_TRUE(h.alerts[0].second.contains(QString::fromLatin1(c.name) + ": " + text(c.reason)))
+            << h.alerts[0].second.toStdString();
+        EXPECT_TRUE(h.outputs().isEmpty()) << h.outputs().join(' ').toStdString();
+    }
+}
+
 // The alert of a refused file, as shown: headed by the window's title, naming the file and the
 // reason, with an OK button that says so.
 TEST(JoinerRangesAndAlerts, ARefusedFilesAlertNamesTheFileAndTheReason) {

@@ -29,6 +29,7 @@ int64_t FrameReader::seekToKeyFrameFromUs(int64_t time_us) {
 void FrameReader::restartAfterSeek(int64_t target_us) {
     decoder_->flush();
     demux_ended_ = false;
+    ends_early_ = false;
     target_us_ = target_us;
     av_frame_unref(last_dropped_.get());
     av_frame_unref(next_.get());
@@ -42,12 +43,15 @@ int FrameReader::decodeOne(AVFrame* frame) {
     for (;;) {
         int rc = decoder_->receive(frame);
         if (rc == 0) return 1;
-        if (rc == AVERROR_EOF) return 0;
+        // The pictures before a file's cut come out first; then the cut is said, not an end.
+        // A decoder error there comes from the packet the cut split.
+        if (rc == AVERROR_EOF || (rc != AVERROR(EAGAIN) && ends_early_)) return ends_early_ ? MediaInput::kEndsEarly : 0;
         if (rc != AVERROR(EAGAIN)) return rc;
-        if (demux_ended_) return 0;
+        if (demux_ended_) return ends_early_ ? MediaInput::kEndsEarly : 0;
         rc = input_.readPacket(packet_.get());
         if (rc < 0) {
             demux_ended_ = true;
+            ends_early_ = rc == MediaInput::kEndsEarly;
             decoder_->send(nullptr);
             continue;
         }

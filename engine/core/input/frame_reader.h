@@ -27,7 +27,8 @@ public:
     // Decodes on from the first key frame of the index at or after time_us (MediaInput::
     // seekToKeyFrameFromUs), dropping no picture; that key frame's time, or AV_NOPTS_VALUE.
     int64_t seekToKeyFrameFromUs(int64_t time_us);
-    // 1 with a frame, 0 at the end of the stream, negative on a decoding error.
+    // 1 with a frame, 0 at the end of the stream, negative on a decoding error, or
+    // MediaInput::kEndsEarly once the frames before the cut of a file cut short are returned.
     int next(AVFrame* frame);
     // Where a frame of this stream sits on the file time line.
     int64_t frameTimeUs(const AVFrame* frame) const;
@@ -52,6 +53,7 @@ private:
     FramePtr last_dropped_ = makeFrame();
     FramePtr next_ = makeFrame();  // decoded to find the picture at a target, returned next
     bool demux_ended_ = false;
+    bool ends_early_ = false;  // the demuxer's end was the cut of a file cut short
     int64_t target_us_ = INT64_MIN;
 };
 

@@ -51,6 +51,21 @@ int mpegPictureType(const AVPacket* packet) {
 
 }  // namespace
 
+bool indexPastFileEnd(AVFormatContext* fmt) {
+    if (!fmt->pb || (fmt->iformat->flags & AVFMT_NOFILE)) return false;
+    const int64_t file_bytes = avio_size(fmt->pb);
+    if (file_bytes <= 0) return false;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        AVStream* st = fmt->streams[i];
+        const int entries = avformat_index_get_entries_count(st);
+        for (int k = 0; k < entries; ++k) {
+            const AVIndexEntry* entry = avformat_index_get_entry(st, k);
+            if (entry && entry->size > 0 && entry->pos >= 0 && entry->pos + entry->size > file_bytes) return true;
+        }
+    }
+    return false;
+}
+
 int normalizedAngle(int degrees) {
     int angle = degrees % 360;
     return angle < 0 ? angle + 360 : angle;
@@ -93,6 +108,7 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::string& path, std::strin
         if (par->width <= 0 || par->height <= 0) return fail("video stream without a size in " + path);
     }
 
+    input->ends_early_ = indexPastFileEnd(raw);
     const char* demuxer = raw->iformat ? raw->iformat->name : "";
     input->stamped_per_packet_ = std::strcmp(demuxer, "mpeg") == 0 || std::strcmp(demuxer, "mpegts") == 0;
 
@@ -388,7 +404,8 @@ int MediaInput::readPacket(AVPacket* packet) {
     } else {
         rc = av_read_frame(format_.get(), packet);
     }
-    if (rc < 0) return rc;
+    // The end of a file cut short is no end: the packets its index describes are missing.
+    if (rc < 0) return ends_early_ ? kEndsEarly : rc;
     // Decode times a demuxer guessed for a stream timed by count are dropped: the count is the
     // one time line.
     if (packet->stream_index == counted_stream_) {

@@ -12,6 +12,10 @@ namespace kestrel::engine {
 
 class MediaInput {
 public:
+    // What readPacket returns where a file ends before the packets its index describes: a copy
+    // or download cut off, or a camera that wrote its index first and lost power.
+    static constexpr int kEndsEarly = FFERRTAG('K', 'C', 'U', 'T');
+
     // Opens and probes the file; null with a message when it holds no readable media.
     static std::unique_ptr<MediaInput> open(const std::string& path, std::string* error = nullptr);
 
@@ -71,7 +75,10 @@ public:
     // no index to seek by (MPEG program and transport streams, raw streams); where to read next
     // is then unknown until the next seek.
     int64_t seekToKeyFrameFromUs(int64_t time_us);
-    // Next packet of any stream: 0, AVERROR_EOF or another error. An MPEG video picture the
+    // Whether the file ends before the packets its index describes: what lies before the cut
+    // reads as usual, and a read that reaches the cut returns kEndsEarly instead of the end.
+    bool endsEarly() const { return ends_early_; }
+    // Next packet of any stream: 0, AVERROR_EOF, kEndsEarly or another error. An MPEG video picture the
     // container stored without its presentation time gets it (see timeUnstampedPicture); a sound
     // frame of an MPEG stream given the time of the frame after it gets its own (see
     // timeSoundFrameBeforeRepeat).
@@ -136,10 +143,16 @@ private:
     int64_t counted_step_ = 0;
     int picture_orientation_ = 1;
     bool stamped_per_packet_ = false;  // an MPEG program or transport stream
+    bool ends_early_ = false;
     // Streams (by index) whose stored times show reference pictures after they are decoded.
     std::vector<bool> shown_after_decoding_;
     std::deque<PacketPtr> ahead_;  // packets read ahead of the caller, in file order
 };
+
+// Whether an opened file's index places a packet past its last byte: a file cut short. Only
+// entries that state their size count (an MP4's sample table): an index of positions alone (an
+// MP3's table of contents) is an estimate.
+bool indexPastFileEnd(AVFormatContext* fmt);
 
 // Normalises any angle in degrees to 0..359.
 int normalizedAngle(int degrees);

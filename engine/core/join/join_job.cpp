@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/input/source_fault.h"
 #include "engine/core/join/join_pipelines.h"
 #include "engine/core/join/join_plan.h"
 #include "engine/core/output/media_output.h"
@@ -18,13 +19,30 @@ void JoinJob::reportWritten(int64_t written_us, int64_t total_us) {
     setProgress(fraction);
 }
 
+ResultCode JoinJob::blameFaultyClip(ResultCode result) {
+    // Faults of the output or of the run are not a clip's.
+    const bool from_a_source = result == ResultCode::OpenFailed || result == ResultCode::EmptyRange ||
+                               result == ResultCode::DecodeFailed || result == ResultCode::FilterFailed ||
+                               result == ResultCode::SourceCutShort;
+    if (!from_a_source) return result;
+    for (const JoinClip& clip : settings_.clips) {
+        const ResultCode fault = sourceFault(clip.path);
+        if (fault == ResultCode::Ok) continue;
+        faulty_clip_path_ = clip.path;
+        error_ += (error_.empty() ? "" : "; ") + std::string("the fault is in ") + clip.path;
+        return fault;
+    }
+    return result;
+}
+
 ResultCode JoinJob::run() {
     exact_percent_.store(0.0);
     refused_rate_ = AVRational{0, 1};
     refused_rate_codec_ = AV_CODEC_ID_NONE;
+    faulty_clip_path_.clear();
     JoinPlan plan;
     ResultCode result = makeJoinPlan(settings_, &plan, &error_);
-    if (result != ResultCode::Ok) return result;
+    if (result != ResultCode::Ok) return blameFaultyClip(result);
     if (stopRequested()) return ResultCode::Stopped;
 
     OutputFile file;
@@ -58,6 +76,7 @@ ResultCode JoinJob::run() {
     if (result == ResultCode::Ok && stopRequested()) result = ResultCode::Stopped;
     if (result == ResultCode::Ok) result = file.commit();
     if (result == ResultCode::Ok) exact_percent_.store(100.0);
+    else result = blameFaultyClip(result);
     return result;  // the temporary file goes with `file` unless committed
 }
 

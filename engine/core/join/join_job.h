@@ -25,6 +25,8 @@ public:
     // codec; {0, 1} and AV_CODEC_ID_NONE otherwise.
     AVRational refusedFrameRate() const { return refused_rate_; }
     AVCodecID refusedRateCodec() const { return refused_rate_codec_; }
+    // After a run that failed on a clip's file: that file's path; empty otherwise.
+    const std::string& faultyClipPath() const { return faulty_clip_path_; }
 
     // For the pipelines: output time written so far.
     void reportWritten(int64_t written_us, int64_t total_us);
@@ -39,6 +41,9 @@ private:
     std::string error_;
     AVRational refused_rate_{0, 1};
     AVCodecID refused_rate_codec_ = AV_CODEC_ID_NONE;
+    std::string faulty_clip_path_;
+    // A failure that may come from a clip's file gets that file and its fault.
+    ResultCode blameFaultyClip(ResultCode result);
 };
 
 }  // namespace kestrel::engine

@@ -6,6 +6,7 @@
 #include "session/export/gif/gif_fit.h"
 #include "session/export/gif/gif_limits.h"
 #include "session/jobs/engine_runs.h"
+#include "session/jobs/failure_reasons.h"
 #include "session/model/ve_media.h"
 #include "session/model/ve_scene.h"
 #include "session/model/ve_virual_video.h"
@@ -91,7 +92,10 @@ void GifExportJob::begin() {
                 if (QFileInfo(outputPath_).size() > 0) return finishDone({outputPath_});
                 return finishFailed(-6);
             case Outcome::Stopped: return finishStopped();
-            case Outcome::Failed: return finishFailed(result);
+            case Outcome::Failed:
+                // The engine's own line (a damaged picture, by name) comes first.
+                return finishFailed(result, fromVideo_ && runFailure().isEmpty() ? sourceFaultLine(result, video_.videoPath)
+                                                                                  : QString());
         }
     });
 }

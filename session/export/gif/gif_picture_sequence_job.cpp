@@ -1,5 +1,6 @@
 #include "session/export/gif/gif_picture_sequence_job.h"
 
+#include "engine/core/result_code.h"
 #include "engine/editing/rdve.h"
 #include "services/language.h"
 #include "services/output_name.h"
@@ -7,6 +8,7 @@
 #include "session/export/gif/gif_limits.h"
 #include "session/jobs/engine_handles.h"
 #include "session/jobs/engine_runs.h"
+#include "session/jobs/failure_reasons.h"
 #include "session/media/gif_media_info.h"
 
 #include <QDir>
@@ -57,7 +59,9 @@ public:
         for (double t = double(request_.start_us); int64_t(t) <= limit_us; t += step_us) {
             if (stop_.load()) return kStoppedCode;
             const int64_t t_us = int64_t(t);
-            if (rdVEMediaSnapshotBGRA(snapshot.get(), 1, t_us, width_, height_, buffer.data()) == 1) {
+            const int32_t taken = rdVEMediaSnapshotBGRA(snapshot.get(), 1, t_us, width_, height_, buffer.data());
+            if (taken == engine::toInt(engine::ResultCode::SourceCutShort)) return taken;
+            if (taken == 1) {
                 QString name = QString::number(t_us / 1000) + ".jpg";
                 if (!writeJpegFile(work.path() + "/" + name, buffer.data(), width_, height_))
                     return PictureSequenceJob::kFolderFailedCode;  // a full disk or a lost folder
@@ -118,6 +122,8 @@ void PictureSequenceJob::begin() {
                 return finishFailed(result, services::localized(QStringLiteral("gif_miker_CannotOpen")));
             case kFolderFailedCode:
                 return finishFailed(result, services::localized(QStringLiteral("gif_miker_FolderFailed")));
+            case engine::toInt(engine::ResultCode::SourceCutShort):
+                return finishFailed(result, sourceFaultLine(result, request_.videoPath));
             default: return finishFailed(result);
         }
     });

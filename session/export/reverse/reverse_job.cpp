@@ -4,6 +4,7 @@
 #include "services/language.h"
 #include "session/export/output_container.h"
 #include "session/jobs/engine_runs.h"
+#include "session/jobs/failure_reasons.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -73,7 +74,7 @@ void ReverseJob::begin() {
         if (runOutcome(result) == Outcome::Done)
             finishDone({written});
         else
-            finishFailed(result);
+            finishFailed(result, runFailure().isEmpty() ? sourceFaultLine(result, request_.inputPath) : QString());
     });
 }
 

@@ -1,5 +1,7 @@
 #include "session/export/split/split_piece_end.h"
 
+#include "engine/core/input/media_input.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -58,6 +60,8 @@ int64_t usualPacketLength(const AVStream* st) {
 int64_t mediaEndUs(const QString& path) {
     Input input = openInput(path);
     if (!input) return -1;
+    // A file cut short ends where its data stops, not where its pictures do: no length to split.
+    if (engine::indexPastFileEnd(input.get())) return -1;
     const int stream = mainStream(input.get(), false);
     if (stream < 0) return -1;
     // Beside a picture, the sound says how long the last picture is held: players show it until

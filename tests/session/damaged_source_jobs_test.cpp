@@ -1,0 +1,170 @@
+// Damaged sources through every job that reads one: a file cut off after its index, one whose
+// data is zeroed under an intact index, and files that state a length and streams but hold
+// nothing a decoder takes. Each job fails, its alert names the file and says what is wrong with
+// it, and no output is left; none reports done. A range wholly before the cut of a file cut
+// short is still cut.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <functional>
+
+#include "services/language.h"
+#include "session/export/cut/cut_jobs.h"
+#include "session/export/gif/gif_export_job.h"
+#include "session/export/gif/gif_picture_sequence_job.h"
+#include "session/export/join/join_export_job.h"
+#include "session/export/reverse/reverse_job.h"
+#include "session/export/split/split_job.h"
+#include "session/jobs/failure_reasons.h"
+#include "tests/support/ffprobe.h"
+#include "tests/support/job_run.h"
+#include "tests/support/media_fixtures.h"
+#include "tests/support/media_oracle.h"
+#include "tests/support/temp_dir.h"
+
+using namespace kestrel::session;
+using kestrel::test::runToEnd;
+using kestrel::test::TempDir;
+
+namespace damaged_source_jobs {
+
+QString reasonText(const char* key) { return services::localized(QString::fromLatin1(key)); }
+
+struct BadSource {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    bool cutShort;    // said as "could not be read to the end", else as damaged
+    double stated_s;  // the length the file states, which the joiner takes as the clip's
+    // Whether a cut of it is tried: one that codes the HEVC edges again opens libx265, which
+    // leaks when closed before its first picture (the library's own fault).
+    bool cut = true;
+};
+
+const std::vector<BadSource>& badSources() {
+    static const std::vector<BadSource> sources = {
+        {"cut_off.mp4", kestrel::test::makeCutOffAfterIndex, true, 10},
+        {"zeroed_data.mp4", kestrel::test::makeZeroedMediaData, false, 10},
+        {"flac_head.mkv", kestrel::test::makeFlacHeadOverMatroska, false, 8},
+        {"garbled_times.mp4", kestrel::test::makeGarbledTimesMp4, false, 4},
+        {"swapped_header.mkv", kestrel::test::makeSwappedHeaderMatroska, false, 6, false},
+    };
+    return sources;
+}
+
+// Whether the line names the file and says the reason expected of it: a file cut short as
+// such; a damaged one as damaged, unreadable or not readable to its end, never as an empty range.
+void expectNamesFileAndReason(const QString& line, const BadSource& source, const char* tool) {
+    const QString name = QString::fromLatin1(source.name);
+    const std::string seen = std::string(tool) + " " + source.name + ": " + line.toStdString();
+    EXPECT_TRUE(line.contains(name + ": ") || line.contains(reasonText("FailurePictureDamaged").arg(name))) << seen;
+    EXPECT_FALSE(line.contains(reasonText("CutRangeEmptyMessage"))) << seen;
+    if (source.cutShort) {
+        EXPECT_TRUE(line.contains(reasonText("FailureSourceCutShort"))) << seen;
+        return;
+    }
+    const bool damaged = line.contains(reasonText("FailureDecode")) ||
+                         line.contains(reasonText("FailurePictureDamaged").arg(name)) ||
+                         line.contains(reasonText("FailureSourceUnreadable")) ||
+                         line.contains(reasonText("SplitSourceUnreadableMessage"));
+    EXPECT_TRUE(damaged) << seen;
+}
+
+// The line a single-source tool window shows: the job's own line, else the file and the reason.
+QString sourceLine(const JobResult& result, const QString& source) {
+    if (!result.message.isEmpty()) return result.message;
+    return failureLine(QFileInfo(source).fileName(), failureReason(result, {source, QString(), 0}));
+}
+
+bool folderEmpty(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
+}
+
+// A whole clip as the joiner lists it.
+kestrel::model::SimpleDataPtr joinClip(const QString& path, double length_s) {
+    kestrel::model::SimpleDataPtr clip = kestrel::model::makeSimpleData();
+    clip->path = path;
+    clip->name = QFileInfo(path).fileName();
+    clip->sourceData.duration = float(length_s);
+    clip->cutTimeRange_start = 0;
+    clip->cutTimeRange_stop = int64_t(length_s * 1e6);
+    return clip;
+}
+
+}  // namespace damaged_source_jobs
+
+using namespace damaged_source_jobs;
+
+TEST(DamagedSourceJobs, EveryJobNamesTheFileAndItsFaultAndLeavesNothing) {
+    TempDir dir;
+    const QString sound = QString::fromStdString(dir.file("sound.mp4"));
+    kestrel::test::FixtureSpec spec;
+    spec.duration_s = 2;
+    kestrel::test::makeMedia(sound.toStdString(), spec);
+    for (const BadSource& bad : badSources()) {
+        const std::string made = dir.file(bad.name);
+        bad.make(made);
+        const QString source = QString::fromStdString(made);
+        const QString out = QString::fromStdString(dir.file(std::string("out_") + bad.name));
+        ASSERT_TRUE(QDir().mkpath(out));
+
+        SplitPlan plan;
+        plan.sourcePath = source;
+        plan.endFractions = {0.5, 1.0};
+        plan.folder = out + "/split";
+        plan.baseName = "piece";
+        plan.extension = QFileInfo(source).suffix();
+        SplitJob split(plan);
+        JobResult result = runToEnd(split);
+        EXPECT_TRUE(result.failed()) << bad.name << " split " << result.code;
+        expectNamesFileAndReason(result.message, bad, "split");
+
+        // A batch cut from half a second to half a second before the stated end.
+        const int64_t stated_us = int64_t(bad.stated_s * 1e6);
+        if (bad.cut) {
+            CutJob cut(source, {{500'000, stated_us - 500'000}}, {out, "cut", QFileInfo(source).suffix()});
+            result = runToEnd(cut);
+            EXPECT_TRUE(result.failed()) << bad.name << " cut " << result.code;
+            expectNamesFileAndReason(sourceLine(result, source), bad, "cut");
+        }
+
+        ReverseRequest reverse{source, out + "/reversed.mp4", 0, 0, ReverseSound::Keep, ReverseQuality::Normal};
+        ReverseJob reversing(reverse);
+        result = runToEnd(reversing);
+        EXPECT_TRUE(result.failed()) << bad.name << " reverse " << result.code;
+        // The reverse and GIF windows show the job's line, else the reason alone.
+        expectNamesFileAndReason(result.message, bad, "reverse");
+
+        GifExportJob gif(GifVideoRequest{source, 0, stated_us, 160, 120, 10, out, "gif"});
+        result = runToEnd(gif);
+        EXPECT_TRUE(result.failed()) << bad.name << " gif " << result.code;
+        // A file the GIF maker cannot open at all is refused by its own words, before any run.
+        if (result.message != reasonText("gif_miker_CannotOpen")) expectNamesFileAndReason(result.message, bad, "gif");
+
+        // The joiner's alert: the job's line, which names the clip among the others.
+        JoinOutputSettings mp4;
+        mp4.extension = "mp4";
+        JoinExportJob join({joinClip(sound, 2), joinClip(source, bad.stated_s), joinClip(sound, 2)}, mp4, out, "joined");
+        result = runToEnd(join);
+        EXPECT_TRUE(result.failed()) << bad.name << " join " << result.code;
+        expectNamesFileAndReason(result.message, bad, "join");
+
+        EXPECT_TRUE(folderEmpty(out)) << bad.name << ": " << QDir(out).entryList().join(' ').toStdString();
+    }
+}
+
+// What lies before the cut of a file cut short is there: a cut of it is written, and holds
+// what was asked.
+TEST(DamagedSourceJobs, ARangeBeforeTheCutOfAFileCutShortIsStillCut) {
+    TempDir dir;
+    const std::string source = dir.file("cut_off.mp4");
+    kestrel::test::makeCutOffAfterIndex(source);
+    CutJob cut(QString::fromStdString(source), {{500'000, 2'500'000}}, {QString::fromStdString(dir.file("out")), "cut", "mp4"});
+    const JobResult result = runToEnd(cut);
+    ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
+    const std::string written = cut.outputPath().toStdString();
+    EXPECT_TRUE(kestrel::test::decodesCleanly(written));
+    EXPECT_TRUE(kestrel::test::declaredLengthIsDecoded(written));
+    EXPECT_NEAR(kestrel::test::ffprobe(written).duration_s, 2.0, 0.1);
+}

@@ -230,10 +230,10 @@ TEST_P(JoinerVariableRateJourney, AReferenceRowAndAClipAfterItKeepEveryPicture) 
 }
 
 // A variable-rate row copied into Matroska (the average stated as its rate and as every picture's
-// length) added through Add File, then a clip of 25 a second; the MP4 profile clicked, Start
-// pressed. The output runs at the highest rate the clips' pictures come at, the row's own, not
-// its stated average: every picture of the row and of the clip after it on screen from when to
-// when it is in its source, within one of the output's frames.
+// length) added through Add File, then an MP4 of 25 a second; Keep Original clicked (a profile
+// that asks no rate), Start pressed. The output runs at the highest rate the clips' pictures come
+// at, the row's own, not its stated average: every picture of the row and of the clip after it
+// on screen from when to when it is in its source, within one of the output's frames.
 class JoinerCopiedRowJourney : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(JoinerCopiedRowJourney, TheRowAndA25ClipAfterItKeepEveryPicture) {
@@ -250,7 +250,7 @@ TEST_P(JoinerCopiedRowJourney, TheRowAndA25ClipAfterItKeepEveryPicture) {
 
     JoinerInUse joiner(dir);
     ASSERT_TRUE(joiner.addFiles({source, QString::fromStdString(clip)}, 2));
-    ASSERT_TRUE(joiner.chooseProfile(QStringLiteral("MP4")));
+    ASSERT_TRUE(joiner.chooseProfile(QStringLiteral("Keep Original")));
     std::string out;
     ASSERT_TRUE(joiner.join(&out));
 
@@ -262,8 +262,13 @@ TEST_P(JoinerCopiedRowJourney, TheRowAndA25ClipAfterItKeepEveryPicture) {
     EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
     const double joined_s = row.duration_s + spec.duration_s, tolerance_s = kt::journey::everyPictureTolerance(row);
     const kt::FrameMapping onRow = kt::mapFrames(out, file), onClip = kt::mapFrames(out, clip);
+    // The row's pictures from its first one on (the recording's start 21 ms after its sound).
+    const std::vector<double> times = kt::frameTimesOf(file);
+    ASSERT_FALSE(times.empty());
     EXPECT_TRUE(kt::journey::showsEveryPicture(kt::runsPart(kt::shownRuns(out, onRow), 0, row.duration_s),
-                                               kt::journey::clipRuns(row, {{0, row.duration_s}}), onRow, tolerance_s));
+                                               kt::sourceRuns(times, kt::videoEndOf(file), times.front(),
+                                                              times.front() + row.duration_s),
+                                               onRow, tolerance_s));
     EXPECT_TRUE(kt::journey::showsEveryPicture(kt::runsPart(kt::shownRuns(out, onClip), row.duration_s, joined_s),
                                                kt::sourceRuns(kt::frameTimesOf(clip), kt::videoEndOf(clip), 0, spec.duration_s),
                                                onClip, tolerance_s));

@@ -66,6 +66,14 @@ constexpr int64_t kTimedUs = 6'000'000;
 constexpr int kTimedPictures = 360;
 constexpr int64_t kTimedBytes = 24 << 20;
 
+// A rate cameras and editors keep: whole, or an NTSC rate. An average of uneven times is seldom one.
+bool isUsualRate(AVRational rate) {
+    if (rate.den == 1) return true;
+    for (const int base : {24, 30, 48, 60, 120, 240})
+        if (av_cmp_q(rate, AVRational{base * 1000, 1001}) == 0) return true;
+    return false;
+}
+
 // The stream's first pictures as a reader of its own reads them (the input's position does not
 // move): their presentation times, and the one length the container states for nearly all of
 // them (0 where it states lengths that differ, or none), in the stream's time base.
@@ -80,17 +88,22 @@ FirstPictures readFirstPictures(const MediaInput& input, int stream_index) {
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, input.path().c_str(), input.format()->iformat, nullptr) < 0) return pictures;
     InputFormatPtr file(raw);
+    // Streams are matched by their container id (track, PID) where the container gives one.
+    const auto same = [&](const AVStream* st, int index) {
+        return wanted->id != 0 ? st->id == wanted->id && st->codecpar->codec_type == wanted->codecpar->codec_type
+                               : index == stream_index;
+    };
+    // The other streams' packets are not read where the container can skip them.
+    for (unsigned i = 0; i < file->nb_streams; ++i)
+        if (!same(file->streams[i], int(i))) file->streams[i]->discard = AVDISCARD_ALL;
     PacketPtr packet = makePacket();
     std::vector<int64_t> lengths;
     int64_t read = 0, first = AV_NOPTS_VALUE;
     while (read < kTimedBytes && int(pictures.times.size()) < kTimedPictures && av_read_frame(file.get(), packet.get()) >= 0) {
         read += packet->size;
         const AVStream* st = file->streams[packet->stream_index];
-        // Streams are matched by their container id (track, PID) where the container gives one.
-        const bool same = wanted->id != 0 ? st->id == wanted->id && st->codecpar->codec_type == wanted->codecpar->codec_type
-                                          : packet->stream_index == stream_index;
         const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        if (same && time != AV_NOPTS_VALUE) {
+        if (same(st, packet->stream_index) && time != AV_NOPTS_VALUE) {
             const int64_t in_wanted = av_rescale_q(time, st->time_base, wanted->time_base);
             pictures.times.push_back(in_wanted);
             lengths.push_back(av_rescale_q(packet->duration, st->time_base, wanted->time_base));
@@ -118,6 +131,8 @@ AVRational nominalRate(const MediaInput& input, int stream_index) {
     if (!st || st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return AVRational{0, 1};
     const AVRational stated = av_guess_frame_rate(input.format(), st, nullptr);
     if (input.isStillPicture() || input.countedPictureLength(stream_index) > 0) return stated;
+    // A usual rate as the average (a steady 25 or 29.97) needs no reading of the pictures.
+    if (!known(st->avg_frame_rate) || isUsualRate(st->avg_frame_rate)) return stated;
     AVRational rate = stated;
     if (input.rememberedRate(stream_index, &rate)) return rate;
     // The file states one length for its pictures that is longer than the grid their times lie

@@ -41,12 +41,12 @@ struct SourceShape {
 SourceShape describeSource(const MediaInput& input, int stream_index);
 
 // The rate the stream's pictures come at: FFmpeg's guess of its usual rate, which it takes from
-// the pictures' times or from the rate the file states. Where the file states one rate as both
-// its usual and its average rate and its pictures come faster than that (a variable-rate clip or
-// screen recording copied into Matroska states its average, and every picture's length as one
-// average interval), the rate of the smallest interval that recurs between its pictures over
-// its first seconds (picture_intervals.h), read through a reader of its own. A picture lasts
-// until the next one's time, never a stated length. 0/1 when unknown.
+// the pictures' times or from the rate the file states. Where the average is no usual rate and
+// the file states one length for nearly every picture, longer than the interval of the grid the
+// pictures' times lie on (a variable-rate clip or screen recording copied into Matroska states
+// its average as its rate and as every picture's length), the rate of that grid over the first
+// seconds (picture_intervals.h), read once per opened input through a reader of its own. A
+// picture lasts until the next one's time, never a stated length. 0/1 when unknown.
 AVRational nominalRate(const MediaInput& input, int stream_index);
 
 // The rate pictures stated at `stated` (the stream's nominal rate) and shown on

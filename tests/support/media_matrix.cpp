@@ -248,6 +248,7 @@ std::vector<MatrixRow> makeRows() {
         copied.name = c.name;
         copied.what = from->what + ", copied into Matroska: the average stated as its rate and every picture's length";
         copied.extension = "mkv";
+        copied.states_average = true;
         // The paths that code pictures again at a rate of their own, and the reverse's grid.
         copied.tools = {"joiner", "beauty", "cutter", "reverse"};
         rows.push_back(copied);

@@ -75,9 +75,9 @@ const AVCodec* chooseEncoder(const std::string& asked, AVMediaType type, AVCodec
 
 // Whether a source's pictures are held for different lengths: on average it shows clearly fewer
 // pictures a second than its usual rate (a recorder that writes a still scene once). The usual
-// rate is FFmpeg's guess, which counts an interlaced picture once, not per field.
-bool holdsPictures(AVFormatContext* format, AVStream* st) {
-    const AVRational usual = av_guess_frame_rate(format, st, nullptr), average = st->avg_frame_rate;
+// rate is the nominal one (source_shape.h), which counts an interlaced picture once, not per field.
+bool holdsPictures(const MediaInput& input, int index) {
+    const AVRational usual = nominalRate(input, index), average = input.stream(index)->avg_frame_rate;
     if (usual.num <= 0 || usual.den <= 0 || average.num <= 0 || average.den <= 0) return false;
     return av_q2d(average) < 0.9 * av_q2d(usual);
 }
@@ -244,6 +244,9 @@ ResultCode ConvertPipeline::setupVideo() {
     if (source.pixel_format < 0) source.pixel_format = st->codecpar->format;
     if (source.pixel_format < 0) return ResultCode::DecodeFailed;
     if (source.sample_aspect.num <= 0) source.sample_aspect = st->sample_aspect_ratio;
+    // The rate the pictures come at, not an average the file states as its rate.
+    const AVRational nominal = nominalRate(*input_, index);
+    if (nominal.num > 0 && nominal.den > 0) source.frame_rate = nominal;
 
     // Keep Original with an edit codes MPEG-1/2 again as the source was coded: its rate (which
     // program and transport streams do not state), size, pixel shape and interlacing. Not under a
@@ -275,7 +278,7 @@ ResultCode ConvertPipeline::setupVideo() {
     video.cut_start_us = coded_start_us_;
     video.cut_end_us = cut_end_us_;
     video.speed = settings_.speed;
-    const AVRational wanted_rate = wantedFrameRate(settings_, av_guess_frame_rate(input_->format(), st, nullptr));
+    const AVRational wanted_rate = wantedFrameRate(settings_, nominal);
     SourceCoding rated = coding;
     rated.codec = st->codecpar->codec_id;
     const OutputCoding decided = decideOutputCoding(
@@ -306,7 +309,7 @@ ResultCode ConvertPipeline::setupVideo() {
     params.pixel_format = video_.graph->outputFormat();
     params.time_base = video_.graph->outputTimeBase();
     AVRational rate = settings_.frame_rate.num > 0 ? settings_.frame_rate : video_.graph->outputFrameRate();
-    if (rate.num <= 0 || rate.den <= 0) rate = av_guess_frame_rate(input_->format(), st, nullptr);
+    if (rate.num <= 0 || rate.den <= 0) rate = nominal;
     if (settings_.frame_rate.num <= 0 && settings_.speed != 1.0 && rate.num > 0)
         rate = av_mul_q(rate, av_d2q(settings_.speed, 1000));
     if (fixed_rate.num > 0) {
@@ -330,7 +333,7 @@ ResultCode ConvertPipeline::setupVideo() {
     // players read only where pictures are coded in the order they are shown. A Matroska source
     // states its usual rate as its average (its default picture length), so a hold shows only
     // where the range ends: read there.
-    params.shown_order = holdsPictures(input_->format(), st) ||
+    params.shown_order = holdsPictures(*input_, index) ||
                          (settings_.limit_bytes <= 0 && rangeEndsInsideAHold(*input_, index, cut_end_us_));
     const ColourDescription colours = outputColours(source, params.pixel_format);
     params.color_range = colours.range;

@@ -10,6 +10,7 @@ extern "C" {
 #include <string>
 
 #include "engine/core/ff_log.h"
+#include "engine/core/input/source_shape.h"
 #include "engine/core/output/coding_as_source.h"
 #include "engine/core/output/h264_level_limits.h"
 
@@ -176,7 +177,7 @@ ResultCode RecodedStretch::openEncoder(const AVFrame* frame) {
         ctx->height = frame->height;
         ctx->pix_fmt = static_cast<AVPixelFormat>(frame->format);
         ctx->time_base = stream_->time_base;
-        ctx->framerate = av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream_), nullptr);
+        ctx->framerate = engine::nominalRate(input_, stream_index_);
         // MPEG-2 counts time in pictures.
         if (nal_.codec() == AV_CODEC_ID_MPEG2VIDEO) ctx->time_base = av_inv_q(ctx->framerate);
         ctx->sample_aspect_ratio = frame->sample_aspect_ratio;

@@ -2,15 +2,18 @@
 // EXIF orientation (mirrored ones too) and alpha, and the probe records sized from it.
 #include "engine/core/input/media_input.h"
 #include "engine/core/input/source_shape.h"
+#include "engine/core/timing/picture_intervals.h"
 #include "engine/mediacore/media_core.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_matrix.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace kestrel::test {
 namespace {
@@ -152,6 +155,83 @@ TEST(SourceShape, ProbeRecordsGiveAVariableRateSourcesStatedRate) {
     ASSERT_GE(apiMediaConvertGetVideoStreamInfo(job, &count, &video), 1);
     apiMediaConvertClose(job);
     EXPECT_DOUBLE_EQ(video.frame_rate, 30.0);
+}
+
+// Picture times as a container stores them: each picture's time on its own clock, rounded to
+// ticks of time_base.
+std::vector<int64_t> storedTimes(const std::vector<double>& seconds, AVRational time_base) {
+    std::vector<int64_t> times;
+    for (const double t : seconds) times.push_back(std::llround(t * time_base.den / time_base.num));
+    return times;
+}
+
+// Pictures `count` at `rate` a second from `from_s`.
+void addRun(std::vector<double>& seconds, double from_s, int count, double rate) {
+    for (int i = 0; i < count; ++i) seconds.push_back(from_s + i / rate);
+}
+
+// The rate of the grid pictures lie on: the smallest interval that recurs between them, whatever
+// their holds, told within a container's rounding; none for times that only jitter round a rate.
+TEST(PictureIntervals, TheSmallestRecurringIntervalGivesTheRate) {
+    std::vector<double> held25, phone, ntsc, screen, stray, single;
+    addRun(held25, 0, 75, 25);  // 25 a second, a 3 s hold, 25 a second again
+    addRun(held25, 6.0, 50, 25);
+    for (int n = 0; n < 120; ++n)  // 30 a second, one in 37 dropped, a second at 15
+        if (n >= 60 && n < 90 ? n % 2 == 0 : n % 37 != 36) phone.push_back(n / 30.0);
+    addRun(ntsc, 0, 150, 30000.0 / 1001);
+    addRun(screen, 0, 30, 30);  // a burst at 30, a hold, a burst at 60, held pictures
+    addRun(screen, 5.0, 30, 60);
+    for (const double t : {8.0, 9.0, 10.0, 14.5}) screen.push_back(t);
+    addRun(stray, 0, 100, 25);
+    stray.push_back(1.001);  // one picture a millisecond after another
+    single = {0.0, 0.5};
+    std::vector<double> jitter;  // a webcam's 30 a second, each picture up to 5 ms off
+    for (int n = 0; n < 150; ++n) jitter.push_back(n / 30.0 + 0.005 * ((n * 7) % 5 - 2) / 2);
+    struct Case {
+        const char* what;
+        std::vector<double> seconds;
+        AVRational time_base, rate;
+    } cases[] = {
+        {"25 with a hold, in milliseconds", held25, {1, 1000}, {25, 1}},
+        {"25 with a hold, in an MP4's ticks", held25, {1, 12800}, {25, 1}},
+        {"a phone's 30 with dropped pictures", phone, {1, 1000}, {30, 1}},
+        {"29.97 in milliseconds", ntsc, {1, 1000}, {30000, 1001}},
+        {"a screen recording's bursts", screen, {1, 1000}, {60, 1}},
+        {"a stray time", stray, {1, 1000}, {25, 1}},
+        {"two pictures", single, {1, 1000}, {0, 1}},
+        {"times that jitter", jitter, {1, 1000}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        const AVRational rate = engine::gridPictureRate(storedTimes(c.seconds, c.time_base), c.time_base);
+        EXPECT_EQ(av_cmp_q(rate, c.rate), 0) << c.what << ": " << rate.num << "/" << rate.den;
+    }
+}
+
+// Variable-rate MP4s copied into Matroska state their average as their rate (and as every
+// picture's length): their pictures are coded again at the rate they come at, as from the MP4.
+// A Matroska file that states a real rate and the MP4s keep theirs.
+TEST(SourceShape, ACopyIntoMatroskaIsCodedAgainAtItsPicturesRate) {
+    TempDir dir;
+    makeMedia(dir.file("even.mkv"), FixtureSpec{});
+    struct Case {
+        std::string path;
+        AVRational coding_rate;
+        bool variable_rate;
+    } cases[] = {
+        {matrixFile("phone_vfr_mkv_copy"), {30, 1}, true},
+        {matrixFile("screen_recording_mkv_copy"), {60, 1}, true},
+        {matrixFile("phone_vfr"), {30, 1}, true},
+        {matrixFile("screen_recording_mp4"), {60, 1}, true},
+        {dir.file("even.mkv"), {25, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto input = engine::MediaInput::open(c.path);
+        ASSERT_TRUE(input);
+        const engine::SourceShape shape = engine::describeSource(*input, input->bestVideoStream());
+        EXPECT_EQ(av_cmp_q(shape.coding_rate, c.coding_rate), 0) << shape.coding_rate.num << "/" << shape.coding_rate.den;
+        EXPECT_EQ(shape.variable_rate, c.variable_rate);
+    }
 }
 
 }  // namespace

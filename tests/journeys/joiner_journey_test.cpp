@@ -229,6 +229,56 @@ TEST_P(JoinerVariableRateJourney, AReferenceRowAndAClipAfterItKeepEveryPicture) 
     EXPECT_NEAR(located.pieces[0].start_ms, 0, 40) << located.describe();
 }
 
+// A variable-rate row copied into Matroska (the average stated as its rate and as every picture's
+// length) added through Add File, then an MP4 of 25 a second; Keep Original clicked (a profile
+// that asks no rate), Start pressed. The output runs at the highest rate the clips' pictures come
+// at, the row's own, not its stated average: every picture of the row and of the clip after it
+// on screen from when to when it is in its source, within one of the output's frames.
+class JoinerCopiedRowJourney : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(JoinerCopiedRowJourney, TheRowAndA25ClipAfterItKeepEveryPicture) {
+    const kt::MatrixRow& row = kt::matrixRow(GetParam());
+    kt::TempDir dir;
+    const QString source = QString::fromStdString(kt::matrixFileIn(dir, row.name));
+    const std::string clip = dir.file("after.mp4");
+    kt::FixtureSpec spec;
+    spec.duration_s = 2;
+    spec.width = row.display_width;
+    spec.height = row.display_height;
+    spec.frame_rate = "25";
+    kt::makeMedia(clip, spec);
+
+    JoinerInUse joiner(dir);
+    ASSERT_TRUE(joiner.addFiles({source, QString::fromStdString(clip)}, 2));
+    ASSERT_TRUE(joiner.chooseProfile(QStringLiteral("Keep Original")));
+    std::string out;
+    ASSERT_TRUE(joiner.join(&out));
+
+    const std::string file = kt::matrixFile(row.name);
+    const kt::ProbedMedia probed = kt::ffprobe(out);
+    ASSERT_NE(probed.firstOf("video"), nullptr);
+    EXPECT_EQ(probed.firstOf("video")->r_frame_rate, std::to_string(int(row.fps)) + "/1");
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
+    const double joined_s = row.duration_s + spec.duration_s, tolerance_s = kt::journey::everyPictureTolerance(row);
+    const kt::FrameMapping onRow = kt::mapFrames(out, file), onClip = kt::mapFrames(out, clip);
+    // The row's pictures from its first one on (the recording's start 21 ms after its sound).
+    const std::vector<double> times = kt::frameTimesOf(file);
+    ASSERT_FALSE(times.empty());
+    EXPECT_TRUE(kt::journey::showsEveryPicture(kt::runsPart(kt::shownRuns(out, onRow), 0, row.duration_s),
+                                               kt::sourceRuns(times, kt::videoEndOf(file), times.front(),
+                                                              times.front() + row.duration_s),
+                                               onRow, tolerance_s));
+    EXPECT_TRUE(kt::journey::showsEveryPicture(kt::runsPart(kt::shownRuns(out, onClip), row.duration_s, joined_s),
+                                               kt::sourceRuns(kt::frameTimesOf(clip), kt::videoEndOf(clip), 0, spec.duration_s),
+                                               onClip, tolerance_s));
+    const kt::SoundLevels sound = kt::soundLevels(out);
+    EXPECT_TRUE(kt::soundThroughout(sound, 0.05, joined_s - 0.05)) << sound.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, JoinerCopiedRowJourney, ::testing::Values("phone_vfr_mkv_copy", "screen_recording_mkv_copy"),
+                         [](const auto& info) { return info.param; });
+
 // The MP4 screen recording is joined coded again by the merged easy cut and the engine's own
 // tests: as a reference its few kilobits a second (a still screen) are too few for a picture at
 // 60 a second to be told from the next.

@@ -230,8 +230,9 @@ TEST_P(ReverseMatrixJourney, FromOneSecondToTheEndReversedAsAPlayerShowsIt) {
     }
 }
 
-// Video rows; those of variable rate judged by which picture is on screen when.
-std::vector<std::string> reverseRows() { return kt::matrixRowNames({kt::RowKind::video}); }
+// Video rows and those kept for the reverse (variable-rate rows copied into Matroska); those of
+// variable rate judged by which picture is on screen when.
+std::vector<std::string> reverseRows() { return kt::matrixRowNames({kt::RowKind::video}, "reverse"); }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReverseMatrixJourney, ::testing::ValuesIn(reverseRows()),
                          [](const auto& info) { return info.param; });

@@ -184,10 +184,12 @@ TEST_P(Converter3DMatrixJourney, SideBySideViewsOfARangeAsAPlayerShowsIt) {
 
 // The views share the single-clip export with face beauty, whose table runs the rows of
 // containers: here the rows whose shape the views must keep (a turn, two pixel shapes) and the
-// variable-rate MP4s, coded again at their own rate.
+// variable-rate MP4s and their copies into Matroska (which state their average as their rate),
+// coded again at their own rate.
 INSTANTIATE_TEST_SUITE_P(Rows, Converter3DMatrixJourney,
                          ::testing::Values("rotated_90", "anamorphic_pal", "mpeg2_program_stream", "vfr_hold",
-                                           "screen_recording_mp4", "phone_vfr"),
+                                           "screen_recording_mp4", "phone_vfr", "phone_vfr_mkv_copy",
+                                           "screen_recording_mkv_copy"),
                          [](const auto& info) { return info.param; });
 
 // ---- Interlaced sources -------------------------------------------------------------------

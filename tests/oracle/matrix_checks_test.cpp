@@ -53,7 +53,9 @@ TEST_P(MatrixRowTest, FileIsWhatTheRowSaysAndTheReferenceIsWhatAPlayerShows) {
         EXPECT_EQ(shown.stored_height, row.display_height);
         EXPECT_TRUE(keepsDisplayShape(file, matrixReference(row.name)));
     }
-    if (row.kind != RowKind::picture) {
+    // A copy stating the average as every picture's length ends its last picture that long after
+    // it starts, past what the file declares: as users have such a file.
+    if (row.kind != RowKind::picture && !row.states_average) {
         EXPECT_TRUE(declaredLengthIsDecoded(file));
     }
     if (row.audio_streams > 0) {

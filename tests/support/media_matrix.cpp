@@ -91,6 +91,31 @@ bool isScreenRecording(const MatrixRow& r) { return r.name.rfind("screen_recordi
 constexpr const char* kPhoneVfr = "phone_vfr";
 const char* const kPhoneVfrPictures = "if(between(n,60,89),not(mod(n,2)),not(eq(mod(n,37),36)))";
 
+// Variable-rate MP4s copied into Matroska as users copy them (`ffmpeg -i clip.mp4 -map 0 -c copy
+// clip.mkv`): the file states the average as the stream's rate and as every picture's length
+// (125/8 for a clip of 25/s with a hold), which say nothing of when its pictures come.
+struct CopiedIntoMatroska {
+    const char* name;
+    const char* from;
+};
+constexpr CopiedIntoMatroska kCopiedIntoMatroska[] = {
+    {"phone_vfr_mkv_copy", "phone_vfr"},
+    {"screen_recording_mkv_copy", "screen_recording_mp4"},
+};
+
+// The row a copied row was copied from, or null.
+const char* copiedFrom(const MatrixRow& r) {
+    for (const CopiedIntoMatroska& c : kCopiedIntoMatroska)
+        if (r.name == c.name) return c.from;
+    return nullptr;
+}
+
+// The row whose pictures this one shows.
+std::string picturesOf(const MatrixRow& r) {
+    const char* from = copiedFrom(r);
+    return from ? from : r.name;
+}
+
 // Files as users keep them, made from a first file the way their tools make them.
 namespace kept_by_users {
 
@@ -216,6 +241,17 @@ std::vector<MatrixRow> makeRows() {
         screen.frames = screenRecordingPictures();
         screen.sample_rate = 48000;
         rows.push_back(screen);
+    }
+    for (const CopiedIntoMatroska& c : kCopiedIntoMatroska) {
+        const auto from = std::find_if(rows.begin(), rows.end(), [&](const MatrixRow& r) { return r.name == c.from; });
+        MatrixRow copied = *from;
+        copied.name = c.name;
+        copied.what = from->what + ", copied into Matroska: the average stated as its rate and every picture's length";
+        copied.extension = "mkv";
+        copied.states_average = true;
+        // The paths that code pictures again at a rate of their own, and the reverse's grid.
+        copied.tools = {"joiner", "beauty", "cutter", "reverse"};
+        rows.push_back(copied);
     }
     rows.push_back(video("ntsc_2997", "29.97 frames a second", "mp4", 3, 30000.0 / 1001, 320, 240));
     MatrixRow mod = video("mpeg2_program_stream", "camcorder .MOD: MPEG-2 program stream, B-frames, interlaced, 16:15",
@@ -365,7 +401,7 @@ std::string uprightSource(const MatrixRow& r) {
     src = ringed(src, size, rate, r.display_height);
     if (fields) src += ",interlace=scan=bff:lowpass=off";
     if (isScreenRecording(r)) src += std::string(",select='") + kScreenRecordingTicks + "'";
-    else if (r.name == kPhoneVfr) src += std::string(",select='") + kPhoneVfrPictures + "'";
+    else if (picturesOf(r) == kPhoneVfr) src += std::string(",select='") + kPhoneVfrPictures + "'";
     else if (r.variable_rate) src += ",select='lt(t,1.5)+gte(t,4)'";
     if (even_width != r.display_width || even_height != r.display_height)
         src += ",format=rgb24,crop=" + std::to_string(r.display_width) + ":" + std::to_string(r.display_height) + ":0:0";
@@ -377,6 +413,19 @@ std::string pictureSource(const MatrixRow& r) { return uprightSource(r) + toStor
 // The ffmpeg runs that make the row into kOut.
 std::vector<Args> stepsOf(const MatrixRow& r) {
     const Args head{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    if (const char* from = copiedFrom(r)) {
+        // The MP4 made as its own row, then copied.
+        std::vector<Args> steps = stepsOf(matrixRow(from));
+        if (steps.size() != 1) throw std::logic_error(std::string("a copied row needs a row made in one run: ") + from);
+        Args& made = steps.front();
+        const auto out = std::find(made.begin(), made.end(), kOut);
+        *out = kMid;
+        made.insert(out, {"-f", "mp4"});
+        Args copy = head;
+        copy.insert(copy.end(), {"-i", kMid, "-map", "0", "-c", "copy", kOut});
+        steps.push_back(copy);
+        return steps;
+    }
     MatrixRow before_trim = r;
     if (r.name == kept_by_users::kTrimmedPhoneClip || r.name == kept_by_users::kMidGroupClip)
         before_trim.duration_s = kept_by_users::kPhoneSourceS;
@@ -514,7 +563,8 @@ Args referenceArgs(const MatrixRow& r, const std::string& file, bool own_times) 
         if (r.sar != "1:1")
             f += ",scale=" + std::to_string(r.display_width) + ":" + std::to_string(r.display_height) + ",setsar=1";
         a.insert(a.end(), {"-map", "0:V", "-vf", f});
-        if (own_times) a.insert(a.end(), {"-enc_time_base:v", "-1"});
+        // A copied row's stated rate is an average: a tick of it would put two pictures on one.
+        if (own_times || copiedFrom(r)) a.insert(a.end(), {"-enc_time_base:v", "-1"});
     }
     if (r.audio_streams > 0) a.insert(a.end(), {"-map", "0:a"});
     a.insert(a.end(), {"-c:v", "ffv1", "-c:a", "flac", "-fps_mode", "passthrough", kOut});

@@ -26,6 +26,9 @@ struct MatrixRow {
     double duration_s = 0;     // 0 for a picture
     double fps = 0;            // the nominal frame rate; 0 for sound and pictures
     bool variable_rate = false;  // frame times are not evenly spaced (a hold)
+    // States its average as its rate and as every picture's length (a copy into Matroska): its
+    // last picture's stated length may run past the length the file declares.
+    bool states_average = false;
     int frames = 0;            // video frames in the file (1 for a picture, 0 for sound)
     int stored_width = 0, stored_height = 0;    // coded size
     int display_width = 0, display_height = 0;  // what a player shows: upright, square pixels

@@ -148,6 +148,17 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::string& path, std::strin
     return input;
 }
 
+bool MediaInput::rememberedRate(int stream_index, AVRational* rate) const {
+    for (const auto& [index, remembered] : nominal_rates_) {
+        if (index != stream_index) continue;
+        *rate = remembered;
+        return true;
+    }
+    return false;
+}
+
+void MediaInput::rememberRate(int stream_index, AVRational rate) const { nominal_rates_.emplace_back(stream_index, rate); }
+
 AVStream* MediaInput::stream(int index) const {
     if (index < 0 || index >= streamCount()) return nullptr;
     return format_->streams[index];

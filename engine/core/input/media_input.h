@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrel::engine {
@@ -47,6 +48,11 @@ public:
     // packets need a key frame the file does not hold (a clip trimmed between key frames by a
     // copying tool): its first key frame's. AV_NOPTS_VALUE when the first picture decodes.
     int64_t firstDecodablePictureUs() const { return first_decodable_picture_us_; }
+
+    // A stream's nominal rate once worked out (nominalRate in source_shape.h reads the pictures'
+    // times for it), so that it is read once per opened file; false until remembered.
+    bool rememberedRate(int stream_index, AVRational* rate) const;
+    void rememberRate(int stream_index, AVRational rate) const;
 
     // Clockwise angle the stream must be turned by to be seen upright: 0, 90, 180 or 270.
     int displayRotationDeg(int stream_index) const;
@@ -147,6 +153,7 @@ private:
     // Streams (by index) whose stored times show reference pictures after they are decoded.
     std::vector<bool> shown_after_decoding_;
     std::deque<PacketPtr> ahead_;  // packets read ahead of the caller, in file order
+    mutable std::vector<std::pair<int, AVRational>> nominal_rates_;  // by stream index
 };
 
 // Whether an opened file's index places a packet past its last byte: a file cut short. Only

@@ -2,6 +2,7 @@
 
 #include "engine/core/ff_handles.h"
 #include "engine/core/input/media_input.h"
+#include "engine/core/input/source_shape.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -109,7 +110,7 @@ SourceCoding describePictureCoding(const MediaInput& input, int stream_index) {
     const AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : par->sample_aspect_ratio;
     if (sar.num > 0 && sar.den > 0) coding.sample_aspect = sar;
     coding.field_order = par->field_order;
-    coding.frame_rate = av_guess_frame_rate(input.format(), st, nullptr);
+    coding.frame_rate = nominalRate(input, stream_index);
     return coding;
 }
 

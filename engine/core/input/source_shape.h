@@ -22,10 +22,10 @@ struct SourceShape {
     bool has_alpha = false;                   // pixel format carries alpha
     AVRational time_base{0, 1};
     AVRational frame_rate{0, 1};              // average rate, 0/1 when unknown
-    bool variable_rate = false;
+    bool variable_rate = false;               // the average lies away from the nominal rate
     // The rate a path that codes the pictures again writes at, so that each picture keeps its
-    // own time: the rate the stream states (a phone's 30, a screen recorder's 60), not its
-    // average, which holds and dropped pictures pull down. 0/1 when unknown.
+    // own time: the stream's nominal rate (a phone's 30, a screen recorder's 60, see
+    // nominalRate), not its average, which holds and dropped pictures pull down. 0/1 when unknown.
     AVRational coding_rate{0, 1};
     int squareWidth() const;                  // coded width scaled by the sample aspect (height kept), even rounding not applied
     int squareHeight() const;
@@ -40,7 +40,16 @@ struct SourceShape {
 
 SourceShape describeSource(const MediaInput& input, int stream_index);
 
-// The rate pictures stated at `stated` (FFmpeg's guess of the stream's usual rate) and shown on
+// The rate the stream's pictures come at: FFmpeg's guess of its usual rate, which it takes from
+// the pictures' times or from the rate the file states. Where the average is no usual rate and
+// the file states one length for nearly every picture, longer than the interval of the grid the
+// pictures' times lie on (a variable-rate clip or screen recording copied into Matroska states
+// its average as its rate and as every picture's length), the rate of that grid over the first
+// seconds (picture_intervals.h), read once per opened input through a reader of its own. A
+// picture lasts until the next one's time, never a stated length. 0/1 when unknown.
+AVRational nominalRate(const MediaInput& input, int stream_index);
+
+// The rate pictures stated at `stated` (the stream's nominal rate) and shown on
 // average at `average` are coded again at: the stated rate unless the average lies clearly above
 // it or it is a container's clock (above 240 a second); the one known where the other is not.
 AVRational codingRate(AVRational stated, AVRational average);

@@ -1,5 +1,6 @@
 #include "engine/core/timing/pictures_on_screen.h"
 
+#include "engine/core/input/source_shape.h"
 #include "engine/core/timing/range_edges.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ int64_t placedEdgeUs(int64_t edge_us, const PicturesAround& around, int64_t inte
 int64_t nominalPictureUs(const MediaInput& input, int stream_index) {
     AVStream* st = input.stream(stream_index);
     if (!st) return kUsualPictureUs;
-    AVRational rate = av_guess_frame_rate(input.format(), st, nullptr);
+    AVRational rate = nominalRate(input, stream_index);
     if (rate.num <= 0 || rate.den <= 0) rate = st->avg_frame_rate;
     if (rate.num <= 0 || rate.den <= 0) return kUsualPictureUs;
     return std::max<int64_t>(1, av_rescale(1000000, rate.den, rate.num));

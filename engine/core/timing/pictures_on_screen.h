@@ -29,8 +29,8 @@ struct PicturesAround {
 // than half an interval before, and stays inside a held picture.
 int64_t placedEdgeUs(int64_t edge_us, const PicturesAround& around, int64_t interval_us);
 
-// How long a picture of the stream lasts at its nominal rate (FFmpeg's guess, which counts an
-// interlaced picture once and a variable rate by its finest regular grid).
+// How long a picture of the stream lasts at its nominal rate (nominalRate in source_shape.h, which
+// counts an interlaced picture once and a variable rate by its finest regular grid).
 int64_t nominalPictureUs(const MediaInput& input, int stream_index);
 
 // The stream's pictures around time_us, read from its packets' presentation times from the key

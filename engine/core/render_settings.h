@@ -55,6 +55,9 @@ struct SubtitleStyle {
 };
 
 struct VideoSettings {
+    // Interlaced pictures made whole first (output_coding.h deinterlaceFilter), one per frame,
+    // before any scaling or turning moves their lines.
+    bool deinterlace = false;
     // Pictures of another pixel shape are scaled to square pixels first (re-encoded outputs show
     // what a player shows); the crop and watermark coordinates are then in square pixels.
     bool square_pixels = false;

@@ -1,6 +1,7 @@
 #include "engine/editing/encode_writer.h"
 
 #include "engine/core/output/codec_choice.h"
+#include "engine/core/output/coding_as_source.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -63,23 +64,42 @@ ResultCode EncodeWriter::open(const std::string& write_path, const std::string& 
     return output_ ? ResultCode::Ok : ResultCode::WriteFailed;
 }
 
-ResultCode EncodeWriter::addVideo(bool gif, int width, int height, AVRational frame_rate, int64_t bit_rate,
-                                  int threads, AVRational sample_aspect) {
+bool EncodeWriter::accepts(AVCodecID codec) const { return output_ && output_->accepts(codec); }
+
+const AVCodec* EncodeWriter::videoEncoder(bool gif) const {
+    if (gif) return engine::findEncoder(AV_CODEC_ID_GIF);
     const AVCodec* codec = nullptr;
-    if (gif) codec = engine::findEncoder(AV_CODEC_ID_GIF);
-    else if (output_->accepts(AV_CODEC_ID_H264)) codec = engine::findEncoder(AV_CODEC_ID_H264);
+    if (coding_ && coding_->codec != AV_CODEC_ID_NONE && output_->accepts(coding_->codec))
+        codec = engine::findEncoder(coding_->codec);
+    else if (output_->accepts(AV_CODEC_ID_H264))
+        codec = engine::findEncoder(AV_CODEC_ID_H264);
     // A picture file takes the codec of its extension (a .png is PNG, not the image muxer's JPEG).
     if (!codec)
         codec = engine::findEncoder(av_guess_codec(output_->format(), nullptr, target_path_.c_str(), nullptr, AVMEDIA_TYPE_VIDEO));
     if (!codec) codec = engine::findEncoder(output_->format()->video_codec);
+    return codec;
+}
+
+AVCodecID EncodeWriter::videoCodec() const {
+    const AVCodec* codec = output_ ? videoEncoder(false) : nullptr;
+    return codec ? codec->id : AV_CODEC_ID_NONE;
+}
+
+ResultCode EncodeWriter::addVideo(bool gif, int width, int height, AVRational frame_rate, int64_t bit_rate,
+                                  int threads, AVRational sample_aspect) {
+    const AVCodec* codec = videoEncoder(gif);
     if (!codec || !output_->accepts(codec->id)) return ResultCode::EncoderMissing;
+    const bool as_source = !gif && coding_ && coding_->as_source && codec->id == coding_->codec;
     engine::VideoEncodeParams params;
     params.codec = codec;
     // A GIF gets the palette made from its own frames (PAL8); a fixed palette bands and blotches.
     params.pixel_format = codec->id == AV_CODEC_ID_H264 ? AV_PIX_FMT_YUV420P
                           : gif                        ? AV_PIX_FMT_PAL8
+                          : as_source && source_pixel_format_ >= 0 ? engine::choosePixelFormat(codec, source_pixel_format_)
                                                        : engine::choosePixelFormat(codec, AV_PIX_FMT_BGRA);
-    if (!one_picture_ && engine::needsEvenSize(params.pixel_format)) {
+    // MPEG-1/2 take any size: a source's odd one is kept.
+    const bool any_size = as_source && engine::takesSourceRate(codec->id);
+    if (!one_picture_ && !any_size && engine::needsEvenSize(params.pixel_format)) {
         width = std::max(2, width & ~1);
         height = std::max(2, height & ~1);
     }
@@ -106,6 +126,8 @@ ResultCode EncodeWriter::addVideo(bool gif, int width, int height, AVRational fr
     params.threads = threads;
     params.few_pictures_held = few_pictures_held_;
     params.shown_order = shown_order_ || stampsSomePictures(output_->format());
+    if (as_source) params.as_source = &coding_->source;  // read while the encoder opens
+    if (!gif && coding_) params.field_order = coding_->field_order;
     video_ = engine::StreamEncoder::openVideo(params);
     if (!video_) return ResultCode::EncoderMissing;
     video_index_ = output_->addStream(video_->context());
@@ -113,9 +135,10 @@ ResultCode EncodeWriter::addVideo(bool gif, int width, int height, AVRational fr
     return video_index_ < 0 ? ResultCode::WriteFailed : ResultCode::Ok;
 }
 
-ResultCode EncodeWriter::addAudio(int sample_rate, int channels, int64_t bit_rate) {
+ResultCode EncodeWriter::addAudio(int sample_rate, int channels, int64_t bit_rate, AVCodecID wanted) {
     const AVCodec* codec = nullptr;
-    if (output_->accepts(AV_CODEC_ID_AAC)) codec = engine::findEncoder(AV_CODEC_ID_AAC);
+    if (wanted != AV_CODEC_ID_NONE && output_->accepts(wanted)) codec = engine::findEncoder(wanted);
+    if (!codec && output_->accepts(AV_CODEC_ID_AAC)) codec = engine::findEncoder(AV_CODEC_ID_AAC);
     if (!codec) codec = engine::findEncoder(output_->format()->audio_codec);
     for (AVCodecID id : {AV_CODEC_ID_OPUS, AV_CODEC_ID_VORBIS, AV_CODEC_ID_FLAC, AV_CODEC_ID_MP3, AV_CODEC_ID_PCM_S16LE}) {
         if (codec && output_->accepts(codec->id)) break;
@@ -210,6 +233,7 @@ ResultCode EncodeWriter::writeVideo(const AVFrame* picture, int64_t frame_index)
             return ResultCode::EncodeFailed;
         converted_->pts = frame_index;
         converted_->quality = fixedQuality(ctx);
+        markFields(converted_.get());
         if (video_->send(converted_.get()) < 0) return ResultCode::EncodeFailed;
         return drain(*video_, video_index_);
     }
@@ -224,6 +248,7 @@ ResultCode EncodeWriter::writeVideo(const AVFrame* picture, int64_t frame_index)
     }
     converted_->pts = frame_index;
     converted_->quality = fixedQuality(ctx);
+    markFields(converted_.get());
     if (video_->send(converted_.get()) < 0) return ResultCode::EncodeFailed;
     return drain(*video_, video_index_);
 }
@@ -243,10 +268,19 @@ ResultCode EncodeWriter::writeKeptVideo(const AVFrame* picture, int64_t frame_in
     }
     kept->pts = frame_index;
     kept->quality = fixedQuality(video_->context());
+    markFields(kept);
     const int sent = video_->send(kept);
     av_frame_unref(kept);
     if (sent < 0) return ResultCode::EncodeFailed;
     return drain(*video_, video_index_);
+}
+
+void EncodeWriter::markFields(AVFrame* picture) const {
+    // The encoders code and mark each picture's fields as the picture says (MPEG-2's
+    // top_field_first, x264's field order), whatever the context states.
+    const bool fields = coding_ && coding_->interlaced();
+    picture->interlaced_frame = fields ? 1 : 0;
+    picture->top_field_first = fields && coding_->field_order == AV_FIELD_TT ? 1 : 0;
 }
 
 ResultCode EncodeWriter::sendAudioFrame(int count) {

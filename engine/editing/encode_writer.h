@@ -3,6 +3,7 @@
 // BGRA or decoded pictures and float samples in, packets muxed out. Shared by the export and
 // the reverse encoder.
 #include "engine/core/output/media_output.h"
+#include "engine/core/output/output_coding.h"
 #include "engine/core/result_code.h"
 #include "engine/core/output/stream_encoder.h"
 #include "engine/editing/gif_frame_group.h"
@@ -27,8 +28,17 @@ public:
     // threads 0: FFmpeg picks the encoder's thread count. sample_aspect keeps non-square pixels.
     engine::ResultCode addVideo(bool gif, int width, int height, AVRational frame_rate, int64_t bit_rate, int threads,
                                 AVRational sample_aspect = AVRational{1, 1});
-    // AAC where the container takes it, else its default sound codec.
-    engine::ResultCode addAudio(int sample_rate, int channels, int64_t bit_rate);
+    // AAC where the container takes it, else its default sound codec; `codec` where it is given
+    // and the container takes it.
+    engine::ResultCode addAudio(int sample_rate, int channels, int64_t bit_rate, AVCodecID codec = AV_CODEC_ID_NONE);
+    // Before addVideo: the pictures coded as decided (output_coding.h): its codec where it names
+    // one; coded as the source (its rate control, any size); its fields kept in their order, the
+    // encoder coding fields and every picture marked with that order. source_pixel_format: the
+    // decoded pictures', which an encoder of the source's codec takes as they are.
+    void codeAs(const engine::OutputCoding& coding, int source_pixel_format) {
+        coding_ = coding;
+        source_pixel_format_ = source_pixel_format;
+    }
     // Before addVideo: an encoder that holds few pictures, for a render whose memory must stay small.
     void holdFewPictures() { few_pictures_held_ = true; }
     // Before addVideo: pictures coded in the order they are shown (no B-frames), so that the last
@@ -42,6 +52,10 @@ public:
         source_tables_ = std::move(source_tables);
     }
     engine::ResultCode begin();
+    // After open: whether the container holds the codec, and the picture codec addVideo chooses
+    // for a stream that is not a GIF unless codeAs names another.
+    bool accepts(AVCodecID codec) const;
+    AVCodecID videoCodec() const;
 
     // Any picture of the stream's size; pts counts frames.
     engine::ResultCode writeVideo(const AVFrame* picture, int64_t frame_index);
@@ -70,6 +84,7 @@ private:
     engine::ResultCode sendAudioFrame(int count);
     // GIF pictures wait in a group for the palette made from them; this encodes the group.
     engine::ResultCode flushGifGroup();
+    const AVCodec* videoEncoder(bool gif) const;
 
     std::unique_ptr<engine::MediaOutput> output_;
     std::string target_path_;
@@ -87,6 +102,10 @@ private:
     bool shown_order_ = false;
     bool one_picture_ = false;
     std::optional<JpegTables> source_tables_;
+    std::optional<engine::OutputCoding> coding_;
+    int source_pixel_format_ = -1;
+    // Marks a picture with the output's fields and their order (or as a whole picture).
+    void markFields(AVFrame* picture) const;
 };
 
 }  // namespace kestrel::editing

@@ -125,6 +125,10 @@ int32_t rdVEMediaReverseSetVideoBitrate(void* job, int32_t kbps);
 int32_t rdVEMediaReverseSetEnocdeThreads(void* job, int32_t threads);
 // Megabytes of decoded pictures held in memory; a longer piece is kept in a temporary file.
 int32_t rdVEMediaReverseSetMaxCacheSize(void* job, int32_t megabytes);
+// 1: the output coded as its source where the engine codes the source's codec again as itself
+// (MPEG-1/2: codec, stored size, pixel shape, rate, interlacing with the reversed field order, and
+// its sound codec where the container holds it); 0 (the default): as a player shows it.
+int32_t rdVEMediaReverseSetKeepSourceCoding(void* job, int32_t keep);
 int32_t rdVEMediaReverseEncode(void* job);
 double rdVEMediaReverseGetProgress(void* job);
 int32_t rdVEMediaReverseStop(void* job);

@@ -109,6 +109,14 @@ int32_t rdVEMediaReverseSetMaxCacheSize(void* h, int32_t megabytes) {
     });
 }
 
+int32_t rdVEMediaReverseSetKeepSourceCoding(void* h, int32_t keep) {
+    return withSettings(h, [&](ReverseSettings& s) {
+        if (keep != 0 && keep != 1) return result(ResultCode::BadArgument);
+        s.keep_source_coding = keep == 1;
+        return kOk;
+    });
+}
+
 int32_t rdVEMediaReverseEncode(void* handle) {
     auto reverse = reverses().find(handle);
     if (!reverse) return kBadHandle;

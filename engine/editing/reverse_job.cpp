@@ -3,6 +3,7 @@
 #include "engine/core/input/decodable_sound.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/input/source_shape.h"
+#include "engine/core/output/coding_as_source.h"
 #include "engine/core/output/container_codecs.h"
 #include "engine/core/output/output_file.h"
 #include "engine/core/timing/held_end.h"
@@ -85,6 +86,26 @@ void readSound(SoundReader& sound, int64_t from_us, int count, int channels, boo
 
 }  // namespace
 
+engine::OutputCoding ReverseJob::decideCoding(const engine::MediaInput& input, int video, const engine::SourceShape& shape,
+                                              const EncodeWriter& writer, bool with_sound) const {
+    const engine::SourceCoding source = engine::describeCoding(input, video);
+    engine::CodingAsk ask;
+    // "Original" codes the source's codec again as itself where the engine does so (MPEG-1/2, as
+    // the converter's Keep Original does) and the container holds it; other codecs are written
+    // as a player shows them, in the writer's codec.
+    ask.source_codec = settings_.keep_source_coding && engine::takesSourceRate(source.codec) && writer.accepts(source.codec);
+    // Turned or mirrored pictures move their lines; so does scaling to square pixels, which
+    // only a picture coded as its source is spared.
+    ask.lines_kept = shape.rotation_deg == 0 && !shape.mirrored && (ask.source_codec || shape.hasSquarePixels());
+    ask.reversed = true;
+    ask.codec = writer.videoCodec();
+    if (with_sound) {
+        const AVCodecID sound = input.stream(input.bestAudioStream())->codecpar->codec_id;
+        if (writer.accepts(sound)) ask.source_sound_codec = sound;
+    }
+    return engine::decideOutputCoding(source, ask);
+}
+
 ResultCode ReverseJob::run() {
     const ReverseSettings& s = settings_;
     if (s.input_path.empty() || s.output_path.empty()) return ResultCode::BadArgument;
@@ -127,27 +148,37 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     EncodeWriter writer;
     if (ResultCode rc = writer.open(write_path, s.output_path); rc != ResultCode::Ok) return rc;
     AVRational rate{25, 1};
-    // Written as a player shows the source: turned and in square pixels.
+    // Written as a player shows the source (turned and in square pixels), or coded as the source.
     const engine::SourceShape shape = video >= 0 ? engine::describeSource(*input, video) : engine::SourceShape{};
-    UprightPictures upright(shape);
+    const engine::OutputCoding coding =
+        video >= 0 ? decideCoding(*input, video, shape, writer, want_sound) : engine::OutputCoding{};
+    const PictureWork work{.stored_shape = coding.width > 0, .deinterlace = coding.deinterlace};
+    UprightPictures upright(shape, work);
     // The output ends on the picture on screen at the range's start: held there, it is coded
     // without B-frames, or the file's video would end where the picture coded last is shown,
     // before the hold ends.
     const bool ends_held = video >= 0 && engine::rangeStartsInsideAHold(*input, video, start_us, end_us);
     if (video >= 0) {
-        rate = pictureGrid(*input, video);
+        // Coded as the source: at a rate its codec stores (decided from the source's own).
+        rate = coding.as_source && coding.frame_rate.num > 0 ? coding.frame_rate : pictureGrid(*input, video);
+        writer.codeAs(coding, input->stream(video)->codecpar->format);
         // Memory stays flat with the length only if the encoder, too, holds few pictures.
         writer.holdFewPictures();
         if (ends_held) writer.codeInShownOrder();
-        if (ResultCode rc = writer.addVideo(false, upright.width(), upright.height(), rate, int64_t(s.video_kbps) * 1000, s.threads);
+        if (ResultCode rc = writer.addVideo(false, upright.width(), upright.height(), rate, int64_t(s.video_kbps) * 1000,
+                                            s.threads, work.stored_shape ? coding.sample_aspect : AVRational{1, 1});
             rc != ResultCode::Ok)
             return rc;
     }
     std::unique_ptr<SoundReader> sound;
     if (want_sound) {
         const AVCodecParameters* par = input->stream(input->bestAudioStream())->codecpar;
-        if (ResultCode rc = writer.addAudio(par->sample_rate, std::min(2, par->ch_layout.nb_channels),
-                                            s.audio_kbps > 0 ? int64_t(s.audio_kbps) * 1000 : 128000);
+        // Sound coded as the source's keeps its rate too, unless one was asked.
+        const int64_t bit_rate = s.audio_kbps > 0                                          ? int64_t(s.audio_kbps) * 1000
+                                 : coding.sound_codec != AV_CODEC_ID_NONE && par->bit_rate > 0 ? par->bit_rate
+                                                                                               : 128000;
+        if (ResultCode rc = writer.addAudio(par->sample_rate, std::min(2, par->ch_layout.nb_channels), bit_rate,
+                                            coding.sound_codec);
             rc != ResultCode::Ok)
             return rc;
         sound = SoundReader::open(s.input_path, writer.sampleRate(), writer.channels());
@@ -163,7 +194,7 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     std::unique_ptr<ReversePieceDecoder> pieces;
     if (video >= 0) {
         pieces = std::make_unique<ReversePieceDecoder>(bounds, store_bytes, [this] { return stopRequested(); });
-        if (!pieces->start(s.input_path, video, shape, decoders)) return ResultCode::DecodeFailed;
+        if (!pieces->start(s.input_path, video, shape, work, decoders)) return ResultCode::DecodeFailed;
     }
     std::unique_ptr<DecodedPiece> decoded;
     engine::FramePtr frame = engine::makeFrame();

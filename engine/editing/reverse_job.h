@@ -10,9 +10,13 @@
 
 namespace kestrel::engine {
 class MediaInput;
-}
+struct OutputCoding;
+struct SourceShape;
+}  // namespace kestrel::engine
 
 namespace kestrel::editing {
+
+class EncodeWriter;
 
 struct ReverseSettings {
     std::string input_path;
@@ -22,6 +26,8 @@ struct ReverseSettings {
     int audio_kbps = 0, video_kbps = 0; // 0: the encoder's choice
     int threads = 0;
     int cache_mb = 10;
+    // "Original": coded again as the source where its codec is coded as itself (output_coding.h).
+    bool keep_source_coding = false;
 };
 
 class ReverseJob : public engine::Job {
@@ -38,6 +44,9 @@ protected:
 
 private:
     engine::ResultCode render(engine::MediaInput& input, const std::string& write_path);
+    // How the pictures are coded (output_coding.h), from the source's coding and what the output asks.
+    engine::OutputCoding decideCoding(const engine::MediaInput& input, int video, const engine::SourceShape& shape,
+                                      const EncodeWriter& writer, bool with_sound) const;
     std::atomic<double> progress_{0};
     std::atomic<bool> picture_unreadable_{false};
     ReverseSettings settings_;

@@ -27,7 +27,7 @@ constexpr int kMostDecoders = 4;
 }  // namespace
 
 struct ReversePieceDecoder::Worker {
-    explicit Worker(const engine::SourceShape& shape) : upright(shape) {}
+    Worker(const engine::SourceShape& shape, PictureWork work) : upright(shape, work) {}
     std::unique_ptr<engine::MediaInput> input;
     std::unique_ptr<engine::FrameReader> reader;
     UprightPictures upright;
@@ -55,9 +55,10 @@ ReversePieceDecoder::~ReversePieceDecoder() {
     for (std::thread& t : threads_) t.join();
 }
 
-bool ReversePieceDecoder::start(const std::string& path, int video, const engine::SourceShape& shape, int workers) {
+bool ReversePieceDecoder::start(const std::string& path, int video, const engine::SourceShape& shape,
+                                PictureWork picture_work, int workers) {
     for (int i = 0; i < std::max(1, workers); ++i) {
-        auto worker = std::make_unique<Worker>(shape);
+        auto worker = std::make_unique<Worker>(shape, picture_work);
         worker->input = engine::MediaInput::open(path);
         if (!worker->input) return false;
         // One decoder alone gets two threads: on a busy machine they keep its share of the
@@ -152,6 +153,26 @@ void ReversePieceDecoder::decode(Worker& worker, size_t piece, DecodedPiece& out
         out.result = ResultCode::DecodeFailed;
         return;
     }
+    // A picture made with its neighbours (deinterlaced) is made with the frames on either side
+    // of the piece too; only those inside it are kept.
+    const bool neighbours = worker.upright.usesNeighbours();
+    auto keep = [&](const AVFrame* picture, int64_t t) {
+        if (t >= piece_end) return true;
+        // A seek may land well before the piece (streams without an index): pictures before it
+        // belong to the piece before. Only the range's first piece keeps the one picture on
+        // screen at its start, when the range starts inside its showing (pictures_on_screen.h).
+        if (piece_start != start_us) {
+            if (t < piece_start) return true;
+        } else {
+            const engine::RangeStartPictures::Shown shown = range_start.take(t);
+            if (shown == engine::RangeStartPictures::Shown::Before || shown == engine::RangeStartPictures::Shown::First) {
+                out.store.clear();
+                out.shown_us.clear();
+            }
+        }
+        out.shown_us.push_back(t);
+        return out.store.append(picture);
+    };
     for (;;) {
         if (quit_.load(std::memory_order_relaxed) || stopped_()) {
             out.result = ResultCode::Stopped;
@@ -165,26 +186,18 @@ void ReversePieceDecoder::decode(Worker& worker, size_t piece, DecodedPiece& out
         if (rc == 0) break;
         ++out.pictures_decoded;
         const int64_t t = reader.frameTimeUs(frame);
-        if (t >= piece_end) break;
-        // A seek may land well before the piece (streams without an index): pictures before it
-        // belong to the piece before. Only the range's first piece keeps the one picture on
-        // screen at its start, when the range starts inside its showing (pictures_on_screen.h).
-        if (piece_start != start_us) {
-            if (t < piece_start) continue;
-        } else {
-            const engine::RangeStartPictures::Shown shown = range_start.take(t);
-            if (shown == engine::RangeStartPictures::Shown::Before || shown == engine::RangeStartPictures::Shown::First) {
-                out.store.clear();
-                out.shown_us.clear();
-            }
-        }
-        if (!worker.upright.put(frame, t, [&](const AVFrame* picture) {
-                out.shown_us.push_back(t);
-                return out.store.append(picture);
-            })) {
+        const bool past_end = t >= piece_end;
+        if (past_end && !neighbours) break;
+        if (!neighbours && piece_start != start_us && t < piece_start) continue;
+        if (!worker.upright.put(frame, t, keep)) {
             out.result = ResultCode::WriteFailed;
             return;
         }
+        if (past_end) break;
+    }
+    if (!worker.upright.finish(keep)) {
+        out.result = ResultCode::WriteFailed;
+        return;
     }
     av_frame_unref(frame);
 }

@@ -6,6 +6,7 @@
 #include "engine/core/input/source_shape.h"
 #include "engine/core/result_code.h"
 #include "engine/editing/reverse_frame_store.h"
+#include "engine/editing/upright_pictures.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -49,7 +50,8 @@ public:
 
     // Opens `workers` inputs of the file and their decoders, and starts decoding; false when one
     // does not open.
-    bool start(const std::string& path, int video, const engine::SourceShape& shape, int workers);
+    // The pictures are made upright, or as picture_work says, by each worker.
+    bool start(const std::string& path, int video, const engine::SourceShape& shape, PictureWork picture_work, int workers);
     // The next piece, last first (piece i spans bounds[i - 1] to bounds[i]); waits for it.
     // Null once stopped.
     std::unique_ptr<DecodedPiece> take(size_t piece);

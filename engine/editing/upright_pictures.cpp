@@ -2,9 +2,11 @@
 
 namespace kestrel::editing {
 
-UprightPictures::UprightPictures(const engine::SourceShape& shape, bool even_size)
-    : shape_(shape), settings_(engine::uprightSettings(shape)) {
+UprightPictures::UprightPictures(const engine::SourceShape& shape, PictureWork work, bool even_size)
+    : shape_(shape), stored_shape_(work.stored_shape),
+      settings_(work.stored_shape ? engine::VideoSettings{} : engine::uprightSettings(shape)) {
     settings_.even_size = even_size;
+    settings_.deinterlace = work.deinterlace;
     engine::PictureGeometry geometry;
     if (engine::computeGeometry(shape.coded_width, shape.coded_height, settings_, &geometry, shape.sample_aspect)) {
         width_ = geometry.output_width;
@@ -13,7 +15,8 @@ UprightPictures::UprightPictures(const engine::SourceShape& shape, bool even_siz
 }
 
 bool UprightPictures::passesThrough() const {
-    return shape_.isUpright() && width_ == shape_.coded_width && height_ == shape_.coded_height;
+    if (settings_.deinterlace) return false;
+    return (stored_shape_ || shape_.isUpright()) && width_ == shape_.coded_width && height_ == shape_.coded_height;
 }
 
 bool UprightPictures::rebuild(const AVFrame* frame) {
@@ -30,8 +33,20 @@ bool UprightPictures::rebuild(const AVFrame* frame) {
     return true;
 }
 
-bool UprightPictures::put(const AVFrame* frame, int64_t time_us, const std::function<bool(const AVFrame*)>& take) {
-    if (passesThrough()) return take(frame);
+bool UprightPictures::pullAll(const Take& take) {
+    for (;;) {
+        av_frame_unref(turned_.get());
+        int rc = graph_->pull(turned_.get());
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+        if (rc < 0) return false;
+        // A deinterlacer counts in half the frames' time base.
+        const int64_t time_us = av_rescale_q(turned_->pts, graph_->outputTimeBase(), AVRational{1, 1000000});
+        if (!take(turned_.get(), time_us)) return false;
+    }
+}
+
+bool UprightPictures::put(const AVFrame* frame, int64_t time_us, const Take& take) {
+    if (passesThrough()) return take(frame, time_us);
     if (!graph_ || graph_w_ != frame->width || graph_h_ != frame->height || graph_format_ != frame->format)
         if (!rebuild(frame)) return false;
     av_frame_unref(input_.get());
@@ -39,13 +54,16 @@ bool UprightPictures::put(const AVFrame* frame, int64_t time_us, const std::func
     input_->pts = time_us;
     input_->sample_aspect_ratio = shape_.sample_aspect;
     if (graph_->push(input_.get()) < 0) return false;
-    for (;;) {
-        av_frame_unref(turned_.get());
-        int rc = graph_->pull(turned_.get());
-        if (rc == AVERROR(EAGAIN)) return true;
-        if (rc < 0) return false;
-        if (!take(turned_.get())) return false;
-    }
+    return pullAll(take);
+}
+
+bool UprightPictures::finish(const Take& take) {
+    // Graphs that hold no picture back are kept for the next run of frames.
+    if (!settings_.deinterlace || !graph_) return true;
+    const bool pushed = graph_->push(nullptr) >= 0;
+    const bool pulled = pushed && pullAll(take);
+    graph_.reset();
+    return pulled;
 }
 
 }  // namespace kestrel::editing

@@ -1,7 +1,9 @@
 #pragma once
 // Makes decoded pictures what a player shows of their source (source_shape.h): scaled to square
 // pixels, mirrored and turned, so what is written stands as the preview shows it (no rotation
-// tag is written). Pictures already upright pass through.
+// tag is written). Pictures already upright pass through. An output coded as its source keeps
+// the stored size and pixel shape instead; interlaced pictures whose fields the output cannot
+// keep are made whole first (output_coding.h).
 #include "engine/core/graph/filter_graph.h"
 #include "engine/core/input/source_shape.h"
 
@@ -10,23 +12,41 @@
 
 namespace kestrel::editing {
 
+// What is done to the pictures besides turning them upright.
+struct PictureWork {
+    bool stored_shape = false;  // written at the stored size and pixel shape (coded as the source)
+    bool deinterlace = false;   // interlaced frames made whole, one picture per frame
+};
+
 class UprightPictures {
 public:
-    // even_size: the written size is rounded down to even (4:2:0 encoders).
-    explicit UprightPictures(const engine::SourceShape& shape, bool even_size = false);
+    // Takes a picture and when it is shown (µs); false stops.
+    using Take = std::function<bool(const AVFrame* picture, int64_t time_us)>;
 
-    // Size of the written picture (square pixels).
+    // even_size: the written size is rounded down to even (4:2:0 encoders).
+    explicit UprightPictures(const engine::SourceShape& shape, PictureWork work = {}, bool even_size = false);
+
+    // Size of the written picture (square pixels, or the stored size and pixel shape).
     int width() const { return width_; }
     int height() const { return height_; }
     // Hands every upright picture made from frame (whose time is time_us) to take; false when
-    // the picture cannot be turned or take refuses it.
-    bool put(const AVFrame* frame, int64_t time_us, const std::function<bool(const AVFrame*)>& take);
+    // the picture cannot be turned or take refuses it. A deinterlaced picture comes out one
+    // frame later: it is made with the frame after it.
+    bool put(const AVFrame* frame, int64_t time_us, const Take& take);
+    // Hands over the pictures still held for the frames after them (deinterlacing), as at the
+    // end of the frames; the next put starts afresh.
+    bool finish(const Take& take);
+    // Whether pictures are made with the frames beside them: a run of frames cut out of a longer
+    // one is then best put with one frame on either side.
+    bool usesNeighbours() const { return settings_.deinterlace; }
 
 private:
     bool rebuild(const AVFrame* frame);
     bool passesThrough() const;
+    bool pullAll(const Take& take);
 
     engine::SourceShape shape_;
+    bool stored_shape_ = false;
     engine::VideoSettings settings_;
     int width_ = 0, height_ = 0;
     std::unique_ptr<engine::FilterGraph> graph_;

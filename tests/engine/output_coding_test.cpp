@@ -66,6 +66,21 @@ TEST(OutputCoding, AsTheSourceKeepsCodecSizeAndPixelShape) {
     EXPECT_FALSE(other.as_source);
 }
 
+TEST(OutputCoding, ScaledPicturesTakeThePathsSizeAndOnlyTheSourcesCodingKeepsItsSound) {
+    // Coded as the source but turned or scaled: the path's own size, in square pixels.
+    const engine::OutputCoding turned = decideOutputCoding(dvdTopFirst(), {.source_codec = true, .lines_kept = false});
+    EXPECT_TRUE(turned.as_source);
+    EXPECT_EQ(turned.width, 0);
+    EXPECT_EQ(turned.height, 0);
+    EXPECT_EQ(av_cmp_q(turned.sample_aspect, AVRational{1, 1}), 0);
+    // The source's sound codec goes with pictures coded as the source, not with another codec.
+    EXPECT_EQ(decideOutputCoding(dvdTopFirst(), {.source_codec = true, .lines_kept = true, .source_sound_codec = AV_CODEC_ID_AC3})
+                  .sound_codec,
+              AV_CODEC_ID_AC3);
+    EXPECT_EQ(decideOutputCoding(dvdTopFirst(), {.codec = AV_CODEC_ID_H264, .source_sound_codec = AV_CODEC_ID_AC3}).sound_codec,
+              AV_CODEC_ID_NONE);
+}
+
 TEST(OutputCoding, MpegRatesAreOnesItsHeaderStates) {
     struct Case {
         AVRational asked, stored;

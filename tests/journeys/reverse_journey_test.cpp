@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <cmath>
 #include <numeric>
 
@@ -16,6 +18,8 @@
 #include "platform/user_defaults.h"
 #include "services/language.h"
 #include "tests/journeys/journey_helpers.h"
+#include "tests/support/ffprobe.h"
+#include "tests/support/interlaced_dvd_clips.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
@@ -72,6 +76,13 @@ protected:
             dialog->show();
             dialog->setFolderChooser([this](const QString&) { return outFolder; });
             kt::click(dialog->selectOutputDirBtn);
+            if (!format.isEmpty()) {
+                // The format menu opened and its row picked, as a person picks it.
+                const auto chosen = kt::chooseInNextMenu(format);
+                kt::click(dialog->outputFormatBtn);
+                EXPECT_TRUE(kt::waitUntil([&] { return *chosen && !QApplication::activePopupWidget(); }, 10000));
+                EXPECT_EQ(dialog->allowedOutputTypes().value(dialog->mainMenuIndex()), format);
+            }
             kt::click(dialog->startBtn);
         });
         ReverseViewController::setMessagePresenter([this](const QString& text) { messages << text; });
@@ -117,6 +128,7 @@ protected:
     }
 
     kt::TempDir dir;
+    QString format;  // the export dialog's format row to pick; empty: as it opens ("Original")
     QString outFolder;
     QStringList messages;
     std::unique_ptr<ReverseViewController> view;
@@ -235,6 +247,61 @@ TEST_P(ReverseMatrixJourney, FromOneSecondToTheEndReversedAsAPlayerShowsIt) {
 std::vector<std::string> reverseRows() { return kt::matrixRowNames({kt::RowKind::video}, "reverse"); }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReverseMatrixJourney, ::testing::ValuesIn(reverseRows()),
+                         [](const auto& info) { return info.param; });
+
+// An interlaced DVD recording reversed whole with its sound reversed. "Original" writes it as the
+// DVD holds it: MPEG-2 at its stored size and pixel shape, AC-3, and its fields, now marked in
+// the order reversing shows them (a frame's later field first), which the field detector reads
+// from the pictures. MP4 gets whole pictures, no frame showing two moments.
+class ReverseInterlacedJourney : public ReverseWindow, public ::testing::WithParamInterface<std::string> {
+protected:
+    std::string reversedWhole(const kt::DvdFieldClip& clip) {
+        openWindow(kt::dvdFieldClipIn(dir, clip.name));
+        kt::click(view->reverseSoundBtn);
+        return exportOne();
+    }
+};
+
+TEST_P(ReverseInterlacedJourney, AsTheOriginalWithItsFieldsInReversedOrder) {
+    const kt::DvdFieldClip& clip = kt::dvdFieldClip(GetParam());
+    const std::string output = reversedWhole(clip);
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(QFileInfo(QString::fromStdString(output)).suffix(), QStringLiteral("vob"));
+    const kt::ProbedMedia probe = kt::ffprobe(output);
+    const kt::ProbedStream* video = probe.firstOf("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->codec, "mpeg2video");
+    EXPECT_EQ(video->width, clip.width);
+    EXPECT_EQ(video->height, clip.height);
+    EXPECT_EQ(video->sar, clip.sar);
+    const std::string reversed_order = clip.field_order == "tt" ? "bb" : "tt";
+    EXPECT_EQ(kt::streamField(output, "v", "field_order"), reversed_order);
+    const kt::FieldDetection fields = kt::detectFields(output);
+    EXPECT_GE(reversed_order == "bb" ? fields.bottom_first : fields.top_first, clip.frames * 9 / 10) << fields.describe();
+    EXPECT_EQ(kt::streamField(output, "a", "codec_name"), "ac3");
+    EXPECT_TRUE(kt::decodesCleanly(output));
+    EXPECT_TRUE(kt::showsSourceSequence(kt::mapFrames(output, kt::dvdFieldClipIn(dir, clip.name)), backwards(0, clip.frames)));
+    EXPECT_TRUE(kt::soundThroughout(kt::soundLevels(output), 0.1, 2.9));
+}
+
+TEST_P(ReverseInterlacedJourney, AsMp4InWholePictures) {
+    const kt::DvdFieldClip& clip = kt::dvdFieldClip(GetParam());
+    format = QStringLiteral("mp4");
+    const std::string output = reversedWhole(clip);
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(QFileInfo(QString::fromStdString(output)).suffix(), QStringLiteral("mp4"));
+    EXPECT_EQ(kt::streamField(output, "v", "field_order"), "progressive");
+    const kt::FieldDetection fields = kt::detectFields(output);
+    EXPECT_TRUE(fields.error.empty()) << fields.error;
+    EXPECT_LE(fields.interlaced(), fields.progressive) << fields.describe();
+    EXPECT_TRUE(kt::decodesCleanly(output));
+    const std::string source = kt::dvdFieldClipIn(dir, clip.name);
+    const std::string whole = kt::makeReference(dir, "whole", {"-i", source, "-map", "0:v:0", "-vf", "bwdif=mode=send_frame"});
+    EXPECT_TRUE(kt::showsSourceSequence(kt::mapFrames(output, whole), backwards(0, clip.frames)));
+    EXPECT_TRUE(kt::soundThroughout(kt::soundLevels(output), 0.1, 2.9));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ReverseInterlacedJourney, ::testing::Values("dvd_pal_top_first", "dvd_ntsc_bottom_first"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -52,6 +52,7 @@ void ReverseViewController::exportCallback(const QString& path) {
     request.end_us = end_us_;
     request.sound = soundMode();
     request.quality = session::ReverseQuality(std::clamp(exportDialog_->qualityMenuIndex(), 0, 2));
+    request.keepSourceCoding = exportDialog_->mainMenuIndex() == 0;  // "Original"
     auto* job = new session::ReverseJob(request, this);
     job_ = job;
     kit::followExportJob(job, this, exportSession_, [this](const session::JobResult& result) { jobFinished(result); });

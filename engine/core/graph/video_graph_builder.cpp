@@ -8,6 +8,7 @@
 #include "engine/core/output/output_coding.h"
 #include "engine/core/subtitle/subtitle_charset.h"
 #include "engine/core/graph/text_overlay_picture.h"
+#include "engine/core/output/output_coding.h"
 #include "engine/core/timing/video_layer_time.h"
 
 extern "C" {
@@ -135,6 +136,7 @@ public:
         makeCoordinateMap();
         overlay_format_ = overlayFormatFor(source_.pixel_format);
         AVFilterContext* cur = addSource();
+        if (settings_.deinterlace) cur = asm_.chainText(cur, deinterlaceFilter());
         if (settings_.cut_end_us > 0) {
             // The pictures that start before the range's end (range_edges.h), with the slack for
             // times a container rounded. The pictures before its start are left out as they come

@@ -43,7 +43,8 @@ OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask
     out.as_source = ask.source_codec && source.codec != AV_CODEC_ID_NONE;
     out.codec = out.as_source ? source.codec : ask.codec;
     out.source = source;
-    if (out.as_source) {
+    // A path that turns or scales the pictures writes them at its own size, in square pixels.
+    if (out.as_source && ask.lines_kept) {
         out.width = source.width;
         out.height = source.height;
         out.sample_aspect = source.sample_aspect;
@@ -63,6 +64,7 @@ OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask
     out.frame_rate = rateTheCodecStores(out.codec, wanted);
     out.source.field_order = out.field_order;
     out.source.frame_rate = out.frame_rate;
+    if (out.as_source) out.sound_codec = ask.source_sound_codec;
     return out;
 }
 

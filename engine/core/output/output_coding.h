@@ -31,6 +31,9 @@ struct CodingAsk {
     AVCodecID codec = AV_CODEC_ID_NONE;
     // The rate the path shows pictures at (a speed change's), {0, 1}: the source's.
     AVRational frame_rate{0, 1};
+    // The source's sound codec where the output's container holds it (AV_CODEC_ID_NONE: it
+    // does not, or no sound is written).
+    AVCodecID source_sound_codec = AV_CODEC_ID_NONE;
 };
 
 struct OutputCoding {
@@ -38,6 +41,8 @@ struct OutputCoding {
     // Coded as the source: at its stored size and pixel shape, at its rates (codeAsSource with
     // `source` below).
     bool as_source = false;
+    // The source's stored size and pixel shape where the lines are kept; 0: the path's own size
+    // (square pixels).
     int width = 0, height = 0;
     AVRational sample_aspect{1, 1};
     // The source is interlaced and its fields cannot be kept: its pictures are made whole
@@ -50,6 +55,9 @@ struct OutputCoding {
     AVRational frame_rate{0, 1};
     // The source's coding with the output's field order and rate: what codeAsSource takes.
     SourceCoding source;
+    // The sound codec written: the source's beside pictures coded as the source, where the
+    // container holds it; AV_CODEC_ID_NONE: the path's own choice.
+    AVCodecID sound_codec = AV_CODEC_ID_NONE;
 
     bool interlaced() const { return field_order == AV_FIELD_TT || field_order == AV_FIELD_BB; }
 };

@@ -43,6 +43,10 @@ std::unique_ptr<StreamEncoder> StreamEncoder::openVideo(const VideoEncodeParams&
         ctx->flags |= AV_CODEC_FLAG_QSCALE;
         ctx->global_quality = FF_QP2LAMBDA * params.fixed_quantiser;
     }
+    if (params.field_order == AV_FIELD_TT || params.field_order == AV_FIELD_BB) {
+        ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        ctx->field_order = params.field_order;
+    }
     if (params.as_source && takesSourceRate(params.codec->id)) {
         codeAsSource(ctx, *params.as_source);
         if (params.as_source->gop_length > 0) ctx->gop_size = params.as_source->gop_length;

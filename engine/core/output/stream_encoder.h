@@ -38,6 +38,9 @@ struct VideoEncodeParams {
     // Coded as this source was (coding_as_source.h), for encoders that take its rate; its group
     // length too. Null: as the fields above say.
     const SourceCoding* as_source = nullptr;
+    // AV_FIELD_TT or AV_FIELD_BB: the pictures are coded as fields (interlaced DCT and motion)
+    // and the stream marked with that order; the pictures sent carry the same order.
+    AVFieldOrder field_order = AV_FIELD_UNKNOWN;
 };
 
 struct AudioEncodeParams {

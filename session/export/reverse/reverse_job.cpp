@@ -66,6 +66,7 @@ void ReverseJob::begin() {
     if (!accepted(rc = rdVEMediaReverseSetCutTime(job, request_.start_us, request_.end_us))) return finishFailed(rc);
     if (!accepted(rc = rdVEMediaReverseSetEnocdeThreads(job, kEncodeThreads))) return finishFailed(rc);
     if (!accepted(rc = rdVEMediaReverseSetAudioMode(job, int32_t(request_.sound)))) return finishFailed(rc);
+    if (!accepted(rc = rdVEMediaReverseSetKeepSourceCoding(job, request_.keepSourceCoding ? 1 : 0))) return finishFailed(rc);
     rc = audioOutput ? rdVEMediaReverseSetAudioBitrate(job, reverseAudioKbps(request_.quality))
                      : rdVEMediaReverseSetVideoBitrate(job, reverseVideoKbps(sourceKbps, request_.quality));
     if (!accepted(rc)) return finishFailed(rc);

@@ -24,6 +24,9 @@ struct ReverseRequest {
     int64_t end_us = 0;
     ReverseSound sound = ReverseSound::Keep;
     ReverseQuality quality = ReverseQuality::Normal;
+    // Format "Original": coded again as the source where the engine codes its codec as itself
+    // (an MPEG-2 recording stays MPEG-2 at its size, pixel shape and fields).
+    bool keepSourceCoding = false;
 };
 
 // The bit rates sent for a quality: audio outputs 192/128/64 kbit/s; video outputs the source's

@@ -1,0 +1,121 @@
+// The reverse encoder on MPEG-2 recordings. Format "Original" codes them again as they were coded:
+// MPEG-2 at the stored size and pixel shape, AC-3 beside it in a DVD's .vob, and an interlaced
+// recording's fields kept, the order marked as reversing shows them (a frame's later field now
+// comes first). A format that codes no fields at their lines (H.264 scaled to square pixels in
+// MP4) gets whole pictures: no frame shows two moments.
+#include "engine/editing/rdve.h"
+#include "tests/support/ffprobe.h"
+#include "tests/support/interlaced_dvd_clips.h"
+#include "tests/support/media_fixtures.h"
+#include "tests/support/media_oracle.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrel::test;
+
+namespace {
+
+// The whole file reversed with its sound kept forward; keep_source: format "Original".
+int reverseWhole(const std::string& input, const std::string& output, bool keep_source) {
+    void* reverse = rdVEMediaReverseCreate();
+    rdVEMediaReverseSetInputFile(reverse, input.c_str());
+    rdVEMediaReverseSetOutputPath(reverse, output.c_str());
+    rdVEMediaReverseSetAudioMode(reverse, 1);
+    EXPECT_EQ(rdVEMediaReverseSetKeepSourceCoding(reverse, keep_source ? 1 : 0), 1);
+    const int rc = rdVEMediaReverseEncode(reverse);
+    rdVEMediaReverseClose(reverse);
+    return rc;
+}
+
+std::vector<int> backwards(int frames) {
+    std::vector<int> order;
+    for (int f = frames - 1; f >= 0; --f) order.push_back(f);
+    return order;
+}
+
+std::string reversedOrder(const std::string& order) { return order == "tt" ? "bb" : "tt"; }
+
+class ReverseInterlaced : public ::testing::TestWithParam<std::string> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(ReverseInterlaced, OriginalKeepsTheCodingWithTheFieldsInReversedOrder) {
+    const DvdFieldClip& clip = dvdFieldClip(GetParam());
+    const std::string source = dvdFieldClipIn(dir, clip.name);
+    const std::string out = dir.file("reversed.vob");
+    ASSERT_EQ(reverseWhole(source, out, true), 1);
+
+    const ProbedMedia probe = ffprobe(out);
+    ASSERT_TRUE(probe.ok) << probe.error;
+    const ProbedStream* video = probe.firstOf("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->codec, "mpeg2video");
+    EXPECT_EQ(video->width, clip.width);
+    EXPECT_EQ(video->height, clip.height);
+    EXPECT_EQ(video->sar, clip.sar);
+    EXPECT_EQ(streamField(out, "v", "field_order"), reversedOrder(clip.field_order));
+    EXPECT_EQ(streamField(out, "a", "codec_name"), "ac3");
+
+    // Read from the pictures: each frame's fields come in the order the flags say.
+    const FieldDetection fields = detectFields(out);
+    ASSERT_TRUE(fields.error.empty()) << fields.error;
+    const int reversed = clip.field_order == "tt" ? fields.bottom_first : fields.top_first;
+    EXPECT_GE(reversed, clip.frames * 9 / 10) << fields.describe();
+
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_TRUE(declaredLengthIsDecoded(out));
+    // Every frame once, last first, its two fields where they were.
+    EXPECT_TRUE(showsSourceSequence(mapFrames(out, source), backwards(clip.frames)));
+    FrameSource reference(source);
+    reference.filter = "reverse";
+    EXPECT_TRUE(framesMatch(out, reference, {.min_psnr_db = 30, .min_ssim = 0.9}));
+}
+
+TEST_P(ReverseInterlaced, Mp4ShowsWholePictures) {
+    const DvdFieldClip& clip = dvdFieldClip(GetParam());
+    const std::string source = dvdFieldClipIn(dir, clip.name);
+    const std::string out = dir.file("reversed.mp4");
+    ASSERT_EQ(reverseWhole(source, out, false), 1);
+
+    EXPECT_EQ(streamField(out, "v", "codec_name"), "h264");
+    EXPECT_EQ(streamField(out, "v", "field_order"), "progressive");
+    const FieldDetection fields = detectFields(out);
+    ASSERT_TRUE(fields.error.empty()) << fields.error;
+    EXPECT_LE(fields.interlaced(), fields.progressive) << fields.describe();
+
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_TRUE(declaredLengthIsDecoded(out));
+    // One whole picture for each frame, at the frame's first moment, last frame first.
+    const std::string whole = makeReference(dir, "whole", {"-i", source, "-map", "0:v:0", "-vf", "bwdif=mode=send_frame"});
+    EXPECT_TRUE(showsSourceSequence(mapFrames(out, whole), backwards(clip.frames)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ReverseInterlaced, ::testing::Values("dvd_pal_top_first", "dvd_ntsc_bottom_first"),
+                         [](const auto& info) { return info.param; });
+
+// A progressive MPEG-2 recording of an odd height, as a camera writes it to .mpg with MP2 sound:
+// "Original" keeps MPEG-2, the height and whole pictures.
+TEST(ReverseMpeg2, OriginalKeepsAProgressiveRecordingsCodingAndOddHeight) {
+    TempDir dir;
+    const std::string source = dir.file("camera.mpg");
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=720x406:rate=25:duration=3 "
+                  "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -vf crop=720:405:0:0:exact=1 "
+                  "-c:v mpeg2video -threads 1 -b:v 5M -g 12 -c:a mp2 -b:a 192k -ac 2 -f mpeg",
+                  source);
+    const std::string out = dir.file("reversed.mpg");
+    ASSERT_EQ(reverseWhole(source, out, true), 1);
+    const ProbedMedia probe = ffprobe(out);
+    const ProbedStream* video = probe.firstOf("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->codec, "mpeg2video");
+    EXPECT_EQ(video->width, 720);
+    EXPECT_EQ(video->height, 405);
+    EXPECT_EQ(streamField(out, "v", "field_order"), "progressive");
+    EXPECT_EQ(streamField(out, "a", "codec_name"), "mp2");
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_TRUE(showsSourceSequence(mapFrames(out, source), backwards(75)));
+}
+
+}  // namespace

@@ -253,7 +253,8 @@ ResultCode ConvertPipeline::setupVideo() {
     // size cap, whose pieces hold what fits at the encoder's own rate.
     const bool as_source = isCopyName(settings_.video_codec) && settings_.video_kbps <= 0 && settings_.limit_bytes <= 0 &&
                            codec->id == st->codecpar->codec_id && takesSourceRate(codec->id);
-    const SourceCoding coding = as_source ? describeCoding(*input_, index) : SourceCoding{};
+    // The rates are read (from packets) only where the source's rate is kept; the fields always.
+    const SourceCoding coding = as_source ? describeCoding(*input_, index) : describePictureCoding(*input_, index);
     const bool keeps_shape = as_source && codedTurn() == 0 && !settings_.hflip && !settings_.vflip && settings_.crop.isZero() &&
                              settings_.width <= 0 && settings_.height <= 0;
 
@@ -284,6 +285,9 @@ ResultCode ConvertPipeline::setupVideo() {
     const OutputCoding decided = decideOutputCoding(
         rated, {.source_codec = as_source, .lines_kept = keeps_shape, .codec = codec->id, .frame_rate = wanted_rate});
     AVRational fixed_rate = fixedFrameRate(codec, decided, wanted_rate);
+    // Fields that cannot reach the encoder where they were (scaled, turned, cropped, another
+    // codec) are made whole first, or every moving edge shows both of them.
+    video.deinterlace = decided.deinterlace;
     if (fixed_rate.num > 0) video.frame_rate = fixed_rate;
     video.output_pixel_format = choosePixelFormat(codec, source.pixel_format);
     // MPEG-1/2 take any size: a source's odd one is kept.
@@ -327,7 +331,7 @@ ResultCode ConvertPipeline::setupVideo() {
         params.bit_rate = 0;
         params.fixed_quantiser = 2;
     }
-    if (as_source) params.as_source = &coding;  // read while the encoder opens
+    if (as_source) params.as_source = &decided.source;  // read while the encoder opens
     params.global_header = output_->wantsGlobalHeader();
     // A held last picture lasts to the range's end only by its own packet's duration, which
     // players read only where pictures are coded in the order they are shown. A Matroska source

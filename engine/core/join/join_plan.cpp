@@ -351,7 +351,9 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
             return ResultCode::EncoderMissing;
         }
         plan->video_coding = joinCoding(settings, *plan, *first_video);
-        plan->frame_rate = plan->video_coding.frame_rate;
+        // A rate asked for is written as asked, or refused by the coder and named as the setting;
+        // a rate the clips give is raised to one the codec stores, no picture lost.
+        if (settings.fps <= 0) plan->frame_rate = plan->video_coding.frame_rate;
         if (plan->video_coding.as_source) {
             plan->width = plan->video_coding.width;
             plan->height = plan->video_coding.height;

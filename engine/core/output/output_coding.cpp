@@ -26,16 +26,6 @@ AVRational rateTheCodecStores(AVCodecID codec, AVRational rate) {
     return kMpegRates.back();
 }
 
-AVFieldOrder reversedFieldOrder(AVFieldOrder order) {
-    switch (order) {
-        case AV_FIELD_TT: return AV_FIELD_BB;
-        case AV_FIELD_BB: return AV_FIELD_TT;
-        case AV_FIELD_TB: return AV_FIELD_BT;
-        case AV_FIELD_BT: return AV_FIELD_TB;
-        default: return order;
-    }
-}
-
 const char* deinterlaceFilter() { return "bwdif=mode=send_frame:parity=auto:deint=interlaced"; }
 
 OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask) {

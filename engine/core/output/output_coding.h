@@ -72,10 +72,6 @@ bool codesFields(AVCodecID codec);
 // codecs take the rate as it is.
 AVRational rateTheCodecStores(AVCodecID codec, AVRational rate);
 
-// The field order a frame of `order` shows when frames are played backwards: its later field
-// comes first.
-AVFieldOrder reversedFieldOrder(AVFieldOrder order);
-
 // libavfilter text that makes interlaced pictures whole: one picture per frame, at the frame's
 // rate, each field's order read from the frame (progressive frames pass as they are).
 const char* deinterlaceFilter();

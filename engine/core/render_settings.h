@@ -58,6 +58,8 @@ struct VideoSettings {
     // Interlaced pictures are made whole (output_coding.h deinterlaceFilter) before anything
     // else: a scaled, turned or composed picture cannot keep its fields apart.
     bool deinterlace = false;
+    // Made whole one picture a field, at twice the frame rate (OutputCoding::picture_a_field).
+    bool picture_a_field = false;
     // Pictures of another pixel shape are scaled to square pixels first (re-encoded outputs show
     // what a player shows); the crop and watermark coordinates are then in square pixels.
     bool square_pixels = false;

@@ -282,12 +282,18 @@ ResultCode ConvertPipeline::setupVideo() {
     const AVRational wanted_rate = wantedFrameRate(settings_, nominal);
     SourceCoding rated = coding;
     rated.codec = st->codecpar->codec_id;
-    const OutputCoding decided = decideOutputCoding(
-        rated, {.source_codec = as_source, .lines_kept = keeps_shape, .codec = codec->id, .frame_rate = wanted_rate});
+    // A speed or a rate of its own repeats or leaves out pictures.
+    const bool retimed = settings_.speed != 1.0 || (settings_.frame_rate.num > 0 && av_cmp_q(settings_.frame_rate, nominal) != 0);
+    const OutputCoding decided = decideOutputCoding(rated, {.source_codec = as_source,
+                                                            .lines_kept = keeps_shape,
+                                                            .codec = codec->id,
+                                                            .frame_rate = wanted_rate,
+                                                            .retimed = retimed});
     AVRational fixed_rate = fixedFrameRate(codec, decided, wanted_rate);
     // Fields that cannot reach the encoder where they were (scaled, turned, cropped, another
     // codec) are made whole first, or every moving edge shows both of them.
     video.deinterlace = decided.deinterlace;
+    video.picture_a_field = decided.picture_a_field;
     if (fixed_rate.num > 0) video.frame_rate = fixed_rate;
     video.output_pixel_format = choosePixelFormat(codec, source.pixel_format);
     // MPEG-1/2 take any size: a source's odd one is kept.

@@ -5,7 +5,7 @@
 // MP4) gets whole pictures: no frame shows two moments.
 #include "engine/editing/rdve.h"
 #include "tests/support/ffprobe.h"
-#include "tests/support/interlaced_dvd_clips.h"
+#include "tests/support/interlaced_media.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -59,7 +59,7 @@ TEST_P(ReverseInterlaced, OriginalKeepsTheCodingWithTheFieldsInReversedOrder) {
     EXPECT_EQ(streamField(out, "a", "codec_name"), "ac3");
 
     // Read from the pictures: each frame's fields come in the order the flags say.
-    const FieldDetection fields = detectFields(out);
+    const FieldCounts fields = countFields(out);
     ASSERT_TRUE(fields.error.empty()) << fields.error;
     const int reversed = clip.field_order == "tt" ? fields.bottom_first : fields.top_first;
     EXPECT_GE(reversed, clip.frames * 9 / 10) << fields.describe();
@@ -81,7 +81,7 @@ TEST_P(ReverseInterlaced, Mp4ShowsWholePictures) {
 
     EXPECT_EQ(streamField(out, "v", "codec_name"), "h264");
     EXPECT_EQ(streamField(out, "v", "field_order"), "progressive");
-    const FieldDetection fields = detectFields(out);
+    const FieldCounts fields = countFields(out);
     ASSERT_TRUE(fields.error.empty()) << fields.error;
     EXPECT_LE(fields.interlaced(), fields.progressive) << fields.describe();
 

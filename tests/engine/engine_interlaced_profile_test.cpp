@@ -8,7 +8,7 @@
 #include "engine/mediacore/media_core.h"
 #include "tests/engine/engine_test_helpers.h"
 #include "tests/support/ffprobe.h"
-#include "tests/support/field_check.h"
+#include "tests/support/oracle/field_check.h"
 #include "tests/support/interlaced_media.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"

@@ -67,14 +67,10 @@ double videoBitRate(const std::string& path, double fps) {
 // What ffmpeg's idet finds the pictures to be over the whole file: "tff", "bff" or "progressive",
 // whichever most pictures are.
 std::string idetVerdict(const std::string& path) {
-    const std::string printed =
-        printedBy("ffmpeg", {"-hide_banner", "-nostdin", "-i", path, "-map", "0:v:0", "-vf", "idet", "-f", "null", "-"});
-    const size_t at = printed.find("Multi frame detection:");
-    if (at == std::string::npos) return "none: " + printed;
-    int tff = 0, bff = 0, progressive = 0;
-    std::sscanf(printed.c_str() + at, "Multi frame detection: TFF: %d BFF: %d Progressive: %d", &tff, &bff, &progressive);
-    if (tff > bff && tff > progressive) return "tff";
-    if (bff > tff && bff > progressive) return "bff";
+    const FieldCounts counts = countFields(path);
+    if (!counts.error.empty()) return "none: " + counts.error;
+    if (counts.top_first > counts.bottom_first && counts.top_first > counts.progressive) return "tff";
+    if (counts.bottom_first > counts.top_first && counts.bottom_first > counts.progressive) return "bff";
     return "progressive";
 }
 

@@ -88,17 +88,64 @@ TEST(OutputCoding, MpegRatesAreOnesItsHeaderStates) {
         {{75, 2}, {50, 1}},          // 25/s at speed 1.5: no picture lost
         {{30000, 1001}, {30000, 1001}},
         {{2997, 100}, {30000, 1001}},  // not a rate of the table: the next one up
-        {{12, 1}, {24000, 1001}},
+        {{12, 1}, {24, 1}},            // each picture twice, at its time
+        {{25, 2}, {25, 1}},            // a PAL title at half speed stays at 25, not 23.976
+        {{15000, 1001}, {30000, 1001}},
+        {{45000, 1001}, {50, 1}},
         {{120, 1}, {60, 1}},
     };
     for (const Case& c : cases) {
         const AVRational got = engine::rateTheCodecStores(AV_CODEC_ID_MPEG2VIDEO, c.asked);
         EXPECT_EQ(av_cmp_q(got, c.stored), 0) << c.asked.num << "/" << c.asked.den << " -> " << got.num << "/" << got.den;
     }
+    // Above the table, the source's own kind of rate: PAL at 50, NTSC at 59.94.
+    EXPECT_EQ(av_cmp_q(engine::rateTheCodecStores(AV_CODEC_ID_MPEG2VIDEO, {75, 1}, {25, 1}), AVRational{50, 1}), 0);
+    EXPECT_EQ(av_cmp_q(engine::rateTheCodecStores(AV_CODEC_ID_MPEG2VIDEO, {90000, 1001}, {30000, 1001}),
+                       AVRational{60000, 1001}),
+              0);
     EXPECT_EQ(av_cmp_q(engine::rateTheCodecStores(AV_CODEC_ID_H264, {75, 2}), AVRational{75, 2}), 0);
     const engine::OutputCoding fast =
         decideOutputCoding(dvdTopFirst(), {.source_codec = true, .lines_kept = true, .frame_rate = {75, 2}});
     EXPECT_EQ(av_cmp_q(fast.frame_rate, AVRational{50, 1}), 0);
+}
+
+// Pictures repeated or left out for a speed change cannot keep their fields (a repeated frame's
+// first field would come after the second field before it): they are made whole, one picture a
+// field where the codec's rate would otherwise repeat pictures, and coded progressive.
+TEST(OutputCoding, RetimedFieldsAreMadeWholeInTheirOrder) {
+    engine::SourceCoding ntsc = dvdTopFirst();
+    ntsc.height = 480;
+    ntsc.field_order = AV_FIELD_BB;
+    ntsc.frame_rate = {30000, 1001};
+    struct Case {
+        const char* what;
+        engine::SourceCoding source;
+        AVRational asked;
+        bool picture_a_field;
+        AVRational stored;
+    } const cases[] = {
+        {"PAL at 1.5", dvdTopFirst(), {75, 2}, true, {50, 1}},
+        {"PAL at 0.5", dvdTopFirst(), {25, 2}, true, {25, 1}},
+        {"NTSC at 1.5", ntsc, {45000, 1001}, true, {60000, 1001}},
+        {"NTSC at 0.5", ntsc, {15000, 1001}, true, {30000, 1001}},
+        {"PAL at 2: every frame once at 50", dvdTopFirst(), {50, 1}, false, {50, 1}},
+    };
+    for (const Case& c : cases) {
+        const engine::OutputCoding out = decideOutputCoding(
+            c.source, {.source_codec = true, .lines_kept = true, .frame_rate = c.asked, .retimed = true});
+        EXPECT_TRUE(out.as_source) << c.what;
+        EXPECT_TRUE(out.deinterlace) << c.what;
+        EXPECT_EQ(out.field_order, AV_FIELD_PROGRESSIVE) << c.what;
+        EXPECT_EQ(out.source.field_order, AV_FIELD_PROGRESSIVE) << c.what;
+        EXPECT_EQ(out.picture_a_field, c.picture_a_field) << c.what;
+        EXPECT_EQ(av_cmp_q(out.frame_rate, c.stored), 0) << c.what << ": " << out.frame_rate.num << "/" << out.frame_rate.den;
+    }
+    // H.264 takes the rate asked: one picture a frame, none repeated.
+    const engine::OutputCoding h264 =
+        decideOutputCoding(dvdTopFirst(), {.lines_kept = true, .codec = AV_CODEC_ID_H264, .frame_rate = {75, 2}, .retimed = true});
+    EXPECT_TRUE(h264.deinterlace);
+    EXPECT_FALSE(h264.picture_a_field);
+    EXPECT_EQ(h264.field_order, AV_FIELD_PROGRESSIVE);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // its shape about the middle: its middle half is judged frame by frame against the same part
 // of the row's reference (upright, square pixels), so a turned or squeezed source shows.
 #include "tests/support/ffprobe.h"
-#include "tests/support/field_check.h"
+#include "tests/support/oracle/field_check.h"
 #include "tests/support/interlaced_media.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"

@@ -10,7 +10,8 @@
 #include "editor/export/editor_export_attachment.h"
 #include "engine/player/DIVuverIzizud.h"
 #include "tests/journeys/editor_journey_helpers.h"
-#include "tests/support/field_check.h"
+#include "tests/support/ffprobe.h"
+#include "tests/support/oracle/field_check.h"
 #include "tests/support/interlaced_media.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/user_input.h"
@@ -109,6 +110,33 @@ TEST(EditorJourney, SpeedTypedIntoItsFieldIsExported) {
     std::vector<int> everySecond;
     for (int frame = 0; frame < 100; frame += 2) everySecond.push_back(frame);
     EXPECT_TRUE(kt::showsSourceSequence(mapping, everySecond));
+}
+
+// Speed "1.50" typed into the field and left on a DVD title whose two fields are two moments,
+// Keep Original clicked, Export and Start: the title stays MPEG-2 at its stored size, at 50 a
+// second, and its fields, shown one by one as a television shows them, never go back in time.
+TEST(EditorJourney, SpeedOfAnInterlacedTitleKeptInItsCodingNeverStepsBack) {
+    kt::TempDir dir;
+    const kt::InterlacedClip& clip = kt::interlacedClip("dvd_pal_top_first");
+    kt::EditorJourney journey(EditVideoWindowController::kToolEffect, kt::interlacedClipIn(dir, clip.name));
+    kestrel::editor::KxfxView* panel = journey.controller()->exportAttachment()->effectPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(kt::waitUntil([&] { return panel->speedValueLabel->isEnabled(); }, 5000));
+    kt::typeInto(panel->speedValueLabel, QStringLiteral("1.50"), kt::Commit::Tab);
+    ASSERT_DOUBLE_EQ(panel->speed(), 1.5);
+    ASSERT_TRUE(journey.clickProfile(QStringLiteral("Keep Original")));
+    const std::string out = journey.exportWithButton(dir);
+    ASSERT_FALSE(out.empty()) << journey.alerts().join("; ").toStdString();
+
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    EXPECT_EQ(kt::streamField(out, "v", "codec_name"), "mpeg2video");
+    EXPECT_EQ(kt::streamField(out, "v", "width"), std::to_string(clip.stored_width));
+    EXPECT_EQ(kt::streamField(out, "v", "r_frame_rate"), "50/1");
+    const kt::MomentOrder order = kt::momentOrder(kt::sceneMomentsOf(kt::fieldsAsShown(out)), 0.4 / 50);
+    EXPECT_GE(order.pictures, 2 * 95);
+    EXPECT_TRUE(order.ok()) << order.describe();
+    const kt::CombCheck combs = kt::combsAcrossMovingEdge(out);
+    EXPECT_TRUE(combs.ok()) << combs.describe();
 }
 
 // A snapshot of an interlaced clip (a DVD top field first, an NTSC recording bottom field

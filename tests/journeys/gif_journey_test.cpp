@@ -19,7 +19,7 @@
 #include "platform/user_defaults.h"
 #include "services/language.h"
 #include "tests/support/ffprobe.h"
-#include "tests/support/field_check.h"
+#include "tests/support/oracle/field_check.h"
 #include "tests/support/interlaced_media.h"
 #include "tests/journeys/journey_helpers.h"
 #include "tests/support/media_fixtures.h"

@@ -19,7 +19,7 @@
 #include "services/language.h"
 #include "tests/journeys/journey_helpers.h"
 #include "tests/support/ffprobe.h"
-#include "tests/support/interlaced_dvd_clips.h"
+#include "tests/support/interlaced_media.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
@@ -276,7 +276,7 @@ TEST_P(ReverseInterlacedJourney, AsTheOriginalWithItsFieldsInReversedOrder) {
     EXPECT_EQ(video->sar, clip.sar);
     const std::string reversed_order = clip.field_order == "tt" ? "bb" : "tt";
     EXPECT_EQ(kt::streamField(output, "v", "field_order"), reversed_order);
-    const kt::FieldDetection fields = kt::detectFields(output);
+    const kt::FieldCounts fields = kt::countFields(output);
     EXPECT_GE(reversed_order == "bb" ? fields.bottom_first : fields.top_first, clip.frames * 9 / 10) << fields.describe();
     EXPECT_EQ(kt::streamField(output, "a", "codec_name"), "ac3");
     EXPECT_TRUE(kt::decodesCleanly(output));
@@ -291,7 +291,7 @@ TEST_P(ReverseInterlacedJourney, AsMp4InWholePictures) {
     ASSERT_FALSE(output.empty());
     EXPECT_EQ(QFileInfo(QString::fromStdString(output)).suffix(), QStringLiteral("mp4"));
     EXPECT_EQ(kt::streamField(output, "v", "field_order"), "progressive");
-    const kt::FieldDetection fields = kt::detectFields(output);
+    const kt::FieldCounts fields = kt::countFields(output);
     EXPECT_TRUE(fields.error.empty()) << fields.error;
     EXPECT_LE(fields.interlaced(), fields.progressive) << fields.describe();
     EXPECT_TRUE(kt::decodesCleanly(output));

@@ -6,7 +6,7 @@
 #include "tests/journeys/journey_helpers.h"
 #include "tests/journeys/single_clip_journey_helpers.h"
 #include "tests/support/ffprobe.h"
-#include "tests/support/field_check.h"
+#include "tests/support/oracle/field_check.h"
 #include "tests/support/interlaced_media.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"

@@ -1,9 +1,13 @@
 #include "tests/support/interlaced_media.h"
 
 #include "tests/support/media_fixtures.h"
+#include "tests/support/oracle/decoded_frames.h"
 #include "tests/support/recipe_cache.h"
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace kestrel::test {
@@ -14,16 +18,22 @@ namespace {
 // it was.
 constexpr const char* kBarX = "mod(t*600\\,690)";
 constexpr const char* kSlowBarX = "40+t*100";
+// The same in numbers, for reading a moment back: pixels a second, the fast bar's round, and
+// the bars' widths.
+constexpr double kBarSpeed = 600, kBarRound = 690, kSlowBarStart = 40, kSlowBarSpeed = 100;
+constexpr int kBarWidth = 24, kSlowBarWidth = 8;
+// Columns brighter than halfway from the grey (0x60) to white on average are a bar's.
+constexpr double kBarLevel = 166;
 
 std::string fieldRate(const InterlacedClip& c) { return c.top_first ? "50" : "60000/1001"; }
-std::string sizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+std::string clipSizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 std::string decimalText(double v) { return std::to_string(v); }
 
 // The scene at the field rate, whole pictures at the stored size.
 std::string sceneInputs(const InterlacedClip& c) {
     const std::string d = decimalText(c.duration_s);
     const std::string rows = std::to_string(c.stored_height), timing = ":r=" + fieldRate(c) + ":d=" + d;
-    return "-f lavfi -i color=c=0x606060:s=" + sizeText(c.stored_width, c.stored_height) + timing +
+    return "-f lavfi -i color=c=0x606060:s=" + clipSizeText(c.stored_width, c.stored_height) + timing +
            " -f lavfi -i color=c=white:s=24x" + rows + timing + " -f lavfi -i color=c=white:s=8x" + rows + timing;
 }
 
@@ -60,7 +70,104 @@ std::string cachedByCommand(const std::string& command, const std::string& exten
     });
 }
 
+// A run of bright columns: its first column and width.
+struct BarRun {
+    int first = 0, width = 0;
+    double centre() const { return first + (width - 1) / 2.0; }
+};
+
+std::vector<BarRun> barRuns(const Picture& picture) {
+    std::vector<BarRun> runs;
+    const uint8_t* p = picture.plane(0);
+    for (int x = 0; x < picture.width; ++x) {
+        double sum = 0;
+        for (int y = 0; y < picture.height; ++y) sum += p[size_t(y) * picture.width + x];
+        if (sum / picture.height < kBarLevel) continue;
+        if (!runs.empty() && runs.back().first + runs.back().width == x) ++runs.back().width;
+        else runs.push_back({x, 1});
+    }
+    return runs;
+}
+
+// The moment the bars say, NaN where they are not two apart.
+double momentOf(const Picture& picture) {
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<BarRun> runs = barRuns(picture);
+    if (runs.size() != 2) return unknown;
+    const bool fast_first = runs[0].width > runs[1].width;
+    const BarRun& fast = fast_first ? runs[0] : runs[1];
+    const BarRun& slow = fast_first ? runs[1] : runs[0];
+    if (fast.width < kBarWidth - 4 || slow.width > kSlowBarWidth + 4) return unknown;
+    const double slow_s = (slow.centre() - (kSlowBarWidth - 1) / 2.0 - kSlowBarStart) / kSlowBarSpeed;
+    const double fast_x = fast.centre() - (kBarWidth - 1) / 2.0;
+    const double rounds = std::round((kBarSpeed * slow_s - fast_x) / kBarRound);
+    const double moment_s = (fast_x + rounds * kBarRound) / kBarSpeed;
+    return std::abs(moment_s - slow_s) < 0.1 ? moment_s : unknown;
+}
+
+struct DvdFieldRecipe {
+    DvdFieldClip clip;
+    const char* field_rate;  // of the pictures woven two to a frame
+    const char* weave;       // tinterlace mode: which field the earlier picture goes to
+    int top_first;
+};
+
+const std::vector<DvdFieldRecipe>& dvdFieldRecipes() {
+    static const std::vector<DvdFieldRecipe> all = {
+        {{"dvd_pal_top_first", 720, 576, "64:45", "tt", 75}, "50", "interleave_top", 1},
+        {{"dvd_ntsc_bottom_first", 720, 480, "8:9", "bb", 90}, "60000/1001", "interleave_bottom", 0},
+    };
+    return all;
+}
+
+const DvdFieldRecipe& dvdFieldRecipeOf(const std::string& name) {
+    for (const DvdFieldRecipe& r : dvdFieldRecipes())
+        if (r.clip.name == name) return r;
+    throw std::invalid_argument("no interlaced clip named " + name);
+}
+
+// On one thread: the coder's pictures differ with its thread count, and the file with them.
+std::string dvdFieldClipCommand(const DvdFieldRecipe& r) {
+    const std::string sar = r.clip.sar.substr(0, r.clip.sar.find(':')) + "/" + r.clip.sar.substr(r.clip.sar.find(':') + 1);
+    return "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=" + std::to_string(r.clip.width) + "x" +
+           std::to_string(r.clip.height) + ":rate=" + r.field_rate +
+           ":duration=3 -f lavfi -i \"aevalsrc=0.4*sin(2*PI*(150*t+20*t*t)):s=48000:d=3\" -vf tinterlace=" + r.weave +
+           ",setsar=" + sar + " -c:v mpeg2video -threads 1 -b:v 6M -maxrate 9M -bufsize 1835008 -g 15 -flags +ilme+ildct -top " +
+           std::to_string(r.top_first) + " -c:a ac3 -b:a 192k -ac 2 -f vob";
+}
+
 }  // namespace
+
+std::vector<double> sceneMomentsOf(const FrameSource& pictures) {
+    std::vector<double> moments;
+    DecodedFrames decoded(pictures, "gray");
+    Picture picture;
+    while (decoded.next(picture)) moments.push_back(momentOf(picture));
+    if (!decoded.problem().empty()) throw std::runtime_error(decoded.problem());
+    return moments;
+}
+
+std::string MomentOrder::describe() const {
+    std::string text = std::to_string(steps_back) + " steps back in " + std::to_string(pictures) + " pictures (" +
+                       std::to_string(known) + " read)";
+    if (!first_step_back.empty()) text += "; the first: " + first_step_back;
+    return text;
+}
+
+MomentOrder momentOrder(const std::vector<double>& moments, double allowed_back_s) {
+    MomentOrder order;
+    order.pictures = int(moments.size());
+    double latest_s = -1;
+    for (size_t i = 0; i < moments.size(); ++i) {
+        if (std::isnan(moments[i])) continue;
+        ++order.known;
+        if (moments[i] < latest_s - allowed_back_s && order.steps_back++ == 0)
+            order.first_step_back = "picture " + std::to_string(i) + " shows " + std::to_string(moments[i]) + " s after " +
+                                    std::to_string(latest_s) + " s";
+        latest_s = std::max(latest_s, moments[i]);
+    }
+    return order;
+}
 
 const std::vector<InterlacedClip>& interlacedClips() {
     static const std::vector<InterlacedClip> clips = [] {
@@ -107,6 +214,23 @@ std::string interlacedClipIn(const TempDir& dir, const std::string& name) {
 
 std::string interlacedClipMoments(const std::string& name) {
     return cachedByCommand(momentsCommand(interlacedClip(name)), "mkv");
+}
+
+const std::vector<DvdFieldClip>& dvdFieldClips() {
+    static const std::vector<DvdFieldClip> clips = [] {
+        std::vector<DvdFieldClip> out;
+        for (const DvdFieldRecipe& r : dvdFieldRecipes()) out.push_back(r.clip);
+        return out;
+    }();
+    return clips;
+}
+
+const DvdFieldClip& dvdFieldClip(const std::string& name) { return dvdFieldRecipeOf(name).clip; }
+
+std::string dvdFieldClipIn(const TempDir& dir, const std::string& name) {
+    const std::string path = dir.file(name + ".vob");
+    makeByCommand(dvdFieldClipCommand(dvdFieldRecipeOf(name)), path);
+    return path;
 }
 
 }  // namespace kestrel::test

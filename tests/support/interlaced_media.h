@@ -1,15 +1,21 @@
 #pragma once
-// Interlaced recordings as a DVD and an NTSC broadcast store them: the two fields of each frame
-// are taken a field's time apart (1/50 s, 1/59.94 s) while a white bar sweeps sideways over a
-// flat grey picture, so a picture that keeps both fields shows every edge of the bar combed,
-// and one made whole shows a straight bar. MPEG-2 in a program stream with an AC-3 sweep,
-// made through the fixture cache.
+// Interlaced recordings as a camera, a DVD and an NTSC broadcast store them: the two fields of
+// each frame are taken a field's time apart (1/50 s, 1/59.94 s), coded as fields in MPEG-2 with
+// AC-3 sound in a DVD's program stream. The media matrix's MPEG-2 rows are progressive pictures
+// coded as fields, in which no field detector sees a field order. Two kinds of scene:
+// - a white bar sweeping sideways over a flat grey picture (InterlacedClip), so a picture that
+//   keeps both fields shows every edge of the bar combed, one made whole a straight bar, and
+//   each field's moment can be read back from where the bars stand (sceneMomentsOf);
+// - a changing test picture each frame of which a frame map tells apart (DvdFieldClip; the
+//   reverse's order is judged by it).
+// Made through the fixture cache.
 #include <string>
 #include <vector>
 
 namespace kestrel::test {
 
 class TempDir;
+struct FrameSource;
 
 struct InterlacedClip {
     std::string name;          // "dvd_pal_top_first", also a gtest parameter name
@@ -35,5 +41,40 @@ std::string interlacedClipIn(const TempDir& dir, const std::string& name);
 // display size (square pixels) as lossless FFV1, one picture a frame: the pictures a path that
 // makes the fields whole must show, drawn without the path's deinterlacer.
 std::string interlacedClipMoments(const std::string& name);
+
+// The moment (seconds of the scene) each picture of `pictures` shows, read from where the bar
+// clips' two bars stand: the slow one says the moment to a field, the fast one to a
+// millisecond. NaN where the bars overlap or cannot be found. Pass the pictures at the clip's
+// stored width, whole or one field each (fieldsAsShown, field_check.h).
+std::vector<double> sceneMomentsOf(const FrameSource& pictures);
+
+// Whether moments read by sceneMomentsOf never go back by more than `allowed_back_s` (coding
+// blur) from the latest shown before them: a field that shows an earlier moment makes a moving
+// edge jump back on a television.
+struct MomentOrder {
+    int pictures = 0, known = 0;  // pictures read, of which the moment was read
+    int steps_back = 0;
+    std::string first_step_back;  // where and how far, for the failure message
+
+    bool ok() const { return steps_back == 0 && known * 10 >= pictures * 8; }
+    std::string describe() const;
+};
+MomentOrder momentOrder(const std::vector<double>& moments, double allowed_back_s);
+
+struct DvdFieldClip {
+    std::string name;          // also a gtest parameter name
+    int width = 0, height = 0;  // stored
+    std::string sar;           // as ffprobe gives it, "64:45"
+    std::string field_order;   // as ffprobe gives it: "tt" (top first) or "bb"
+    int frames = 0;            // pictures of the file, each two fields
+};
+
+// A PAL DVD clip (720x576 of 16:9, top field first, 25 a second) and an NTSC one (720x480 of
+// 4:3, bottom field first, 29.97 a second), 3 s each, of testsrc2, a rising chirp as their sound.
+const std::vector<DvdFieldClip>& dvdFieldClips();
+const DvdFieldClip& dvdFieldClip(const std::string& name);
+
+// The clip made into dir as <name>.vob.
+std::string dvdFieldClipIn(const TempDir& dir, const std::string& name);
 
 }  // namespace kestrel::test

@@ -22,7 +22,7 @@
 #include "tests/support/oracle/decoded_frames.h"
 #include "tests/support/oracle/display_runs.h"
 #include "tests/support/oracle/display_shape.h"
-#include "tests/support/oracle/field_detection.h"
+#include "tests/support/oracle/field_check.h"
 #include "tests/support/oracle/frame_compare.h"
 #include "tests/support/oracle/frame_mapping.h"
 #include "tests/support/oracle/sound_levels.h"

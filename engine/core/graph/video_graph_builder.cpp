@@ -136,14 +136,13 @@ public:
         makeCoordinateMap();
         overlay_format_ = overlayFormatFor(source_.pixel_format);
         AVFilterContext* cur = addSource();
-        if (settings_.deinterlace) cur = asm_.chainText(cur, deinterlaceFilter());
         if (settings_.cut_end_us > 0) {
             // The pictures that start before the range's end (range_edges.h), with the slack for
             // times a container rounded. The pictures before its start are left out as they come
             // (FilterGraph::push): the range may start inside the showing of the one before it.
             cur = asm_.chain(cur, "trim", {{"end", number((settings_.cut_end_us - kRangeEdgeSlackUs) / 1e6)}});
         }
-        if (settings_.deinterlace) cur = asm_.chainText(cur, deinterlaceFilter());
+        if (settings_.deinterlace) cur = asm_.chainText(cur, deinterlaceFilter(settings_.picture_a_field));
         cur = addSquarePixels(cur);
         cur = addRotation(cur);
         if (settings_.hflip) cur = asm_.chain(cur, "hflip");

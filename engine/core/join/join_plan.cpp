@@ -17,6 +17,7 @@ extern "C" {
 #include "engine/core/input/source_shape.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/output/media_output.h"
+#include "engine/core/output/stream_encoder.h"
 #include "engine/core/timing/frame_rate.h"
 #include "engine/core/timing/range_edges.h"
 
@@ -242,6 +243,15 @@ OutputCoding joinCoding(const JoinSettings& settings, const JoinPlan& plan, cons
     return decideOutputCoding(describeCoding(*first.input, first.video_stream), ask);
 }
 
+// The highest picture rate of the clips, in kbit/s (0: none known): clips that differ, coded again
+// without a rate asked, are coded at the richest one's, as its reference format would give.
+int richestVideoKbps(const std::vector<JoinClipSource>& clips) {
+    int64_t richest = 0;
+    for (const JoinClipSource& c : clips)
+        if (c.video_stream >= 0) richest = std::max(richest, describeCoding(*c.input, c.video_stream).bit_rate);
+    return int(richest / 1000);
+}
+
 // Coded again, every clip's pictures keep their own times: the output runs at the highest rate
 // a clip's pictures come at (a screen recording's bursts, a phone clip's 30 between dropped
 // pictures), never at an average, which would leave pictures out.
@@ -354,6 +364,8 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         // A rate asked for is written as asked, or refused by the coder and named as the setting;
         // a rate the clips give is raised to one the codec stores, no picture lost.
         if (settings.fps <= 0) plan->frame_rate = plan->video_coding.frame_rate;
+        if (plan->video_kbps <= 0 && !plan->video_coding.as_source && needsRateOrQuality(plan->video_encoder->id))
+            plan->video_kbps = richestVideoKbps(plan->clips);
         if (plan->video_coding.as_source) {
             plan->width = plan->video_coding.width;
             plan->height = plan->video_coding.height;

@@ -15,18 +15,32 @@ constexpr std::array<AVRational, 8> kMpegRates{{{24000, 1001}, {24, 1}, {25, 1},
 
 bool isMpeg12(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO; }
 
+// Whether `rate` shows each picture of `base` a whole number of times.
+bool wholeMultiple(AVRational rate, AVRational base) {
+    const AVRational times = av_div_q(rate, base);
+    return times.den == 1 && times.num >= 1;
+}
+
 }  // namespace
 
 bool codesFields(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_H264; }
 
-AVRational rateTheCodecStores(AVCodecID codec, AVRational rate) {
+AVRational rateTheCodecStores(AVCodecID codec, AVRational rate, AVRational kin) {
     if (!isMpeg12(codec) || rate.num <= 0 || rate.den <= 0) return rate;
     for (const AVRational& allowed : kMpegRates)
+        if (av_cmp_q(allowed, rate) >= 0 && wholeMultiple(allowed, rate)) return allowed;
+    for (const AVRational& allowed : kMpegRates)
         if (av_cmp_q(allowed, rate) >= 0) return allowed;
+    if (kin.num > 0 && kin.den > 0)
+        for (auto allowed = kMpegRates.rbegin(); allowed != kMpegRates.rend(); ++allowed)
+            if (wholeMultiple(*allowed, kin)) return *allowed;
     return kMpegRates.back();
 }
 
-const char* deinterlaceFilter() { return "bwdif=mode=send_frame:parity=auto:deint=interlaced"; }
+const char* deinterlaceFilter(bool picture_a_field) {
+    return picture_a_field ? "bwdif=mode=send_field:parity=auto:deint=interlaced"
+                           : "bwdif=mode=send_frame:parity=auto:deint=interlaced";
+}
 
 OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask) {
     OutputCoding out;
@@ -40,8 +54,10 @@ OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask
         out.sample_aspect = source.sample_aspect;
     }
     // Fields survive only where every line reaches the encoder where it was, and the encoder
-    // codes them as fields; anywhere else a woven frame shows two moments at once (combs).
-    const bool keeps_fields = source.interlaced() && ask.lines_kept && !ask.stills && codesFields(out.codec);
+    // codes them as fields; anywhere else a woven frame shows two moments at once (combs). A
+    // frame repeated or left out for a speed change cannot keep its fields either: a repeated
+    // frame's first field comes after the second field before it.
+    const bool keeps_fields = source.interlaced() && ask.lines_kept && !ask.stills && !ask.retimed && codesFields(out.codec);
     out.deinterlace = source.interlaced() && !keeps_fields;
     if (keeps_fields) {
         // Read as SourceCoding::topFieldFirst reads it, so every path agrees on a swapped order.
@@ -51,7 +67,13 @@ OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask
         out.field_order = AV_FIELD_PROGRESSIVE;
     }
     const AVRational wanted = ask.frame_rate.num > 0 ? ask.frame_rate : source.frame_rate;
-    out.frame_rate = rateTheCodecStores(out.codec, wanted);
+    out.frame_rate = rateTheCodecStores(out.codec, wanted, source.frame_rate);
+    // Retimed pictures the codec's rate would repeat: each field's moment becomes its own
+    // picture, so the output shows more moments, in order, and repeats none where it can.
+    if (out.deinterlace && ask.retimed && av_cmp_q(out.frame_rate, wanted) > 0) {
+        out.picture_a_field = true;
+        out.frame_rate = rateTheCodecStores(out.codec, av_mul_q(wanted, AVRational{2, 1}), source.frame_rate);
+    }
     out.source.field_order = out.field_order;
     out.source.frame_rate = out.frame_rate;
     if (out.as_source) out.sound_codec = ask.source_sound_codec;

@@ -31,6 +31,9 @@ struct CodingAsk {
     AVCodecID codec = AV_CODEC_ID_NONE;
     // The rate the path shows pictures at (a speed change's), {0, 1}: the source's.
     AVRational frame_rate{0, 1};
+    // The pictures are shown at another speed, so some are repeated or left out: a frame's two
+    // fields, kept, would then show a moment after the next picture's (time running backwards).
+    bool retimed = false;
     // The source's sound codec where the output's container holds it (AV_CODEC_ID_NONE: it
     // does not, or no sound is written).
     AVCodecID source_sound_codec = AV_CODEC_ID_NONE;
@@ -48,6 +51,10 @@ struct OutputCoding {
     // The source is interlaced and its fields cannot be kept: its pictures are made whole
     // (deinterlaceFilter) before the path's own picture work, one per frame at the source's rate.
     bool deinterlace = false;
+    // Made whole one picture a field instead (each field's moment its own picture, at twice the
+    // frame rate): where retimed pictures would otherwise be repeated, the output shows every
+    // field's moment in its order, none twice.
+    bool picture_a_field = false;
     // How the output's pictures are coded and marked: progressive, or the fields' order as the
     // output shows them (AV_FIELD_TT or AV_FIELD_BB).
     AVFieldOrder field_order = AV_FIELD_PROGRESSIVE;
@@ -68,12 +75,15 @@ OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask
 bool codesFields(AVCodecID codec);
 
 // A rate the codec can store: MPEG-1/2 hold only the rates of their table, and take the lowest
-// one at or above `rate` (the highest where none is), so every picture keeps its time; other
-// codecs take the rate as it is.
-AVRational rateTheCodecStores(AVCodecID codec, AVRational rate);
+// one at or above `rate`, so every picture keeps its time: a whole multiple of it first (12.5
+// shown at 25, each picture twice, not at 23.976); above the table, the highest rate that is a
+// whole multiple of `kin` (the source's own rate: a PAL source stays at 50), else the highest.
+// Other codecs take the rate as it is.
+AVRational rateTheCodecStores(AVCodecID codec, AVRational rate, AVRational kin = {0, 1});
 
-// libavfilter text that makes interlaced pictures whole: one picture per frame, at the frame's
-// rate, each field's order read from the frame (progressive frames pass as they are).
-const char* deinterlaceFilter();
+// libavfilter text that makes interlaced pictures whole, each field's order read from the frame
+// (progressive frames pass as they are): one picture per frame at the frame's rate, or one a
+// field at twice it.
+const char* deinterlaceFilter(bool picture_a_field = false);
 
 }  // namespace kestrel::engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/ff_log.h"
 #include "engine/core/output/coding_as_source.h"
+#include "engine/core/output/mpeg2_level.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -21,6 +22,25 @@ std::unique_ptr<StreamEncoder> failed(std::string* error, const std::string& mes
 
 }  // namespace
 
+bool needsRateOrQuality(AVCodecID codec) {
+    switch (codec) {
+        case AV_CODEC_ID_MPEG1VIDEO:
+        case AV_CODEC_ID_MPEG2VIDEO:
+        case AV_CODEC_ID_MPEG4:
+        case AV_CODEC_ID_H263:
+        case AV_CODEC_ID_H263P:
+        case AV_CODEC_ID_MSMPEG4V2:
+        case AV_CODEC_ID_MSMPEG4V3:
+        case AV_CODEC_ID_WMV1:
+        case AV_CODEC_ID_WMV2:
+        case AV_CODEC_ID_FLV1:
+        case AV_CODEC_ID_MJPEG:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::unique_ptr<StreamEncoder> StreamEncoder::openVideo(const VideoEncodeParams& params, std::string* error) {
     if (!params.codec) return failed(error, "no video encoder");
     quietFfmpegLog();
@@ -28,6 +48,7 @@ std::unique_ptr<StreamEncoder> StreamEncoder::openVideo(const VideoEncodeParams&
     encoder->context_.reset(avcodec_alloc_context3(params.codec));
     AVCodecContext* ctx = encoder->context_.get();
     if (!ctx) return failed(error, "out of memory");
+    const int64_t default_rate = ctx->bit_rate;
     ctx->width = params.width;
     ctx->height = params.height;
     ctx->pix_fmt = static_cast<AVPixelFormat>(params.pixel_format);
@@ -50,6 +71,20 @@ std::unique_ptr<StreamEncoder> StreamEncoder::openVideo(const VideoEncodeParams&
     if (params.as_source && takesSourceRate(params.codec->id)) {
         codeAsSource(ctx, *params.as_source);
         if (params.as_source->gop_length > 0) ctx->gop_size = params.as_source->gop_length;
+    }
+    // FFmpeg states MPEG-2's level by the size alone; a rate above the level's is stated too.
+    if (params.codec->id == AV_CODEC_ID_MPEG2VIDEO && ctx->pix_fmt == AV_PIX_FMT_YUV420P) {
+        if (const int level = mpeg2MainProfileLevel(ctx->width, ctx->height, ctx->framerate); level > 0) {
+            ctx->profile = FF_PROFILE_MPEG2_MAIN;
+            ctx->level = level;
+        }
+    }
+    // Given neither a rate nor a quality, such an encoder would code at FFmpeg's default of
+    // 200 kbit/s, a fraction of any recording's: a quantiser close to the source instead.
+    if (needsRateOrQuality(params.codec->id) && params.bit_rate <= 0 && !(ctx->flags & AV_CODEC_FLAG_QSCALE) &&
+        ctx->bit_rate == default_rate) {
+        ctx->flags |= AV_CODEC_FLAG_QSCALE;
+        ctx->global_quality = FF_QP2LAMBDA * 2;
     }
     auto copyMatrix = [](const uint16_t* matrix) {
         auto* copy = static_cast<uint16_t*>(av_malloc(64 * sizeof(uint16_t)));  // freed with the context

@@ -76,6 +76,11 @@ private:
     CodecContextPtr context_;
 };
 
+// Whether the video encoder has no quality of its own to code at without a rate (the MPEG
+// family's, MJPEG): openVideo gives one that gets neither a rate nor a quantiser a quantiser close
+// to the source; a path with a rate to give (a join's richest clip's) gives it.
+bool needsRateOrQuality(AVCodecID codec);
+
 // Whether the audio encoder opens with these parameters (opened and closed at once).
 bool audioEncoderOpens(const AudioEncodeParams& params);
 // The bit rate nearest to params.bit_rate, in steps of 8 kbit/s, the audio encoder opens with

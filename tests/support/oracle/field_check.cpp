@@ -1,4 +1,4 @@
-#include "tests/support/field_check.h"
+#include "tests/support/oracle/field_check.h"
 
 #include "tests/support/media_fixtures.h"
 #include "tests/support/oracle/command_line.h"
@@ -67,6 +67,17 @@ FieldCounts countFields(const FrameSource& source) {
     counts.progressive = figureAfter(line, "Progressive:");
     counts.undetermined = figureAfter(line, "Undetermined:");
     return counts;
+}
+
+FrameSource fieldsAsShown(const std::string& path) {
+    std::string printed;
+    runCommand(commandLine("ffprobe", {"-v", "error", "-select_streams", "V:0", "-show_entries", "stream=field_order", "-of",
+                                       "csv=p=0", path}),
+               &printed);
+    const bool bottom_first = printed.rfind("bb", 0) == 0 || printed.rfind("bt", 0) == 0;
+    FrameSource fields(path);
+    fields.filter = std::string("setfield=") + (bottom_first ? "bff" : "tff") + ",separatefields";
+    return fields;
 }
 
 std::string CombCheck::describe() const {

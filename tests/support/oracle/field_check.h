@@ -1,6 +1,7 @@
 #pragma once
-// Whether a video's pictures are whole or hold two fields woven line by line (each picture two
-// moments, every moving edge combed), judged by the ffmpeg command line.
+// The tests' one reader of fields: whether a video's pictures are whole or hold two fields woven
+// line by line (each picture two moments, every moving edge combed), and the fields one by one
+// as a player that shows fields shows them, judged by the ffmpeg command line.
 #include "tests/support/oracle/decoded_frames.h"
 
 #include <string>
@@ -19,6 +20,11 @@ struct FieldCounts {
     std::string describe() const;
 };
 FieldCounts countFields(const FrameSource& source);
+
+// The file's pictures one field each, in the order a player that shows fields shows them: the
+// order its stream states, top first where it states none (a whole picture's two fields then
+// show one moment).
+FrameSource fieldsAsShown(const std::string& path);
 
 // Lines against their neighbours across an upright edge that moves sideways (the interlaced
 // clips' bar): in a woven picture the lines alternate between the edge's two places, so the

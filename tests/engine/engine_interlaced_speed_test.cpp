@@ -69,7 +69,7 @@ TEST_P(InterlacedSpeed, KeptInItsCodingEveryFieldShowsALaterMoment) {
     // Field by field as shown: no moment before the one shown before it (a field's worth of
     // coding blur allowed), each near the moment its time asks at the speed.
     const std::vector<double> moments = sceneMomentsOf(fieldsAsShown(output));
-    ASSERT_GE(moments.size(), size_t(2 * clip.duration_s / c.speed * c.fps * 0.95));
+    EXPECT_GE(moments.size(), size_t(2 * clip.duration_s / c.speed * c.fps * 0.95));
     const MomentOrder order = momentOrder(moments, 0.4 * c.field_s);
     EXPECT_TRUE(order.ok()) << order.describe();
     const double off_allowed_s = c.speed / c.fps + 1.5 * c.field_s;

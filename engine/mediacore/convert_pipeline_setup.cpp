@@ -250,7 +250,8 @@ ResultCode ConvertPipeline::setupVideo() {
 
     // Keep Original with an edit codes MPEG-1/2 again as the source was coded: its rate (which
     // program and transport streams do not state), size, pixel shape and interlacing. Not under a
-    // size cap, whose pieces hold what fits at the encoder's own rate.
+    // size cap, whose pieces hold what fits at the rate the stream states, or at a quantiser close
+    // to the source where it states none (StreamEncoder::openVideo).
     const bool as_source = isCopyName(settings_.video_codec) && settings_.video_kbps <= 0 && settings_.limit_bytes <= 0 &&
                            codec->id == st->codecpar->codec_id && takesSourceRate(codec->id);
     // The rates are read (from packets) only where the source's rate is kept; the fields always.

@@ -56,7 +56,9 @@ std::vector<long long> soundDts(const std::string& path) {
 
 struct Case {
     const char* audio_kbps;  // AC-3 frames of 768 and 1536 bytes, both of which ended a packet early
-    int64_t limit_bytes;     // 0: no cap (the picture copied, spliced at the cut)
+    // A cap codes every picture again; 0: no cap (the picture copied, spliced at the cut). The
+    // range fits under the cap at a quantiser close to the source's, so the cut ends where asked.
+    int64_t limit_bytes;
 };
 
 class ProgramStreamSound : public ::testing::TestWithParam<Case> {};
@@ -85,7 +87,7 @@ TEST_P(ProgramStreamSound, CopiedSoundKeepsRisingTimes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ProgramStreamSound,
-                         ::testing::Values(Case{"192k", 500000}, Case{"384k", 500000}, Case{"96k", 0}));
+                         ::testing::Values(Case{"192k", 4000000}, Case{"384k", 4000000}, Case{"96k", 0}));
 
 // The same fault in a source: FFmpeg's own muxer ends a packet with the first bytes of an AC-3
 // frame (of 834 or 836 bytes at 44.1 kHz, so no packet size avoids it), and the file reads back

@@ -89,7 +89,8 @@ std::string clipVideo(const JoinPlan& plan, size_t i, const std::string& rate, c
                            (sar.num > 0 ? av_cmp_q(sar, plan.sample_aspect) == 0 : plan.sample_aspect.num == plan.sample_aspect.den);
     std::string chain = "[v" + std::to_string(i) + "]";
     // Fields not kept are made whole first: any turn or scaling of a woven frame combs it.
-    if (clip.video.interlaced && !plan.video_coding.interlaced()) chain += std::string(deinterlaceFilter()) + ",";
+    if (clip.video.interlaced && !plan.video_coding.interlaced())
+        chain += std::string(deinterlaceFilter(plan.video_coding.picture_a_field)) + ",";
     chain += rotationChain(clip.video.rotation_deg);
     if (!as_stored && (width != plan.width || height != plan.height || !square)) {
         const std::string w = std::to_string(plan.width), h = std::to_string(plan.height);

@@ -240,6 +240,8 @@ OutputCoding joinCoding(const JoinSettings& settings, const JoinPlan& plan, cons
                        settings.width <= 0 && settings.height <= 0 && plan.video_encoder->id == first.video.codec &&
                        takesSourceRate(first.video.codec);
     ask.lines_kept = ask.source_codec;
+    // A rate of its own repeats or leaves out pictures, which cannot keep their fields.
+    ask.retimed = first.video.coding_rate.num > 0 && av_cmp_q(plan.frame_rate, first.video.coding_rate) != 0;
     return decideOutputCoding(describeCoding(*first.input, first.video_stream), ask);
 }
 

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,19 +73,21 @@ std::unique_ptr<StreamEncoder> StreamEncoder::openVideo(const VideoEncodeParams&
         codeAsSource(ctx, *params.as_source);
         if (params.as_source->gop_length > 0) ctx->gop_size = params.as_source->gop_length;
     }
-    // FFmpeg states MPEG-2's level by the size alone; a rate above the level's is stated too.
-    if (params.codec->id == AV_CODEC_ID_MPEG2VIDEO && ctx->pix_fmt == AV_PIX_FMT_YUV420P) {
-        if (const int level = mpeg2MainProfileLevel(ctx->width, ctx->height, ctx->framerate); level > 0) {
-            ctx->profile = FF_PROFILE_MPEG2_MAIN;
-            ctx->level = level;
-        }
-    }
     // Given neither a rate nor a quality, such an encoder would code at FFmpeg's default of
     // 200 kbit/s, a fraction of any recording's: a quantiser close to the source instead.
     if (needsRateOrQuality(params.codec->id) && params.bit_rate <= 0 && !(ctx->flags & AV_CODEC_FLAG_QSCALE) &&
         ctx->bit_rate == default_rate) {
         ctx->flags |= AV_CODEC_FLAG_QSCALE;
         ctx->global_quality = FF_QP2LAMBDA * 2;
+    }
+    // FFmpeg states MPEG-2's level by the size alone; the level that holds the picture and bit
+    // rates too is stated instead.
+    if (params.codec->id == AV_CODEC_ID_MPEG2VIDEO && ctx->pix_fmt == AV_PIX_FMT_YUV420P) {
+        const int64_t peak = ctx->flags & AV_CODEC_FLAG_QSCALE ? 0 : std::max(ctx->rc_max_rate, ctx->bit_rate);
+        if (const int level = mpeg2MainProfileLevel(ctx->width, ctx->height, ctx->framerate, peak); level > 0) {
+            ctx->profile = FF_PROFILE_MPEG2_MAIN;
+            ctx->level = level;
+        }
     }
     auto copyMatrix = [](const uint16_t* matrix) {
         auto* copy = static_cast<uint16_t*>(av_malloc(64 * sizeof(uint16_t)));  // freed with the context

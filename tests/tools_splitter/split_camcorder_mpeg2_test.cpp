@@ -14,8 +14,10 @@
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
+#include "tests/support/real_camera_clip.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools_splitter/split_test_helpers.h"
+#include "tools/splitter/split_points.h"
 
 namespace kestrel::test {
 namespace split_camcorder_mpeg2_test {
@@ -107,6 +109,36 @@ INSTANTIATE_TEST_SUITE_P(Modes, Mpeg2CamcorderSplit,
                                            Mode{"AtPoints", {0.29, 0.71, 1.0}, 0},
                                            Mode{"BySize", {}, 700'000}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Real camcorder footage split by size: the bar foresees the source's bytes over the size asked,
+// and the pictures coded again at each piece's start cost about what the source's did, so the
+// split writes the pieces the bar shows, each within the size, every picture in one of them.
+TEST(Mpeg2CamcorderSplitBySize, RealFootageWritesThePiecesItsBarForesees) {
+    TempDir dir;
+    const std::string source = dir.file("city.mpg");
+    std::string why;
+    if (!realCameraClip(source, &why)) GTEST_SKIP() << "the real camera clip cannot be had: " << why;
+    constexpr int64_t kPieceBytes = 1'000'000;  // "1 MB"
+    const double source_mb = double(QFileInfo(QString::fromStdString(source)).size()) / 1e6;
+    const qsizetype foreseen = tools::splitter::pointsForLength(double(kPieceBytes) / 1e6, source_mb).size() + 1;
+    SplitPlan plan = planFor(source, dir);
+    plan.pieceLimitBytes = kPieceBytes;
+    const JobResult result = runSplit(plan);
+    ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
+    const std::vector<std::string> pieces = toStd(result.outputs);
+    std::string sizes;
+    for (const std::string& piece : pieces)
+        sizes += " " + std::to_string(QFileInfo(QString::fromStdString(piece)).size()) + " (" +
+                 std::to_string(int(videoBytes(piece).pictures)) + " pictures)";
+    EXPECT_EQ(result.outputs.size(), foreseen) << "pieces of" << sizes;
+    for (const std::string& piece : pieces) {
+        SCOPED_TRACE(piece);
+        EXPECT_LE(QFileInfo(QString::fromStdString(piece)).size(), kPieceBytes);
+        EXPECT_TRUE(decodesCleanly(piece));
+    }
+    std::vector<FrameSource> outputs(pieces.begin(), pieces.end());
+    EXPECT_TRUE(piecesShowSourceFramesOnce(mapPieces(outputs, source), 0, int(videoBytes(source).pictures)));
+}
 
 // The media data of an MP4 replaced by noise: the container opens and says where each picture
 // is, but no picture decodes.

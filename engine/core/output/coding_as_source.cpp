@@ -18,6 +18,13 @@ int64_t mpeg2LevelBufferBits(int width, int height) {
     return 9781248;
 }
 
+// The highest rate the same levels allow, in bit/s.
+int64_t mpeg2LevelMaxRate(int width, int height) {
+    if (width <= 720 && height <= 576) return 15000000;
+    if (width <= 1440 && height <= 1152) return 60000000;
+    return 80000000;
+}
+
 }  // namespace
 
 bool takesSourceRate(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO; }
@@ -30,7 +37,12 @@ void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
     if (rate <= 0) rate = coding.max_rate;
     if (rate > 0) {
         ctx->bit_rate = rate;
-        ctx->rc_max_rate = std::max(coding.max_rate, rate);
+        // A stream that states no ceiling (camcorders write "any rate") gets twice its average,
+        // as DVD encoders leave (4.8 under 9.8 Mbit/s), within its level. A ceiling at the
+        // average holds every picture to the rate: the picture after each key picture, which
+        // the key picture's bits leave the buffer empty for, fell 5-6 dB under the rest.
+        const int64_t ceiling = coding.max_rate > 0 ? coding.max_rate : std::min(2 * rate, mpeg2LevelMaxRate(ctx->width, ctx->height));
+        ctx->rc_max_rate = std::max(ceiling, rate);
         // The level's largest buffer, unless the stream states one that holds a few pictures.
         // Camcorders state 49,152 bits at 5 Mbit/s, less than one picture: the encoder refuses
         // such a buffer, and it would starve every key picture.
@@ -40,15 +52,12 @@ void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
         const int64_t stated = coding.buffer_bits > 0 ? coding.buffer_bits : 0;
         const int64_t buffer = stated >= 4 * picture_bits ? stated : limit;
         ctx->rc_buffer_size = int(std::max(buffer, 2 * picture_bits));
-        // Key pictures as good as the pictures between them: a detailed scene's key picture
-        // costs three or four of the others, which the rate control would otherwise hold to a
-        // third of the buffer and a quantiser no finer than theirs, and it codes the first one
-        // before it has seen any picture at all (a coarse guess, some 6 dB under the rest).
-        // A key picture takes up to half the buffer, which starts full, at half the quantiser of
-        // the pictures before it.
-        ctx->rc_initial_buffer_occupancy = ctx->rc_buffer_size;
-        ctx->rc_max_available_vbv_use = 0.5f;
-        ctx->i_quant_factor = -0.5f;
+        // The buffer's start and the share of it one picture may take as the command line
+        // leaves them, so the bits of a group are shared as ffmpeg shares them. Key pictures at
+        // 0.6 of the quantiser of the pictures before them (the command line: 0.8): the first
+        // one is coded before the rate control has seen any picture, and at 0.8 its guess
+        // left it some 5 dB under the rest.
+        ctx->i_quant_factor = -0.6f;
         // Down to the finest quantiser: a picture simpler than the source's (an effect that takes
         // its colour) would otherwise stop at the encoder's default floor of 2, a quarter under the
         // rate.

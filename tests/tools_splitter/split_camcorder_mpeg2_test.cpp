@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "session/export/split/split_job.h"
 #include "session/jobs/failure_reasons.h"
@@ -17,7 +18,6 @@
 #include "tests/support/real_camera_clip.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools_splitter/split_test_helpers.h"
-#include "tools/splitter/split_points.h"
 
 namespace kestrel::test {
 namespace split_camcorder_mpeg2_test {
@@ -110,34 +110,50 @@ INSTANTIATE_TEST_SUITE_P(Modes, Mpeg2CamcorderSplit,
                                            Mode{"BySize", {}, 700'000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Real camcorder footage split by size: the bar foresees the source's bytes over the size asked,
-// and the pictures coded again at each piece's start cost about what the source's did, so the
-// split writes the pieces the bar shows, each within the size, every picture in one of them.
-TEST(Mpeg2CamcorderSplitBySize, RealFootageWritesThePiecesItsBarForesees) {
+// The video packets' sizes of a file, in order.
+std::vector<int64_t> packetSizes(const std::string& path) {
+    std::istringstream lines(probed(path, "packet=size"));
+    std::vector<int64_t> sizes;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) sizes.push_back(std::stoll(line));
+    return sizes;
+}
+
+// Real camcorder footage split by size: the pictures coded again at the pieces' edges cost about
+// what the source's did (a fresh rate control left to itself spent two to four times as much,
+// and the split wrote more pieces than its bar showed); each piece within the size, every
+// picture in one of them.
+TEST(Mpeg2CamcorderSplitBySize, RealFootageCodesThePiecesEdgesNearTheSourcesRate) {
     TempDir dir;
     const std::string source = dir.file("city.mpg");
     std::string why;
     if (!realCameraClip(source, &why)) GTEST_SKIP() << "the real camera clip cannot be had: " << why;
     constexpr int64_t kPieceBytes = 1'000'000;  // "1 MB"
-    const double source_mb = double(QFileInfo(QString::fromStdString(source)).size()) / 1e6;
-    const qsizetype foreseen = tools::splitter::pointsForLength(double(kPieceBytes) / 1e6, source_mb).size() + 1;
     SplitPlan plan = planFor(source, dir);
     plan.pieceLimitBytes = kPieceBytes;
     const JobResult result = runSplit(plan);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     const std::vector<std::string> pieces = toStd(result.outputs);
-    std::string sizes;
-    for (const std::string& piece : pieces)
-        sizes += " " + std::to_string(QFileInfo(QString::fromStdString(piece)).size()) + " (" +
-                 std::to_string(int(videoBytes(piece).pictures)) + " pictures)";
-    EXPECT_EQ(result.outputs.size(), foreseen) << "pieces of" << sizes;
+    std::vector<int64_t> written;
     for (const std::string& piece : pieces) {
         SCOPED_TRACE(piece);
         EXPECT_LE(QFileInfo(QString::fromStdString(piece)).size(), kPieceBytes);
         EXPECT_TRUE(decodesCleanly(piece));
+        const std::vector<int64_t> sizes = packetSizes(piece);
+        written.insert(written.end(), sizes.begin(), sizes.end());
     }
+    const std::vector<int64_t> original = packetSizes(source);
     std::vector<FrameSource> outputs(pieces.begin(), pieces.end());
-    EXPECT_TRUE(piecesShowSourceFramesOnce(mapPieces(outputs, source), 0, int(videoBytes(source).pictures)));
+    ASSERT_TRUE(piecesShowSourceFramesOnce(mapPieces(outputs, source), 0, int(original.size())));
+    ASSERT_EQ(written.size(), original.size());
+    // Pictures whose packets differ from the source's were coded again.
+    int64_t coded = 0, theirs = 0;
+    int pictures = 0;
+    for (size_t i = 0; i < written.size(); ++i)
+        if (written[i] != original[i]) coded += written[i], theirs += original[i], ++pictures;
+    ASSERT_GT(pictures, 0);
+    EXPECT_LE(double(coded), 1.5 * double(theirs))
+        << pictures << " pictures coded again in " << coded << " bytes, the source's " << theirs;
 }
 
 // The media data of an MP4 replaced by noise: the container opens and says where each picture

@@ -52,12 +52,15 @@ void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
         const int64_t stated = coding.buffer_bits > 0 ? coding.buffer_bits : 0;
         const int64_t buffer = stated >= 4 * picture_bits ? stated : limit;
         ctx->rc_buffer_size = int(std::max(buffer, 2 * picture_bits));
-        // The buffer's start and the share of it one picture may take as the command line
-        // leaves them, so the bits of a group are shared as ffmpeg shares them. Key pictures at
-        // 0.6 of the quantiser of the pictures before them (the command line: 0.8): the first
-        // one is coded before the rate control has seen any picture, and at 0.8 its guess
-        // left it some 5 dB under the rest.
-        ctx->i_quant_factor = -0.6f;
+        // Key pictures as good as the pictures between them: a detailed scene's key picture
+        // costs three or four of the others, which the rate control would otherwise hold to a
+        // third of the buffer and a quantiser no finer than theirs, and it codes the first one
+        // before it has seen any picture at all (a coarse guess, some 6 dB under the rest).
+        // A key picture takes up to half the buffer, which starts full, at half the quantiser of
+        // the pictures before it.
+        ctx->rc_initial_buffer_occupancy = ctx->rc_buffer_size;
+        ctx->rc_max_available_vbv_use = 0.5f;
+        ctx->i_quant_factor = -0.5f;
         // Down to the finest quantiser: a picture simpler than the source's (an effect that takes
         // its colour) would otherwise stop at the encoder's default floor of 2, a quarter under the
         // rate.

@@ -40,6 +40,18 @@ void setMpeg2Options(AVCodecContext* ctx, SourceCoding coding, const AVFrame* fr
     if (coding.field_order == AV_FIELD_UNKNOWN && frame->interlaced_frame)
         coding.field_order = frame->top_field_first ? AV_FIELD_TT : AV_FIELD_BB;
     codeAsSource(ctx, coding);
+    // A stretch takes about the bits of the source's pictures it stands in for. A fresh rate
+    // control starts from a guess and settles over some ten pictures: a stretch of a few took
+    // two to four times the source's bits (a size-capped split then wrote more pieces than it
+    // foresaw). A ceiling at the source's average and a buffer starting with four pictures'
+    // worth, three of which the key picture may take, hold it near the source's rate.
+    const AVRational fps = ctx->framerate;
+    if (ctx->bit_rate > 0 && fps.num > 0 && fps.den > 0) {
+        ctx->rc_max_rate = ctx->bit_rate;
+        const int64_t picture_bits = av_rescale(ctx->bit_rate, fps.den, fps.num);
+        ctx->rc_initial_buffer_occupancy = int(std::min<int64_t>(4 * picture_bits, ctx->rc_buffer_size));
+        ctx->rc_max_available_vbv_use = 0.75f;
+    }
     // A closed group: the stretch refers to nothing before it (the encoder then takes no
     // scene changes of its own).
     ctx->flags |= AV_CODEC_FLAG_CLOSED_GOP;

@@ -23,6 +23,7 @@
 #include "tests/support/media_oracle.h"
 #include "tests/support/oracle/command_line.h"
 #include "tests/support/packet_hashes.h"
+#include "tests/support/real_camera_clip.h"
 #include "tests/support/recipe_cache.h"
 #include "tests/support/temp_dir.h"
 
@@ -212,6 +213,41 @@ TEST(Mpeg2CodedAgain, KeyPicturesAsGoodAsTheOthers) {
     const double mean = sum / double(compared.frames.size());
     for (const FrameFigures& f : compared.frames)
         EXPECT_GE(f.psnr_db, mean - 3) << "picture " << f.frame << " at " << f.psnr_db << " dB, the pictures' mean " << mean;
+}
+
+// Real footage coded again holds its quality through each group as ffmpeg's own MPEG-2 does at
+// the same rate: no picture (the one after a key picture least of all) more than 1 dB under
+// the worst of ffmpeg's, and not bought with more bits.
+TEST(Mpeg2CodedAgain, RealFootageKeepsItsQualityThroughEachGroupAsFfmpegDoesAtItsRate) {
+    TempDir dir;
+    const std::string source = dir.file("city.mpg");
+    std::string why;
+    if (!realCameraClip(source, &why)) GTEST_SKIP() << "the real camera clip cannot be had: " << why;
+    engine::registerImageEffect(kSepiaEffect, kSepiaFilter);
+    const std::string output = dir.file("sepia.mpg");
+    ASSERT_EQ(runConvert(source, output, [](void* job) { ASSERT_GE(apiMediaConvertAddImageEffect(job, kSepiaEffect), 1); }), 1);
+    const std::string expected = makeReference(dir, "expected", {"-i", source, "-map", "0:v:0", "-vf", kSepiaFilter});
+    const double rate = videoBitRate(source, 25);
+    const std::string theirs = dir.file("ffmpeg.mpg");
+    std::string printed;
+    ASSERT_EQ(runCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", source, "-vf",
+                                                kSepiaFilter, "-c:v", "mpeg2video", "-b:v", std::to_string(int64_t(rate)),
+                                                "-maxrate", "9.8M", "-bufsize", "1835008", "-g", "12", "-bf", "0", "-an", theirs}),
+                         &printed),
+              0)
+        << printed;
+    CompareOptions loose;
+    loose.min_psnr_db = 20;
+    loose.min_ssim = 0.5;
+    const FrameComparison ours = compareFrames(output, expected, loose);
+    ASSERT_TRUE(ours.ok()) << ours.describe();
+    const FrameComparison yardstick = compareFrames(theirs, expected, loose);
+    ASSERT_TRUE(yardstick.ok()) << yardstick.describe();
+    const double worst = yardstick.lowest_psnr.psnr_db;
+    for (const FrameFigures& f : ours.frames)
+        EXPECT_GE(f.psnr_db, worst - 1) << "picture " << f.frame << " at " << f.psnr_db << " dB; ffmpeg's worst at the same rate "
+                                        << worst << " dB (picture " << yardstick.lowest_psnr.frame << ")";
+    EXPECT_LE(videoBitRate(output, 25), 1.05 * videoBitRate(theirs, 25));
 }
 
 // Speed 1.5 on a 25/s recording shows 37.5 pictures a second, which MPEG-2 cannot state: the

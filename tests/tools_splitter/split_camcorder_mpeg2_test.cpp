@@ -8,12 +8,14 @@
 #include <QFileInfo>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "session/export/split/split_job.h"
 #include "session/jobs/failure_reasons.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
+#include "tests/support/real_camera_clip.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools_splitter/split_test_helpers.h"
 
@@ -107,6 +109,52 @@ INSTANTIATE_TEST_SUITE_P(Modes, Mpeg2CamcorderSplit,
                                            Mode{"AtPoints", {0.29, 0.71, 1.0}, 0},
                                            Mode{"BySize", {}, 700'000}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The video packets' sizes of a file, in order.
+std::vector<int64_t> packetSizes(const std::string& path) {
+    std::istringstream lines(probed(path, "packet=size"));
+    std::vector<int64_t> sizes;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) sizes.push_back(std::stoll(line));
+    return sizes;
+}
+
+// Real camcorder footage split by size: the pictures coded again at the pieces' edges cost about
+// what the source's did (a fresh rate control left to itself spent two to four times as much,
+// and the split wrote more pieces than its bar showed); each piece within the size, every
+// picture in one of them.
+TEST(Mpeg2CamcorderSplitBySize, RealFootageCodesThePiecesEdgesNearTheSourcesRate) {
+    TempDir dir;
+    const std::string source = dir.file("city.mpg");
+    std::string why;
+    if (!realCameraClip(source, &why)) GTEST_SKIP() << "the real camera clip cannot be had: " << why;
+    constexpr int64_t kPieceBytes = 1'000'000;  // "1 MB"
+    SplitPlan plan = planFor(source, dir);
+    plan.pieceLimitBytes = kPieceBytes;
+    const JobResult result = runSplit(plan);
+    ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
+    const std::vector<std::string> pieces = toStd(result.outputs);
+    std::vector<int64_t> written;
+    for (const std::string& piece : pieces) {
+        SCOPED_TRACE(piece);
+        EXPECT_LE(QFileInfo(QString::fromStdString(piece)).size(), kPieceBytes);
+        EXPECT_TRUE(decodesCleanly(piece));
+        const std::vector<int64_t> sizes = packetSizes(piece);
+        written.insert(written.end(), sizes.begin(), sizes.end());
+    }
+    const std::vector<int64_t> original = packetSizes(source);
+    std::vector<FrameSource> outputs(pieces.begin(), pieces.end());
+    ASSERT_TRUE(piecesShowSourceFramesOnce(mapPieces(outputs, source), 0, int(original.size())));
+    ASSERT_EQ(written.size(), original.size());
+    // Pictures whose packets differ from the source's were coded again.
+    int64_t coded = 0, theirs = 0;
+    int pictures = 0;
+    for (size_t i = 0; i < written.size(); ++i)
+        if (written[i] != original[i]) coded += written[i], theirs += original[i], ++pictures;
+    ASSERT_GT(pictures, 0);
+    EXPECT_LE(double(coded), 1.5 * double(theirs))
+        << pictures << " pictures coded again in " << coded << " bytes, the source's " << theirs;
+}
 
 // The media data of an MP4 replaced by noise: the container opens and says where each picture
 // is, but no picture decodes.

@@ -18,6 +18,13 @@ int64_t mpeg2LevelBufferBits(int width, int height) {
     return 9781248;
 }
 
+// The highest rate the same levels allow, in bit/s.
+int64_t mpeg2LevelMaxRate(int width, int height) {
+    if (width <= 720 && height <= 576) return 15000000;
+    if (width <= 1440 && height <= 1152) return 60000000;
+    return 80000000;
+}
+
 }  // namespace
 
 bool takesSourceRate(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO; }
@@ -30,7 +37,12 @@ void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
     if (rate <= 0) rate = coding.max_rate;
     if (rate > 0) {
         ctx->bit_rate = rate;
-        ctx->rc_max_rate = std::max(coding.max_rate, rate);
+        // A stream that states no ceiling (camcorders write "any rate") gets twice its average,
+        // as DVD encoders leave (4.8 under 9.8 Mbit/s), within its level. A ceiling at the
+        // average holds every picture to the rate: the picture after each key picture, which
+        // the key picture's bits leave the buffer empty for, fell 5-6 dB under the rest.
+        const int64_t ceiling = coding.max_rate > 0 ? coding.max_rate : std::min(2 * rate, mpeg2LevelMaxRate(ctx->width, ctx->height));
+        ctx->rc_max_rate = std::max(ceiling, rate);
         // The level's largest buffer, unless the stream states one that holds a few pictures.
         // Camcorders state 49,152 bits at 5 Mbit/s, less than one picture: the encoder refuses
         // such a buffer, and it would starve every key picture.

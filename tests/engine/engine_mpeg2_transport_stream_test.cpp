@@ -245,5 +245,45 @@ INSTANTIATE_TEST_SUITE_P(H264Aac, TransportStreamRanges,
                                            RangesCase{"joined", {{0.7, 2.1}, {0.0, 0.0}}, "ts", "mpegts_h264_aac", true}),
                          [](const ::testing::TestParamInfo<RangesCase>& info) { return std::string(info.param.name); });
 
+// A DVB recording of two services (programs), each MPEG-2 with MP2: ONE's sound a sweep, TWO's a
+// 1000 Hz tone. A cut that keeps the source's coding keeps ONE, whose pictures a player shows, and
+// only ONE's sound: TWO's tone is no track of the pictures kept.
+TEST(TransportStreamServices, AKeptCutCarriesTheSoundOfTheShownServiceOnly) {
+    TempDir dir;
+    const std::string source = dir.file("two_services.ts");
+    makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i testsrc2=size=720x576:rate=25:duration=4 "
+                  "-f lavfi -i \"aevalsrc='0.5*sin(2*PI*(300*t+20*t*t))':s=48000:d=4\" "
+                  "-f lavfi -i testsrc=size=720x576:rate=25:duration=4 -f lavfi -i sine=f=1000:d=4:sample_rate=48000 "
+                  "-map 0:v -map 1:a -map 2:v -map 3:a -c:v mpeg2video -b:v 5M -maxrate 7M -bufsize 1835008 -g 12 -bf 2 "
+                  "-c:a mp2 -b:a 192k -program title=ONE:program_num=1:st=0:st=1 "
+                  "-program title=TWO:program_num=2:st=2:st=3 -f mpegts",
+                  source);
+    const std::string out = dir.file("kept.ts");
+    ASSERT_EQ(runConvert(source, out, [](void* job) { ASSERT_GE(apiMediaConvertSetCutTime(job, 1'000'000, 3'000'000), 1); }), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    const ProbedMedia probed = ffprobe(out);
+    ASSERT_TRUE(probed.ok) << probed.error;
+    int videos = 0, sounds = 0;
+    for (const ProbedStream& stream : probed.streams) {
+        videos += stream.type == "video";
+        sounds += stream.type == "audio";
+    }
+    EXPECT_EQ(videos, 1);
+    EXPECT_EQ(sounds, 1);
+    // Its sound is ONE's sweep, copied: each packet is one of ONE's.
+    std::string printed;
+    const std::string one = dir.file("one.ts");
+    ASSERT_EQ(runCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", source, "-map",
+                                                "0:1", "-c", "copy", one}),
+                         &printed),
+              0)
+        << printed;
+    const std::vector<std::string> ones = soundPacketHashes(one), kept = soundPacketHashes(out);
+    ASSERT_FALSE(kept.empty());
+    for (const std::string& hash : kept) EXPECT_NE(std::find(ones.begin(), ones.end(), hash), ones.end()) << hash;
+    // And its pictures are ONE's (testsrc2, not TWO's testsrc): the source's from 1 s.
+    EXPECT_TRUE(framesMatch(out, timeRangeOf(source, 1.0, 2.0)));
+}
+
 }  // namespace engine_mpeg2_transport_stream_test
 }  // namespace kestrel::test

@@ -1,9 +1,10 @@
 // Ranges of a DVB recording (MPEG-2 with MP2 in a transport stream), of an AVCHD camcorder's .mts
-// (H.264 1080i with AC-3) or of an IPTV recording (H.264 with AAC) merged, a range removed, or a
-// range joined to a whole file, without a codec asked, as the cutters and the joiner ask it: the
-// whole groups of pictures are copied, only the pictures at the ranges' ends coded again as the
-// source is coded (its size, pixel shape, field order and rate), and the sound copied beside its
-// pictures, with no hole where the pieces meet.
+// (H.264 1080i with AC-3, in 192-byte packets) or of an IPTV recording (H.264 with AAC) merged, a
+// range removed, or a range joined to a whole file, without a codec asked, as the cutters and the
+// joiner ask it: the whole groups of pictures are copied, only the pictures at the ranges' ends
+// coded again as the source is coded (its size, pixel shape, field order and rate), the file
+// packed as the source is, and the sound copied beside its pictures, with no hole where the
+// pieces meet. A kept cut of a broadcast of two services keeps the shown service's sound only.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -28,6 +29,7 @@
 #include "tests/support/oracle/command_line.h"
 #include "tests/support/packet_hashes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/transport_packets.h"
 
 namespace kestrel::test {
 namespace engine_mpeg2_transport_stream_test {
@@ -165,6 +167,11 @@ TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
         clips.push_back({clips.empty() ? source : second, int64_t(std::llround(start_s * 1e6)), int64_t(std::llround(end_s * 1e6))});
     ASSERT_EQ(runJoin(clips, out), 1);
     EXPECT_TRUE(decodesCleanly(out));
+    // A camcorder's .mts keeps its 192-byte packets, a broadcast's .ts its 188-byte ones.
+    if (std::string(c.extension) != "mpg") {
+        EXPECT_NE(transportPacketBytes(source), 0);
+        EXPECT_EQ(transportPacketBytes(out), transportPacketBytes(source));
+    }
     for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
         EXPECT_EQ(streamField(out, "v", field), streamField(source, "v", field)) << field;
     EXPECT_EQ(streamField(out, "a", "codec_name"), streamField(source, "a", "codec_name"));

@@ -379,13 +379,15 @@ ResultCode ConvertPipeline::renderTextWatermarks(VideoSettings& video, int sourc
 }
 
 // A source with several sound tracks (languages, commentary) keeps them all where its first is
-// copied and none was chosen; a sound file takes one.
+// copied and none was chosen; a sound file takes one. A broadcast's other services' sound is not
+// the pictures' sound: only the kept pictures' program's tracks are.
 ResultCode ConvertPipeline::addCopiedSoundTracks() {
     if (output_->audioOnly()) return ResultCode::Ok;
     for (int i = 0; i < input_->streamCount(); ++i) {
         const AVStream* st = input_->stream(i);
         if (i == audio_.in_index || st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || st->codecpar->sample_rate <= 0 ||
-            (st->disposition & AV_DISPOSITION_ATTACHED_PIC) || !output_->accepts(st->codecpar->codec_id))
+            (st->disposition & AV_DISPOSITION_ATTACHED_PIC) || !output_->accepts(st->codecpar->codec_id) ||
+            (video_.in_index >= 0 && !input_->playedWith(video_.in_index, i)))
             continue;
         Lane lane;
         lane.in_index = i;

@@ -9,6 +9,7 @@
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/transport_packets.h"
 
 #include <gtest/gtest.h>
 
@@ -119,3 +120,24 @@ TEST(ReverseMpeg2, OriginalKeepsAProgressiveRecordingsCodingAndOddHeight) {
 }
 
 }  // namespace
+
+// An AVCHD camcorder's .mts (H.264 with AC-3 in M2TS: 192-byte packets, each led by its arrival
+// time), small and short: "Original" writes an .mts as the camcorder does, in 192-byte packets,
+// which camcorder tools and Blu-ray players expect; the pictures reversed, with sound beside them.
+TEST(ReverseAvchd, OriginalKeepsTheCamcordersPacking) {
+    TempDir dir;
+    const std::string source = dir.file("cam.mts");
+    makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 "
+                  "-f lavfi -i sine=f=700:d=2:sample_rate=48000 -c:v libx264 -preset veryfast -g 12 -pix_fmt yuv420p "
+                  "-c:a ac3 -b:a 192k -f mpegts -mpegts_m2ts_mode 1",
+                  source);
+    ASSERT_EQ(transportPacketBytes(source), 192);
+    const std::string out = dir.file("cam_reversed.mts");
+    ASSERT_EQ(reverseWhole(source, out, true), 1);
+    EXPECT_EQ(transportPacketBytes(out), 192);
+    EXPECT_TRUE(decodesCleanly(out));
+    const ProbedMedia probe = ffprobe(out);
+    ASSERT_TRUE(probe.ok) << probe.error;
+    EXPECT_NE(probe.firstOf("audio"), nullptr);
+    EXPECT_TRUE(showsSourceSequence(mapFrames(out, source), backwards(50)));
+}

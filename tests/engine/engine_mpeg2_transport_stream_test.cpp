@@ -1,9 +1,10 @@
 // Ranges of a DVB recording (MPEG-2 with MP2 in a transport stream), of an AVCHD camcorder's .mts
-// (H.264 1080i with AC-3) or of an IPTV recording (H.264 with AAC) merged, a range removed, or a
-// range joined to a whole file, without a codec asked, as the cutters and the joiner ask it: the
-// whole groups of pictures are copied, only the pictures at the ranges' ends coded again as the
-// source is coded (its size, pixel shape, field order and rate), and the sound copied beside its
-// pictures, with no hole where the pieces meet.
+// (H.264 1080i with AC-3, in 192-byte packets) or of an IPTV recording (H.264 with AAC) merged, a
+// range removed, or a range joined to a whole file, without a codec asked, as the cutters and the
+// joiner ask it: the whole groups of pictures are copied, only the pictures at the ranges' ends
+// coded again as the source is coded (its size, pixel shape, field order and rate), the file
+// packed as the source is, and the sound copied beside its pictures, with no hole where the
+// pieces meet. A kept cut of a broadcast of two services keeps the shown service's sound only.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -28,6 +29,7 @@
 #include "tests/support/oracle/command_line.h"
 #include "tests/support/packet_hashes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/transport_packets.h"
 
 namespace kestrel::test {
 namespace engine_mpeg2_transport_stream_test {
@@ -165,6 +167,11 @@ TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
         clips.push_back({clips.empty() ? source : second, int64_t(std::llround(start_s * 1e6)), int64_t(std::llround(end_s * 1e6))});
     ASSERT_EQ(runJoin(clips, out), 1);
     EXPECT_TRUE(decodesCleanly(out));
+    // A camcorder's .mts keeps its 192-byte packets, a broadcast's .ts its 188-byte ones.
+    if (std::string(c.extension) != "mpg") {
+        EXPECT_NE(transportPacketBytes(source), 0);
+        EXPECT_EQ(transportPacketBytes(out), transportPacketBytes(source));
+    }
     for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
         EXPECT_EQ(streamField(out, "v", field), streamField(source, "v", field)) << field;
     EXPECT_EQ(streamField(out, "a", "codec_name"), streamField(source, "a", "codec_name"));
@@ -244,6 +251,46 @@ INSTANTIATE_TEST_SUITE_P(H264Aac, TransportStreamRanges,
                                            RangesCase{"removed", {{0.0, 0.9}, {1.7, 0.0}}, "ts", "mpegts_h264_aac"},
                                            RangesCase{"joined", {{0.7, 2.1}, {0.0, 0.0}}, "ts", "mpegts_h264_aac", true}),
                          [](const ::testing::TestParamInfo<RangesCase>& info) { return std::string(info.param.name); });
+
+// A DVB recording of two services (programs), each MPEG-2 with MP2: ONE's sound a sweep, TWO's a
+// 1000 Hz tone. A cut that keeps the source's coding keeps ONE, whose pictures a player shows, and
+// only ONE's sound: TWO's tone is no track of the pictures kept.
+TEST(TransportStreamServices, AKeptCutCarriesTheSoundOfTheShownServiceOnly) {
+    TempDir dir;
+    const std::string source = dir.file("two_services.ts");
+    makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i testsrc2=size=720x576:rate=25:duration=4 "
+                  "-f lavfi -i \"aevalsrc='0.5*sin(2*PI*(300*t+20*t*t))':s=48000:d=4\" "
+                  "-f lavfi -i testsrc=size=720x576:rate=25:duration=4 -f lavfi -i sine=f=1000:d=4:sample_rate=48000 "
+                  "-map 0:v -map 1:a -map 2:v -map 3:a -c:v mpeg2video -b:v 5M -maxrate 7M -bufsize 1835008 -g 12 -bf 2 "
+                  "-c:a mp2 -b:a 192k -program title=ONE:program_num=1:st=0:st=1 "
+                  "-program title=TWO:program_num=2:st=2:st=3 -f mpegts",
+                  source);
+    const std::string out = dir.file("kept.ts");
+    ASSERT_EQ(runConvert(source, out, [](void* job) { ASSERT_GE(apiMediaConvertSetCutTime(job, 1'000'000, 3'000'000), 1); }), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    const ProbedMedia probed = ffprobe(out);
+    ASSERT_TRUE(probed.ok) << probed.error;
+    int videos = 0, sounds = 0;
+    for (const ProbedStream& stream : probed.streams) {
+        videos += stream.type == "video";
+        sounds += stream.type == "audio";
+    }
+    EXPECT_EQ(videos, 1);
+    EXPECT_EQ(sounds, 1);
+    // Its sound is ONE's sweep, copied: each packet is one of ONE's.
+    std::string printed;
+    const std::string one = dir.file("one.ts");
+    ASSERT_EQ(runCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", source, "-map",
+                                                "0:1", "-c", "copy", one}),
+                         &printed),
+              0)
+        << printed;
+    const std::vector<std::string> ones = soundPacketHashes(one), kept = soundPacketHashes(out);
+    ASSERT_FALSE(kept.empty());
+    for (const std::string& hash : kept) EXPECT_NE(std::find(ones.begin(), ones.end(), hash), ones.end()) << hash;
+    // And its pictures are ONE's (testsrc2, not TWO's testsrc): the source's from 1 s.
+    EXPECT_TRUE(framesMatch(out, timeRangeOf(source, 1.0, 2.0)));
+}
 
 }  // namespace engine_mpeg2_transport_stream_test
 }  // namespace kestrel::test

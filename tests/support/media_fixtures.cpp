@@ -187,6 +187,13 @@ std::string readBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void copyStoredFixture(const std::string& name, const std::string& path) {
+    const std::string stored = std::string(KESTREL_TEST_DATA_DIR) + "/" + name;
+    const std::string bytes = readBytes(stored);
+    if (bytes.empty()) throw std::runtime_error("cannot read the stored fixture " + stored);
+    writeBytes(path, bytes);
+}
+
 void truncateCopy(const std::string& from, const std::string& to, long n) {
     std::ifstream in(from, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + from);

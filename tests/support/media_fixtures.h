@@ -60,6 +60,10 @@ void makeGarbledTimesMp4(const std::string& path);
 // and decodes to nothing.
 void makeSwappedHeaderMatroska(const std::string& path);
 
+// A copy at path of a file stored in tests/data: media no packaged coder writes (tests/README.md
+// says which and why). Throws when it is missing.
+void copyStoredFixture(const std::string& name, const std::string& path);
+
 // The first n bytes of an existing file copied to another path.
 void truncateCopy(const std::string& from, const std::string& to, long n);
 

@@ -100,7 +100,8 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::string& path, std::strin
         bool usable = best >= 0 && std::find(videos.begin(), videos.end(), best) != videos.end();
         input->best_video_ = usable ? best : videos.front();
     }
-    int audio = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    // The sound of the pictures' own program where the file has several (a broadcast's services).
+    int audio = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, input->best_video_, nullptr, 0);
     input->best_audio_ = audio >= 0 ? audio : -1;
     if (input->best_video_ < 0 && input->best_audio_ < 0) return fail("no audio or video stream in " + path);
     if (input->best_video_ >= 0) {
@@ -181,6 +182,23 @@ int MediaInput::audioStreamOrDefault(int index) const {
     const AVStream* st = stream(index);
     if (st && st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) return index;
     return best_audio_;
+}
+
+bool MediaInput::playedWith(int shown, int other) const {
+    const AVFormatContext* f = format_.get();
+    bool shown_listed = false, other_listed = false;
+    for (unsigned p = 0; p < f->nb_programs; ++p) {
+        const AVProgram* program = f->programs[p];
+        bool has_shown = false, has_other = false;
+        for (unsigned i = 0; i < program->nb_stream_indexes; ++i) {
+            has_shown = has_shown || int(program->stream_index[i]) == shown;
+            has_other = has_other || int(program->stream_index[i]) == other;
+        }
+        if (has_shown && has_other) return true;
+        shown_listed = shown_listed || has_shown;
+        other_listed = other_listed || has_other;
+    }
+    return !(shown_listed && other_listed);
 }
 
 int MediaInput::displayRotationDeg(int stream_index) const {

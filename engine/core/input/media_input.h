@@ -32,6 +32,10 @@ public:
     int bestAudioStream() const { return best_audio_; }
     // The audio stream with this index, or the default one when the index names no audio stream.
     int audioStreamOrDefault(int index) const;
+    // Whether a player showing stream `shown` plays stream `other` with it: false where the file
+    // lists programs (a broadcast's services) and `other` belongs only to programs that do not
+    // hold `shown`.
+    bool playedWith(int shown, int other) const;
 
     // Whole length; 0 for a still picture.
     int64_t durationUs() const { return duration_us_; }

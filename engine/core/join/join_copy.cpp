@@ -21,11 +21,15 @@ namespace {
 constexpr size_t kReorderWindow = 16;
 
 // Sound in frames of fixed length that is copied only whole (AC-3 of 32 or 34.8 ms, MPEG audio
-// layer II of 24 or 26.1 ms): the frames of two pieces cut from a source never meet where their
-// pictures do, and laid at their own times they leave a hole of up to a frame at each junction,
-// which a player that plays the sound end to end adds up into a lead over the pictures.
+// layer II of 24 or 26.1 ms, HE-AAC of 2048 samples, 42.7 ms at 48 kHz): the frames of two pieces
+// cut from a source never meet where their pictures do, and laid at their own times they leave a
+// hole or an overlap of up to a frame at each junction, which a player that plays the sound end
+// to end adds up into a lead over the pictures or a lag behind them. (AAC-LC's frames, 21 ms at
+// 48 kHz, keep it within half of one of HE-AAC's as they are.)
 bool framedSound(const AVCodecParameters* par) {
-    return par->codec_id == AV_CODEC_ID_AC3 || par->codec_id == AV_CODEC_ID_MP2;
+    const bool he_aac = par->codec_id == AV_CODEC_ID_AAC &&
+                        (par->profile == FF_PROFILE_AAC_HE || par->profile == FF_PROFILE_AAC_HE_V2);
+    return par->codec_id == AV_CODEC_ID_AC3 || par->codec_id == AV_CODEC_ID_MP2 || he_aac;
 }
 
 struct CopyLane {

@@ -56,6 +56,11 @@ bool suitsSoundType(const std::string& name, AVCodecID codec) {
     return true;
 }
 
+bool writesTimedTransportPackets(const std::string& name) {
+    const std::string ext = loweredExtension(name);
+    return ext == "mts" || ext == "m2ts";
+}
+
 const AVOutputFormat* outputFormatFor(const std::string& name) {
     const std::string ext = loweredExtension(name);
     if (ext == "vob") return av_guess_format("vob", nullptr, nullptr);

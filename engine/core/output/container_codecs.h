@@ -21,6 +21,11 @@ bool suitsSoundType(const std::string& name, AVCodecID codec);
 // packets and no AC-3), a .m4r an iPod-style MP4 (known to FFmpeg only as m4a).
 const AVOutputFormat* outputFormatFor(const std::string& name);
 
+// Whether a transport stream of this name is written as camcorders and Blu-ray write .mts and
+// .m2ts files: packets of 192 bytes, each led by a 4-byte arrival time (FFmpeg's M2TS mode).
+// Their players and editing tools expect that packing; a .ts keeps 188-byte packets.
+bool writesTimedTransportPackets(const std::string& name);
+
 // Codecs the muxer writes, for muxers that cannot answer avformat_query_codec; besides their
 // own default codecs.
 bool mapsKnownCodec(const AVOutputFormat* format, AVCodecID codec);

@@ -1,5 +1,9 @@
 #include "engine/core/output/media_output.h"
 
+extern "C" {
+#include <libavutil/opt.h>
+}
+
 #include "engine/core/output/copied_flac_header.h"
 
 #include "engine/core/output/container_codecs.h"
@@ -130,6 +134,9 @@ void MediaOutput::copyTags(const AVDictionary* tags) { av_dict_copy(&format_->me
 
 int MediaOutput::writeHeader() {
     if (const int packet_bytes = programStreamPacketSize(format_.get())) format_->packet_size = packet_bytes;
+    // The muxer would judge by the name written, a temporary one.
+    if (std::strcmp(format_->oformat->name, "mpegts") == 0 && writesTimedTransportPackets(name_))
+        av_opt_set_int(format_->priv_data, "mpegts_m2ts_mode", 1, 0);
     int rc = avformat_write_header(format_.get(), nullptr);
     if (rc >= 0) header_written_ = true;
     delay_ticks_.assign(format_->nb_streams, 0);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "tests/engine/join/join_test_media.h"
+#include "tests/support/ffprobe.h"
+#include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
 
@@ -152,6 +154,46 @@ TEST(JoinKeptJunctions, FramedSoundAt44kHzFollowsOnAcrossEveryJunction) {
         EXPECT_TRUE(soundThroughout(soundLevels(out, 0, 0.01), 0.05, length_s - 0.05));
         const double frame_ms = std::string(c.codec) == "ac3" ? 1536 * 1000.0 / 44100 : 1152 * 1000.0 / 44100;
         expectSoundWithEachSpan(out, source, spans, frame_ms, dir);
+    }
+}
+
+// A broadcast recording (H.264 with HE-AAC v2 sound, SBR and parametric stereo, in a transport
+// stream) through a remove, a merge and a ranged join of two files. Its sound frames last 2048
+// samples, 42.7 ms at 48 kHz, and never meet the pictures' junctions: each piece's sound starts
+// at the frame edge nearest its pictures and follows on, so that, decoded end to end, it stays
+// within half a frame of them, with no hole at any junction (5 ms windows). FFmpeg has no HE-AAC
+// coder, so the recording is the stored fixture (tests/README.md).
+TEST(JoinKeptJunctions, HeAacSoundStaysWithinHalfAFrameOfItsPictures) {
+    struct Case {
+        const char* name;
+        std::vector<Span> spans;
+        bool second_file;  // the second span is cut from a copy of the file, as the joiner's rows
+    };
+    const std::vector<Case> cases = {
+        {"remove", {{0.0, 2.0}, {3.0, 6.0}}, false},
+        {"merge", {{1.0, 2.5}, {4.0, 6.0}}, false},
+        {"join", {{2.0, 5.0}, {2.0, 5.5}}, true},
+    };
+    TempDir dir;
+    const std::string source = dir.file("broadcast.ts");
+    copyStoredFixture("heaac_v2_broadcast.ts", source);
+    const std::string copy = dir.file("broadcast_copy.ts");
+    copyStoredFixture("heaac_v2_broadcast.ts", copy);
+    const double half_frame_ms = 2048 * 1000.0 / 48000 / 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ClipRequest> clips = requests(source, c.spans);
+        if (c.second_file) clips[1].path = copy;
+        const std::string out = dir.file(std::string(c.name) + ".ts");
+        ASSERT_EQ(runJoin(clips, out), 1);
+        EXPECT_TRUE(decodesCleanly(out));
+        EXPECT_EQ(streamField(out, "a", "profile").rfind("HE-AACv2", 0), 0u);  // (listed again under its program)
+        const FrameMapping mapped = mapFrames(out, source);
+        EXPECT_TRUE(showsRuns(shownRuns(out, mapped), spanRuns(source, c.spans), mapped, 0.04));
+        // No hole where the pieces meet (the sound's first frames decode quiet, as the source's do).
+        const double junction_s = c.spans[0].end_s - c.spans[0].start_s;
+        EXPECT_TRUE(soundThroughout(soundLevels(out, 0, 0.005), junction_s - 0.3, junction_s + 0.3));
+        expectSoundWithEachSpan(out, source, c.spans, half_frame_ms, dir);
     }
 }
 

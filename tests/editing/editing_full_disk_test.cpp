@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace kestrel::test {
@@ -25,32 +26,40 @@ std::string outFolder(const TempDir& dir, const std::string& name) {
     return folder;
 }
 
-TEST(EditingFullDisk, ExportFailsWithoutLeavingFiles) {
+// One case a writer: each runs five times (twice with room, three times on a full disk), and
+// the four together took longer than a test may.
+class EditingFullDisk : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EditingFullDisk, ExportFailsWithoutLeavingFiles) {
+    const std::string name = GetParam();
     TempDir dir;
     const std::string clip = dir.file("clip.mp4");
-    // Each writer runs four times (once with room, three times on a full disk): a small picture
-    // and one second, the length of a scene, are enough to fill any disk given.
+    // A small picture and one second, the length of a scene, are enough to fill any disk given.
     FixtureSpec spec;
     spec.duration_s = 1.0;
     spec.width = 160;
     spec.height = 120;
     makeMedia(clip, spec);
-    for (const char* name : {"movie.mp4", "movie.mkv", "moving.gif", "still.png"}) {
-        SCOPED_TRACE(name);
-        const std::string folder = outFolder(dir, std::string("out-") + name);
-        const std::string output = folder + "/" + name;
-        expectCleanFailureOnFullDisk(folder, output, [&] {
-            void* video = quadVideo({clip, clip, clip, clip}, 160, 120);
-            rdVESetOutPath(video, output.c_str());
-            rdVEEditMediaInit(video);
-            const int result = rdVEEditMedia(video);
-            rdVEVirtualVideoDestory(video);
-            return result;
-        }, kDiskFull);
-    }
+    const std::string folder = outFolder(dir, "out");
+    const std::string output = folder + "/" + name;
+    expectCleanFailureOnFullDisk(folder, output, [&] {
+        void* video = quadVideo({clip, clip, clip, clip}, 160, 120);
+        rdVESetOutPath(video, output.c_str());
+        rdVEEditMediaInit(video);
+        const int result = rdVEEditMedia(video);
+        rdVEVirtualVideoDestory(video);
+        return result;
+    }, kDiskFull);
 }
 
-TEST(EditingFullDisk, ReverseAndSnapshotFailWithoutLeavingFiles) {
+INSTANTIATE_TEST_SUITE_P(Writers, EditingFullDisk, ::testing::Values("movie.mp4", "movie.mkv", "moving.gif", "still.png"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
+TEST(EditingFullDiskReverse, ReverseAndSnapshotFailWithoutLeavingFiles) {
     TempDir dir;
     const std::string clip = dir.file("clip.mp4");
     makeMedia(clip, FixtureSpec{});

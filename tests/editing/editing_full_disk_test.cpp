@@ -59,26 +59,37 @@ INSTANTIATE_TEST_SUITE_P(Writers, EditingFullDisk, ::testing::Values("movie.mp4"
                              return name;
                          });
 
-TEST(EditingFullDiskReverse, ReverseAndSnapshotFailWithoutLeavingFiles) {
+// One case a memory cache: 1 MB sends most pictures to the spill file, which fills up too.
+class EditingFullDiskReverse : public ::testing::TestWithParam<int> {};
+
+TEST_P(EditingFullDiskReverse, ReverseFailsWithoutLeavingFiles) {
+    const int cache_mb = GetParam();
     TempDir dir;
     const std::string clip = dir.file("clip.mp4");
     makeMedia(clip, FixtureSpec{});
-    for (int cache_mb : {0, 1}) {  // 1: most pictures go to the spill file, which fills up too
-        SCOPED_TRACE(cache_mb ? "small memory cache" : "default memory cache");
-        const std::string folder = outFolder(dir, "reverse-" + std::to_string(cache_mb));
-        const std::string output = folder + "/reversed.mp4";
-        expectCleanFailureOnFullDisk(folder, output, [&] {
-            void* reverse = rdVEMediaReverseCreate();
-            rdVEMediaReverseSetInputFile(reverse, clip.c_str());
-            rdVEMediaReverseSetOutputPath(reverse, output.c_str());
-            rdVEMediaReverseSetAudioMode(reverse, 2);
-            if (cache_mb) rdVEMediaReverseSetMaxCacheSize(reverse, cache_mb);
-            const int result = rdVEMediaReverseEncode(reverse);
-            rdVEMediaReverseClose(reverse);
-            return result;
-        }, kDiskFull, kWriteFailed);  // the pictures waiting to be coded backwards spill to the temporary folder
-    }
+    const std::string folder = outFolder(dir, "reverse");
+    const std::string output = folder + "/reversed.mp4";
+    expectCleanFailureOnFullDisk(folder, output, [&] {
+        void* reverse = rdVEMediaReverseCreate();
+        rdVEMediaReverseSetInputFile(reverse, clip.c_str());
+        rdVEMediaReverseSetOutputPath(reverse, output.c_str());
+        rdVEMediaReverseSetAudioMode(reverse, 2);
+        if (cache_mb) rdVEMediaReverseSetMaxCacheSize(reverse, cache_mb);
+        const int result = rdVEMediaReverseEncode(reverse);
+        rdVEMediaReverseClose(reverse);
+        return result;
+    }, kDiskFull, kWriteFailed);  // the pictures waiting to be coded backwards spill to the temporary folder
+}
 
+INSTANTIATE_TEST_SUITE_P(MemoryCaches, EditingFullDiskReverse, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param ? "small_memory_cache" : "default_memory_cache");
+                         });
+
+TEST(EditingFullDiskSnapshot, SnapshotFailsWithoutLeavingFiles) {
+    TempDir dir;
+    const std::string clip = dir.file("clip.mp4");
+    makeMedia(clip, FixtureSpec{});
     const std::string folder = outFolder(dir, "snapshot");
     const std::string output = folder + "/frame.png";
     expectCleanFailureOnFullDisk(folder, output, [&] {

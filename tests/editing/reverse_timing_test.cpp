@@ -51,6 +51,7 @@ int reverse(const std::string& input, const std::string& output) {
 
 struct TimingCase {
     const char* name;
+    const char* case_name;  // as gtest names the case
     const char* extension;
     double duration_s;
     std::vector<std::string> video_args;
@@ -58,11 +59,11 @@ struct TimingCase {
 
 const TimingCase kReverseTimingCases[] = {
     // 18 of every 25 pictures kept: the 18th is held 320 ms.
-    {"variable rate", "mp4", 6.0, {"-vf", "select='lt(mod(n\\,25)\\,18)'", "-fps_mode", "vfr"}},
-    {"MPEG-TS", "ts", 4.8, {}},
+    {"variable rate", "variable_rate", "mp4", 6.0, {"-vf", "select='lt(mod(n\\,25)\\,18)'", "-fps_mode", "vfr"}},
+    {"MPEG-TS", "mpeg_ts", "ts", 4.8, {}},
     // Pictures reordered past each key frame, and open groups whose leading pictures are
     // shown before their key frame: the pieces meet at key frames shown after the cuts.
-    {"B-frames in open groups", "mp4", 4.0, {"-x264-params", "bframes=3:b-pyramid=normal:open_gop=1"}},
+    {"B-frames in open groups", "open_groups", "mp4", 4.0, {"-x264-params", "bframes=3:b-pyramid=normal:open_gop=1"}},
 };
 
 // One case a source, each short enough alone.
@@ -105,7 +106,4 @@ TEST_P(EditingReverseTiming, EverySourceFrameOnceBackwardsWithItsHoldMirrored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, EditingReverseTiming, ::testing::Range(0, int(std::size(kReverseTimingCases))),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             const char* const names[] = {"variable_rate", "mpeg_ts", "open_groups"};
-                             return std::string(names[info.param]);
-                         });
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kReverseTimingCases[info.param].case_name); });

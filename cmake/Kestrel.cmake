@@ -153,11 +153,15 @@ endfunction()
 # Programs run as a few ctest entries (gtest's shards) instead of one process per test: starting
 # a test process costs 0.3-0.7 s of processor time (two hundred libraries to load, the sanitizers'
 # set-up), more than many of their tests, and with a process per test it was a sixth of a run.
-# Each entry holds about 40 s of tests as measured in a whole run on two cores (ctest's cost data)
-# and stays well under the guard for a group on a busy two-core machine; the programs pass whole
-# and shuffled (scripts/test-whole.sh). The journeys (10-37 s each) run three or four to an entry:
-# their program loads the most libraries (half a second of processor time a start on an idle
-# machine under the sanitizers, several times that on a busy one).
+# Each entry holds about 40 s of tests as measured in a whole run on two cores (ctest's cost data),
+# so that it stays under a third of the guard for a group on a busy two-core machine; the
+# programs pass whole and shuffled (scripts/test-whole.sh). gtest deals a program's tests to its
+# shards in turn, so a count, not a list of names, keeps them even: a program's entries were
+# counted from its summed time in a two-core run divided by 40 s (tests/README.md, "CI figures"),
+# and a test that alone takes more than a few such shares is a table of cases instead. The
+# journeys (10-37 s each) run three or four to an entry: their program loads the most libraries
+# (half a second of processor time a start on an idle machine under the sanitizers, several
+# times that on a busy one).
 # The all-windows checks (tests/app) are sharded per language there.
 set(KESTREL_TEST_GROUPS_fuzz_regression_tests 2)
 set(KESTREL_TEST_GROUPS_model_tests 1)
@@ -171,22 +175,22 @@ set(KESTREL_TEST_GROUPS_player_tests 3)
 set(KESTREL_TEST_GROUPS_tools_3d_tests 3)
 set(KESTREL_TEST_GROUPS_export_tests 8)
 set(KESTREL_TEST_GROUPS_session_tests 15)
-set(KESTREL_TEST_GROUPS_engine_tests 20)
+set(KESTREL_TEST_GROUPS_engine_tests 36)
 set(KESTREL_TEST_GROUPS_tools_cutter_tests 13)
-set(KESTREL_TEST_GROUPS_editing_tests 11)
+set(KESTREL_TEST_GROUPS_editing_tests 14)
 set(KESTREL_TEST_GROUPS_tools_splitter_tests 11)
 set(KESTREL_TEST_GROUPS_tools_collage_tests 10)
-set(KESTREL_TEST_GROUPS_app_tests 7)
-set(KESTREL_TEST_GROUPS_editor_export_tests 6)
-set(KESTREL_TEST_GROUPS_editor_tests 5)
+set(KESTREL_TEST_GROUPS_app_tests 8)
+set(KESTREL_TEST_GROUPS_editor_export_tests 11)
+set(KESTREL_TEST_GROUPS_editor_tests 7)
 set(KESTREL_TEST_GROUPS_oracle_tests 5)
 set(KESTREL_TEST_GROUPS_editor_panels_tests 5)
 set(KESTREL_TEST_GROUPS_tools_beauty_tests 4)
 set(KESTREL_TEST_GROUPS_tools_joiner_tests 4)
-set(KESTREL_TEST_GROUPS_engine_join_tests 5)
+set(KESTREL_TEST_GROUPS_engine_join_tests 8)
 set(KESTREL_TEST_GROUPS_tools_gif_tests 3)
 set(KESTREL_TEST_GROUPS_tools_reverse_tests 2)
-set(KESTREL_TEST_GROUPS_journey_tests 56)
+set(KESTREL_TEST_GROUPS_journey_tests 72)
 
 # kestrel_test_in_groups(<program> <count>)
 # <count> ctest entries <program>.<index>, each running its share of the program's tests in one

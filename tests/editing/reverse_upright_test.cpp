@@ -55,33 +55,38 @@ std::string bytesOf(const std::string& path) {
 
 }  // namespace
 
-TEST(EditingReverse, RotatedInputComesOutUpright) {
-    TempDir dir;
-    for (int rotation : {90, 180, 270}) {
-        SCOPED_TRACE("rotation " + std::to_string(rotation));
-        std::string input = turnedClip(dir, "turned" + std::to_string(rotation), rotation);
-        std::string out = dir.file("rev" + std::to_string(rotation) + ".mp4");
-        ASSERT_EQ(reverseFile(input, out), 1);
+// One case a rotation, each short enough alone.
+class EditingReverseTurned : public ::testing::TestWithParam<int> {};
 
-        auto probe = ffprobe(out);
-        ASSERT_TRUE(probe.ok);
-        const ProbedStream* v = probe.firstOf("video");
-        ASSERT_NE(v, nullptr);
-        bool quarter = rotation != 180;
-        EXPECT_EQ(v->width, quarter ? 240 : 320);
-        EXPECT_EQ(v->height, quarter ? 320 : 240);
-        EXPECT_EQ(v->rotation, 0);
-        // The command line shows the input turned upright; the output must match it backwards.
-        int w = quarter ? 120 : 160, h = quarter ? 160 : 120;
-        for (double t : {0.3, 1.2}) {
-            auto got = decodeFrameRGB(out, t, w, h);
-            double best = 1e9;
-            for (double d : {-0.04, 0.0, 0.04})
-                best = std::min(best, meanAbsDiff(got, decodeFrameRGB(input, 2.0 - 0.04 - t + d, w, h)));
-            EXPECT_LT(best, 6.0) << t;
-        }
+TEST_P(EditingReverseTurned, RotatedInputComesOutUpright) {
+    TempDir dir;
+    const int rotation = GetParam();
+    SCOPED_TRACE("rotation " + std::to_string(rotation));
+    std::string input = turnedClip(dir, "turned" + std::to_string(rotation), rotation);
+    std::string out = dir.file("rev" + std::to_string(rotation) + ".mp4");
+    ASSERT_EQ(reverseFile(input, out), 1);
+
+    auto probe = ffprobe(out);
+    ASSERT_TRUE(probe.ok);
+    const ProbedStream* v = probe.firstOf("video");
+    ASSERT_NE(v, nullptr);
+    bool quarter = rotation != 180;
+    EXPECT_EQ(v->width, quarter ? 240 : 320);
+    EXPECT_EQ(v->height, quarter ? 320 : 240);
+    EXPECT_EQ(v->rotation, 0);
+    // The command line shows the input turned upright; the output must match it backwards.
+    int w = quarter ? 120 : 160, h = quarter ? 160 : 120;
+    for (double t : {0.3, 1.2}) {
+        auto got = decodeFrameRGB(out, t, w, h);
+        double best = 1e9;
+        for (double d : {-0.04, 0.0, 0.04})
+            best = std::min(best, meanAbsDiff(got, decodeFrameRGB(input, 2.0 - 0.04 - t + d, w, h)));
+        EXPECT_LT(best, 6.0) << t;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rotations, EditingReverseTurned, ::testing::Values(90, 180, 270),
+                         [](const ::testing::TestParamInfo<int>& info) { return "rotated_" + std::to_string(info.param); });
 
 // Coded again, a clip is written as a player shows it: square pixels, turned, its shape kept,
 // every picture the source's shown backwards.

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <cstdio>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/input/frame_reader.h"
 #include "engine/core/input/media_input.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/recipe_cache.h"
 #include "tests/support/temp_dir.h"
 
 extern "C" {
@@ -58,7 +61,8 @@ std::vector<std::string> ourMd5s(const std::string& path) {
 
 std::vector<std::string> ffmpegMd5s(const std::string& path, const std::string& pixel_format) {
     std::string out;
-    EXPECT_EQ(runCommand("ffmpeg -v error -i '" + path + "' -map 0:v:0 -autoscale 0 -pix_fmt " + pixel_format + " -f framemd5 -", &out), 0);
+    // The fixture's answer is the same for every run of the same bytes (the Release build's too).
+    EXPECT_EQ(cachedAnswer("ffmpeg -v error -i {} -map 0:v:0 -autoscale 0 -pix_fmt " + pixel_format + " -f framemd5 -", path, &out), 0);
     std::vector<std::string> md5s;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
@@ -80,18 +84,26 @@ TEST(DecodedFramePool, EveryPictureIsTheOneFfmpegDecodes) {
                           Case{"hevc_10bit_422", "-c:v libx265 -x265-params log-level=none -pix_fmt yuv422p10le", "yuv422p10le"}}) {
         SCOPED_TRACE(c.name);
         // Two parts of different sizes in one transport stream: the decoder meets a new size
-        // in the middle.
-        const std::string first = dir.file(std::string(c.name) + "_a.ts"), second = dir.file(std::string(c.name) + "_b.ts");
-        const std::string joined = dir.file(std::string(c.name) + ".ts");
+        // in the middle. Made once a run (the fixture cache): HEVC at 4:2:2 is slow to code.
         const std::string make = "ffmpeg -v error -y -f lavfi -i testsrc2=size=%s:rate=25:duration=2 " + std::string(c.codec_args) + " -g 12 ";
-        auto made = [&](const char* size, const std::string& to) {
+        const auto part = [&](const char* size) {
             char command[512];
             std::snprintf(command, sizeof command, make.c_str(), size);
-            return runCommand(std::string(command) + "'" + to + "'");
+            return std::string(command);
         };
-        ASSERT_EQ(made("352x288", first), 0);
-        ASSERT_EQ(made("640x360", second), 0);
-        ASSERT_EQ(runCommand("ffmpeg -v error -y -i 'concat:" + first + "|" + second + "' -c copy '" + joined + "'"), 0);
+        const std::string recipe = part("352x288") + "\n" + part("640x360") + "\nconcat, -c copy";
+        const std::string joined = dir.file(std::string(c.name) + ".ts");
+        copyCachedFixture(cachedFixture(recipe, "ts", [&](const std::string& into) {
+            const std::string first = into + ".a.ts", second = into + ".b.ts";
+            std::string printed;
+            const bool made = runCommand(part("352x288") + "'" + first + "'", &printed) == 0 &&
+                              runCommand(part("640x360") + "'" + second + "'", &printed) == 0 &&
+                              runCommand("ffmpeg -v error -y -i 'concat:" + first + "|" + second + "' -c copy '" + into + "'",
+                                         &printed) == 0;
+            std::remove(first.c_str());
+            std::remove(second.c_str());
+            if (!made) throw std::runtime_error("cannot make " + into + ": " + printed);
+        }), joined);
 
         const std::vector<std::string> ours = ourMd5s(joined);
         const std::vector<std::string> theirs = ffmpegMd5s(joined, c.pixel_format);

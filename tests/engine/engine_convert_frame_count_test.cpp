@@ -13,7 +13,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <map>
+#include <cctype>
+#include <iterator>
 #include <string>
 
 namespace kestrel::test {
@@ -39,65 +40,70 @@ constexpr int kGop = 12;
 // microsecond rounding of the cut times, not on the convert.
 long expectedFrames(double range_s, double out_fps) { return std::lround(range_s * out_fps); }
 
-TEST(EngineConvertFrameCount, SetFrameRateOnACutKeepsTheLastFrame) {
-    const FrameCountCase cases[] = {
-        {"25", 25, 25, 0, 25, "25->25 from 0"},
-        {"25", 25, 25, 12, 38, "25->25 from a key frame"},
-        {"25", 25, 25, 13, 37, "25->25 between key frames"},
-        {"25", 25, 25, 13, -1, "25->25 to the end"},
-        {"30", 30, 25, 0, 30, "30->25 from 0"},
-        {"30", 30, 25, 17, 43, "30->25 between key frames, 21.7 ticks"},
-        {"30", 30, 25, 24, -1, "30->25 from a key frame to the end"},
-        {"25", 25, 30, 0, 13, "25->30 from 0, 15.6 ticks"},
-        {"25", 25, 30, 0, 12.5, "25->30 ending inside a source picture"},
-        {"25", 25, 30, 19, 40, "25->30 between key frames"},
-        {"25", 25, 30, 36, -1, "25->30 from a key frame to the end"},
-        {"30000/1001", 30000.0 / 1001, 30, 0, 30, "29.97->30 from 0"},
-        {"30000/1001", 30000.0 / 1001, 30, 14, 45, "29.97->30 between key frames"},
-        {"30000/1001", 30000.0 / 1001, 30, 7, -1, "29.97->30 to the end"},
-    };
-    TempDir dir;
-    std::map<std::string, std::string> sources;
-    std::map<std::string, long> source_frames;
-    int n = 0;
-    for (const FrameCountCase& k : cases) {
-        SCOPED_TRACE(k.what);
-        std::string& source = sources[k.source_rate];
-        if (source.empty()) {
-            source = dir.file("in" + std::to_string(sources.size()) + ".mp4");
-            FixtureSpec spec;
-            spec.frame_rate = k.source_rate;
-            spec.gop = kGop;
-            spec.audio_streams = 0;
-            makeMedia(source, spec);
-            ProbedMedia in = ffprobe(source, true);
-            ASSERT_TRUE(in.ok && in.firstOf("video")) << in.error;
-            source_frames[k.source_rate] = in.firstOf("video")->frames;
-        }
-        const double end_frame = k.end_frame >= 0 ? k.end_frame : source_frames[k.source_rate];
-        const int64_t start_us = std::llround(k.start_frame / k.source_fps * 1e6);
-        // Rounded up so that the end is never before the picture boundary it means.
-        const int64_t end_us = int64_t(std::ceil(end_frame / k.source_fps * 1e6));
-        // An end inside a source picture lies on the pictures as every range's edge does
-        // (placedEdgeS): half a picture in, it moves onto the next picture's start.
-        const double asked_end_s = double(end_us) / 1e6;
-        const double end_s = k.end_frame >= 0 ? placedEdgeS(videoFrameTimes(source), asked_end_s, 1 / k.source_fps) : asked_end_s;
-        const double range_s = end_s - k.start_frame / k.source_fps;
+const FrameCountCase kFrameCountCases[] = {
+    {"25", 25, 25, 0, 25, "25->25 from 0"},
+    {"25", 25, 25, 12, 38, "25->25 from a key frame"},
+    {"25", 25, 25, 13, 37, "25->25 between key frames"},
+    {"25", 25, 25, 13, -1, "25->25 to the end"},
+    {"30", 30, 25, 0, 30, "30->25 from 0"},
+    {"30", 30, 25, 17, 43, "30->25 between key frames, 21.7 ticks"},
+    {"30", 30, 25, 24, -1, "30->25 from a key frame to the end"},
+    {"25", 25, 30, 0, 13, "25->30 from 0, 15.6 ticks"},
+    {"25", 25, 30, 0, 12.5, "25->30 ending inside a source picture"},
+    {"25", 25, 30, 19, 40, "25->30 between key frames"},
+    {"25", 25, 30, 36, -1, "25->30 from a key frame to the end"},
+    {"30000/1001", 30000.0 / 1001, 30, 0, 30, "29.97->30 from 0"},
+    {"30000/1001", 30000.0 / 1001, 30, 14, 45, "29.97->30 between key frames"},
+    {"30000/1001", 30000.0 / 1001, 30, 7, -1, "29.97->30 to the end"},
+};
 
-        const std::string out = dir.file("out" + std::to_string(n++) + ".mp4");
-        ASSERT_GE(runConvert(source, out, [&](void* job) {
-            apiMediaConvertSetVcodec(job, "h264");
-            apiMediaConvertSetVideoFps(job, k.out_fps);
-            apiMediaConvertSetCutTime(job, start_us, end_us);
-        }), 1);
-        ProbedMedia m = ffprobe(out, true);
-        ASSERT_TRUE(m.ok) << m.error;
-        const ProbedStream* v = m.firstOf("video");
-        ASSERT_TRUE(v);
-        EXPECT_EQ(v->frames, expectedFrames(range_s, k.out_fps)) << "range " << range_s << " s";
-        EXPECT_NEAR(v->duration_s, range_s, 1.0 / k.out_fps + 1e-3);
-    }
+// One case a rate and range, each short: the sources are made once a run (the fixture cache).
+class EngineConvertFrameCountRates : public ::testing::TestWithParam<int> {};
+
+TEST_P(EngineConvertFrameCountRates, SetFrameRateOnACutKeepsTheLastFrame) {
+    const FrameCountCase& k = kFrameCountCases[GetParam()];
+    SCOPED_TRACE(k.what);
+    TempDir dir;
+    const std::string source = dir.file("in.mp4");
+    FixtureSpec spec;
+    spec.frame_rate = k.source_rate;
+    spec.gop = kGop;
+    spec.audio_streams = 0;
+    makeMedia(source, spec);
+    ProbedMedia in = ffprobe(source, true);
+    ASSERT_TRUE(in.ok && in.firstOf("video")) << in.error;
+    const long source_frames = in.firstOf("video")->frames;
+    const double end_frame = k.end_frame >= 0 ? k.end_frame : source_frames;
+    const int64_t start_us = std::llround(k.start_frame / k.source_fps * 1e6);
+    // Rounded up so that the end is never before the picture boundary it means.
+    const int64_t end_us = int64_t(std::ceil(end_frame / k.source_fps * 1e6));
+    // An end inside a source picture lies on the pictures as every range's edge does
+    // (placedEdgeS): half a picture in, it moves onto the next picture's start.
+    const double asked_end_s = double(end_us) / 1e6;
+    const double end_s = k.end_frame >= 0 ? placedEdgeS(videoFrameTimes(source), asked_end_s, 1 / k.source_fps) : asked_end_s;
+    const double range_s = end_s - k.start_frame / k.source_fps;
+
+    const std::string out = dir.file("out.mp4");
+    ASSERT_GE(runConvert(source, out, [&](void* job) {
+        apiMediaConvertSetVcodec(job, "h264");
+        apiMediaConvertSetVideoFps(job, k.out_fps);
+        apiMediaConvertSetCutTime(job, start_us, end_us);
+    }), 1);
+    ProbedMedia m = ffprobe(out, true);
+    ASSERT_TRUE(m.ok) << m.error;
+    const ProbedStream* v = m.firstOf("video");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->frames, expectedFrames(range_s, k.out_fps)) << "range " << range_s << " s";
+    EXPECT_NEAR(v->duration_s, range_s, 1.0 / k.out_fps + 1e-3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineConvertFrameCountRates, ::testing::Range(0, int(std::size(kFrameCountCases))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             std::string name = kFrameCountCases[info.param].what;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 // Removing a part of a clip: the parts before and after it are converted at a set rate, then
 // joined by copying their packets. The joined file has every picture of both parts.

@@ -11,7 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
+#include <iterator>
+#include <tuple>
 
 namespace kestrel::test {
 namespace {
@@ -30,39 +31,46 @@ int joinTwice(const std::string& input, const std::string& output, const char* v
     return result;
 }
 
-TEST(EngineFullDisk, ConvertAndJoinFailWithoutLeavingFiles) {
+struct FullDiskJob {
+    const char* name;
+    int (*run)(const std::string& input, const std::string& output);
+};
+
+const FullDiskJob kFullDiskJobs[] = {
+    {"convert_reencode", [](const std::string& in, const std::string& out) { return convertWith(in, out, "h264"); }},
+    {"convert_stream_copy", [](const std::string& in, const std::string& out) { return convertWith(in, out, "copy"); }},
+    {"join_reencode", [](const std::string& in, const std::string& out) { return joinTwice(in, out, "h264"); }},
+    {"join_stream_copy", [](const std::string& in, const std::string& out) { return joinTwice(in, out, "copy"); }},
+};
+
+// One case a job and container: each job runs five times (twice with room, three times on a
+// full disk), and the eight together took longer than a test may.
+class EngineFullDisk : public ::testing::TestWithParam<std::tuple<int, const char*>> {};
+
+TEST_P(EngineFullDisk, ConvertAndJoinFailWithoutLeavingFiles) {
+    const FullDiskJob& job = kFullDiskJobs[std::get<0>(GetParam())];
+    const std::string container = std::get<1>(GetParam());
+    SCOPED_TRACE(std::string(job.name) + " to " + container);
     TempDir dir;
-    // Each job runs four times (once with room, three times on a full disk): a small picture
-    // and one second are enough to fill any disk given.
+    // A small picture and one second are enough to fill any disk given.
     FixtureSpec spec;
     spec.duration_s = 1.0;
     spec.width = 160;
     spec.height = 120;
-    makeMedia(dir.file("in.mp4"), spec);
-    makeMedia(dir.file("in.mkv"), spec);
-
-    struct Case {
-        const char* name;
-        std::function<int(const std::string& input, const std::string& output)> run;
-    };
-    const Case cases[] = {
-        {"convert, re-encode", [](auto& in, auto& out) { return convertWith(in, out, "h264"); }},
-        {"convert, stream copy", [](auto& in, auto& out) { return convertWith(in, out, "copy"); }},
-        {"join, re-encode", [](auto& in, auto& out) { return joinTwice(in, out, "h264"); }},
-        {"join, stream copy", [](auto& in, auto& out) { return joinTwice(in, out, "copy"); }},
-    };
-    for (const char* container : {"mp4", "mkv"}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + " to " + container);
-            const std::string out_folder = dir.file(std::string("out-") + container);
-            std::filesystem::create_directory(out_folder);
-            const std::string input = dir.file(std::string("in.") + container);
-            const std::string output = out_folder + "/result." + container;
-            expectCleanFailureOnFullDisk(out_folder, output, [&] { return c.run(input, output); },
-                                         engine::toInt(engine::ResultCode::DiskFull));
-        }
-    }
+    const std::string input = dir.file("in." + container);
+    makeMedia(input, spec);
+    const std::string out_folder = dir.file("out");
+    std::filesystem::create_directory(out_folder);
+    const std::string output = out_folder + "/result." + container;
+    expectCleanFailureOnFullDisk(out_folder, output, [&] { return job.run(input, output); },
+                                 engine::toInt(engine::ResultCode::DiskFull));
 }
+
+INSTANTIATE_TEST_SUITE_P(Jobs, EngineFullDisk,
+                         ::testing::Combine(::testing::Range(0, int(std::size(kFullDiskJobs))), ::testing::Values("mp4", "mkv")),
+                         [](const ::testing::TestParamInfo<std::tuple<int, const char*>>& info) {
+                             return std::string(kFullDiskJobs[std::get<0>(info.param)].name) + "_" + std::get<1>(info.param);
+                         });
 
 }  // namespace
 }  // namespace kestrel::test

@@ -60,67 +60,74 @@ struct Source {
     return ::testing::AssertionSuccess();
 }
 
-TEST(EngineKeptJoin, RangesKeepTheSourcesPacketsAndShowExactlyTheirFrames) {
+const Source kKeptJoinSources[] = {
+    {"h264.mp4", "libx264", {"-x264-params", "bframes=3:keyint=20:min-keyint=20:scenecut=0"}},
+    {"hevc.mp4", "libx265", {"-preset", "ultrafast", "-x265-params", "log-level=none:bframes=3:keyint=20:min-keyint=20:scenecut=0"}},
+};
+
+// One case a codec: each joins twice and judges both, and the two together took longer than a
+// test may.
+class EngineKeptJoinRanges : public ::testing::TestWithParam<int> {};
+
+TEST_P(EngineKeptJoinRanges, RangesKeepTheSourcesPacketsAndShowExactlyTheirFrames) {
     // Key frames every 0.8 s; every range starts and ends between them.
     const std::vector<Range> ranges = {{0.5, 1.9}, {2.3, 3.5}, {4.1, 5.7}};
-    const Source sources[] = {
-        {"h264.mp4", "libx264", {"-x264-params", "bframes=3:keyint=20:min-keyint=20:scenecut=0"}},
-        {"hevc.mp4", "libx265", {"-preset", "ultrafast", "-x265-params", "log-level=none:bframes=3:keyint=20:min-keyint=20:scenecut=0"}},
-    };
     kt::TempDir dir;
-    for (const Source& s : sources) {
-        SCOPED_TRACE(s.name);
-        kt::FixtureSpec spec;
-        spec.duration_s = 6;
-        spec.video_codec = s.codec;
-        spec.extra_args = s.params;
-        const std::string src = dir.file(std::string("source_") + s.name);
-        kt::makeMedia(src, spec);
-        const std::vector<double> times = kt::videoFrameTimes(src);
-        std::vector<int> expected;
-        double length_s = 0;
-        for (const Range& r : ranges) {
-            const auto [first, end] = kt::framesInRange(times, r.start_s, r.end_s);
-            for (int f = first; f < end; ++f) expected.push_back(f);
-            length_s += r.end_s - r.start_s;
-        }
-        const QSet<QString> source_packets = kt::videoPacketHashes(src);
-
-        const std::string kept = dir.file(std::string("kept_") + s.name);
-        ASSERT_GE(joinRanges(src, ranges, kept, nullptr), 1);
-        EXPECT_TRUE(kt::decodesCleanly(kept));
-        EXPECT_TRUE(kt::showsSourceSequence(kt::mapFrames(kept, src), expected));
-        kt::CompareOptions exact;
-        exact.min_psnr_db = 40;
-        EXPECT_TRUE(kt::soundThroughout(kt::soundLevels(kept), 0.0, length_s - 0.1));
-        // Each range holds at least the pictures after one key frame, copied as they are.
-        EXPECT_GE(kt::videoPacketHashes(kept).intersect(source_packets).size(), 3 * 12);
-        // Every frame is the source's own picture: the joined file against the ranges' frames
-        // of the source in one pass, then each range's stretch of it.
-        std::string ranges_select;
-        for (const Range& r : ranges) {
-            const auto [first, end] = kt::framesInRange(times, r.start_s, r.end_s);
-            ranges_select += (ranges_select.empty() ? "select=" : "+") + std::string("between(n\\,") +
-                             std::to_string(first) + "\\," + std::to_string(end - 1) + ")";
-        }
-        kt::FrameSource source_ranges(src);
-        source_ranges.filter = ranges_select;
-        const kt::FrameComparison joined = kt::compareFrames(kept, source_ranges, exact);
-        EXPECT_TRUE(joined.ok()) << joined.describe();
-        int at = 0;
-        for (const Range& r : ranges) {
-            const auto [first, end] = kt::framesInRange(times, r.start_s, r.end_s);
-            EXPECT_TRUE(stretchMatches(joined, at, end - first)) << "source frames " << first << "-" << end - 1;
-            at += end - first;
-        }
-
-        // A codec asked for: every picture coded again.
-        const std::string coded = dir.file(std::string("coded_") + s.name);
-        ASSERT_GE(joinRanges(src, ranges, coded, s.codec), 1);
-        EXPECT_TRUE(kt::decodesCleanly(coded));
-        EXPECT_EQ(kt::videoPacketHashes(coded).intersect(source_packets).size(), 0);
+    const Source& s = kKeptJoinSources[GetParam()];
+    SCOPED_TRACE(s.name);
+    kt::FixtureSpec spec;
+    spec.duration_s = 6;
+    spec.video_codec = s.codec;
+    spec.extra_args = s.params;
+    const std::string src = dir.file(std::string("source_") + s.name);
+    kt::makeMedia(src, spec);
+    const std::vector<double> times = kt::videoFrameTimes(src);
+    std::vector<int> expected;
+    double length_s = 0;
+    for (const Range& r : ranges) {
+        const auto [first, end] = kt::framesInRange(times, r.start_s, r.end_s);
+        for (int f = first; f < end; ++f) expected.push_back(f);
+        length_s += r.end_s - r.start_s;
     }
+    const QSet<QString> source_packets = kt::videoPacketHashes(src);
+
+    const std::string kept = dir.file(std::string("kept_") + s.name);
+    ASSERT_GE(joinRanges(src, ranges, kept, nullptr), 1);
+    EXPECT_TRUE(kt::decodesCleanly(kept));
+    EXPECT_TRUE(kt::showsSourceSequence(kt::mapFrames(kept, src), expected));
+    kt::CompareOptions exact;
+    exact.min_psnr_db = 40;
+    EXPECT_TRUE(kt::soundThroughout(kt::soundLevels(kept), 0.0, length_s - 0.1));
+    // Each range holds at least the pictures after one key frame, copied as they are.
+    EXPECT_GE(kt::videoPacketHashes(kept).intersect(source_packets).size(), 3 * 12);
+    // Every frame is the source's own picture: the joined file against the ranges' frames
+    // of the source in one pass, then each range's stretch of it.
+    std::string ranges_select;
+    for (const Range& r : ranges) {
+        const auto [first, end] = kt::framesInRange(times, r.start_s, r.end_s);
+        ranges_select += (ranges_select.empty() ? "select=" : "+") + std::string("between(n\\,") +
+                         std::to_string(first) + "\\," + std::to_string(end - 1) + ")";
+    }
+    kt::FrameSource source_ranges(src);
+    source_ranges.filter = ranges_select;
+    const kt::FrameComparison joined = kt::compareFrames(kept, source_ranges, exact);
+    EXPECT_TRUE(joined.ok()) << joined.describe();
+    int at = 0;
+    for (const Range& r : ranges) {
+        const auto [first, end] = kt::framesInRange(times, r.start_s, r.end_s);
+        EXPECT_TRUE(stretchMatches(joined, at, end - first)) << "source frames " << first << "-" << end - 1;
+        at += end - first;
+    }
+
+    // A codec asked for: every picture coded again.
+    const std::string coded = dir.file(std::string("coded_") + s.name);
+    ASSERT_GE(joinRanges(src, ranges, coded, s.codec), 1);
+    EXPECT_TRUE(kt::decodesCleanly(coded));
+    EXPECT_EQ(kt::videoPacketHashes(coded).intersect(source_packets).size(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Codecs, EngineKeptJoinRanges, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 0 ? "h264" : "hevc"; });
 
 // A phone's portrait clip (HEVC stored on its side with a rotation tag, B-frames, a key frame
 // every two seconds) with a second removed, as the batch cutter's remove mode joins it: the part that

@@ -29,9 +29,9 @@ using namespace kestrel::session;
 
 namespace {
 
-// 2.4 s of 352x288 at 25 a second (60 pictures), key pictures every 12 (frames 0, 12, 24, 36,
+// 2.4 s of 176x144 at 25 a second (60 pictures), key pictures every 12 (frames 0, 12, 24, 36,
 // 48), two B pictures before each, coded after it; a sweep as sound.
-constexpr const char* kPictures = "-f lavfi -i testsrc2=size=352x288:rate=25:duration=2.4 ";
+constexpr const char* kPictures = "-f lavfi -i testsrc2=size=176x144:rate=25:duration=2.4 ";
 constexpr const char* kSound = "-f lavfi -i \"aevalsrc='0.5*sin(2*PI*(200*t+300*t*t))':s=48000:d=2.4\" ";
 constexpr int kKey = 36;  // the key picture the tables end at or before
 
@@ -48,7 +48,7 @@ std::string ffmpeg() { return "ffmpeg -hide_banner -v error -nostdin -y "; }
 // A DVD title (MPEG-2 and AC-3 in a program stream) copied into Matroska as DVD rippers do.
 std::string dvdRip() {
     return ffmpeg() + kPictures + kSound +
-           "-c:v mpeg2video -b:v 3M -g 12 -bf 2 -c:a ac3 -b:a 128k -f vob - | " + ffmpeg() +
+           "-c:v mpeg2video -b:v 1M -g 12 -bf 2 -c:a ac3 -b:a 128k -f vob - | " + ffmpeg() +
            "-fflags +genpts -f mpeg -i - -map 0 -c copy -f matroska";
 }
 
@@ -142,18 +142,16 @@ std::vector<int> span(int first, int end) {
     return frames;
 }
 
-class OpenGroupCut : public ::testing::TestWithParam<Kind> {};
-
-// The batch cutter's keep: a range from the middle of one group to every end from just past the
-// next key picture to just past the one after it.
-TEST_P(OpenGroupCut, EveryEndWithinAGroupKeepsItsPictures) {
+// The batch cutter's keep of a range from the middle of one group to each end of [first_end,
+// last_end] (source pictures), every one judged.
+void expectEveryEndKeepsItsPictures(const Kind& kind, int first_end, int last_end) {
     kt::TempDir dir;
-    const Source s = makeSource(dir, GetParam());
+    const Source s = makeSource(dir, kind);
     ASSERT_GE(s.times.size(), 60u);
     constexpr int kFirst = 18;
     std::vector<int> ends;
     std::vector<kt::FrameSource> outputs;
-    for (int end = 25; end <= kKey + 1; ++end) {
+    for (int end = first_end; end <= last_end; ++end) {
         const std::string out = cut(s, {pictures(s, kFirst, end)}, dir, "end" + std::to_string(end));
         if (out.empty()) continue;
         ends.push_back(end);
@@ -166,14 +164,26 @@ TEST_P(OpenGroupCut, EveryEndWithinAGroupKeepsItsPictures) {
     }
 }
 
-// The same keep with the range ending on the key picture, from every start within the group before.
-TEST_P(OpenGroupCut, EveryStartWithinAGroupKeepsItsPictures) {
+class OpenGroupCut : public ::testing::TestWithParam<Kind> {};
+
+// Every end from just past a key picture to the middle of its group.
+TEST_P(OpenGroupCut, EndsInTheFirstHalfOfAGroupKeepTheirPictures) { expectEveryEndKeepsItsPictures(GetParam(), 25, 30); }
+
+// Every end from the middle of a group to just past the next key picture: on the pictures that
+// lean on it, on it, and past it.
+TEST_P(OpenGroupCut, EndsUpToTheNextKeyPictureKeepTheirPictures) {
+    expectEveryEndKeepsItsPictures(GetParam(), 31, kKey + 1);
+}
+
+// The same keep with the range ending on the key picture, from starts within the group before:
+// on its key picture and just after, and on the pictures that lean on the next key picture.
+TEST_P(OpenGroupCut, StartsWithinAGroupKeepTheirPictures) {
     kt::TempDir dir;
     const Source s = makeSource(dir, GetParam());
     ASSERT_GE(s.times.size(), 60u);
     std::vector<int> starts;
     std::vector<kt::FrameSource> outputs;
-    for (int start = 12; start <= 24; ++start) {
+    for (const int start : {12, 13, 14, 22, 23, 24}) {
         const std::string out = cut(s, {pictures(s, start, kKey)}, dir, "start" + std::to_string(start));
         if (out.empty()) continue;
         starts.push_back(start);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/timing/range_edges.h"
+
 namespace kestrel::mediacore {
 
 using namespace kestrel::engine;
@@ -101,15 +103,31 @@ bool planStart(MediaInput& input, int stream_index, int64_t start_us, int64_t en
 KeptCut planEnd(MediaInput& input, int stream_index, int64_t end_us, const NalStream* nal, KeptCutPlan* plan) {
     auto inside = [&](int64_t shown_us) { return shown_us < end_us - kSlackUs / 2; };
     // Packets decoded from the last key frame before the end until one is decoded at the end:
-    // none after it can be shown before the end.
+    // none after it can be shown before the end. Where the stream stores no decoding times
+    // (Matroska), its reader guesses them and starts afresh at a seek, giving the key frame
+    // landed on its own showing time though an open group's pictures decoded after it are shown
+    // before it: the reordering depth past the first packet shown at or after the end is read
+    // too, and where a picture inside the range comes there, it and what is decoded before it
+    // count.
     std::vector<SeenPacket> packets;
+    size_t decoded_before = 0;
+    bool decoded_past = false, late_inside = false;
+    int past_end = 0;
     SeenPacket seen;
     input.seekUs(end_us);
     while (nextPacket(input, stream_index, nal, &seen)) {
-        if (seen.shown_us == AV_NOPTS_VALUE) return KeptCut::Encode;
-        if (seen.decoded_us >= end_us) break;
+        if (seen.shown_us == AV_NOPTS_VALUE) {
+            if (decoded_past) break;
+            return KeptCut::Encode;
+        }
+        decoded_past = decoded_past || seen.decoded_us >= end_us;
+        if (past_end > 0 || !inside(seen.shown_us)) ++past_end;
+        if (decoded_past && past_end > kReorderPackets) break;
+        late_inside = late_inside || (decoded_past && inside(seen.shown_us));
         packets.push_back(seen);
+        if (!decoded_past) decoded_before = packets.size();
     }
+    if (!late_inside) packets.resize(decoded_before);
     int stop = -1;
     bool all_inside = true;
     for (size_t i = 0; i < packets.size(); ++i) {

@@ -103,6 +103,9 @@ constexpr CopiedIntoMatroska kCopiedIntoMatroska[] = {
     {"screen_recording_mkv_copy", "screen_recording_mp4"},
 };
 
+// A DVD title copied from its .vob into Matroska (made by its own steps, stepsOf).
+constexpr const char* kDvdRip = "dvd_rip_mkv";
+
 // The row a copied row was copied from, or null.
 const char* copiedFrom(const MatrixRow& r) {
     for (const CopiedIntoMatroska& c : kCopiedIntoMatroska)
@@ -279,6 +282,17 @@ std::vector<MatrixRow> makeRows() {
     vob.sample_rate = 48000;
     vob.tools = {"cutter", "splitter"};
     rows.push_back(vob);
+    // The same title copied into Matroska as DVD rippers do. 3.08 s, so the easy cutter's clip that
+    // ends 0.2 s before the end ends on a key picture (2.885 s): the two pictures shown before it
+    // lean on it, and the range holds them.
+    MatrixRow rip = vob;
+    rip.name = kDvdRip;
+    rip.what = "DVD rip: the .vob's MPEG-2 and AC-3 copied into Matroska, groups of 12, open";
+    rip.extension = "mkv";
+    rip.duration_s = 3.08;
+    rip.frames = int(std::lround(rip.duration_s * rip.fps));
+    rip.tools = {"cutter"};
+    rows.push_back(rip);
     // An NTSC DVD's .vob: 29.97 a second, 4:3 stored 720x480, its fields bottom first. Kept out of
     // the tools' matrix suites: the tests of MPEG-2 coded again name it.
     MatrixRow ntsc = video("ntsc_dvd_vob", "NTSC DVD .vob: MPEG-2 29.97, interlaced bottom first, 4:3, AC-3", "vob", 3,
@@ -413,6 +427,18 @@ std::string pictureSource(const MatrixRow& r) { return uprightSource(r) + toStor
 // The ffmpeg runs that make the row into kOut.
 std::vector<Args> stepsOf(const MatrixRow& r) {
     const Args head{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    if (r.name == kDvdRip) {
+        // The title made as a .vob of the rip's length, then copied as rippers copy it.
+        MatrixRow title = matrixRow("dvd_vob");
+        title.duration_s = r.duration_s;
+        title.frames = r.frames;
+        std::vector<Args> steps = stepsOf(title);
+        *std::find(steps.front().begin(), steps.front().end(), kOut) = kMid;
+        Args copy = head;
+        copy.insert(copy.end(), {"-fflags", "+genpts", "-f", "mpeg", "-i", kMid, "-map", "0", "-c", "copy", kOut});
+        steps.push_back(copy);
+        return steps;
+    }
     if (const char* from = copiedFrom(r)) {
         // The MP4 made as its own row, then copied.
         std::vector<Args> steps = stepsOf(matrixRow(from));

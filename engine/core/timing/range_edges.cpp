@@ -59,9 +59,6 @@ namespace {
 
 // Read-ahead past the start of a seek for the last packets: more than a group of pictures.
 constexpr int64_t kTailReadUs = 3'000'000;
-// A picture decoded this many packets after the first one shown at or past an edge no longer
-// belongs before it (as the copying join counts).
-constexpr int kReorderPackets = 16;
 
 }  // namespace
 

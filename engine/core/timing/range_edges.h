@@ -55,6 +55,10 @@ int64_t picturesStartUs(const MediaInput& input);
 // Leaves the input at its start.
 int64_t contentEndUs(MediaInput& input);
 
+// A picture decoded this many packets after the first one shown at or past an edge no longer
+// belongs before it: how far past an edge a reader looks for pictures still shown before it.
+inline constexpr int kReorderPackets = 16;
+
 // Whether packets copied from a key frame up to end_us hold only pictures shown before end_us:
 // no picture shown at or after it is decoded before one shown before it (as the last pictures
 // before a P-frame in a group with B-frames are). Leaves the input at its start.

@@ -70,7 +70,7 @@ FormatBarConfig FormatBarConfig::joiner() {
 OutputFormatBar::OutputFormatBar(FormatBarConfig config, QWidget* parent) : QWidget(parent), config_(std::move(config)) {
     resize(parent ? parent->width() : 1000, kHeight);
     // The bar is never mirrored: its paging arithmetic counts from the left, and its texts are
-    // profile-tree names and a fixed title, written left to right.
+    // profile names and a title, written left to right.
     setLayoutDirection(Qt::LeftToRight);
     settingsRunner_ = [](SettingWindowController* dialog) { dialog->exec(); };
     addProfileObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
@@ -82,8 +82,14 @@ OutputFormatBar::OutputFormatBar(FormatBarConfig config, QWidget* parent) : QWid
 void OutputFormatBar::retranslate() {
     for (kestrel::widgets::RDCustomButton* tab : function_Items_) {
         const qsizetype at = tab->index() - 1;
-        if (at >= 0 && at < functionList_.size()) tab->setTitle(categoryTitle(functionList_[at]));
+        if (at < 0 || at >= functionList_.size()) continue;
+        tab->setTitle(categoryTitle(functionList_[at]));
+        // The tab draws its title when its look is applied, not when the title is stored.
+        tab->setSelected(tab->selected());
     }
+    for (kestrel::widgets::ZorButton* button : functionItemBtn_Childs_)
+        if (auto* nameLabel = button->findChild<QLabel*>(QStringLiteral("profileNameLabel")))
+            setFittedText(nameLabel, profileTitle(functionItemChilds_.value(static_cast<int>(button->tag()) - 1)), button);
     if (!headerProfileName_.isNull()) showHeaderTitle(headerProfileName_);
 }
 
@@ -294,7 +300,7 @@ void OutputFormatBar::initFunctionItemView(int category) {
                                                 "QLabel:disabled { color: rgb(120, 126, 133); }"));
         const ProfileFaceLayout face = profileFaceLayout(nameFont, contentHeight, kSettingsButtonSize);
         nameLabel->setGeometry(0, face.nameTop, kButtonWidth, face.nameHeight);
-        setFittedText(nameLabel, name, button);
+        setFittedText(nameLabel, profileTitle(name), button);
         const QPixmap image = fitPictureHeight(QPixmap(config_.tree.picturePath(functionItemTitle_, name)), face.pictureMaxHeight);
         button->setNormalImage(image);
         button->setDownImage(image);

@@ -26,8 +26,13 @@ FittedText fitText(const QFont& font, const QString& text, int width, Qt::TextEl
     return {shown, true};
 }
 
+QString profileTitle(const QString& profileName) {
+    if (profileName == kKeepOriginalProfile) return services::localized(QStringLiteral("Keep_OriginalStringValue"));
+    return profileName;
+}
+
 QString headerTitle(const QString& profileName) {
-    return services::localized(QStringLiteral("FormatBarTargetFormat")).arg(profileName);
+    return services::localized(QStringLiteral("FormatBarTargetFormat")).arg(profileTitle(profileName));
 }
 
 QString categoryTitle(const QString& category) {
@@ -43,7 +48,7 @@ FittedText fitHeaderTitle(const QFont& font, const QString& profileName, int wid
     const QString whole = headerTitle(profileName);
     if (advance(font, whole) <= width) return {whole, false};
     const QString prefix = headerTitle(QString());
-    const FittedText name = fitText(font, profileName, std::max(0, width - advance(font, prefix)), Qt::ElideRight);
+    const FittedText name = fitText(font, profileTitle(profileName), std::max(0, width - advance(font, prefix)), Qt::ElideRight);
     return {prefix + name.shown, name.cut};
 }
 

@@ -20,8 +20,11 @@ struct FittedText {
 // text when it fits width in font, else text cut with an ellipsis.
 FittedText fitText(const QFont& font, const QString& text, int width, Qt::TextElideMode mode = Qt::ElideMiddle);
 
-// The header title "Target Format: %1" in the interface language, the profile name at its end
-// (profile names are shown as the profile tree names them: most are format names).
+// A profile's name as the user reads it: Keep Original in the interface language (as the
+// settings dialog words the choice), every other profile as the profile tree names it (most are
+// format names, or the user's own). The profile's file keeps its stored name.
+QString profileTitle(const QString& profileName);
+// The header title "Target Format: %1" in the interface language, the profile's shown name at its end.
 QString headerTitle(const QString& profileName);
 // A category's name on its tab: the profile tree's own categories in the interface language, a
 // folder added beside them as it is named.

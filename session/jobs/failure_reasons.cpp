@@ -66,7 +66,12 @@ QString failureReason(const JobResult& result, const FailureContext& context) {
 
 QString outputFolderReason(const QString& folder) { return writeReason({QString(), folder, 0}); }
 
-QString failureLine(const QString& fileName, const QString& reason) { return fileName + QStringLiteral(": ") + reason; }
+QString failureLine(const QString& fileName, const QString& reason) {
+    const QString named = fileName + QStringLiteral(": ");
+    // A job's own message may already name the file (a join names the clip at fault): once is enough.
+    if (reason.startsWith(named)) return reason;
+    return named + reason;
+}
 
 QString sourceFaultLine(int32_t code, const QString& source) {
     const bool about_source = is(code, ResultCode::SourceCutShort) || is(code, ResultCode::DecodeFailed) ||

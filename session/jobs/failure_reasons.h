@@ -24,7 +24,7 @@ QString failureReason(int32_t code, const FailureContext& context = {});
 QString failureReason(const JobResult& result, const FailureContext& context = {});
 // Why an output folder cannot take a file: gone, not writable, or (else) not written.
 QString outputFolderReason(const QString& folder);
-// The line a tool shows for one file: "name: reason".
+// The line a tool shows for one file: "name: reason", the name once where reason already leads with it.
 QString failureLine(const QString& fileName, const QString& reason);
 // For a job that reads one source: the line naming it when the code is a fault of that file
 // (unreadable, cut short, undecodable, nothing to write); empty for any other code.

@@ -153,7 +153,7 @@ const QString kEllipsis(QChar(0x2026));
 // never under the settings button (bottom right) nor over the picture.
 void expectProfileNamesFit(const OutputFormatBar& bar, const std::string& state) {
     for (kestrel::widgets::ZorButton* button : bar.functionItemButtons()) {
-        const QString name = bar.functionItemChilds().value(static_cast<int>(button->tag()) - 1);
+        const QString name = exportkit::profileTitle(bar.functionItemChilds().value(static_cast<int>(button->tag()) - 1));
         const std::string where = state + ", profile \"" + name.toStdString() + "\"";
         const auto* label = button->findChild<QLabel*>("profileNameLabel");
         const auto* settings = button->findChild<QPushButton*>("settingsButton");

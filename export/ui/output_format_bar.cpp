@@ -88,8 +88,7 @@ void OutputFormatBar::retranslate() {
         tab->setSelected(tab->selected());
     }
     for (kestrel::widgets::ZorButton* button : functionItemBtn_Childs_)
-        if (auto* nameLabel = button->findChild<QLabel*>(QStringLiteral("profileNameLabel")))
-            setFittedText(nameLabel, profileTitle(functionItemChilds_.value(static_cast<int>(button->tag()) - 1)), button);
+        showProfileFace(button, functionItemChilds_.value(static_cast<int>(button->tag()) - 1));
     if (!headerProfileName_.isNull()) showHeaderTitle(headerProfileName_);
 }
 
@@ -298,16 +297,7 @@ void OutputFormatBar::initFunctionItemView(int category) {
         nameLabel->setAlignment(Qt::AlignCenter);
         nameLabel->setStyleSheet(QStringLiteral("QLabel { color: rgb(205, 214, 221); background: transparent; }"
                                                 "QLabel:disabled { color: rgb(120, 126, 133); }"));
-        const ProfileFaceLayout face = profileFaceLayout(nameFont, contentHeight, kSettingsButtonSize);
-        nameLabel->setGeometry(0, face.nameTop, kButtonWidth, face.nameHeight);
-        setFittedText(nameLabel, profileTitle(name), button);
-        const QPixmap image = fitPictureHeight(QPixmap(config_.tree.picturePath(functionItemTitle_, name)), face.pictureMaxHeight);
-        button->setNormalImage(image);
-        button->setDownImage(image);
-        button->setOnImage(image);
-        button->setSelectedImage(image);
-        button->setDisAbleImage(image);
-        button->setImagePosition(image.isNull() ? kestrel::widgets::ImagePosition::NoImage : kestrel::widgets::ImagePosition::ImageAbove);
+        showProfileFace(button, name);
         button->setMouseDownAction([this](kestrel::widgets::ZorButton* clicked) { actionFunctionItemScrollChild(clicked); });
         button->setEnabled(choicesEnabled_);
         auto* settingsButton = new QPushButton(button);
@@ -329,6 +319,25 @@ void OutputFormatBar::initFunctionItemView(int category) {
 
     const int tag = static_cast<int>(selectItemIndex_);
     if (tag >= 1 && tag <= functionItemChilds_.size() && selectFunListItemIndex_ == category) placeSelection(tag);
+}
+
+void OutputFormatBar::showProfileFace(kestrel::widgets::ZorButton* button, const QString& name) {
+    auto* nameLabel = button->findChild<QLabel*>(QStringLiteral("profileNameLabel"));
+    if (!nameLabel) return;
+    const int contentHeight = kRowHeight - 15;
+    const QString title = profileTitle(name);
+    const FittedName fitted = fitProfileName(nameLabel->font(), title, kButtonWidth);
+    const ProfileFaceLayout face = profileFaceLayout(nameLabel->font(), contentHeight, kSettingsButtonSize, fitted.lines);
+    nameLabel->setGeometry(0, face.nameTop, kButtonWidth, face.nameHeight);
+    nameLabel->setText(fitted.text.shown);
+    button->setToolTip(fitted.text.cut ? title : QString());
+    const QPixmap image = fitPictureHeight(QPixmap(config_.tree.picturePath(functionItemTitle_, name)), face.pictureMaxHeight);
+    button->setNormalImage(image);
+    button->setDownImage(image);
+    button->setOnImage(image);
+    button->setSelectedImage(image);
+    button->setDisAbleImage(image);
+    button->setImagePosition(image.isNull() ? kestrel::widgets::ImagePosition::NoImage : kestrel::widgets::ImagePosition::ImageAbove);
 }
 
 void OutputFormatBar::placeSelection(int tag) {
@@ -438,6 +447,8 @@ void OutputFormatBar::actionEditsetting(QPushButton* settingsButton) {
     dialog.setJoinner(config_.keys->joinner);
     dialog.setFileType(functionItemTitle_ == kAudioCategory ? 2 : 1);
     dialog.setPfPath(categoryPath(functionItemTitle_, name));
+    if (const std::optional<MediaProperties> source = delegate_ ? delegate_->outputSource(this) : std::nullopt)
+        dialog.setSourceSound(source->a_channel, source->a_samplerate);
     // Each choice is stored by the dialog before it calls back: the bar's values follow it, so
     // the owner that writes its target from them now writes the new value.
     dialog.setSelectSettingCallbackBlock([this](int flag) {

@@ -52,9 +52,24 @@ FittedText fitHeaderTitle(const QFont& font, const QString& profileName, int wid
     return {prefix + name.shown, name.cut};
 }
 
-ProfileFaceLayout profileFaceLayout(const QFont& nameFont, int buttonHeight, int settingsButtonSize) {
+FittedName fitProfileName(const QFont& font, const QString& name, int width) {
+    if (advance(font, name) <= width) return {{name, false}, 1};
+    // The break that leaves the longer line shortest.
+    int best = -1, bestWidth = 0;
+    for (int at = name.indexOf(QLatin1Char(' ')); at > 0; at = name.indexOf(QLatin1Char(' '), at + 1)) {
+        const int longer = std::max(advance(font, name.left(at)), advance(font, name.mid(at + 1)));
+        if (longer <= width && (best < 0 || longer < bestWidth)) {
+            best = at;
+            bestWidth = longer;
+        }
+    }
+    if (best > 0) return {{name.left(best) + QLatin1Char('\n') + name.mid(best + 1), false}, 2};
+    return {fitText(font, name, width), 1};
+}
+
+ProfileFaceLayout profileFaceLayout(const QFont& nameFont, int buttonHeight, int settingsButtonSize, int nameLines) {
     ProfileFaceLayout layout;
-    layout.nameHeight = static_cast<int>(std::ceil(QFontMetricsF(nameFont).height()));
+    layout.nameHeight = static_cast<int>(std::ceil(QFontMetricsF(nameFont).height() * nameLines));
     layout.nameTop = buttonHeight - settingsButtonSize - layout.nameHeight - 1;
     layout.pictureMaxHeight = layout.nameTop - 1;
     return layout;

@@ -32,6 +32,14 @@ QString categoryTitle(const QString& category);
 // The header title cut in the name when the whole does not fit width.
 FittedText fitHeaderTitle(const QFont& font, const QString& profileName, int width);
 
+// A profile's name under its picture: on one line where it fits, else broken at a blank into
+// two lines that each fit (a translated "Keep original"), else cut on one line.
+struct FittedName {
+    FittedText text;
+    int lines = 1;
+};
+FittedName fitProfileName(const QFont& font, const QString& name, int width);
+
 // Where a profile button's name goes: under its picture and above the settings button's row,
 // so the settings button (bottom right, shown on the chosen profile) never covers it.
 struct ProfileFaceLayout {
@@ -39,7 +47,7 @@ struct ProfileFaceLayout {
     int nameHeight = 0;
     int pictureMaxHeight = 0;
 };
-ProfileFaceLayout profileFaceLayout(const QFont& nameFont, int buttonHeight, int settingsButtonSize);
+ProfileFaceLayout profileFaceLayout(const QFont& nameFont, int buttonHeight, int settingsButtonSize, int nameLines = 1);
 
 // picture, scaled down (aspect kept) when taller than maxHeight points.
 QPixmap fitPictureHeight(const QPixmap& picture, int maxHeight);

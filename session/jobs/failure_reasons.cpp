@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include "engine/core/input/source_fault.h"
 #include "engine/core/result_code.h"
 #include "engine/editing/rdve_result.h"
 #include "services/language.h"
@@ -78,6 +79,13 @@ QString sourceFaultLine(int32_t code, const QString& source) {
                               is(code, ResultCode::OpenFailed) || is(code, ResultCode::NoStream);
     if (!about_source || source.isEmpty()) return {};
     return failureLine(QFileInfo(source).fileName(), failureReason(code, {source, QString(), 0}));
+}
+
+SourceFault sourceFaultOf(const QString& source) {
+    ResultCode fault = engine::sourceFault(source.toStdString());
+    if (fault == ResultCode::Ok) fault = ResultCode::OpenFailed;
+    const int32_t code = engine::toInt(fault);
+    return {code, sourceFaultLine(code, source)};
 }
 
 }  // namespace kestrel::session

@@ -29,5 +29,13 @@ QString failureLine(const QString& fileName, const QString& reason);
 // For a job that reads one source: the line naming it when the code is a fault of that file
 // (unreadable, cut short, undecodable, nothing to write); empty for any other code.
 QString sourceFaultLine(int32_t code, const QString& source);
+// What is wrong with a source a job found nothing in to read: the engines' code for its fault
+// (it does not open, it is cut short, it does not decode; OpenFailed when none is found) and
+// the line naming it.
+struct SourceFault {
+    int32_t code = 0;
+    QString line;
+};
+SourceFault sourceFaultOf(const QString& source);
 
 }  // namespace kestrel::session

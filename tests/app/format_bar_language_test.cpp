@@ -56,8 +56,9 @@ std::vector<BarText> barTexts(const exportkit::OutputFormatBar& bar) {
     for (kestrel::widgets::ZorButton* button : bar.functionItemButtons()) {
         const QString name = bar.functionItemChilds().value(static_cast<int>(button->tag()) - 1);
         const auto* label = button->findChild<QLabel*>(QStringLiteral("profileNameLabel"));
-        // A name cut to its room carries the whole in the button's tool tip.
-        const QString shown = !label ? QString() : button->toolTip().isEmpty() ? label->text() : button->toolTip();
+        // A name cut to its room carries the whole in the button's tool tip; one in two lines
+        // reads as one text.
+        const QString shown = !label ? QString() : button->toolTip().isEmpty() ? QString(label->text()).replace('\n', ' ') : button->toolTip();
         texts.push_back({"profile " + name.toStdString(), shown,
                          name == exportkit::kKeepOriginalProfile ? QStringLiteral("Keep_OriginalStringValue") : QString()});
     }

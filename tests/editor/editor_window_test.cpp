@@ -581,6 +581,63 @@ TEST_F(EditorFixture, SettingsDialogChoicesReachTheJobTarget) {
     EXPECT_DOUBLE_EQ(editor->fileData()->targetData.fps, 50.0);
 }
 
+// With Channels left at "Keep original" in an Audio profile's settings, the sound bit rates
+// offered are those of the loaded clip's own channel count, as when that count is picked by name:
+// a stereo clip at 22050 Hz is offered what stereo is, a mono clip what mono is (MP3 at 22050 Hz
+// writes no more than 160 kbit/s, so 320 is not offered).
+TEST_F(EditorFixture, KeepOriginalChannelsOfferTheBitRatesOfTheClipsOwnChannels) {
+    TempDir dir;
+    FixtureSpec mono;
+    mono.duration_s = 1.0;
+    mono.channels = 1;
+    makeMedia(dir.file("mono.mp4"), mono);
+    using exportkit::settings::Setting;
+    const QString keepOriginal = services::localized(QStringLiteral("Keep_OriginalStringValue"));
+    for (const auto& [clip, channelsByName] : {std::pair<std::string, QString>{sampleVideo(), QStringLiteral("2(Stereo)")},
+                                               {dir.file("mono.mp4"), QStringLiteral("1")}}) {
+        SCOPED_TRACE(clip);
+        open(1, clip);
+        auto* bar = v().formatBar;
+        const qsizetype audio = bar->functionList().indexOf(exportkit::kAudioCategory);
+        ASSERT_GE(audio, 0);
+        kestrel::test::click(bar->functionItems().at(size_t(audio)));
+        ASSERT_TRUE(waitUntil([&] { return bar->functionItemTitle() == exportkit::kAudioCategory; }, 5000));
+        const qsizetype at = bar->functionItemChilds().indexOf(QStringLiteral("MP3"));
+        ASSERT_GE(at, 0);
+        kestrel::widgets::ZorButton* mp3 = bar->functionItemButtons()[size_t(at)];
+        bar->functionItemScrollview()->ensureWidgetVisible(mp3);
+        kestrel::test::click(mp3);
+        auto* settingsButton = mp3->findChild<QPushButton*>("settingsButton");
+        ASSERT_NE(settingsButton, nullptr);
+        QStringList byName, kept;
+        bar->setSettingsRunner([&](exportkit::SettingWindowController* dialog) {
+            dialog->show();
+            activate(dialog);
+            QComboBox* channels = dialog->popUp(Setting::Channels);
+            QComboBox* rates = dialog->popUp(Setting::SampleRate);
+            QComboBox* bitrates = dialog->popUp(Setting::AudioBitrate);
+            const auto offered = [&] {
+                QStringList items;
+                for (int i = 0; i < bitrates->count(); ++i)
+                    if (bitrates->itemText(i) != keepOriginal) items << bitrates->itemText(i);
+                return items;
+            };
+            ASSERT_TRUE(chooseInList(rates, rates->findText(QStringLiteral("22050 hz"))));
+            ASSERT_TRUE(chooseInList(channels, channels->findText(channelsByName)));
+            byName = offered();
+            ASSERT_TRUE(chooseInList(channels, channels->findText(keepOriginal)));
+            kept = offered();
+            dialog->hide();
+        });
+        kestrel::test::click(settingsButton);
+        ASSERT_FALSE(byName.isEmpty());
+        EXPECT_EQ(kept, byName);
+        EXPECT_FALSE(kept.contains(QStringLiteral("320 kbps"))) << kept.join(", ").toStdString();
+        editor->closeAction();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(EditorFixture, CropFrameIsThePictureThePreviewShows) {
     TempDir dir;
     FixtureSpec spec;

@@ -364,4 +364,33 @@ TEST(OfferedSettingsFollowThePicks, TheBitRatesOfferedChangeWithTheChannelsAndSa
     clearDefaults();
 }
 
+// Channels left at "Keep original" with no clip to tell the count (the joiner's bar, a dialog
+// opened before a clip): the bit rates offered are those every count the menu offers is written
+// at, the fewest channels deciding; as a count is picked by name, the list follows it.
+TEST(OfferedSettingsFollowThePicks, KeepOriginalChannelsOfAnUnknownSourceOfferWhatOneChannelTakes) {
+    clearDefaults();
+    const ProfileTree profiles = ProfileTree::editorTree(kBundle);
+    DialogInUse in(profiles.profilePath(QStringLiteral("Audio"), QStringLiteral("MP3")), false, true);
+    QComboBox* channels = in.popUp(Setting::Channels);
+    QComboBox* rates = in.popUp(Setting::SampleRate);
+    QComboBox* bitrates = in.popUp(Setting::AudioBitrate);
+    const auto offered = [&] {
+        QStringList items;
+        for (int row : valueRows(bitrates)) items.append(bitrates->itemText(row));
+        return items;
+    };
+    ASSERT_TRUE(pick(rates, rates->findText("22050 hz")));
+    ASSERT_TRUE(pick(channels, channels->findText("1")));
+    const QStringList mono = offered();
+    ASSERT_TRUE(pick(channels, channels->findText("2(Stereo)")));
+    const QStringList stereo = offered();
+    const int keep = channels->findText(keepOriginalTitle());
+    ASSERT_GE(keep, 0);
+    ASSERT_TRUE(pick(channels, keep));
+    EXPECT_EQ(offered(), mono);
+    EXPECT_FALSE(offered().contains("320 kbps"));
+    for (const QString& rate : offered()) EXPECT_TRUE(stereo.contains(rate)) << rate.toStdString();
+    clearDefaults();
+}
+
 }  // namespace offered_settings_test

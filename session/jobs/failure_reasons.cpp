@@ -82,10 +82,24 @@ QString sourceFaultLine(int32_t code, const QString& source) {
 }
 
 SourceFault sourceFaultOf(const QString& source) {
-    ResultCode fault = engine::sourceFault(source.toStdString());
-    if (fault == ResultCode::Ok) fault = ResultCode::OpenFailed;
+    const ResultCode fault = engine::sourceFault(source.toStdString());
+    if (fault == ResultCode::Ok) return {};
     const int32_t code = engine::toInt(fault);
     return {code, sourceFaultLine(code, source)};
+}
+
+SourceFault unreadableSource(const QString& source) {
+    const SourceFault fault = sourceFaultOf(source);
+    if (fault.code != 0) return fault;
+    const int32_t code = engine::toInt(ResultCode::OpenFailed);
+    return {code, sourceFaultLine(code, source)};
+}
+
+SourceFault sourceFaultFor(int32_t code, const QString& source) {
+    if (source.isEmpty()) return {};
+    if (is(code, ResultCode::EmptyRange)) return sourceFaultOf(source);
+    const QString line = sourceFaultLine(code, source);
+    return line.isEmpty() ? SourceFault{} : SourceFault{code, line};
 }
 
 }  // namespace kestrel::session

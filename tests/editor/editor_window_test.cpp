@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
@@ -622,10 +623,12 @@ TEST_F(EditorFixture, KeepOriginalChannelsOfferTheBitRatesOfTheClipsOwnChannels)
                     if (bitrates->itemText(i) != keepOriginal) items << bitrates->itemText(i);
                 return items;
             };
-            ASSERT_TRUE(chooseInList(rates, rates->findText(QStringLiteral("22050 hz"))));
-            ASSERT_TRUE(chooseInList(channels, channels->findText(channelsByName)));
+            // A row already shown is left as it is.
+            const auto pick = [](QComboBox* box, int row) { return box->currentIndex() == row || chooseInList(box, row); };
+            ASSERT_TRUE(pick(rates, rates->findText(QStringLiteral("22050 hz"))));
+            ASSERT_TRUE(pick(channels, channels->findText(channelsByName)));
             byName = offered();
-            ASSERT_TRUE(chooseInList(channels, channels->findText(keepOriginal)));
+            ASSERT_TRUE(pick(channels, channels->findText(keepOriginal)));
             kept = offered();
             dialog->hide();
         });

@@ -61,7 +61,7 @@ void GifExportJob::begin() {
     if (fromVideo_) {
         if (!probeGifMedia(video_.videoPath).ok) {
             // Named, with what is wrong with it, as every tool names a source it cannot read.
-            const SourceFault fault = sourceFaultOf(video_.videoPath);
+            const SourceFault fault = unreadableSource(video_.videoPath);
             return finishFailed(fault.code, fault.line);
         }
         if (video_.end_us <= video_.start_us)

@@ -104,7 +104,7 @@ PictureSequenceJob::PictureSequenceJob(PictureSequenceRequest request, QObject* 
 void PictureSequenceJob::begin() {
     if (!probeGifMedia(request_.videoPath).ok) {
         // Named, with what is wrong with it, as every tool names a source it cannot read.
-        const SourceFault fault = sourceFaultOf(request_.videoPath);
+        const SourceFault fault = unreadableSource(request_.videoPath);
         return finishFailed(fault.code, fault.line);
     }
     if (request_.end_us <= request_.start_us)

@@ -584,8 +584,8 @@ TEST_F(EditorFixture, SettingsDialogChoicesReachTheJobTarget) {
 
 // With Channels left at "Keep original" in an Audio profile's settings, the sound bit rates
 // offered are those of the loaded clip's own channel count, as when that count is picked by name:
-// a stereo clip at 22050 Hz is offered what stereo is, a mono clip what mono is (MP3 at 22050 Hz
-// writes no more than 160 kbit/s, so 320 is not offered).
+// a stereo clip at 22050 Hz is offered what stereo is, a mono clip what mono is (AAC at 22050 Hz
+// writes no more than about 100 kbit/s a channel, so 320 is never offered).
 TEST_F(EditorFixture, KeepOriginalChannelsOfferTheBitRatesOfTheClipsOwnChannels) {
     TempDir dir;
     FixtureSpec mono;
@@ -594,8 +594,13 @@ TEST_F(EditorFixture, KeepOriginalChannelsOfferTheBitRatesOfTheClipsOwnChannels)
     makeMedia(dir.file("mono.mp4"), mono);
     using exportkit::settings::Setting;
     const QString keepOriginal = services::localized(QStringLiteral("Keep_OriginalStringValue"));
-    for (const auto& [clip, channelsByName] : {std::pair<std::string, QString>{sampleVideo(), QStringLiteral("2(Stereo)")},
-                                               {dir.file("mono.mp4"), QStringLiteral("1")}}) {
+    struct Case {
+        std::string clip;
+        QString own, other;  // the clip's channel count by name, and the other one
+    };
+    for (const Case& c : {Case{sampleVideo(), QStringLiteral("2(Stereo)"), QStringLiteral("1")},
+                          Case{dir.file("mono.mp4"), QStringLiteral("1"), QStringLiteral("2(Stereo)")}}) {
+        const std::string& clip = c.clip;
         SCOPED_TRACE(clip);
         open(1, clip);
         auto* bar = v().formatBar;
@@ -603,12 +608,12 @@ TEST_F(EditorFixture, KeepOriginalChannelsOfferTheBitRatesOfTheClipsOwnChannels)
         ASSERT_GE(audio, 0);
         kestrel::test::click(bar->functionItems().at(size_t(audio)));
         ASSERT_TRUE(waitUntil([&] { return bar->functionItemTitle() == exportkit::kAudioCategory; }, 5000));
-        const qsizetype at = bar->functionItemChilds().indexOf(QStringLiteral("MP3"));
+        const qsizetype at = bar->functionItemChilds().indexOf(QStringLiteral("M4A"));
         ASSERT_GE(at, 0);
-        kestrel::widgets::ZorButton* mp3 = bar->functionItemButtons()[size_t(at)];
-        bar->functionItemScrollview()->ensureWidgetVisible(mp3);
-        kestrel::test::click(mp3);
-        auto* settingsButton = mp3->findChild<QPushButton*>("settingsButton");
+        kestrel::widgets::ZorButton* m4a = bar->functionItemButtons()[size_t(at)];
+        bar->functionItemScrollview()->ensureWidgetVisible(m4a);
+        kestrel::test::click(m4a);
+        auto* settingsButton = m4a->findChild<QPushButton*>("settingsButton");
         ASSERT_NE(settingsButton, nullptr);
         QStringList byName, kept;
         bar->setSettingsRunner([&](exportkit::SettingWindowController* dialog) {
@@ -625,11 +630,13 @@ TEST_F(EditorFixture, KeepOriginalChannelsOfferTheBitRatesOfTheClipsOwnChannels)
             };
             // A row already shown is left as it is.
             const auto pick = [](QComboBox* box, int row) { return box->currentIndex() == row || chooseInList(box, row); };
+            // From the other count, so the list shown before says nothing of the clip's.
             ASSERT_TRUE(pick(rates, rates->findText(QStringLiteral("22050 hz"))));
-            ASSERT_TRUE(pick(channels, channels->findText(channelsByName)));
-            byName = offered();
+            ASSERT_TRUE(pick(channels, channels->findText(c.other)));
             ASSERT_TRUE(pick(channels, channels->findText(keepOriginal)));
             kept = offered();
+            ASSERT_TRUE(pick(channels, channels->findText(c.own)));
+            byName = offered();
             dialog->hide();
         });
         kestrel::test::click(settingsButton);

@@ -364,13 +364,13 @@ TEST(OfferedSettingsFollowThePicks, TheBitRatesOfferedChangeWithTheChannelsAndSa
     clearDefaults();
 }
 
-// Channels left at "Keep original" with no clip to tell the count (the joiner's bar, a dialog
-// opened before a clip): the bit rates offered are those every count the menu offers is written
-// at, the fewest channels deciding; as a count is picked by name, the list follows it.
+// Channels left at "Keep original" with no clip to tell the count (a dialog opened with no clip
+// loaded): the bit rates offered are those every count the menu offers is written at, the
+// fewest channels deciding (AAC at 22050 Hz: mono reaches 96 kbit/s, stereo 192).
 TEST(OfferedSettingsFollowThePicks, KeepOriginalChannelsOfAnUnknownSourceOfferWhatOneChannelTakes) {
     clearDefaults();
     const ProfileTree profiles = ProfileTree::editorTree(kBundle);
-    DialogInUse in(profiles.profilePath(QStringLiteral("Audio"), QStringLiteral("MP3")), false, true);
+    DialogInUse in(profiles.profilePath(QStringLiteral("Audio"), QStringLiteral("M4A")), false, true);
     QComboBox* channels = in.popUp(Setting::Channels);
     QComboBox* rates = in.popUp(Setting::SampleRate);
     QComboBox* bitrates = in.popUp(Setting::AudioBitrate);
@@ -380,16 +380,16 @@ TEST(OfferedSettingsFollowThePicks, KeepOriginalChannelsOfAnUnknownSourceOfferWh
         return items;
     };
     ASSERT_TRUE(pick(rates, rates->findText("22050 hz")));
-    ASSERT_TRUE(pick(channels, channels->findText("1")));
-    const QStringList mono = offered();
     ASSERT_TRUE(pick(channels, channels->findText("2(Stereo)")));
     const QStringList stereo = offered();
     const int keep = channels->findText(keepOriginalTitle());
     ASSERT_GE(keep, 0);
     ASSERT_TRUE(pick(channels, keep));
-    EXPECT_EQ(offered(), mono);
-    EXPECT_FALSE(offered().contains("320 kbps"));
-    for (const QString& rate : offered()) EXPECT_TRUE(stereo.contains(rate)) << rate.toStdString();
+    const QStringList kept = offered();
+    ASSERT_TRUE(pick(channels, channels->findText("1")));
+    const QStringList mono = offered();
+    EXPECT_NE(mono, stereo);
+    EXPECT_EQ(kept, mono);
     clearDefaults();
 }
 

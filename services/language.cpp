@@ -68,14 +68,28 @@ void installQtTranslation(AttachedLanguage& state, const QString& folder) {
     const int index = int(std::find(std::begin(kNineLanguageFolders), std::end(kNineLanguageFolders), folder) -
                           std::begin(kNineLanguageFolders));
     if (index >= Language::kLanguageCount) return;
+    const QString file = Language::qtTranslationFile(QString::fromLatin1(kQtLocales[index]),
+                                                     QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     auto translator = std::make_unique<QTranslator>();
-    if (translator->load(QString("qtbase_") + kQtLocales[index], QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!file.isEmpty() && translator->load(file)) {
         QCoreApplication::installTranslator(translator.get());
         state.qtTranslator = std::move(translator);
     }
 }
 
 }  // namespace
+
+QString Language::qtTranslationFile(const QString& locale, const QString& folder) {
+    const QDir dir(folder);
+    const auto file = [&](const QString& name) { return QStringLiteral("qtbase_") + name + QStringLiteral(".qm"); };
+    if (dir.exists(file(locale))) return dir.filePath(file(locale));
+    // Qt does not ship every country's table of a language (Portuguese comes as pt_BR alone):
+    // the language's own, else another country's, rather than English in a translated window.
+    const QString language = locale.section(QLatin1Char('_'), 0, 0);
+    if (dir.exists(file(language))) return dir.filePath(file(language));
+    const QStringList others = dir.entryList({file(language + QStringLiteral("_*"))}, QDir::Files, QDir::Name);
+    return others.isEmpty() ? QString() : dir.filePath(others.first());
+}
 
 int Language::currentLanguageIndex() {
     return int(std::clamp<qint64>(storedLanguageIndex(), 0, kLanguageCount - 1));

@@ -23,6 +23,10 @@ public:
     static bool isalaboLanguage();
     // The clamped language index 0..8 and its folder name ("en", "zh-Hans", ..., "ar").
     static int currentLanguageIndex();
+    // Qt's own table ("qtbase_<locale>.qm") in folder for a locale such as "pt_PT": that
+    // locale's, else its language's, else the first of another country of the language (pt_BR);
+    // empty when Qt ships none for the language.
+    static QString qtTranslationFile(const QString& locale, const QString& folder);
     static QString languageFolder(int index);
 
     // Folder holding "Settings.bundle" and the "<lang>.lproj" folders: $KESTREL_RESOURCES when

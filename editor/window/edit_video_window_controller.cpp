@@ -351,6 +351,10 @@ void EditVideoWindowController::rewriteTargetFromFormatBar() {
 }
 
 void EditVideoWindowController::outputChoiceChanged(exportkit::OutputFormatBar*) { rewriteTargetFromFormatBar(); }
+std::optional<exportkit::MediaProperties> EditVideoWindowController::outputSource(const exportkit::OutputFormatBar*) const {
+    if (!fileData_) return std::nullopt;
+    return kestrel::editor::mediaPropertiesOf(fileData_->sourceData);
+}
 void EditVideoWindowController::outputSettingChanged(exportkit::OutputFormatBar*, int) { rewriteTargetFromFormatBar(); }
 void EditVideoWindowController::outputSettingsRestored(exportkit::OutputFormatBar*) { rewriteTargetFromFormatBar(); }
 

@@ -203,6 +203,7 @@ public:
     void outputSettingChanged(exportkit::OutputFormatBar* bar, int flag) override;
     void outputSettingsRestored(exportkit::OutputFormatBar* bar) override;
     void outputBarCollapseToggled(exportkit::OutputFormatBar* bar, bool collapsed) override;
+    std::optional<exportkit::MediaProperties> outputSource(const exportkit::OutputFormatBar* bar) const override;
 
     // ---- State the panels share (read by tests and by the export run) ----
     kestrel::model::SimpleDataPtr fileData() const override { return fileData_; }

@@ -33,7 +33,7 @@ namespace {
 const QString kOutputDirKey = QStringLiteral("kOutputDir");
 
 QString askFolder(QWidget* parent, const QString& startFolder) {
-    QFileDialog panel(parent, services::localized(QStringLiteral("ChooseOutputFolderTitle")), startFolder);
+    QFileDialog panel(parent, services::localized(QStringLiteral("Main_Sel_Dir_Hit")), startFolder);
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly, true);
     panel.setLabelText(QFileDialog::Accept, services::localized(QStringLiteral("OpenPanelOpenTitle")));
@@ -185,11 +185,15 @@ void ExportDialogBase::layoutActionButtons() {
     int startWidth = kMinWidth;
     for (const char* key : {"Start", "Stop"})
         startWidth = std::max(startWidth, style::textWidth(startBtn, services::localized(QLatin1String(key))) + kPadding);
-    startBtn->setGeometry(centre - startWidth / 2, startBtn->y(), startWidth, startBtn->height());
     const int pairWidth = std::max({kMinWidth, style::textWidth(openBtn, openBtn->contentTitle()) + kPadding,
-                                    style::textWidth(closeBtn, closeBtn->contentTitle()) + kPadding});
+                                    style::textWidth(closeBtn, closeBtn->contentTitle()) + kPadding, failed_ ? startWidth : 0});
     openBtn->setGeometry(centre - kPairGap / 2 - pairWidth, openBtn->y(), pairWidth, openBtn->height());
     closeBtn->setGeometry(centre + kPairGap / 2, closeBtn->y(), pairWidth, closeBtn->height());
+    // After a failure Start takes Open's place, left of Close.
+    if (failed_)
+        startBtn->setGeometry(openBtn->geometry());
+    else
+        startBtn->setGeometry(centre - startWidth / 2, startBtn->y(), startWidth, startBtn->height());
 }
 
 void ExportDialogBase::showSucceeded(const QString& text) {
@@ -243,6 +247,16 @@ void ExportDialogBase::resetFinishState() {
     closeBtn->hide();
     openBtn->hide();
     succeededLabel->hide();
+    failed_ = false;
+    layoutActionButtons();
+}
+
+void ExportDialogBase::showFailed(const QString& line) {
+    resetFinishState();
+    failed_ = true;
+    layoutActionButtons();
+    closeBtn->show();
+    showSucceeded(line);
 }
 
 int ExportDialogBase::runModal(QWidget* owner) {

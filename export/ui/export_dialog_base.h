@@ -66,11 +66,15 @@ public:
     void outputOpenAction();
     virtual void openfileAction();
     void closeWindowAction();
-    // Start titled "Start" and shown; Open, Close and the success text hidden.
+    // Start titled "Start" and shown; Open, Close and the result line hidden.
     void resetFinishState();
 
     // Shows the result line (cut in the middle, whole in the tooltip, when it is too long).
     void showSucceeded(const QString& text);
+    // A job that failed: its line shown where the finished line goes, Close offered beside
+    // Start (a changed folder or setting may be tried again), Open hidden.
+    void showFailed(const QString& line);
+    bool showsFailure() const { return failed_; }
 
     // Called by ExportSession when the owner's job has ended, whatever the outcome.
     virtual void jobEnded() {}
@@ -124,6 +128,7 @@ private:
     void layoutActionButtons();
 
     bool loaded_ = false;
+    bool failed_ = false;  // the last job failed: Start and Close stand as a pair
     int captionRight_ = 130;
     bool exporting_ = false;
     QString outputPath_;

@@ -36,6 +36,7 @@ void ExportSession::setFailureAlert(FailureAlert alert) { failureAlert() = std::
 bool ExportSession::running() const { return dialog_->exporting(); }
 
 void ExportSession::begin() {
+    dialog_->resetFinishState();
     dialog_->progressTitlelabel->show();
     dialog_->progressView->setProgress(0);
     dialog_->progressView->show();
@@ -81,7 +82,8 @@ void ExportSession::finishFailed(const QString& message) {
     dialog_->progressView->setProgress(0);
     dialog_->progressView->hide();
     dialog_->progressTitlelabel->hide();
-    dialog_->resetFinishState();
+    // The line stays in the dialog after the alert is gone, with Close, as a finished job's does.
+    dialog_->showFailed(message);
     if (failureAlert()) failureAlert()(dialog_, message);
 }
 

@@ -26,7 +26,8 @@ public:
     // written file's name shown after the finished caption ("Succeeded converting!" unless the
     // tool gives its own key's text, which reads the same).
     void finishSucceeded(const QString& writtenPath, const QString& successText = QString());
-    // The job failed: back to Ready, with an alert showing message.
+    // The job failed: an alert showing message, and the dialog showing it as its result line
+    // with Start (to try again) and Close.
     void finishFailed(const QString& message);
     // The owner stopped the job: back to Ready, no alert.
     void finishStopped();

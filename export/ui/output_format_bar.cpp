@@ -70,7 +70,7 @@ FormatBarConfig FormatBarConfig::joiner() {
 OutputFormatBar::OutputFormatBar(FormatBarConfig config, QWidget* parent) : QWidget(parent), config_(std::move(config)) {
     resize(parent ? parent->width() : 1000, kHeight);
     // The bar is never mirrored: its paging arithmetic counts from the left, and its texts are
-    // profile-tree names and a fixed title, written left to right.
+    // profile names and a title, written left to right.
     setLayoutDirection(Qt::LeftToRight);
     settingsRunner_ = [](SettingWindowController* dialog) { dialog->exec(); };
     addProfileObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
@@ -82,8 +82,13 @@ OutputFormatBar::OutputFormatBar(FormatBarConfig config, QWidget* parent) : QWid
 void OutputFormatBar::retranslate() {
     for (kestrel::widgets::RDCustomButton* tab : function_Items_) {
         const qsizetype at = tab->index() - 1;
-        if (at >= 0 && at < functionList_.size()) tab->setTitle(categoryTitle(functionList_[at]));
+        if (at < 0 || at >= functionList_.size()) continue;
+        tab->setTitle(categoryTitle(functionList_[at]));
+        // The tab draws its title when its look is applied, not when the title is stored.
+        tab->setSelected(tab->selected());
     }
+    for (kestrel::widgets::ZorButton* button : functionItemBtn_Childs_)
+        showProfileFace(button, functionItemChilds_.value(static_cast<int>(button->tag()) - 1));
     if (!headerProfileName_.isNull()) showHeaderTitle(headerProfileName_);
 }
 
@@ -292,16 +297,7 @@ void OutputFormatBar::initFunctionItemView(int category) {
         nameLabel->setAlignment(Qt::AlignCenter);
         nameLabel->setStyleSheet(QStringLiteral("QLabel { color: rgb(205, 214, 221); background: transparent; }"
                                                 "QLabel:disabled { color: rgb(120, 126, 133); }"));
-        const ProfileFaceLayout face = profileFaceLayout(nameFont, contentHeight, kSettingsButtonSize);
-        nameLabel->setGeometry(0, face.nameTop, kButtonWidth, face.nameHeight);
-        setFittedText(nameLabel, name, button);
-        const QPixmap image = fitPictureHeight(QPixmap(config_.tree.picturePath(functionItemTitle_, name)), face.pictureMaxHeight);
-        button->setNormalImage(image);
-        button->setDownImage(image);
-        button->setOnImage(image);
-        button->setSelectedImage(image);
-        button->setDisAbleImage(image);
-        button->setImagePosition(image.isNull() ? kestrel::widgets::ImagePosition::NoImage : kestrel::widgets::ImagePosition::ImageAbove);
+        showProfileFace(button, name);
         button->setMouseDownAction([this](kestrel::widgets::ZorButton* clicked) { actionFunctionItemScrollChild(clicked); });
         button->setEnabled(choicesEnabled_);
         auto* settingsButton = new QPushButton(button);
@@ -323,6 +319,25 @@ void OutputFormatBar::initFunctionItemView(int category) {
 
     const int tag = static_cast<int>(selectItemIndex_);
     if (tag >= 1 && tag <= functionItemChilds_.size() && selectFunListItemIndex_ == category) placeSelection(tag);
+}
+
+void OutputFormatBar::showProfileFace(kestrel::widgets::ZorButton* button, const QString& name) {
+    auto* nameLabel = button->findChild<QLabel*>(QStringLiteral("profileNameLabel"));
+    if (!nameLabel) return;
+    const int contentHeight = kRowHeight - 15;
+    const QString title = profileTitle(name);
+    const FittedName fitted = fitProfileName(nameLabel->font(), title, kButtonWidth);
+    const ProfileFaceLayout face = profileFaceLayout(nameLabel->font(), contentHeight, kSettingsButtonSize, fitted.lines);
+    nameLabel->setGeometry(0, face.nameTop, kButtonWidth, face.nameHeight);
+    nameLabel->setText(fitted.text.shown);
+    button->setToolTip(fitted.text.cut ? title : QString());
+    const QPixmap image = fitPictureHeight(QPixmap(config_.tree.picturePath(functionItemTitle_, name)), face.pictureMaxHeight);
+    button->setNormalImage(image);
+    button->setDownImage(image);
+    button->setOnImage(image);
+    button->setSelectedImage(image);
+    button->setDisAbleImage(image);
+    button->setImagePosition(image.isNull() ? kestrel::widgets::ImagePosition::NoImage : kestrel::widgets::ImagePosition::ImageAbove);
 }
 
 void OutputFormatBar::placeSelection(int tag) {
@@ -432,6 +447,8 @@ void OutputFormatBar::actionEditsetting(QPushButton* settingsButton) {
     dialog.setJoinner(config_.keys->joinner);
     dialog.setFileType(functionItemTitle_ == kAudioCategory ? 2 : 1);
     dialog.setPfPath(categoryPath(functionItemTitle_, name));
+    if (const std::optional<MediaProperties> source = delegate_ ? delegate_->outputSource(this) : std::nullopt)
+        dialog.setSourceSound(source->a_channel, source->a_samplerate);
     // Each choice is stored by the dialog before it calls back: the bar's values follow it, so
     // the owner that writes its target from them now writes the new value.
     dialog.setSelectSettingCallbackBlock([this](int flag) {

@@ -43,6 +43,9 @@ public:
     // The header button collapsed or expanded the bar (screens under 780 points high); the owner
     // changes its window height by -140 or +140 and lays itself out again.
     virtual void outputBarCollapseToggled(OutputFormatBar* bar, bool collapsed) {}
+    // The loaded clip's properties, handed to the settings dialog (its sound decides which bit
+    // rates a "Keep original" channel or sample rate can take); none when no clip is loaded.
+    virtual std::optional<MediaProperties> outputSource(const OutputFormatBar* bar) const { return std::nullopt; }
 };
 
 struct FormatBarConfig {
@@ -133,6 +136,8 @@ protected:
 private:
     void toggleCollapsed();
     void placeSelection(int tag);
+    // A profile button's name (in as many lines as it needs) and its picture in the room left above it.
+    void showProfileFace(kestrel::widgets::ZorButton* button, const QString& name);
     void showHeaderTitle(const QString& profileName);
     void fitHeaderTitleToHeader();
     int headerArrowPart() const;

@@ -26,8 +26,13 @@ FittedText fitText(const QFont& font, const QString& text, int width, Qt::TextEl
     return {shown, true};
 }
 
+QString profileTitle(const QString& profileName) {
+    if (profileName == kKeepOriginalProfile) return services::localized(QStringLiteral("Keep_OriginalStringValue"));
+    return profileName;
+}
+
 QString headerTitle(const QString& profileName) {
-    return services::localized(QStringLiteral("FormatBarTargetFormat")).arg(profileName);
+    return services::localized(QStringLiteral("FormatBarTargetFormat")).arg(profileTitle(profileName));
 }
 
 QString categoryTitle(const QString& category) {
@@ -43,13 +48,28 @@ FittedText fitHeaderTitle(const QFont& font, const QString& profileName, int wid
     const QString whole = headerTitle(profileName);
     if (advance(font, whole) <= width) return {whole, false};
     const QString prefix = headerTitle(QString());
-    const FittedText name = fitText(font, profileName, std::max(0, width - advance(font, prefix)), Qt::ElideRight);
+    const FittedText name = fitText(font, profileTitle(profileName), std::max(0, width - advance(font, prefix)), Qt::ElideRight);
     return {prefix + name.shown, name.cut};
 }
 
-ProfileFaceLayout profileFaceLayout(const QFont& nameFont, int buttonHeight, int settingsButtonSize) {
+FittedName fitProfileName(const QFont& font, const QString& name, int width) {
+    if (advance(font, name) <= width) return {{name, false}, 1};
+    // The break that leaves the longer line shortest.
+    int best = -1, bestWidth = 0;
+    for (int at = name.indexOf(QLatin1Char(' ')); at > 0; at = name.indexOf(QLatin1Char(' '), at + 1)) {
+        const int longer = std::max(advance(font, name.left(at)), advance(font, name.mid(at + 1)));
+        if (longer <= width && (best < 0 || longer < bestWidth)) {
+            best = at;
+            bestWidth = longer;
+        }
+    }
+    if (best > 0) return {{name.left(best) + QLatin1Char('\n') + name.mid(best + 1), false}, 2};
+    return {fitText(font, name, width), 1};
+}
+
+ProfileFaceLayout profileFaceLayout(const QFont& nameFont, int buttonHeight, int settingsButtonSize, int nameLines) {
     ProfileFaceLayout layout;
-    layout.nameHeight = static_cast<int>(std::ceil(QFontMetricsF(nameFont).height()));
+    layout.nameHeight = static_cast<int>(std::ceil(QFontMetricsF(nameFont).height() * nameLines));
     layout.nameTop = buttonHeight - settingsButtonSize - layout.nameHeight - 1;
     layout.pictureMaxHeight = layout.nameTop - 1;
     return layout;

@@ -372,7 +372,13 @@ std::optional<int> SettingWindowController::chosenNumber(Setting setting) const 
     if (!popUp || popUp->currentIndex() < 0) return std::nullopt;
     int number = 0;
     if (popUp->currentText() == keepOriginalTitle()) {
-        if (simpdata_) number = static_cast<int>(setting == Setting::Channels ? simpdata_->a_channel : simpdata_->a_samplerate);
+        const bool channels = setting == Setting::Channels;
+        if (simpdata_) number = static_cast<int>(channels ? simpdata_->a_channel : simpdata_->a_samplerate);
+        if (number <= 0) number = channels ? sourceChannels_ : sourceSampleRate_;
+        // Unknown: the rates offered must hold for any source, so the one that reaches the fewest decides.
+        if (number <= 0)
+            for (const QString& item : options_.items[slot(setting)])
+                if (const int offered = leadingInt(item); offered > 0 && (number <= 0 || offered < number)) number = offered;
     } else {
         number = leadingInt(popUp->currentText());
     }
@@ -385,8 +391,8 @@ void SettingWindowController::fitAudioBitrates() {
     if (!popUp || !codecPopUp || popUp->count() == 0) return;
     const QString codec = codecPopUp->currentText().trimmed();
     const std::optional<int> channels = chosenNumber(Setting::Channels), rate = chosenNumber(Setting::SampleRate);
-    // With the codec, channels or rate left to the source and the source unknown, the writer
-    // brings a refused rate to one the coder takes.
+    // With the codec left to the source the coder is not known here: the writer brings a
+    // refused rate to one the coder takes.
     if (codec.isEmpty() || codec == keepOriginalTitle() || !channels || !rate) return;
     const QStringList items = settings::itemsTaken(options_.items[slot(Setting::AudioBitrate)], [&](int kbps) {
         return kestrel::engine::audioCoderReaches(codec.toStdString(), *channels, *rate, int64_t{kbps} * 1000);

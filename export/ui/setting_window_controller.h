@@ -50,6 +50,12 @@ public:
     void setPfPath(const QString& path) { pfPath_ = path; }
     // Source properties that fill blank profile values on the Default button.
     void setSimpdata(const std::optional<MediaProperties>& source) { simpdata_ = source; }
+    // The loaded clip's sound (0: none or unknown): what channels and sample rate left at
+    // "Keep original" stand for when the sound bit rates offered are fitted to the coder.
+    void setSourceSound(int channels, int sampleRate) {
+        sourceChannels_ = channels;
+        sourceSampleRate_ = sampleRate;
+    }
     void setSelectSettingCallbackBlock(SelectBlock block) { selectSettingCallbackBlock_ = std::move(block); }
     void setSettingCallbackBlock(Block block) { settingCallbackBlock_ = std::move(block); }
     void setPromptRunner(PromptRunner runner) { promptRunner_ = std::move(runner); }
@@ -103,8 +109,9 @@ private:
     bool sizeIsCustom() const;
     bool bitrateIsCustom() const;
     std::optional<QString> sourceTitle(settings::Setting setting) const;
-    // The number the pop-up of channels or sample rate stands for: its item's, the source's for
-    // Keep Original; none when unknown.
+    // The number the pop-up of channels or sample rate stands for: its item's; for Keep
+    // Original the source's, or where the source is unknown the fewest channels or lowest rate
+    // its menu offers (the case that reaches the fewest bit rates); none when there is none.
     std::optional<int> chosenNumber(settings::Setting setting) const;
     // The audio bit rates offered are those the coder writes at the chosen channels and sample
     // rate (audio_coder_check.h); a chosen rate it does not gives way to the nearest it does,
@@ -121,6 +128,8 @@ private:
     qint64 fileType_ = 1;
     QString pfPath_;
     std::optional<MediaProperties> simpdata_;
+    int sourceChannels_ = 0;
+    int sourceSampleRate_ = 0;
     settings::ProfileOptions options_;
     SelectBlock selectSettingCallbackBlock_;
     Block settingCallbackBlock_;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include "engine/core/input/source_fault.h"
 #include "engine/core/result_code.h"
 #include "engine/editing/rdve_result.h"
 #include "services/language.h"
@@ -66,13 +67,39 @@ QString failureReason(const JobResult& result, const FailureContext& context) {
 
 QString outputFolderReason(const QString& folder) { return writeReason({QString(), folder, 0}); }
 
-QString failureLine(const QString& fileName, const QString& reason) { return fileName + QStringLiteral(": ") + reason; }
+QString failureLine(const QString& fileName, const QString& reason) {
+    const QString named = fileName + QStringLiteral(": ");
+    // A job's own message may already name the file (a join names the clip at fault): once is enough.
+    if (reason.startsWith(named)) return reason;
+    return named + reason;
+}
 
 QString sourceFaultLine(int32_t code, const QString& source) {
     const bool about_source = is(code, ResultCode::SourceCutShort) || is(code, ResultCode::DecodeFailed) ||
                               is(code, ResultCode::OpenFailed) || is(code, ResultCode::NoStream);
     if (!about_source || source.isEmpty()) return {};
     return failureLine(QFileInfo(source).fileName(), failureReason(code, {source, QString(), 0}));
+}
+
+SourceFault sourceFaultOf(const QString& source) {
+    const ResultCode fault = engine::sourceFault(source.toStdString());
+    if (fault == ResultCode::Ok) return {};
+    const int32_t code = engine::toInt(fault);
+    return {code, sourceFaultLine(code, source)};
+}
+
+SourceFault unreadableSource(const QString& source) {
+    const SourceFault fault = sourceFaultOf(source);
+    if (fault.code != 0) return fault;
+    const int32_t code = engine::toInt(ResultCode::OpenFailed);
+    return {code, sourceFaultLine(code, source)};
+}
+
+SourceFault sourceFaultFor(int32_t code, const QString& source) {
+    if (source.isEmpty()) return {};
+    if (is(code, ResultCode::EmptyRange)) return sourceFaultOf(source);
+    const QString line = sourceFaultLine(code, source);
+    return line.isEmpty() ? SourceFault{} : SourceFault{code, line};
 }
 
 }  // namespace kestrel::session

@@ -24,10 +24,24 @@ QString failureReason(int32_t code, const FailureContext& context = {});
 QString failureReason(const JobResult& result, const FailureContext& context = {});
 // Why an output folder cannot take a file: gone, not writable, or (else) not written.
 QString outputFolderReason(const QString& folder);
-// The line a tool shows for one file: "name: reason".
+// The line a tool shows for one file: "name: reason", the name once where reason already leads with it.
 QString failureLine(const QString& fileName, const QString& reason);
 // For a job that reads one source: the line naming it when the code is a fault of that file
 // (unreadable, cut short, undecodable, nothing to write); empty for any other code.
 QString sourceFaultLine(int32_t code, const QString& source);
+// What is wrong with a source: the engines' code for its fault (it does not open, it is cut
+// short, it does not decode) and the line naming it; code 0 and no line when its first picture
+// (without pictures, its sound) decodes.
+struct SourceFault {
+    int32_t code = 0;
+    QString line;
+};
+SourceFault sourceFaultOf(const QString& source);
+// For a job over one source that ended with code: the source's fault where the file is at
+// fault, a range found empty in a file that does not decode included (the damage, not the
+// range, is what the user must hear of); code 0 otherwise.
+SourceFault sourceFaultFor(int32_t code, const QString& source);
+// For a source a job cannot read at its start: its fault, else "cannot be read" (OpenFailed).
+SourceFault unreadableSource(const QString& source);
 
 }  // namespace kestrel::session

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
@@ -579,6 +580,72 @@ TEST_F(EditorFixture, SettingsDialogChoicesReachTheJobTarget) {
     EXPECT_DOUBLE_EQ(duringTheDialog.fps, 50.0);
     EXPECT_EQ(editor->fileData()->targetData.width, 1920);
     EXPECT_DOUBLE_EQ(editor->fileData()->targetData.fps, 50.0);
+}
+
+// With Channels left at "Keep original" in an Audio profile's settings, the sound bit rates
+// offered are those of the loaded clip's own channel count, as when that count is picked by name:
+// a stereo clip at 22050 Hz is offered what stereo is, a mono clip what mono is (AAC at 22050 Hz
+// writes no more than about 100 kbit/s a channel, so 320 is never offered).
+TEST_F(EditorFixture, KeepOriginalChannelsOfferTheBitRatesOfTheClipsOwnChannels) {
+    TempDir dir;
+    FixtureSpec mono;
+    mono.duration_s = 1.0;
+    mono.channels = 1;
+    makeMedia(dir.file("mono.mp4"), mono);
+    using exportkit::settings::Setting;
+    const QString keepOriginal = services::localized(QStringLiteral("Keep_OriginalStringValue"));
+    struct Case {
+        std::string clip;
+        QString own, other;  // the clip's channel count by name, and the other one
+    };
+    for (const Case& c : {Case{sampleVideo(), QStringLiteral("2(Stereo)"), QStringLiteral("1")},
+                          Case{dir.file("mono.mp4"), QStringLiteral("1"), QStringLiteral("2(Stereo)")}}) {
+        const std::string& clip = c.clip;
+        SCOPED_TRACE(clip);
+        open(1, clip);
+        auto* bar = v().formatBar;
+        const qsizetype audio = bar->functionList().indexOf(exportkit::kAudioCategory);
+        ASSERT_GE(audio, 0);
+        kestrel::test::click(bar->functionItems().at(size_t(audio)));
+        ASSERT_TRUE(waitUntil([&] { return bar->functionItemTitle() == exportkit::kAudioCategory; }, 5000));
+        const qsizetype at = bar->functionItemChilds().indexOf(QStringLiteral("M4A"));
+        ASSERT_GE(at, 0);
+        kestrel::widgets::ZorButton* m4a = bar->functionItemButtons()[size_t(at)];
+        bar->functionItemScrollview()->ensureWidgetVisible(m4a);
+        kestrel::test::click(m4a);
+        auto* settingsButton = m4a->findChild<QPushButton*>("settingsButton");
+        ASSERT_NE(settingsButton, nullptr);
+        QStringList byName, kept;
+        bar->setSettingsRunner([&](exportkit::SettingWindowController* dialog) {
+            dialog->show();
+            activate(dialog);
+            QComboBox* channels = dialog->popUp(Setting::Channels);
+            QComboBox* rates = dialog->popUp(Setting::SampleRate);
+            QComboBox* bitrates = dialog->popUp(Setting::AudioBitrate);
+            const auto offered = [&] {
+                QStringList items;
+                for (int i = 0; i < bitrates->count(); ++i)
+                    if (bitrates->itemText(i) != keepOriginal) items << bitrates->itemText(i);
+                return items;
+            };
+            // A row already shown is left as it is.
+            const auto pick = [](QComboBox* box, int row) { return box->currentIndex() == row || chooseInList(box, row); };
+            // From the other count, so the list shown before says nothing of the clip's.
+            ASSERT_TRUE(pick(rates, rates->findText(QStringLiteral("22050 hz"))));
+            ASSERT_TRUE(pick(channels, channels->findText(c.other)));
+            ASSERT_TRUE(pick(channels, channels->findText(keepOriginal)));
+            kept = offered();
+            ASSERT_TRUE(pick(channels, channels->findText(c.own)));
+            byName = offered();
+            dialog->hide();
+        });
+        kestrel::test::click(settingsButton);
+        ASSERT_FALSE(byName.isEmpty());
+        EXPECT_EQ(kept, byName);
+        EXPECT_FALSE(kept.contains(QStringLiteral("320 kbps"))) << kept.join(", ").toStdString();
+        editor->closeAction();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(EditorFixture, CropFrameIsThePictureThePreviewShows) {

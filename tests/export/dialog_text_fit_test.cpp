@@ -153,13 +153,17 @@ const QString kEllipsis(QChar(0x2026));
 // never under the settings button (bottom right) nor over the picture.
 void expectProfileNamesFit(const OutputFormatBar& bar, const std::string& state) {
     for (kestrel::widgets::ZorButton* button : bar.functionItemButtons()) {
-        const QString name = bar.functionItemChilds().value(static_cast<int>(button->tag()) - 1);
+        const QString name = exportkit::profileTitle(bar.functionItemChilds().value(static_cast<int>(button->tag()) - 1));
         const std::string where = state + ", profile \"" + name.toStdString() + "\"";
         const auto* label = button->findChild<QLabel*>("profileNameLabel");
         const auto* settings = button->findChild<QPushButton*>("settingsButton");
         ASSERT_NE(label, nullptr) << where;
         ASSERT_NE(settings, nullptr) << where;
-        EXPECT_LE(advance(label, label->text()), label->contentsRect().width()) << where;
+        // A name too long for one line may take two, broken at a blank; each line fits.
+        const QStringList lines = label->text().split(QLatin1Char('\n'));
+        EXPECT_LE(lines.size(), 2) << where;
+        for (const QString& line : lines) EXPECT_LE(advance(label, line), label->contentsRect().width()) << where;
+        EXPECT_GE(label->height(), static_cast<int>(lines.size()) * QFontMetrics(label->font()).height()) << where;
         EXPECT_TRUE(button->rect().contains(label->geometry())) << where << " at " << describe(label->geometry());
         EXPECT_FALSE(label->geometry().intersects(settings->geometry()))
             << where << " at " << describe(label->geometry()) << " runs under the settings button at " << describe(settings->geometry());
@@ -168,7 +172,7 @@ void expectProfileNamesFit(const OutputFormatBar& bar, const std::string& state)
             const QRectF picture(kestrel::widgets::zorPictureOrigin(face), face.picture);
             EXPECT_LE(picture.bottom(), label->geometry().top()) << where << " runs into its picture";
         }
-        if (label->text() == name) {
+        if (QString(label->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')) == name) {
             EXPECT_TRUE(button->toolTip().isEmpty()) << where;
         } else {
             EXPECT_TRUE(label->text().contains(kEllipsis)) << where << " shows \"" << label->text().toStdString() << "\"";

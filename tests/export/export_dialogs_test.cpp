@@ -149,14 +149,19 @@ TEST_F(ExportDialogs, FolderIsRememberedAcrossDialogs) {
     EXPECT_EQ(platform::UserDefaults::standard().stringForKey("kOutputDir"), folder_);
 }
 
-// The folder button opens a chooser of folders that says so, in the interface language.
+// The folder button opens a chooser of folders that says so, in the interface language: its
+// title as the joiner's folder chooser words it, and Qt's own labels ("Look in:", "Directory:",
+// "Files of type:") in the language too, never left as English shows them (Portuguese, which Qt
+// ships for Brazil alone, included).
 TEST_F(ExportDialogs, TheFolderButtonOpensAChooserTitledForAFolder) {
+    QStringList englishLabels;
     inEveryLanguage([&](int index) {
-        SCOPED_TRACE(index);
+        SCOPED_TRACE(services::Language::languageFolder(index).toStdString());
         ExportWindowController dialog;
         dialog.loadWindow();
         dialog.show();
         QString title;
+        QStringList labels;
         bool folders = false;
         QTimer look;
         look.setInterval(20);
@@ -166,15 +171,29 @@ TEST_F(ExportDialogs, TheFolderButtonOpensAChooserTitledForAFolder) {
             look.stop();
             title = chooser->windowTitle();
             folders = chooser->fileMode() == QFileDialog::Directory;
+            for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+                const auto* label = chooser->findChild<QLabel*>(QString::fromLatin1(name));
+                labels << (label ? label->text() : QString());
+            }
             chooser->reject();
         });
         look.start();
         click(dialog.selectOutputDirBtn);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !title.isEmpty(); }, 10000)) << "no chooser opened";
         EXPECT_TRUE(folders);
-        EXPECT_EQ(title, services::localized(QStringLiteral("ChooseOutputFolderTitle")));
+        EXPECT_EQ(title, services::localized(QStringLiteral("Main_Sel_Dir_Hit")));
         EXPECT_NE(title, services::localized(QStringLiteral("Main_Sel_File_Hit")));
         EXPECT_EQ(dialog.outputPath(), ExportDialogBase::defaultOutputFolder());  // the chooser was cancelled
+        ASSERT_EQ(labels.size(), 3);
+        if (index == 0) {
+            englishLabels = labels;
+            EXPECT_EQ(labels.first(), QStringLiteral("Look in:"));
+            return;
+        }
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            EXPECT_FALSE(labels[i].isEmpty()) << "label " << i;
+            EXPECT_NE(labels[i], englishLabels.value(i)) << "the chooser's label stays English: " << labels[i].toStdString();
+        }
     });
 }
 
@@ -248,11 +267,31 @@ TEST_F(ExportDialogs, EveryOutcomeLeavesTheRunningState) {
     expectReady();
     EXPECT_TRUE(alerts_.isEmpty());
 
-    // Failed: the message is the alert.
+    // Failed: the message is the alert, and stays in the dialog as its result line with Close
+    // offered beside Start, as a finished job's line stays with Open and Close.
     startRun();
-    session.finishFailed(QString("disk full"));
+    session.finishFailed(QString("a.mp4: disk full"));
+    EXPECT_FALSE(dialog.exporting());
+    EXPECT_EQ(alerts_, QStringList{"a.mp4: disk full"});
+    EXPECT_TRUE(dialog.startBtn->isVisible());
+    EXPECT_EQ(dialog.startBtn->contentTitle(), services::localized("Start"));
+    EXPECT_TRUE(dialog.closeBtn->isVisible());
+    EXPECT_FALSE(dialog.openBtn->isVisible());
+    EXPECT_FALSE(dialog.progressView->isVisible());
+    EXPECT_TRUE(dialog.succeededLabel->isVisible());
+    EXPECT_EQ(dialog.succeededLabel->text(), "a.mp4: disk full");
+    EXPECT_FALSE(dialog.startBtn->geometry().intersects(dialog.closeBtn->geometry()));
+    // Started again from there, the line and Close go; Start stops the new run.
+    startRun();
+    EXPECT_FALSE(dialog.closeBtn->isVisible());
+    EXPECT_FALSE(dialog.succeededLabel->isVisible());
+    session.finishFailed(QString("a.mp4: disk full"));
+    click(dialog.closeBtn);
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.show();
+    startRun();
+    session.finishStopped();
     expectReady();
-    EXPECT_EQ(alerts_, QStringList{"disk full"});
 
     // Closing the window while running is a stop request and keeps it open.
     startRun();

@@ -364,4 +364,33 @@ TEST(OfferedSettingsFollowThePicks, TheBitRatesOfferedChangeWithTheChannelsAndSa
     clearDefaults();
 }
 
+// Channels left at "Keep original" with no clip to tell the count (a dialog opened with no clip
+// loaded): the bit rates offered are those every count the menu offers is written at, the
+// fewest channels deciding (AAC at 22050 Hz: mono reaches 96 kbit/s, stereo 192).
+TEST(OfferedSettingsFollowThePicks, KeepOriginalChannelsOfAnUnknownSourceOfferWhatOneChannelTakes) {
+    clearDefaults();
+    const ProfileTree profiles = ProfileTree::editorTree(kBundle);
+    DialogInUse in(profiles.profilePath(QStringLiteral("Audio"), QStringLiteral("M4A")), false, true);
+    QComboBox* channels = in.popUp(Setting::Channels);
+    QComboBox* rates = in.popUp(Setting::SampleRate);
+    QComboBox* bitrates = in.popUp(Setting::AudioBitrate);
+    const auto offered = [&] {
+        QStringList items;
+        for (int row : valueRows(bitrates)) items.append(bitrates->itemText(row));
+        return items;
+    };
+    ASSERT_TRUE(pick(rates, rates->findText("22050 hz")));
+    ASSERT_TRUE(pick(channels, channels->findText("2(Stereo)")));
+    const QStringList stereo = offered();
+    const int keep = channels->findText(keepOriginalTitle());
+    ASSERT_GE(keep, 0);
+    ASSERT_TRUE(pick(channels, keep));
+    const QStringList kept = offered();
+    ASSERT_TRUE(pick(channels, channels->findText("1")));
+    const QStringList mono = offered();
+    EXPECT_NE(mono, stereo);
+    EXPECT_EQ(kept, mono);
+    clearDefaults();
+}
+
 }  // namespace offered_settings_test

@@ -188,3 +188,21 @@ TEST(LanguageInfo, VersionAndRatios) {
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(services::ratioValue(c.text), c.ratio) << c.text;
     EXPECT_EQ(services::charValue(QString::fromUtf8("d\xC3\xA9j\xC3\xA0")), QByteArray("d\xC3\xA9j\xC3\xA0"));
 }
+
+// Qt's table for a locale: the locale's own, else its language's, else another country's of the
+// language (Qt ships Portuguese as pt_BR alone), never another language's.
+TEST(QtTranslationFile, TheNearestTableOfTheLanguage) {
+    kestrel::test::TempDir dir;
+    const QString folder = QString::fromStdString(dir.path());
+    for (const char* name : {"qtbase_pt_BR.qm", "qtbase_de.qm", "qtbase_zh_CN.qm", "qtbase_zh_TW.qm", "qtbase_es.qm", "qtbase_es_AR.qm"})
+        writeFile(folder + "/" + name, "x");
+    struct Case {
+        const char* locale;
+        const char* file;  // empty: none
+    };
+    for (const Case& c : {Case{"pt_PT", "qtbase_pt_BR.qm"}, Case{"de", "qtbase_de.qm"}, Case{"zh_TW", "qtbase_zh_TW.qm"},
+                          Case{"es_MX", "qtbase_es.qm"}, Case{"fr", ""}, Case{"p", ""}}) {
+        const QString found = Language::qtTranslationFile(QString::fromLatin1(c.locale), folder);
+        EXPECT_EQ(QFileInfo(found).fileName(), QString::fromLatin1(c.file)) << c.locale;
+    }
+}

@@ -1,6 +1,8 @@
-// Damaged sources through every job that reads one: a file cut off after its index, one whose
-// data is zeroed under an intact index, and files that state a length and streams but hold
-// nothing a decoder takes. Each job fails, its alert names the file and says what is wrong with
+// Damaged sources through every job that reads one: files cut off with their index in front,
+// with none (a phone's MP4 cut before its index at the end) and fragmented, one whose data is
+// zeroed under an intact index, files whose header is garbled or another file's, and files whose
+// stated length cannot be read (another format's head over an MP3), all of which state streams
+// but hold nothing a decoder takes. Each job fails, its alert names the file and says what is wrong with
 // it, and no output is left; none reports done. A range wholly before the cut of a file cut
 // short is still cut.
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <memory>
 
 #include "services/language.h"
 #include "session/export/cut/cut_jobs.h"
@@ -18,6 +21,7 @@
 #include "session/export/reverse/reverse_job.h"
 #include "session/export/split/split_job.h"
 #include "session/jobs/failure_reasons.h"
+#include "session/media/media_probe.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/job_run.h"
 #include "tests/support/media_fixtures.h"
@@ -40,6 +44,9 @@ struct BadSource {
     // Whether a cut of it is tried: one that codes the HEVC edges again opens libx265, which
     // leaks when closed before its first picture (the library's own fault).
     bool cut = true;
+    // Whether the batch cutter's cut of the file as listed (its whole stated length) is tried:
+    // a file whose stated length cannot be read is cut as the batch cutter lists it.
+    bool listed = false;
 };
 
 const std::vector<BadSource>& badSources() {
@@ -49,6 +56,10 @@ const std::vector<BadSource>& badSources() {
         {"flac_head.mkv", kestrel::test::makeFlacHeadOverMatroska, false, 8},
         {"garbled_times.mp4", kestrel::test::makeGarbledTimesMp4, false, 4},
         {"swapped_header.mkv", kestrel::test::makeSwappedHeaderMatroska, false, 6, false},
+        {"no_index.mp4", kestrel::test::makeCutOffWithoutIndex, false, 6},
+        {"fragmented_cut.mp4", kestrel::test::makeFragmentedCutOff, true, 6},
+        {"png_head.mp3", kestrel::test::makePictureHeadOverMp3, false, 8, true, true},
+        {"avi_head.mp3", kestrel::test::makeAviHeadOverMp3, false, 8, true, true},
     };
     return sources;
 }
@@ -127,6 +138,15 @@ TEST(DamagedSourceJobs, EveryJobNamesTheFileAndItsFaultAndLeavesNothing) {
             result = runToEnd(cut);
             EXPECT_TRUE(result.failed()) << bad.name << " cut " << result.code;
             expectNamesFileAndReason(sourceLine(result, source), bad, "cut");
+        }
+
+        // The batch cutter's cut of the file as it lists it: the whole length the file states.
+        if (const kestrel::model::SimpleDataPtr record = probeMediaFile(source, SavedOutputChoices::read()); record && bad.listed) {
+            record->cutTimeRange_stop = int64_t(double(record->sourceData.duration) * 1e6);
+            std::unique_ptr<CutJob> listed(makeRecordCutJob(*record, out));
+            result = runToEnd(*listed);
+            EXPECT_TRUE(result.failed()) << bad.name << " listed cut " << result.code;
+            expectNamesFileAndReason(sourceLine(result, source), bad, "listed cut");
         }
 
         ReverseRequest reverse{source, out + "/reversed.mp4", 0, 0, ReverseSound::Keep, ReverseQuality::Normal};

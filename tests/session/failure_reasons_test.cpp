@@ -95,4 +95,13 @@ TEST(FailureReasons, AJobsOwnMessageComesFirst) {
     EXPECT_EQ(kestrel::session::failureLine("clip.mp4", "gone"), "clip.mp4: gone");
 }
 
+// A line names its file once, also where the job's own message already leads with the name
+// (a merge's join names the clip at fault).
+TEST(FailureReasons, ALineNamesItsFileOnce) {
+    const QString reason = text("FailureSourceCutShort");
+    EXPECT_EQ(kestrel::session::failureLine("moovcut.mp4", reason), "moovcut.mp4: " + reason);
+    EXPECT_EQ(kestrel::session::failureLine("moovcut.mp4", "moovcut.mp4: " + reason), "moovcut.mp4: " + reason);
+    EXPECT_EQ(kestrel::session::failureLine("a.mp4", "b.mp4: " + reason), "a.mp4: b.mp4: " + reason);
+}
+
 }  // namespace

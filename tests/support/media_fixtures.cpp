@@ -261,6 +261,52 @@ void makeGarbledTimesMp4(const std::string& path) {
     QFile::remove(QString::fromStdString(whole));
 }
 
+// A 6 s phone-style MP4 (index written at the end) cut off at 60 % of its bytes: no index at all.
+void makeCutOffWithoutIndex(const std::string& path) {
+    const std::string whole = path + ".whole.mp4";
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
+                  "-f lavfi -i sine=frequency=330:duration=6 -c:v libx264 -preset veryfast -g 50 -pix_fmt yuv420p -c:a aac",
+                  whole);
+    truncateCopy(whole, path, long(QFileInfo(QString::fromStdString(whole)).size()) * 60 / 100);
+    QFile::remove(QString::fromStdString(whole));
+}
+
+// A 6 s fragmented MP4 (as a streaming recorder writes it) cut off at half its bytes.
+void makeFragmentedCutOff(const std::string& path) {
+    const std::string whole = path + ".whole.mp4";
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
+                  "-f lavfi -i sine=frequency=330:duration=6 -c:v libx264 -preset veryfast -g 25 -pix_fmt yuv420p -c:a aac "
+                  "-movflags frag_keyframe+empty_moov",
+                  whole);
+    truncateCopy(whole, path, long(QFileInfo(QString::fromStdString(whole)).size()) / 2);
+    QFile::remove(QString::fromStdString(whole));
+}
+
+// A PNG picture's first 512 bytes over an 8 s MP3's: it opens as a picture stream of no stated
+// length and nothing in it decodes.
+void makePictureHeadOverMp3(const std::string& path) {
+    const std::string head = path + ".head.png", body = path + ".body.mp3";
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=800x600 -frames:v 1", head);
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i sine=frequency=523:duration=8 -c:a libmp3lame", body);
+    writeBytes(path, readBytes(head).substr(0, 512) + readBytes(body).substr(512));
+    QFile::remove(QString::fromStdString(head));
+    QFile::remove(QString::fromStdString(body));
+}
+
+// An MJPEG+PCM AVI's first 16 KiB over an 8 s MP3's: it states a fraction of a second of
+// pictures and sound, of which nothing decodes.
+void makeAviHeadOverMp3(const std::string& path) {
+    const std::string head = path + ".head.avi", body = path + ".body.mp3";
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=640x480:rate=15:duration=4 "
+                  "-f lavfi -i sine=duration=4 -c:v mjpeg -q:v 5 -c:a pcm_s16le",
+                  head);
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i sine=frequency=523:duration=8 -c:a libmp3lame", body);
+    constexpr size_t kHeadBytes = 16384;
+    writeBytes(path, readBytes(head).substr(0, kHeadBytes) + readBytes(body).substr(kHeadBytes));
+    QFile::remove(QString::fromStdString(head));
+    QFile::remove(QString::fromStdString(body));
+}
+
 // An HEVC Matroska file's first 512 bytes over an H.264 Matroska file's: it states 6 s of HEVC.
 void makeSwappedHeaderMatroska(const std::string& path) {
     const std::string head = path + ".head.mkv", body = path + ".body.mkv";

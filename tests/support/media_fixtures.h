@@ -63,6 +63,14 @@ void makeSwappedHeaderMatroska(const std::string& path);
 // A copy at path of a file stored in tests/data: media no packaged coder writes (tests/README.md
 // says which and why). Throws when it is missing.
 void copyStoredFixture(const std::string& name, const std::string& path);
+// A 6 s MP4 with its index at the end, cut off at 60 % of its bytes: it has no index.
+void makeCutOffWithoutIndex(const std::string& path);
+// A 6 s fragmented MP4 cut off at half its bytes.
+void makeFragmentedCutOff(const std::string& path);
+// A PNG's head over an MP3: a picture stream of no stated length that decodes to nothing.
+void makePictureHeadOverMp3(const std::string& path);
+// An AVI's head over an MP3: it states a fraction of a second and decodes to nothing.
+void makeAviHeadOverMp3(const std::string& path);
 
 // The first n bytes of an existing file copied to another path.
 void truncateCopy(const std::string& from, const std::string& to, long n);

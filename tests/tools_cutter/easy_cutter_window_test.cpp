@@ -377,6 +377,48 @@ TEST_F(EasyWindowTest, ASourceGoneEndsTheExportOnceWithTheReasonAndNoFolder) {
         << QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(", ").toStdString();
 }
 
+// A file cut off after its index, its clips written merged or separately: the export fails
+// once, with one wording in both ways, the file named once; the dialog keeps the line and offers
+// Close beside Start.
+TEST_F(EasyWindowTest, AFileCutOffFailsWithItsNameOnceMergedOrNot) {
+    source = dir.file("cut_off.mp4");
+    kestrel::test::makeCutOffAfterIndex(source);
+    open(source);
+    addClip(1, 0, 3, 0);
+    addClip(5, 0, 9, 0);  // past where the file's data stops
+    ASSERT_EQ(window->clips().size(), 2);
+    QStringList alerts;
+    exportkit::ExportSession::setFailureAlert([&](QWidget*, const QString& text) { alerts << text; });
+    struct AlertsBack {
+        ~AlertsBack() { exportkit::ExportSession::setFailureAlert(nullptr); }
+    } alertsBack;
+    const QString expected = "cut_off.mp4: " + services::localized("FailureSourceCutShort");
+    for (const bool merge : {true, false}) {
+        SCOPED_TRACE(merge ? "merged" : "separate");
+        alerts.clear();
+        const QString out = QString::fromStdString(dir.file(merge ? "merged" : "separate"));
+        exportkit::ExportWindowController* dialog = window->prepareExportDialog();
+        dialog->setOutputPath(out);
+        if (merge != dialog->mergeAllIntoOne->selected()) click(dialog->mergeAllIntoOne);
+        bool ended = false;
+        QObject::connect(window.get(), &EasyCutterWindowcontroller::exportEnded, [&] { ended = true; });
+        click(dialog->startBtn);
+        ASSERT_TRUE(waitFor([&] { return ended; }));
+        ASSERT_EQ(alerts.size(), 1) << alerts.join(" | ").toStdString();
+        EXPECT_EQ(alerts.first(), expected);
+        EXPECT_EQ(dialog->succeededLabel->toolTip().isEmpty() ? dialog->succeededLabel->text() : dialog->succeededLabel->toolTip(),
+                  expected);
+        EXPECT_TRUE(dialog->closeBtn->isVisibleTo(dialog));
+        EXPECT_TRUE(dialog->startBtn->isVisibleTo(dialog));
+        EXPECT_FALSE(dialog->openBtn->isVisibleTo(dialog));
+        // Merged, nothing is written; separately, the clip before the cut is a file of its own.
+        const QStringList left = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(left.size(), merge ? 0 : 1) << left.join(", ").toStdString();
+        click(dialog->closeBtn);
+        EXPECT_FALSE(dialog->isVisible());
+    }
+}
+
 // Answers the next two-button alert with its OK (left) or Cancel (right) button, as a person
 // clicks it; the flag turns true once it was answered.
 std::shared_ptr<bool> answerNextAlert(bool ok) {

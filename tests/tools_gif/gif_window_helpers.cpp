@@ -43,6 +43,7 @@ void GifExportTest::SetUp() {
     QDir().mkpath(out_);
     platform::UserDefaults::standard().setString("kOutputDir", out_);
     exportkit::ExportSession::setFailureAlert([this](QWidget*, const QString& text) { alerts_.append(text); });
+    GIFViewController::setMessagePresenter([this](const QString& text) { messages_.append(text); });
     GIFViewController::setDialogRunner([this](exportkit::StartExportWindowController* dialog, QWidget*) {
         dialog->setStopConfirmer([](const QString&) { return true; });
         dialog->setRevealer([](const QString&) { return true; });
@@ -67,6 +68,7 @@ exportkit::StartExportWindowController* GifExportTest::exportAndWait(GIFViewCont
 
 void GifExportTest::TearDown() {
     GIFViewController::setDialogRunner({});
+    GIFViewController::setMessagePresenter({});
     widgets::setOpenPanelRunner({});
     exportkit::ExportSession::setFailureAlert({});
     platform::UserDefaults::standard().removeObjectForKey("kOutputDir");

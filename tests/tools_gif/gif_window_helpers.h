@@ -44,6 +44,7 @@ protected:
     TempDir dir_;
     QString out_;
     QStringList alerts_;
+    QStringList messages_;  // the window's own messages (a file refused)
     bool stopAtOnce_ = false;
 };
 

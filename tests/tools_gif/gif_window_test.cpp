@@ -25,6 +25,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <fstream>
 
 using gif::GIFViewController;
@@ -266,16 +268,26 @@ TEST_F(GifWindow, FailuresEndTheDialogWithAMessageAndNoFile) {
     }
     alerts_.clear();
     {
+        // A file that is no video, and a phone's MP4 cut off before its index: refused as the
+        // window opens with it, by name and reason as the splitter and the reverse refuse them,
+        // and nothing to export.
         const std::string broken = dir_.file("broken.mp4");
         kestrel::test::writeBytes(broken, std::string(4096, 'x'));
-        for (qint64 tab : {0, -1}) {
-            alerts_.clear();
-            auto view = open(broken, tab);
-            auto* dialog = exportAndWait(*view);
-            ASSERT_NE(dialog, nullptr);
-            ASSERT_EQ(alerts_.size(), 1);
-            EXPECT_EQ(alerts_.first(), services::localized("gif_miker_CannotOpen"));
-            EXPECT_FALSE(dialog->openBtn->isVisibleTo(dialog));
+        const std::string noIndex = dir_.file("no_index.mp4");
+        kestrel::test::makeCutOffWithoutIndex(noIndex);
+        for (const std::string& bad : {broken, noIndex}) {
+            for (qint64 tab : {0, -1}) {
+                messages_.clear();
+                auto view = open(bad, tab);
+                const std::string where = bad + ", tab " + std::to_string(tab);
+                ASSERT_EQ(messages_.size(), 1) << where;
+                const QString name = QFileInfo(QString::fromStdString(bad)).fileName();
+                EXPECT_TRUE(messages_.first().contains(name + ": " + services::localized("RefusedFileNotMedia")))
+                    << where << ": " << messages_.first().toStdString();
+                EXPECT_EQ(messages_.first().count(name), 1) << where;
+                EXPECT_FALSE(view->exportBtn->isEnabled()) << where;
+                EXPECT_TRUE(alerts_.isEmpty()) << where;
+            }
         }
     }
     alerts_.clear();

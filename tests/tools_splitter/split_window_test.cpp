@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QApplication>
+#include <QTimer>
 
 #include "export/ui/export_session.h"
 #include "export/ui/export_window_controller.h"
@@ -110,6 +112,38 @@ TEST_F(SplitWindowTest, ByTimeWithACustomLengthFromThePrompt) {
     ASSERT_EQ(pieces.size(), 3u);  // 7 s, 7 s and the last 6 s
     expectPiecesCoverSource(twentySecondClip(), pieces);
     EXPECT_NEAR(ffprobe(pieces[0]).firstOf("video")->duration_s, 7.0, 0.04 + 1e-6);
+}
+
+// The prompt for a length or size of one's own tells what the file lasts and holds as the
+// window's own fields show it: 7.6 s is not "8 s".
+TEST_F(SplitWindowTest, TheNumberPromptSaysTheLengthAndSizeAsTheWindowShowsThem) {
+    TempDir media;
+    makeMedia(media.file("short.mp4"), FixtureSpec{.duration_s = 7.6, .width = 160, .height = 120});
+    auto window = openWindow(media.file("short.mp4"));
+    const auto promptTexts = [&](QComboBox* popup) {
+        QStringList texts;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* prompt = qobject_cast<kestrel::tools::splitter::AlertInputWindowController*>(QApplication::activeModalWidget());
+            if (!prompt || !prompt->isVisible()) return;
+            look.stop();
+            for (const QLabel* label : prompt->findChildren<QLabel*>()) texts << label->text();
+            click(prompt->cancelBtn);
+        });
+        look.start();
+        EXPECT_TRUE(chooseInPopup(popup, services::localized(QStringLiteral("SplitCustomValue"))));
+        EXPECT_TRUE(waitUntil([&] { return !texts.isEmpty(); }, 10000)) << "no prompt opened";
+        return texts;
+    };
+    click(window->split_timeBtn);
+    const QStringList time = promptTexts(window->split_timepopBtn);
+    ASSERT_EQ(window->resouceTotaltimeValueLabel->text(), QStringLiteral("00:00:07.600"));
+    EXPECT_TRUE(time.contains(services::localized(QStringLiteral("AlertTimeInfomation")) + " 00:00:07.600")) << time.join(" | ").toStdString();
+    click(window->split_sizeBtn);
+    const QStringList size = promptTexts(window->split_sizepopBtn);
+    EXPECT_TRUE(size.contains(services::localized(QStringLiteral("AlertSizeInfomation")) + " " + window->resoucefilesizeValueLabel->text()))
+        << size.join(" | ").toStdString();
 }
 
 TEST_F(SplitWindowTest, AtThreeHandPlacedPoints) {

@@ -87,6 +87,9 @@ void GIFViewController::viewDidLoad() {
     for (kestrel::widgets::RDTextField* field : {outputSizeWidthField, outputSizeHeightField, outputFrameRateField,
                                                  photostoGif_SizeWidthField, photostoGif_SizeHeightField, photostoGif_FrameRateField})
         field->setEnabled(true);
+    // The file the window was opened with is refused by name as one added later is, and the
+    // window stays empty rather than showing blank fields for it.
+    if (!videoPath_.isEmpty() && refusedVideo(videoPath_)) videoPath_.clear();
     loadVideo(videoPath_);
     selectMode(tabState_ == 1 ? Mode::PhotosToGif : tabState_ == -1 ? Mode::VideoToPictures : Mode::VideoToGif);
     kit::applyToolTextDirection(this);
@@ -169,15 +172,18 @@ void GIFViewController::addFileBtnAction() {
     if (chosen.isEmpty() || !kestrel::widgets::hasAllowedExtension(chosen.first(), request.allowedFileTypes)) return;
     // A file the tool cannot read is refused before anything of the loaded video changes.
     const QString path = chosen.first();
-    const kit::ProbedFiles probed = kit::probeMediaFiles({path}, false);
-    if (probed.accepted.isEmpty() || !session::probeGifMedia(path).ok) {
-        QList<kit::RefusedFile> refused = probed.refused;
-        if (refused.isEmpty()) refused.append({QFileInfo(path).fileName(), kit::refusalReason(path)});
-        showMessage(kit::refusedFilesMessage(refused));
-        return;
-    }
+    if (refusedVideo(path)) return;
     stopAction();
     loadVideo(path);
+}
+
+bool GIFViewController::refusedVideo(const QString& path) {
+    const kit::ProbedFiles probed = kit::probeMediaFiles({path}, false);
+    if (!probed.accepted.isEmpty() && session::probeGifMedia(path).ok) return false;
+    QList<kit::RefusedFile> refused = probed.refused;
+    if (refused.isEmpty()) refused.append({QFileInfo(path).fileName(), kit::refusalReason(path)});
+    showMessage(kit::refusedFilesMessage(refused));
+    return true;
 }
 
 namespace {

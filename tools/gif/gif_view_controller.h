@@ -163,6 +163,8 @@ private:
     void selectMode(Mode mode);
     void loadVideo(const QString& path);
     void addFileBtnAction();
+    // Tells the user, naming the file, why path cannot be used; false when it can.
+    bool refusedVideo(const QString& path);
     void endEditing();
     void showMessage(const QString& text);
     // A click schedules its action after 0.2 s; a second click meanwhile runs it once.

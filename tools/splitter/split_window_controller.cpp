@@ -222,11 +222,12 @@ void SplitWindowController::popupChosen(QComboBox* popup, int type) {
             typed = numberPrompt()(type, max);
         } else {
             AlertInputWindowController prompt(this);
+            // The length and size as the window's own fields show them (7.6 s is not "8 s").
+            const QString told = type == 1 ? resouceTotaltimeValueLabel->text() : resoucefilesizeValueLabel->text();
             prompt.setTexts(windowTitleLabel->text(),
-                            QStringLiteral("%1 %2 %3").arg(localized(type == 1 ? QStringLiteral("AlertTimeInfomation")
-                                                                                : QStringLiteral("AlertSizeInfomation")))
-                                .arg(std::round(max))
-                                .arg(unit),
+                            QStringLiteral("%1 %2").arg(localized(type == 1 ? QStringLiteral("AlertTimeInfomation")
+                                                                           : QStringLiteral("AlertSizeInfomation")),
+                                                        told),
                             localized(type == 1 ? QStringLiteral("CustomTimeLabelTitle") : QStringLiteral("CustomSizeLabelTitle")),
                             unit);
             prompt.setMaxNumber(max);

@@ -11,6 +11,7 @@
 #include "session/export/output_container.h"
 #include "session/export/upright_convert.h"
 #include "session/jobs/engine_runs.h"
+#include "session/jobs/failure_reasons.h"
 
 namespace kestrel::session {
 
@@ -78,7 +79,7 @@ void CutJob::beginConvert(const CutRange& range) {
     // Each call's refusal is read as the cause it stands for.
     const auto refused = [this](int32_t r, ResultCode cause) {
         if (accepted(r)) return false;
-        finishFailed(refusalCode(r, engine::toInt(cause)));
+        failWith(refusalCode(r, engine::toInt(cause)));
         return true;
     };
     if (refused(apiMediaConvertSetInputMedia(handle.get(), input.constData()), ResultCode::OpenFailed)) return;
@@ -93,8 +94,15 @@ void CutJob::beginConvert(const CutRange& range) {
         if (runOutcome(result) == Outcome::Done)
             finishDone({outputPath_});
         else
-            finishFailed(result);
+            failWith(result);
     });
+}
+
+void CutJob::failWith(int32_t code) {
+    // A range the user set is not empty: where none of it could be read, the file is at fault.
+    if (code == engine::toInt(engine::ResultCode::EmptyRange) && runFailure().isEmpty())
+        if (const SourceFault fault = sourceFaultFor(code, source_); fault.code != 0) return finishFailed(fault.code, fault.line);
+    finishFailed(code);
 }
 
 // Several ranges: one join of the source's ranges in the source's codecs. Each range starts and

@@ -60,6 +60,8 @@ protected:
 private:
     void beginConvert(const CutRange& range);
     void beginJoin();
+    // Fails with code, or with the source's own fault where an empty range was the file's doing.
+    void failWith(int32_t code);
 
     QString source_;
     QList<CutRange> ranges_;

@@ -59,8 +59,11 @@ void GifExportJob::begin() {
     rdVESetFPS(vv, float(fps_));
 
     if (fromVideo_) {
-        if (!probeGifMedia(video_.videoPath).ok)
-            return finishFailed(-3, services::localized(QStringLiteral("gif_miker_CannotOpen")));
+        if (!probeGifMedia(video_.videoPath).ok) {
+            // Named, with what is wrong with it, as every tool names a source it cannot read.
+            const SourceFault fault = unreadableSource(video_.videoPath);
+            return finishFailed(fault.code, fault.line);
+        }
         if (video_.end_us <= video_.start_us)
             return finishFailed(-2, services::localized(QStringLiteral("gif_miker_EmptyRange")));
         void* media = addShown(video, video_.videoPath, 0, video_.end_us - video_.start_us, width_, height_);

@@ -102,8 +102,11 @@ PictureSequenceJob::PictureSequenceJob(PictureSequenceRequest request, QObject* 
 }
 
 void PictureSequenceJob::begin() {
-    if (!probeGifMedia(request_.videoPath).ok)
-        return finishFailed(kOpenFailedCode, services::localized(QStringLiteral("gif_miker_CannotOpen")));
+    if (!probeGifMedia(request_.videoPath).ok) {
+        // Named, with what is wrong with it, as every tool names a source it cannot read.
+        const SourceFault fault = unreadableSource(request_.videoPath);
+        return finishFailed(fault.code, fault.line);
+    }
     if (request_.end_us <= request_.start_us)
         return finishFailed(kNoPictureCode, services::localized(QStringLiteral("gif_miker_NoPictures")));
     if (!QDir().mkpath(request_.folder))

@@ -52,7 +52,11 @@ void ReverseJob::begin() {
     // "Original" keeps the input's container where FFmpeg writes it, else the nearest one.
     request_.outputPath = writableOutputPath(request_.inputPath, request_.outputPath);
     const int32_t sourceKbps = probedVideoKbps(request_.inputPath);
-    if (sourceKbps < 0) return finishFailed(0, services::localized(QStringLiteral("ReverseInputUnreadableMessage")));
+    if (sourceKbps < 0) {
+        // Named, with what is wrong with it, as every tool names a source it cannot read.
+        const SourceFault fault = unreadableSource(request_.inputPath);
+        return finishFailed(fault.code, fault.line);
+    }
     ReverseHandle handle = ReverseHandle::create();
     if (!handle) return finishFailed(0, services::localized(QStringLiteral("ReverseInputUnreadableMessage")));
     void* job = handle.get();
@@ -63,7 +67,10 @@ void ReverseJob::begin() {
     if (!accepted(rc = rdVEMediaReverseSetInputFile(job, input.constData()))) return finishFailed(rc);
     if (!accepted(rc = rdVEMediaReverseSetOutputPath(job, output.constData()))) return finishFailed(rc);
     if (!accepted(rc = rdVEMediaReverseSetMaxCacheSize(job, kCacheMegabytes))) return finishFailed(rc);
-    if (!accepted(rc = rdVEMediaReverseSetCutTime(job, request_.start_us, request_.end_us))) return finishFailed(rc);
+    if (!accepted(rc = rdVEMediaReverseSetCutTime(job, request_.start_us, request_.end_us))) {
+        const SourceFault fault = sourceFaultFor(rc, request_.inputPath);
+        return fault.code != 0 ? finishFailed(fault.code, fault.line) : finishFailed(rc);
+    }
     if (!accepted(rc = rdVEMediaReverseSetEnocdeThreads(job, kEncodeThreads))) return finishFailed(rc);
     if (!accepted(rc = rdVEMediaReverseSetAudioMode(job, int32_t(request_.sound)))) return finishFailed(rc);
     if (!accepted(rc = rdVEMediaReverseSetKeepSourceCoding(job, request_.keepSourceCoding ? 1 : 0))) return finishFailed(rc);
@@ -74,8 +81,11 @@ void ReverseJob::begin() {
     runEngine(std::make_shared<ReverseRun>(std::move(handle)), 0.0, 1.0, [this, written](int32_t result) {
         if (runOutcome(result) == Outcome::Done)
             finishDone({written});
+        else if (const SourceFault fault = runFailure().isEmpty() ? sourceFaultFor(result, request_.inputPath) : SourceFault{};
+                 fault.code != 0)
+            finishFailed(fault.code, fault.line);
         else
-            finishFailed(result, runFailure().isEmpty() ? sourceFaultLine(result, request_.inputPath) : QString());
+            finishFailed(result);
     });
 }
 

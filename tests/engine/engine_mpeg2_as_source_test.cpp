@@ -54,17 +54,6 @@ std::string printedBy(const std::string& program, const std::vector<std::string>
     return printed;
 }
 
-// Bits a second of the first video stream: its packets' bytes over its pictures' time.
-double videoBitRate(const std::string& path, double fps) {
-    std::istringstream lines(printedBy("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=size",
-                                                   "-of", "csv=p=0", path}));
-    double bytes = 0;
-    int pictures = 0;
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) bytes += std::stod(line), ++pictures;
-    return pictures > 0 ? bytes * 8 * fps / pictures : 0;
-}
-
 // What ffmpeg's idet finds the pictures to be over the whole file: "tff", "bff" or "progressive",
 // whichever most pictures are.
 std::string idetVerdict(const std::string& path) {

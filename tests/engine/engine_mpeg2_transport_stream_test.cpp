@@ -53,23 +53,6 @@ std::vector<std::string> soundPacketHashes(const std::string& path) {
     return hashes;
 }
 
-// Bits a second of the first video stream's packets over the pictures they show.
-double pictureBitRate(const std::string& path, double fps) {
-    std::string printed;
-    runCommand(commandLine("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=size", "-of",
-                                       "csv=p=0", path}),
-               &printed);
-    std::istringstream lines(printed);
-    double bytes = 0;
-    int packets = 0;
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
-            bytes += std::stod(line);
-            ++packets;
-        }
-    return packets > 0 ? bytes * 8 * fps / packets : 0;
-}
-
 // How each picture is shown, in presentation order: "tff", "bff" or "progressive".
 std::vector<std::string> pictureFields(const std::string& path) {
     std::string printed;
@@ -175,7 +158,7 @@ TEST_P(TransportStreamRanges, CopyTheGroupsAndCodeTheEndsAsTheSource) {
     for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
         EXPECT_EQ(streamField(out, "v", field), streamField(source, "v", field)) << field;
     EXPECT_EQ(streamField(out, "a", "codec_name"), streamField(source, "a", "codec_name"));
-    EXPECT_GE(pictureBitRate(out, row.fps), 0.8 * pictureBitRate(source, row.fps));
+    EXPECT_GE(videoBitRate(out, row.fps), 0.8 * videoBitRate(source, row.fps));
     // Every picture, copied or coded again, is interlaced as the source's first one is.
     const std::vector<std::string> source_fields = pictureFields(source), out_fields = pictureFields(out);
     ASSERT_FALSE(source_fields.empty());

@@ -140,19 +140,6 @@ PictureTimes pictureTimes(const std::string& path) {
     return times;
 }
 
-// Bits a second of the first video stream: its packets' bytes over the time its pictures cover.
-double videoBitRate(const std::string& path, int pictures, double fps) {
-    std::string printed;
-    kt::runCommand(kt::commandLine("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=size", "-of",
-                                               "csv=p=0", path}),
-                   &printed);
-    std::istringstream lines(printed);
-    double bytes = 0;
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) bytes += std::stod(line);
-    return pictures > 0 ? bytes * 8 * fps / pictures : 0;
-}
-
 // Where in the source the sound lies that the output plays from output_s (a time on the
 // output's line, from its start) for 0.3 s, less source_s: how far it runs ahead of (< 0) or
 // behind the source's sound at source_s, in ms.
@@ -225,7 +212,8 @@ TEST_P(RemovedRangeIntoStreams, KeepsThePicturesOnScreenAtTheSourcesRateWithThei
     const int after = int(in.shown_s.size()) - c.first_after;
     EXPECT_TRUE(kt::framesMatch(kt::framesOf(output, before, before + after),
                                 kt::framesOf(source, c.first_after, c.first_after + after), quality));
-    EXPECT_GE(videoBitRate(output, int(kept.size()), fps), 0.8 * videoBitRate(source, int(in.shown_s.size()), fps));
+    EXPECT_GE(kt::videoBitRateOver(output, int(kept.size()), fps),
+              0.8 * kt::videoBitRateOver(source, int(in.shown_s.size()), fps));
     if (!c.sound) return;
     EXPECT_EQ(kt::streamField(output, "a", "codec_name"), kt::streamField(source, "a", "codec_name"));
     const PictureTimes out = pictureTimes(output);
@@ -325,7 +313,7 @@ TEST_P(EditedKeepingTheSourcesCoding, KeepsItsSizeShapeFieldsAndRate) {
     for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
         EXPECT_EQ(kt::streamField(output, "v", field), kt::streamField(source, "v", field)) << field;
     const int pictures = int(in.shown_s.size());
-    EXPECT_GE(videoBitRate(output, pictures, 25), 0.8 * videoBitRate(source, pictures, 25));
+    EXPECT_GE(kt::videoBitRateOver(output, pictures, 25), 0.8 * kt::videoBitRateOver(source, pictures, 25));
     // ffmpeg's sepia of every source picture, at its stored size.
     const std::string expected = dir.file("expected.mkv");
     std::string printed;

@@ -11,6 +11,7 @@
 //   sameShownShape(displayedShape(out), displayedShape(src))  the shown shape alone
 //   declaredLengthIsDecoded(out)                         the length it declares is the one it holds
 //   piecesFollowEachOther(locateSoundPieces(...))        sound pieces found in the source, no gap
+//   videoBitRate(out, 25) >= 0.8 * videoBitRate(src, 25) bits a second its pictures take
 //   showsRuns(shownRuns(out, mapped), sourceRuns(frameTimesOf(src), videoEndOf(src), 4, 12), mapped, 1.0 / 30)
 //                                                        which picture is on screen from when to when
 // Each check is also a plain result (DecodeCheck, FrameComparison, FrameMapping, SoundLevels,
@@ -27,3 +28,4 @@
 #include "tests/support/oracle/frame_mapping.h"
 #include "tests/support/oracle/sound_levels.h"
 #include "tests/support/oracle/sound_pieces.h"
+#include "tests/support/oracle/video_bit_rate.h"

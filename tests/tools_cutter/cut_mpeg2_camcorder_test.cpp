@@ -89,17 +89,6 @@ std::vector<int> framesOfRanges(const QList<CutRange>& ranges, double fps, int f
     return wanted;
 }
 
-// Bits a second of the first video stream: its packets' bytes over the time its pictures cover.
-double videoBitRate(const std::string& path, int frames, double fps) {
-    std::string printed;
-    runCommand("ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 '" + path + "'", &printed);
-    std::istringstream lines(printed);
-    double bytes = 0;
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) bytes += std::stod(line);
-    return frames > 0 ? bytes * 8 * fps / frames : 0;
-}
-
 class Mpeg2CamcorderCut : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Mpeg2CamcorderCut, KeepsTheSourcesCodingRateAndPicturesAndCopiesWholeGroups) {
@@ -143,8 +132,8 @@ TEST_P(Mpeg2CamcorderCut, KeepsTheSourcesCodingRateAndPicturesAndCopiesWholeGrou
         EXPECT_TRUE(framesMatch(framesOf(out, at, at + count), framesOf(source, first, first + count), quality));
         at = int(i);
     }
-    EXPECT_GE(videoBitRate(out, int(wanted.size()), c.source.fps),
-              0.8 * videoBitRate(source, c.source.frames, c.source.fps));
+    EXPECT_GE(videoBitRateOver(out, int(wanted.size()), c.source.fps),
+              0.8 * videoBitRateOver(source, c.source.frames, c.source.fps));
 
     // Each range's whole groups are copied: their pictures decode to the source's own.
     const QSet<QString> source_pictures = videoPictureHashes(source);

@@ -28,20 +28,6 @@ std::string makeCameraClip(const TempDir& dir) {
     return path;
 }
 
-// Bits a second of the first `pictures` pictures of the first video stream, at `fps`.
-double videoBitRate(const std::string& path, int pictures, double fps) {
-    std::string printed;
-    runCommand(commandLine("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=size", "-of",
-                                       "csv=p=0", path}),
-               &printed);
-    std::istringstream lines(printed);
-    double bytes = 0;
-    int counted = 0;
-    for (std::string line; counted < pictures && std::getline(lines, line);)
-        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) bytes += std::stod(line), ++counted;
-    return counted > 0 ? bytes * 8 * fps / counted : 0;
-}
-
 TEST(JoinLedByMpeg2, ClipsThatDifferAreCodedAtTheRichestClipsRate) {
     TempDir dir;
     const std::string camera = makeCameraClip(dir);
@@ -52,9 +38,9 @@ TEST(JoinLedByMpeg2, ClipsThatDifferAreCodedAtTheRichestClipsRate) {
     EXPECT_EQ(streamField(output, "v", "codec_name"), "mpeg2video");
 
     // The camera's part at 80 % of the camera's rate at least.
-    const double source_rate = videoBitRate(camera, 50, 25);
+    const double source_rate = leadingVideoBitRate(camera, 50, 25);
     ASSERT_GT(source_rate, 3e6);
-    const double joined_rate = videoBitRate(output, 50, 25);
+    const double joined_rate = leadingVideoBitRate(output, 50, 25);
     EXPECT_GE(joined_rate, 0.8 * source_rate) << joined_rate / 1e6 << " Mbit/s against the camera's " << source_rate / 1e6;
 
     // As good, picture by picture, as the same join at the camera's rate named (its reference

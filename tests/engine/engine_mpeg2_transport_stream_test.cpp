@@ -28,18 +28,20 @@
 #include "tests/support/media_oracle.h"
 #include "tests/support/oracle/command_line.h"
 #include "tests/support/packet_hashes.h"
+#include "tests/support/recipe_cache.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transport_packets.h"
 
 namespace kestrel::test {
 namespace engine_mpeg2_transport_stream_test {
 
+// What ffmpeg and ffprobe say about a file goes through the answer cache: the source of every
+// case is asked the same questions, and is read once per run.
+
 // The MD5 of every packet of the first sound stream, in file order.
 std::vector<std::string> soundPacketHashes(const std::string& path) {
     std::string printed;
-    runCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-i", path, "-map", "0:a:0", "-c",
-                                      "copy", "-f", "framemd5", "-"}),
-               &printed);
+    cachedAnswer("ffmpeg -hide_banner -loglevel error -nostdin -i {} -map 0:a:0 -c copy -f framemd5 -", path, &printed);
     std::vector<std::string> hashes;
     std::istringstream lines(printed);
     for (std::string line; std::getline(lines, line);) {
@@ -56,9 +58,8 @@ std::vector<std::string> soundPacketHashes(const std::string& path) {
 // How each picture is shown, in presentation order: "tff", "bff" or "progressive".
 std::vector<std::string> pictureFields(const std::string& path) {
     std::string printed;
-    runCommand(commandLine("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                       "frame=interlaced_frame,top_field_first", "-of", "csv=p=0", path}),
-               &printed);
+    cachedAnswer("ffprobe -v error -select_streams v:0 -show_entries frame=interlaced_frame,top_field_first -of csv=p=0 {}",
+                 path, &printed);
     std::vector<std::string> fields;
     std::istringstream lines(printed);
     for (std::string line; std::getline(lines, line);)
@@ -70,17 +71,15 @@ std::vector<std::string> pictureFields(const std::string& path) {
 // How long one of the first sound stream's frames lasts (MP2: 1152 samples, AC-3: 1536).
 double soundFrameSeconds(const std::string& path) {
     std::string printed;
-    runCommand(commandLine("ffprobe", {"-v", "error", "-select_streams", "a:0", "-read_intervals", "%+#1", "-show_entries",
-                                       "packet=duration_time", "-of", "csv=p=0", path}),
-               &printed);
+    cachedAnswer("ffprobe -v error -select_streams a:0 -read_intervals %+#1 -show_entries packet=duration_time -of csv=p=0 {}",
+                 path, &printed);
     return printed.empty() || !std::isdigit(static_cast<unsigned char>(printed[0])) ? 0 : std::stod(printed);
 }
 
 // A time ffprobe gives for the file: its start, or its first sound stream's.
 double probedStart(const std::string& path, const std::string& entries) {
     std::string printed;
-    runCommand(commandLine("ffprobe", {"-v", "error", "-show_entries", entries, "-select_streams", "a:0", "-of", "csv=p=0", path}),
-               &printed);
+    cachedAnswer("ffprobe -v error -show_entries " + entries + " -select_streams a:0 -of csv=p=0 {}", path, &printed);
     return printed.empty() || !std::isdigit(static_cast<unsigned char>(printed[0])) ? 0 : std::stod(printed);
 }
 

@@ -13,6 +13,7 @@
 #include "export/profiles/profile_choice.h"
 #include "export/profiles/profile_tree.h"
 #include "export/profiles/target_properties.h"
+#include "export/settings/setting_menus.h"
 #include "export/ui/setting_window_controller.h"
 #include "platform/user_defaults.h"
 #include "services/language.h"
@@ -25,10 +26,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -92,7 +95,10 @@ bool videoCoderOpens(const QString& codecName, int width, int height, AVRational
     ctx->time_base = av_inv_q(ctx->framerate);
     ctx->bit_rate = int64_t{kbps} * 1000;
     ctx->thread_count = 1;  // what the coder refuses does not depend on its threads; opens faster
-    if (QLatin1String(codec->name) == QLatin1String("libx265")) av_opt_set(ctx->priv_data, "x265-params", "log-level=none", 0);
+    // Without x265's pool of worker threads, which it starts and stops at every open: what it
+    // refuses does not depend on them either.
+    if (QLatin1String(codec->name) == QLatin1String("libx265"))
+        av_opt_set(ctx->priv_data, "x265-params", "log-level=none:pools=none:frame-threads=1", 0);
     const bool opened = avcodec_open2(ctx, codec, nullptr) >= 0;
     avcodec_free_context(&ctx);
     return opened;
@@ -213,29 +219,69 @@ TEST_P(OfferedSettings, EveryAudioCombinationOfferedIsOneTheCoderTakes) {
     EXPECT_GT(combinations, 56);
 }
 
-// Every frame size, frame rate and bit rate each video profile of both trees offers. The
+// Every frame size, frame rate and bit rate each video profile of both trees offers, a case per
+// coder (the 1080p and 720p frames of VP9, the dearest to open, each a case of their own, the
+// 1080p one in two: its rates, and its other bit rates). The
 // external coders (x264, x265, libvpx) refuse by size and rate, never by a bit rate of the
 // lists, and opening one at 1080p costs up to a tenth of a second: each of their sizes is
 // opened at every rate and every bit rate, not at every pair of them.
-TEST(OfferedVideoSettings, EveryVideoCombinationOfferedOpensTheCoder) {
-    clearDefaults();
+struct CoderCase {
+    const char* name;
+    const char* coder;  // as the profiles list it
+    int min_height = 0, max_height = 1 << 20;  // the frame sizes of this case
+    size_t least = 0;  // distinct combinations the shipped profiles offer, at least
+    // An external coder's combinations: its rates at the bit rate shown, its other bit rates at
+    // the rate shown, or both.
+    enum class Sweep { Both, Rates, OtherBitRates } sweep = Sweep::Both;
+};
+
+void PrintTo(const CoderCase& c, std::ostream* out) { *out << c.name; }
+
+const CoderCase kCoderCases[] = {
+    {"H264", "h264", 0, 1 << 20, 100},     {"HEVC", "hevc", 0, 1 << 20, 80},
+    {"VP9_to_480", "vp9", 0, 480, 50},     {"VP9_720", "vp9", 720, 720, 12},
+    {"VP9_1080_rates", "vp9", 1080, 1080, 6, CoderCase::Sweep::Rates},
+    {"VP9_1080_bit_rates", "vp9", 1080, 1080, 6, CoderCase::Sweep::OtherBitRates},
+    {"MPEG4", "mpeg4", 0, 1 << 20, 300},
+    {"FLV", "flv", 0, 1 << 20, 300},       {"WMV2", "wmv2", 0, 1 << 20, 300},
+    {"MPEG2", "mpeg2video", 0, 1 << 20, 150},
+};
+
+// The video coders a profile lists.
+QStringList listedCoders(const QString& pfPath) {
+    return settings::readProfileOptions(pfPath).items[static_cast<size_t>(Setting::VideoCodec)];
+}
+
+class OfferedVideoSettings : public ::testing::TestWithParam<CoderCase> {
+protected:
+    void SetUp() override { clearDefaults(); }
+    void TearDown() override { clearDefaults(); }
+};
+
+TEST_P(OfferedVideoSettings, EveryVideoCombinationOfferedOpensTheCoder) {
+    const CoderCase& c = GetParam();
     kt::TempDir dir;
     const std::string clip = dir.file("clip.mp4");
-    kt::makeMedia(clip, kt::FixtureSpec{.duration_s = 1, .width = 160, .height = 120, .audio_streams = 0});
     std::set<std::tuple<QString, int, int, int, int, int>> checked;  // codec, size, rate, bit rate
     for (const bool joiner : {false, true}) {
         const ProfileTree profiles = joiner ? ProfileTree::joinerTree(kBundle) : ProfileTree::editorTree(kBundle);
+        int offered = 0;  // by this tree, each checked or found checked
         for (const QString& name : profiles.getFunctionItemChildList(QStringLiteral("Video"))) {
             if (name == kKeepOriginalProfile) continue;
+            if (!listedCoders(profiles.profilePath(QStringLiteral("Video"), name)).contains(QLatin1String(c.coder))) continue;
             SCOPED_TRACE(name.toStdString());
+            if (joiner && !QFileInfo::exists(QString::fromStdString(clip)))
+                kt::makeMedia(clip, kt::FixtureSpec{.duration_s = 1, .width = 160, .height = 120, .audio_streams = 0});
             DialogInUse in(profiles.profilePath(QStringLiteral("Video"), name), joiner, false);
             const QString codec = in.popUp(Setting::VideoCodec)->currentText();
+            ASSERT_EQ(codec, QLatin1String(c.coder));
             const QComboBox* sizes = in.popUp(Setting::FrameSize);
             const QComboBox* rates = in.popUp(Setting::FrameRate);
             const QComboBox* bitrates = in.popUp(Setting::VideoBitrate);
             const AVCodec* coder = ke::findEncoderByName(codec.toStdString(), AVMEDIA_TYPE_VIDEO);
             ASSERT_NE(coder, nullptr) << codec.toStdString();
             const bool external = QString::fromLatin1(coder->name).startsWith(QStringLiteral("lib"));
+            ASSERT_TRUE(external || c.sweep == CoderCase::Sweep::Both);
             ASSERT_FALSE(valueRows(sizes).isEmpty());
             const double shownRate = leadingDouble(rates->currentText());
             const int shownBitrate = leadingInt(bitrates->currentText());
@@ -259,12 +305,16 @@ TEST(OfferedVideoSettings, EveryVideoCombinationOfferedOpensTheCoder) {
                 const QStringList sides = sizes->itemText(sizeRow).split(QLatin1Char('x'));
                 ASSERT_EQ(sides.size(), 2) << sizes->itemText(sizeRow).toStdString();
                 const int width = leadingInt(sides[0]), height = leadingInt(sides[1]);
+                if (height < c.min_height || height > c.max_height) continue;
                 for (int rateRow : valueRows(rates)) {
                     const double fps = leadingDouble(rates->itemText(rateRow));
                     for (int bitrateRow : valueRows(bitrates)) {
                         const int kbps = leadingInt(bitrates->itemText(bitrateRow));
                         if (external && fps != shownRate && kbps != shownBitrate) continue;
+                        if (c.sweep == CoderCase::Sweep::Rates && kbps != shownBitrate) continue;
+                        if (c.sweep == CoderCase::Sweep::OtherBitRates && kbps == shownBitrate) continue;
                         const AVRational rate = coded[rateRow];
+                        ++offered;
                         if (!checked.insert({codec, width, height, rate.num, rate.den, kbps}).second) continue;
                         EXPECT_TRUE(videoCoderOpens(codec, width, height, rate, kbps))
                             << (joiner ? "joiner: " : "editor: ") << codec.toStdString() << " " << width << "x" << height
@@ -274,9 +324,38 @@ TEST(OfferedVideoSettings, EveryVideoCombinationOfferedOpensTheCoder) {
                 }
             }
         }
+        // Both trees offer every coder of the table.
+        EXPECT_GT(offered, 0) << (joiner ? "the joiner's" : "the editor's") << " profiles offer no " << c.name;
     }
-    EXPECT_GT(checked.size(), 1000u);
-    clearDefaults();
+    EXPECT_GE(checked.size(), c.least);
+}
+
+INSTANTIATE_TEST_SUITE_P(Coders, OfferedVideoSettings, ::testing::ValuesIn(kCoderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every video coder a profile of either tree lists, at every frame size it lists, has a case
+// of the table above: a coder or size added to the profiles is opened too.
+TEST(OfferedVideoSettingsCases, EveryListedCoderAndSizeHasACase) {
+    for (const bool joiner : {false, true}) {
+        const ProfileTree profiles = joiner ? ProfileTree::joinerTree(kBundle) : ProfileTree::editorTree(kBundle);
+        for (const QString& name : profiles.getFunctionItemChildList(QStringLiteral("Video"))) {
+            if (name == kKeepOriginalProfile) continue;
+            SCOPED_TRACE(name.toStdString());
+            const settings::ProfileOptions listed = settings::readProfileOptions(profiles.profilePath(QStringLiteral("Video"), name));
+            for (const QString& coder : listed.items[static_cast<size_t>(Setting::VideoCodec)])
+                for (const QString& size : listed.items[static_cast<size_t>(Setting::FrameSize)]) {
+                    const QStringList sides = size.split(QLatin1Char('x'));
+                    ASSERT_EQ(sides.size(), 2) << size.toStdString();
+                    const int height = leadingInt(sides[1]);
+                    // A case of both sweeps, or one case of each.
+                    int sweeps = 0;
+                    for (const CoderCase& c : kCoderCases)
+                        if (coder == QLatin1String(c.coder) && height >= c.min_height && height <= c.max_height)
+                            sweeps += c.sweep == CoderCase::Sweep::Both ? 2 : 1;
+                    EXPECT_EQ(sweeps, 2) << coder.toStdString() << " at " << size.toStdString();
+                }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, OfferedSettings, ::testing::Values(false, true),

@@ -76,11 +76,13 @@ ProbedMedia ffprobe(const std::string& path, bool count_frames) {
 }
 
 std::string streamField(const std::string& path, const std::string& kind, const std::string& field) {
-    QProcess p;
-    p.start("ffprobe", {"-v", "error", "-select_streams", QString::fromStdString(kind + ":0"), "-show_entries",
-                        QString::fromStdString("stream=" + field), "-of", "default=nw=1:nk=1", QString::fromStdString(path)});
-    if (!p.waitForStarted(10000) || !p.waitForFinished(600000) || p.exitCode() != 0) return {};
-    return p.readAllStandardOutput().trimmed().toStdString();
+    // A source asked for field after field, by test after test, is probed once per run.
+    std::string answer;
+    if (cachedAnswer("ffprobe -v error -select_streams " + kind + ":0 -show_entries stream=" + field +
+                         " -of default=nw=1:nk=1 {} 2>/dev/null",
+                     path, &answer) != 0)
+        return {};
+    return QString::fromStdString(answer).trimmed().toStdString();
 }
 
 std::vector<unsigned char> decodeFrameRGB(const std::string& path, double time_s, int width, int height) {

@@ -1,11 +1,16 @@
 #include "tests/support/oracle/sound_pieces.h"
 
+#include "tests/support/recipe_cache.h"
+
 #include <QProcess>
 #include <QStringList>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 
 namespace kestrel::test {
 namespace {
@@ -31,6 +36,33 @@ std::vector<float> decodeMono(const std::string& path, int audio_stream, std::st
     const QByteArray bytes = p.readAllStandardOutput();
     std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
     if (!samples.empty()) std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    if (samples.empty()) error = path + " holds no sound";
+    return samples;
+}
+
+// The source's sound decoded once per run, through the fixture cache keyed by its content: a
+// source many pieces and tests are looked for in is decoded once.
+std::vector<float> decodeSourceMono(const std::string& path, int audio_stream, std::string& error) {
+    const std::string key = fileContentKey(path);
+    if (key.empty()) return decodeMono(path, audio_stream, error);
+    std::vector<float> samples;
+    try {
+        const std::string decoded = cachedFixture(
+            "sound as mono floats at " + std::to_string(SoundPieces::kRateHz) + " Hz, stream " +
+                std::to_string(audio_stream) + "\n" + key,
+            "f32", [&](const std::string& into) {
+                const std::vector<float> made = decodeMono(path, audio_stream, error);
+                if (made.empty()) throw std::runtime_error(error);
+                std::ofstream(into, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(made.data()), std::streamsize(made.size() * sizeof(float)));
+            });
+        std::ifstream in(decoded, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        samples.resize(bytes.size() / sizeof(float));
+        if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    } catch (const std::exception&) {
+        return {};  // error holds why
+    }
     if (samples.empty()) error = path + " holds no sound";
     return samples;
 }
@@ -133,7 +165,7 @@ SoundPieces locateSoundPieces(const std::vector<std::string>& pieces, const std:
     SoundPieces located;
     located.source = source;
     located.tolerance_ms = tolerance_ms;
-    const std::vector<float> whole = decodeMono(source, audio_stream, located.error);
+    const std::vector<float> whole = decodeSourceMono(source, audio_stream, located.error);
     located.source_ms = 1000.0 * double(whole.size()) / SoundPieces::kRateHz;
     if (whole.empty()) return located;
     for (const std::string& path : pieces) {

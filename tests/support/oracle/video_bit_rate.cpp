@@ -5,16 +5,14 @@
 #include <numeric>
 #include <sstream>
 
-#include "tests/support/media_fixtures.h"
-#include "tests/support/oracle/command_line.h"
+#include "tests/support/recipe_cache.h"
 
 namespace kestrel::test {
 
 std::vector<int64_t> videoPacketSizes(const std::string& path) {
+    // Sources are asked about many times a run: answered once per content.
     std::string printed;
-    runCommand(commandLine("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=size", "-of",
-                                       "csv=p=0", path}),
-               &printed);
+    cachedAnswer("ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 {}", path, &printed);
     std::vector<int64_t> sizes;
     std::istringstream lines(printed);
     for (std::string line; std::getline(lines, line);)

@@ -19,10 +19,14 @@
 
 #include "tests/support/media_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/user_input.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileDialog>
 #include <QTest>
+#include <QThreadPool>
+#include <QWindow>
 #include <functional>
 
 namespace kestrel::test {
@@ -141,6 +145,17 @@ void pump(int rounds) {
     }
 }
 
+// Calls scheduled with QTimer::singleShot and a delay, not yet made: Qt keeps each as a child
+// of the thread's event dispatcher until it fires.
+int pendingTimedCalls() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) return 0;
+    int pending = 0;
+    for (const QObject* child : dispatcher->children())
+        if (child->inherits("QSingleShotTimer")) ++pending;
+    return pending;
+}
+
 }  // namespace
 
 const std::vector<std::string>& galleryWindowNames() {
@@ -228,12 +243,22 @@ QWidget* WindowGallery::openTile(int tag) {
     return window;
 }
 
-void WindowGallery::settle() {
-    // Previews start, first pictures arrive and deferred layouts run.
+void letWindowSettle(QWidget* window) {
+    // The window shown, then everything it set going run out: deferred layouts, the timers a
+    // window starts as it opens (the editor unlocks its first tool's fields and the enhance tile
+    // turns its effect on a moment later), work on the shared pool (the face model).
+    const QPointer<QWidget> shown(window);
     pump(40);
-    QTest::qWait(300);
+    waitUntil(
+        [&shown] {
+            const bool exposed = !shown || (shown->windowHandle() && shown->windowHandle()->isExposed());
+            return exposed && pendingTimedCalls() == 0 && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        },
+        30000);
     pump(10);
 }
+
+void WindowGallery::settle() { letWindowSettle(opened_); }
 
 void WindowGallery::close() {
     if (owned_) {

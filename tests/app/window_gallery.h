@@ -23,6 +23,10 @@ const std::vector<std::string>& galleryWindowNames();
 // The tool windows among them: each opened from its home tile, as the user opens it.
 const std::vector<std::string>& galleryToolWindowNames();
 
+// Waits until the window is shown and what it set going has run out (posted events, timers of
+// a single shot, work on the shared thread pool): the window as a person sees it settle.
+void letWindowSettle(QWidget* window);
+
 class WindowGallery {
 public:
     // Generates the media the tools open; the language must be chosen before.

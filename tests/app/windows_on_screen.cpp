@@ -15,23 +15,13 @@
 #include "export/ui/output_format_bar.h"
 #include "widgets/zor_button.h"
 
-#include <QCoreApplication>
 #include <QScreen>
-#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 namespace kestrel::test {
 namespace {
 
-void pump() {
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    QTest::qWait(100);
-    QCoreApplication::processEvents();
-}
 
 class WindowsOnScreen : public GalleryWindowTest {};
 
@@ -61,10 +51,10 @@ TEST_P(WindowsOnScreen, EveryControlLiesWhollyOnTheScreen) {
         // Scrolled to first in a window that scrolls, as a person scrolls to it.
         if (scrolledControls(window).size() > 0) scrollTo(window, bar->showFunctionBtn());
         click(bar->showFunctionBtn());
-        pump();
+        letWindowSettle(window);
         EXPECT_FALSE(bar->folded()) << state << ": the format bar's header did not unfold it";
     }
-    pump();
+    letWindowSettle(window);
     expectWholeHeaders("unfolded");
 
     // A screen 1024 wide holds every window's width: nothing is reached only by scrolling

@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
@@ -174,6 +176,36 @@ TEST(FaceModel, LoadsThePackagedModelAndRefusesOtherFiles) {
     EXPECT_EQ(rdVEDlibFaceInit2(kLandmarkModel), 1);
     EXPECT_NE(landmarkModel(), nullptr);
     EXPECT_EQ(rdVEDlibFaceUnInit(), 1);
+    EXPECT_EQ(landmarkModel(), nullptr);
+}
+
+// A model released and loaded again (the face beauty window closed and opened again) is not read
+// again while its file is unchanged: here its bytes are spoiled behind an unchanged size and time
+// of writing, which a second read would refuse. A file written since is read again.
+TEST(FaceModel, LoadedAgainFromAnUnchangedFileWithoutReadingIt) {
+    if (!QFile::exists(kLandmarkModel)) GTEST_SKIP() << "libdlib-data is not installed";
+    TempDir dir;
+    const std::string model = dir.file("face.dat");
+    ASSERT_TRUE(QFile::copy(kLandmarkModel, QString::fromStdString(model)));
+    ASSERT_EQ(rdVEDlibFaceInit2(model.c_str()), 1);
+    const auto read = landmarkModel();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(rdVEDlibFaceUnInit(), 1);
+    EXPECT_EQ(landmarkModel(), nullptr);
+
+    const auto written = std::filesystem::last_write_time(model);
+    {
+        std::fstream file(model, std::ios::in | std::ios::out | std::ios::binary);
+        const std::string junk(4096, 'x');
+        file.write(junk.data(), std::streamsize(junk.size()));
+    }
+    std::filesystem::last_write_time(model, written);
+    EXPECT_EQ(rdVEDlibFaceInit2(model.c_str()), 1);
+    EXPECT_EQ(landmarkModel(), read);
+    EXPECT_EQ(rdVEDlibFaceUnInit(), 1);
+
+    std::filesystem::last_write_time(model, written + std::chrono::seconds(1));
+    EXPECT_EQ(rdVEDlibFaceInit2(model.c_str()), -12);
     EXPECT_EQ(landmarkModel(), nullptr);
 }
 

@@ -15,15 +15,20 @@ if(KESTREL_SANITIZE)
   target_link_options(kestrel_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# gold (binutils, beside the compiler) links in a fraction of the default linker's processor time:
+# a fifth for a Release test program, half for the test build's seventy programs and libraries.
+# Linked by everything in the test build, and by the test programs and fuzz targets of the others;
+# the program users get keeps the default linker.
+add_library(kestrel_quick_link INTERFACE)
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=gold" KESTREL_LINKER_GOLD)
+if(KESTREL_LINKER_GOLD)
+  target_link_options(kestrel_quick_link INTERFACE -fuse-ld=gold)
+endif()
+
 if(KESTREL_SHARED_LIBRARIES)
   set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib/kestrel;$ORIGIN")
-  # The test build links some seventy programs and libraries: gold (binutils, beside the compiler)
-  # links them in about half the processor time of the default linker.
-  include(CheckLinkerFlag)
-  check_linker_flag(CXX "-fuse-ld=gold" KESTREL_LINKER_GOLD)
-  if(KESTREL_LINKER_GOLD)
-    target_link_options(kestrel_options INTERFACE -fuse-ld=gold)
-  endif()
+  target_link_libraries(kestrel_options INTERFACE kestrel_quick_link)
 endif()
 
 # Flags added after the build type's to the tests' own code (tests/): scripts/test-release.sh
@@ -130,6 +135,9 @@ function(kestrel_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE kestrel_test_support ${ARG_DEPS})
+  if(NOT name IN_LIST KESTREL_RELEASE_TEST_PROGRAMS)
+    target_link_libraries(${name} PRIVATE kestrel_test_user_input)
+  endif()
   kestrel_test_program_flags(${name})
   kestrel_unity_build(${name})
   if(DEFINED KESTREL_TEST_GROUPS_${name})

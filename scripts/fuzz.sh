@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes one reader (or all) with libFuzzer for a number of seconds, under AddressSanitizer and
-# UndefinedBehaviorSanitizer:
+# UndefinedBehaviorSanitizer (line tables only, as in the sanitizer build: reports keep their
+# file:line, and the readers compile quicker):
 #     bash scripts/fuzz.sh probe|subtitle|ini|strings|all SECONDS
 # Needs clang and libclang-rt-14-dev (in deps/debian-packages.txt). A crash or hang leaves its
 # input in build/fuzz/artifacts/; put it under fuzz/regressions/<target>/ with the fix.
@@ -13,7 +14,9 @@ targets=(probe subtitle ini strings)
 build="$here/build/fuzz"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DKESTREL_SANITIZE=ON -DKESTREL_FUZZ=ON -DKESTREL_TESTS=OFF \
-  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" >/dev/null
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 [ -d "$build/seeds/probe" ] || bash "$here/fuzz/make_seeds.sh" "$build/seeds"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -6,12 +6,15 @@
 # An uninitialised value or undefined behaviour can change an output only in the optimised build,
 # and the sanitizers change the code and the memory layout such a fault depends on. The tests' own code
 # is compiled at -O1 (KESTREL_TEST_CODE_FLAGS): it is not what users run, and at -O3 it took twice
-# the time to compile. tests/README.md, "The build users get", says more.
+# the time to compile; the test programs' own files at -O0 (KESTREL_TEST_PROGRAM_FLAGS), as in the
+# sanitizer build: they drive the engines through the shared support, which keeps -O1 (the
+# oracle's per-pixel figures -O2). tests/README.md, "The build users get", says more.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$here/build/rel"
 "$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTREL_TEST_CODE_FLAGS=-O1 >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTREL_TEST_CODE_FLAGS=-O1 \
+  -DKESTREL_TEST_PROGRAM_FLAGS=-O0 >/dev/null
 cmake --build "$build" --target release_tests
 export QT_QPA_PLATFORM=offscreen
 # The fixtures the sanitizer build's run made (recipe_cache.h), and its oracle's answers about

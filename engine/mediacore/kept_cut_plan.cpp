@@ -129,15 +129,17 @@ KeptCut planEnd(MediaInput& input, int stream_index, int64_t end_us, const NalSt
     }
     if (!late_inside) packets.resize(decoded_before);
     int stop = -1;
-    bool all_inside = true;
+    bool all_inside = true, open_tail = false;
     for (size_t i = 0; i < packets.size(); ++i) {
         if (packets[i].key && packets[i].shown_us > plan->copy_from_us && all_inside) stop = int(i);
+        open_tail = open_tail || (!all_inside && inside(packets[i].shown_us));
         all_inside = all_inside && inside(packets[i].shown_us);
     }
-    // Every packet decoded before the end shows a picture inside the range (pictures that refer
-    // only to earlier ones, an intra-only source): copying reaches the end exactly, whatever
-    // key frames lie before it.
-    if (all_inside) return plan->head ? KeptCut::Splice : KeptCut::Copy;
+    // No picture inside the range is decoded after one shown past it (pictures that refer only
+    // to earlier ones: an intra-only source, or I and P pictures, which MPEG-2 decodes one
+    // picture ahead of their showing): none refers to a picture outside it, and copying up to
+    // the first packet past the end reaches the end exactly, whatever key frames lie before it.
+    if (!open_tail) return plan->head ? KeptCut::Splice : KeptCut::Copy;
     // No key frame after the copy start: copied packets cannot stop before the pictures shown
     // after the end.
     if (stop < 0) return KeptCut::Encode;

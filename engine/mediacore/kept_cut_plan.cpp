@@ -97,8 +97,9 @@ bool planStart(MediaInput& input, int stream_index, int64_t start_us, int64_t en
     return false;
 }
 
-// Where copying stops: at the latest key frame after the copy start before which every packet
-// shows a picture inside the range. The pictures inside the range that packets from that key
+// Where copying stops: at the end where no picture inside the range is decoded after one past
+// it, else at the latest key frame after the copy start before which every packet shows a
+// picture inside the range. The pictures inside the range that packets from that key
 // frame on show are the tail.
 KeptCut planEnd(MediaInput& input, int stream_index, int64_t end_us, const NalStream* nal, KeptCutPlan* plan) {
     auto inside = [&](int64_t shown_us) { return shown_us < end_us - kSlackUs / 2; };
@@ -187,8 +188,8 @@ KeptCut planKeptCut(MediaInput& input, int stream_index, int64_t start_us, int64
         if (end_us > 0) result = planEnd(input, stream_index, end_us, nal, plan);
         else result = plan->head ? KeptCut::Splice : KeptCut::Copy;
     }
-    // A range that starts on a key frame and ends inside its group has no key frame to stop
-    // copying at: it is coded again whole in the source's coding rather than by a convert's own
+    // A range that starts on a key frame and ends inside its group with an open tail (pictures
+    // referring to ones past its end) has no key frame to stop copying at: it is coded again whole in the source's coding rather than by a convert's own
     // (square pixels, turned upright, progressive), as a range inside one group is, so the
     // pieces of one split are all coded alike and keep the source's size, pixel shape and turn.
     const bool coded_whole = result == KeptCut::Encode && nal;

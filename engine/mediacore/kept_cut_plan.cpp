@@ -189,9 +189,10 @@ KeptCut planKeptCut(MediaInput& input, int stream_index, int64_t start_us, int64
         else result = plan->head ? KeptCut::Splice : KeptCut::Copy;
     }
     // A range that starts on a key frame and ends inside its group with an open tail (pictures
-    // referring to ones past its end) has no key frame to stop copying at: it is coded again whole in the source's coding rather than by a convert's own
-    // (square pixels, turned upright, progressive), as a range inside one group is, so the
-    // pieces of one split are all coded alike and keep the source's size, pixel shape and turn.
+    // referring to ones past its end) has no key frame to stop copying at: it is coded again
+    // whole in the source's coding rather than by a convert's own (square pixels, turned
+    // upright, progressive), as a range inside one group is, so the pieces of one split are all
+    // coded alike and keep the source's size, pixel shape and turn.
     const bool coded_whole = result == KeptCut::Encode && nal;
     if ((!started || coded_whole) && nal) {
         // No group of the range can be copied: its pictures are coded again as the ends of a

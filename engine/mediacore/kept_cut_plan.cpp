@@ -97,8 +97,9 @@ bool planStart(MediaInput& input, int stream_index, int64_t start_us, int64_t en
     return false;
 }
 
-// Where copying stops: at the latest key frame after the copy start before which every packet
-// shows a picture inside the range. The pictures inside the range that packets from that key
+// Where copying stops: at the end where no picture inside the range is decoded after one past
+// it, else at the latest key frame after the copy start before which every packet shows a
+// picture inside the range. The pictures inside the range that packets from that key
 // frame on show are the tail.
 KeptCut planEnd(MediaInput& input, int stream_index, int64_t end_us, const NalStream* nal, KeptCutPlan* plan) {
     auto inside = [&](int64_t shown_us) { return shown_us < end_us - kSlackUs / 2; };
@@ -129,15 +130,17 @@ KeptCut planEnd(MediaInput& input, int stream_index, int64_t end_us, const NalSt
     }
     if (!late_inside) packets.resize(decoded_before);
     int stop = -1;
-    bool all_inside = true;
+    bool all_inside = true, open_tail = false;
     for (size_t i = 0; i < packets.size(); ++i) {
         if (packets[i].key && packets[i].shown_us > plan->copy_from_us && all_inside) stop = int(i);
+        open_tail = open_tail || (!all_inside && inside(packets[i].shown_us));
         all_inside = all_inside && inside(packets[i].shown_us);
     }
-    // Every packet decoded before the end shows a picture inside the range (pictures that refer
-    // only to earlier ones, an intra-only source): copying reaches the end exactly, whatever
-    // key frames lie before it.
-    if (all_inside) return plan->head ? KeptCut::Splice : KeptCut::Copy;
+    // No picture inside the range is decoded after one shown past it (pictures that refer only
+    // to earlier ones: an intra-only source, or I and P pictures, which MPEG-2 decodes one
+    // picture ahead of their showing): none refers to a picture outside it, and copying up to
+    // the first packet past the end reaches the end exactly, whatever key frames lie before it.
+    if (!open_tail) return plan->head ? KeptCut::Splice : KeptCut::Copy;
     // No key frame after the copy start: copied packets cannot stop before the pictures shown
     // after the end.
     if (stop < 0) return KeptCut::Encode;
@@ -185,10 +188,11 @@ KeptCut planKeptCut(MediaInput& input, int stream_index, int64_t start_us, int64
         if (end_us > 0) result = planEnd(input, stream_index, end_us, nal, plan);
         else result = plan->head ? KeptCut::Splice : KeptCut::Copy;
     }
-    // A range that starts on a key frame and ends inside its group has no key frame to stop
-    // copying at: it is coded again whole in the source's coding rather than by a convert's own
-    // (square pixels, turned upright, progressive), as a range inside one group is, so the
-    // pieces of one split are all coded alike and keep the source's size, pixel shape and turn.
+    // A range that starts on a key frame and ends inside its group with an open tail (pictures
+    // referring to ones past its end) has no key frame to stop copying at: it is coded again
+    // whole in the source's coding rather than by a convert's own (square pixels, turned
+    // upright, progressive), as a range inside one group is, so the pieces of one split are all
+    // coded alike and keep the source's size, pixel shape and turn.
     const bool coded_whole = result == KeptCut::Encode && nal;
     if ((!started || coded_whole) && nal) {
         // No group of the range can be copied: its pictures are coded again as the ends of a

@@ -18,6 +18,7 @@
 #include "tests/support/real_camera_clip.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools_splitter/split_test_helpers.h"
+#include "tools/splitter/split_points.h"
 
 namespace kestrel::test {
 namespace split_camcorder_mpeg2_test {
@@ -110,19 +111,26 @@ INSTANTIATE_TEST_SUITE_P(Modes, Mpeg2CamcorderSplit,
                                            Mode{"BySize", {}, 700'000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The video packets' sizes of a file, in order.
-std::vector<int64_t> packetSizes(const std::string& path) {
-    std::istringstream lines(probed(path, "packet=size"));
-    std::vector<int64_t> sizes;
+// The video packets of a file, in order: their sizes and which hold key pictures.
+struct Packet {
+    int64_t size = 0;
+    bool key = false;
+};
+
+std::vector<Packet> videoPackets(const std::string& path) {
+    std::istringstream lines(probed(path, "packet=size,flags"));
+    std::vector<Packet> packets;
     for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) sizes.push_back(std::stoll(line));
-    return sizes;
+        if (!line.empty()) packets.push_back({std::stoll(line), line.find(",K") != std::string::npos});
+    return packets;
 }
 
-// Real camcorder footage split by size: the pictures coded again at the pieces' edges cost about
-// what the source's did (a fresh rate control left to itself spent two to four times as much,
-// and the split wrote more pieces than its bar showed); each piece within the size, every
-// picture in one of them.
+// Real camcorder footage split by size: as many pieces as the bar showed (the pieces' last
+// groups coded again instead of copied made one more), each within the size; every picture in
+// one of them, once and in order; and the pictures coded again at the pieces' edges cost about
+// what the source's did (a fresh rate control left to itself spent two to four times as much).
+// A piece that starts between key pictures starts with one coded again: its cost is weighed
+// against the source's key pictures, not the picture it stands for.
 TEST(Mpeg2CamcorderSplitBySize, RealFootageCodesThePiecesEdgesNearTheSourcesRate) {
     TempDir dir;
     const std::string source = dir.file("city.mpg");
@@ -134,26 +142,42 @@ TEST(Mpeg2CamcorderSplitBySize, RealFootageCodesThePiecesEdgesNearTheSourcesRate
     const JobResult result = runSplit(plan);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     const std::vector<std::string> pieces = toStd(result.outputs);
-    std::vector<int64_t> written;
+    // The bar's markers split the source's size, in the list's megabytes, into pieces of the
+    // size chosen, as the window places them.
+    const double source_mb = double(QFileInfo(QString::fromStdString(source)).size()) / 1e6;
+    const qsizetype shown = tools::splitter::pointsForLength(double(kPieceBytes) / 1e6, source_mb).size() + 1;
+    std::string sizes;
+    for (const std::string& piece : pieces) sizes += " " + std::to_string(QFileInfo(QString::fromStdString(piece)).size());
+    EXPECT_EQ(qsizetype(pieces.size()), shown) << "pieces of" << sizes << " bytes";
+    std::vector<Packet> written;
     for (const std::string& piece : pieces) {
         SCOPED_TRACE(piece);
         EXPECT_LE(QFileInfo(QString::fromStdString(piece)).size(), kPieceBytes);
         EXPECT_TRUE(decodesCleanly(piece));
-        const std::vector<int64_t> sizes = packetSizes(piece);
-        written.insert(written.end(), sizes.begin(), sizes.end());
+        EXPECT_TRUE(declaredLengthIsDecoded(piece));
+        const std::vector<Packet> packets = videoPackets(piece);
+        written.insert(written.end(), packets.begin(), packets.end());
     }
-    const std::vector<int64_t> original = packetSizes(source);
+    const std::vector<Packet> original = videoPackets(source);
     std::vector<FrameSource> outputs(pieces.begin(), pieces.end());
     ASSERT_TRUE(piecesShowSourceFramesOnce(mapPieces(outputs, source), 0, int(original.size())));
     ASSERT_EQ(written.size(), original.size());
+    double key_bytes = 0;
+    int keys = 0;
+    for (const Packet& packet : original)
+        if (packet.key) key_bytes += double(packet.size), ++keys;
+    ASSERT_GT(keys, 0);
     // Pictures whose packets differ from the source's were coded again.
-    int64_t coded = 0, theirs = 0;
+    double coded = 0, theirs = 0;
     int pictures = 0;
-    for (size_t i = 0; i < written.size(); ++i)
-        if (written[i] != original[i]) coded += written[i], theirs += original[i], ++pictures;
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (written[i].size == original[i].size) continue;
+        coded += double(written[i].size);
+        theirs += written[i].key && !original[i].key ? key_bytes / keys : double(original[i].size);
+        ++pictures;
+    }
     ASSERT_GT(pictures, 0);
-    EXPECT_LE(double(coded), 1.5 * double(theirs))
-        << pictures << " pictures coded again in " << coded << " bytes, the source's " << theirs;
+    EXPECT_LE(coded, 1.5 * theirs) << pictures << " pictures coded again in " << coded << " bytes, the source's " << theirs;
 }
 
 // The media data of an MP4 replaced by noise: the container opens and says where each picture

@@ -73,10 +73,32 @@ ResultCode holdLastPicture(EncodeWriter& writer, ReverseFrameStore& store, AVRat
     return writer.writeKeptVideo(picture.get(), end_pts - 1);
 }
 
-// count samples of the source's sound from from_us, turned round when reversed.
-void readSound(SoundReader& sound, int64_t from_us, int count, int channels, bool reversed, std::vector<float>& samples) {
-    samples.resize(static_cast<size_t>(count) * channels);
-    sound.read(from_us, count, samples.data());
+// How far the output's rate grid moves the reversed pictures, on average over the pictures
+// that begin in the output's first piece (shown_us, source times). A source's pictures keep one
+// phase against the grid, so the whole output's pictures move by about as much; the reversed
+// sound moves with them.
+int64_t gridShiftUs(const std::vector<int64_t>& shown_us, int64_t start_us, int64_t end_us, AVRational rate) {
+    int64_t sum_us = 0, count = 0;
+    for (const int64_t t : shown_us) {
+        if (t <= start_us || t >= end_us) continue;
+        const int64_t mirrored_us = end_us - t;
+        const int64_t tick = av_rescale_q(mirrored_us, AV_TIME_BASE_Q, av_inv_q(rate));
+        sum_us += av_rescale_q(tick, av_inv_q(rate), AV_TIME_BASE_Q) - mirrored_us;
+        ++count;
+    }
+    return count > 0 ? sum_us / count : 0;
+}
+
+// count samples of the source's sound from from_us, turned round when reversed; those outside
+// the range [keep_from_us, keep_to_us) are silence.
+void readSound(SoundReader& sound, int64_t from_us, int count, int rate, int channels, int64_t keep_from_us,
+               int64_t keep_to_us, bool reversed, std::vector<float>& samples) {
+    samples.assign(static_cast<size_t>(count) * channels, 0.0f);
+    const int64_t lead = std::clamp<int64_t>(av_rescale(keep_from_us - from_us, rate, 1000000), 0, count);
+    const int64_t kept_end = std::clamp<int64_t>(av_rescale(keep_to_us - from_us, rate, 1000000), lead, count);
+    if (kept_end > lead)
+        sound.read(from_us + av_rescale(lead, 1000000, rate), static_cast<int>(kept_end - lead),
+                   samples.data() + static_cast<size_t>(lead) * channels);
     if (!reversed) return;
     for (int a = 0, b = count - 1; a < b; ++a, --b)
         std::swap_ranges(samples.begin() + static_cast<long>(a) * channels,
@@ -204,6 +226,7 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     int64_t next_shown_us = end_us;
     int64_t last_pts = -1;
     int64_t samples_out = 0;
+    int64_t sound_shift_us = 0;
     int64_t pictures_decoded = 0;
     const int64_t length_us = end_us - start_us;
     for (size_t piece = bounds.size() - 1; piece > 0; --piece) {
@@ -219,24 +242,29 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
             sound_written = upto;
             return rc;
         };
-        if (sound) {
-            // The output span of this piece, in samples of the output time line.
-            int64_t out_from = av_rescale(end_us - piece_end, writer.sampleRate(), 1000000);
-            int64_t out_to = av_rescale(end_us - piece_start, writer.sampleRate(), 1000000);
-            sound_count = static_cast<int>(std::max<int64_t>(0, out_to - std::max(out_from, samples_out)));
-            if (s.audio_mode == 2)
-                readSound(*sound, std::max(start_us, end_us - av_rescale(out_to, 1000000, writer.sampleRate())),
-                          sound_count, writer.channels(), true, samples);
-            else
-                readSound(*sound, start_us + av_rescale(samples_out, 1000000, writer.sampleRate()), sound_count,
-                          writer.channels(), false, samples);
-        }
         if (pieces) {
             if (decoded) pieces->giveBack(std::move(decoded));
             decoded = pieces->take(piece);
             if (!decoded) return ResultCode::Stopped;
             if (decoded->result != ResultCode::Ok) return decoded->result;
             pictures_decoded += decoded->pictures_decoded;
+            if (piece == bounds.size() - 1) sound_shift_us = gridShiftUs(decoded->shown_us, start_us, end_us, rate);
+        }
+        if (sound) {
+            // The output span of this piece, in samples of the output time line.
+            int64_t out_from = av_rescale(end_us - piece_end, writer.sampleRate(), 1000000);
+            int64_t out_to = av_rescale(end_us - piece_start, writer.sampleRate(), 1000000);
+            sound_count = static_cast<int>(std::max<int64_t>(0, out_to - std::max(out_from, samples_out)));
+            // Reversed, the sound is placed as its pictures are: moved as far as the grid moves
+            // them, with silence where that takes it past the range.
+            if (s.audio_mode == 2)
+                readSound(*sound, end_us + sound_shift_us - av_rescale(out_to, 1000000, writer.sampleRate()),
+                          sound_count, writer.sampleRate(), writer.channels(), start_us, end_us, true, samples);
+            else
+                readSound(*sound, start_us + av_rescale(samples_out, 1000000, writer.sampleRate()), sound_count,
+                          writer.sampleRate(), writer.channels(), start_us, end_us, false, samples);
+        }
+        if (decoded) {
             ReverseFrameStore& store = decoded->store;
             const std::vector<int64_t>& shown_us = decoded->shown_us;  // when each stored picture is shown in the source
             const int count = store.count();

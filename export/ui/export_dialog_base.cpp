@@ -280,7 +280,7 @@ void ExportDialogBase::placeFailureLine() {
     // The progress row is hidden after a failure: the line takes its room and its own, from the
     // left margin to the rows' right edge, in more lines where needed (the dialog growing below
     // them), so that a long file name leaves the reason readable.
-    constexpr int kMargin = 20, kGap = 4, kMostLines = 4;
+    constexpr int kMargin = 20, kGap = 8, kMostLines = 4;
     const int top = progressGroup->y();
     const int width = kContentRight - kMargin;
     const QStringList lines = style::wrappedLines(succeededLabel->font(), failedLine_, width).mid(0, kMostLines);

@@ -71,7 +71,11 @@ public:
     qint64 contentImagePosition() const { return contentImagePosition_; }
     void setContentImagePosition(qint64 v) { contentImagePosition_ = v; }
     const std::optional<kestrel::widgets::ZorPosition>& titlePosition() const { return titlePosition_; }
-    void setTitlePosition(std::optional<kestrel::widgets::ZorPosition> p) { titlePosition_ = p; }
+    // Moves the title; the button is drawn again (a title set just before was drawn where it stood).
+    void setTitlePosition(std::optional<kestrel::widgets::ZorPosition> p) {
+        titlePosition_ = p;
+        update();
+    }
 
     // Content pictures per look.
     const QPixmap& normalImage() const { return images_.normal; }

@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QTextLayout>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace exportkit::style {
@@ -112,6 +114,40 @@ void setElidedText(QLabel* label, const QString& text) {
     const QString shown = QFontMetricsF(label->font()).elidedText(text, Qt::ElideMiddle, room);
     label->setText(shown);
     label->setToolTip(shown == text ? QString() : text);
+}
+
+QStringList wrappedLines(const QFont& font, const QString& text, qreal width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void setWrappedText(QLabel* label, const QString& text) {
+    const QFontMetricsF metrics(label->font());
+    const qreal width = label->contentsRect().width() - 2 * label->margin();
+    const int room = label->contentsRect().height() - 2 * label->margin();
+    // Whole lines at the spacing a label draws them with.
+    const qsizetype maxLines = std::max(1, room / QFontMetrics(label->font()).lineSpacing());
+    QStringList lines = wrappedLines(label->font(), text, width);
+    bool cut = false;
+    if (lines.size() > maxLines) {
+        const QString rest = lines.mid(maxLines - 1).join(QLatin1Char(' '));
+        lines = lines.mid(0, maxLines - 1);
+        lines << metrics.elidedText(rest, Qt::ElideRight, width);
+        cut = true;
+    }
+    label->setWordWrap(true);
+    label->setText(lines.join(QLatin1Char('\n')));
+    label->setToolTip(cut ? text : QString());
 }
 
 void applyTextDirection(QWidget* root, const QList<QWidget*>& leftToRight) {

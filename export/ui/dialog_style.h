@@ -4,7 +4,9 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+class QFont;
 class QLabel;
 class QWidget;
 
@@ -38,6 +40,13 @@ int fitCheckBox(kestrel::widgets::ZorButton* box, const QString& title, int maxW
 // Shows text in label, cut in the middle with an ellipsis when wider than the label (the whole
 // text then goes to the tooltip).
 void setElidedText(QLabel* label, const QString& text);
+// text broken into lines no wider than width: at blanks, or inside a word longer than a line
+// (a file name).
+QStringList wrappedLines(const QFont& font, const QString& text, qreal width);
+// Shows text in label in lines as wide as the label (wrappedLines), as many as its height holds;
+// the last line cut with an ellipsis when even that is too little (the whole text then goes to
+// the tooltip).
+void setWrappedText(QLabel* label, const QString& text);
 // Arabic reads right to left inside each text control under root (root included); the window
 // layout itself is never mirrored. Controls in leftToRight (paths) always read left to right.
 void applyTextDirection(QWidget* root, const QList<QWidget*>& leftToRight = {});

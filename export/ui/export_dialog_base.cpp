@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,7 +137,8 @@ void ExportDialogBase::buildSharedViews() {
     progressView->setProgress(0);
 
     succeededLabel = new QLabel(this);
-    succeededLabel->setGeometry(130, 150, 402, 20);
+    succeededLabel->setGeometry(130, 150, 402, kFinishedLineHeight);
+    succeededLabel->setTextFormat(Qt::PlainText);
     style::styleCaption(succeededLabel, style::kCaptionColor);
     succeededLabel->hide();
 
@@ -174,6 +176,7 @@ void ExportDialogBase::changeLanguage() {
     setWindowTitle(windowTitlelabel->text());
     layoutCaptionColumn();
     layoutActionButtons();
+    if (failed_) placeFailureLine();
     style::applyTextDirection(this, {outputPathTextFiled});
 }
 
@@ -247,6 +250,16 @@ void ExportDialogBase::resetFinishState() {
     closeBtn->hide();
     openBtn->hide();
     succeededLabel->hide();
+    if (failed_) {
+        // Back under the progress row, as wide as the bar, for a finished job's line; the
+        // buttons and the dialog's height as before the failure.
+        const QRect bar(progressView->mapTo(this, QPoint(0, 0)), progressView->size());
+        succeededLabel->setGeometry(bar.x(), progressGroup->geometry().bottom() + 1, bar.width(), kFinishedLineHeight);
+        succeededLabel->setWordWrap(false);
+        succeededLabel->setToolTip(QString());
+        for (kestrel::widgets::ZorButton* button : {startBtn, openBtn, closeBtn}) button->move(button->x(), buttonsTop_);
+        resize(width(), heightBeforeFailure_);
+    }
     failed_ = false;
     layoutActionButtons();
 }
@@ -254,9 +267,30 @@ void ExportDialogBase::resetFinishState() {
 void ExportDialogBase::showFailed(const QString& line) {
     resetFinishState();
     failed_ = true;
+    failedLine_ = line;
+    buttonsTop_ = startBtn->y();
+    heightBeforeFailure_ = height();
     layoutActionButtons();
     closeBtn->show();
-    showSucceeded(line);
+    placeFailureLine();
+    succeededLabel->show();
+}
+
+void ExportDialogBase::placeFailureLine() {
+    // The progress row is hidden after a failure: the line takes its room and its own, from the
+    // left margin to the rows' right edge, in more lines where needed (the dialog growing below
+    // them), so that a long file name leaves the reason readable.
+    constexpr int kMargin = 20, kGap = 8, kMostLines = 4;
+    const int top = progressGroup->y();
+    const int width = kContentRight - kMargin;
+    const QStringList lines = style::wrappedLines(succeededLabel->font(), failedLine_, width).mid(0, kMostLines);
+    const QRect drawn = QFontMetrics(succeededLabel->font()).boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, lines.join(QLatin1Char('\n')));
+    const int height = std::max(kFinishedLineHeight, drawn.height());
+    const int grow = std::max(0, top + height + kGap - buttonsTop_);
+    for (kestrel::widgets::ZorButton* button : {startBtn, openBtn, closeBtn}) button->move(button->x(), buttonsTop_ + grow);
+    resize(this->width(), heightBeforeFailure_ + grow);
+    succeededLabel->setGeometry(kMargin, top, width, startBtn->y() - kGap - top);
+    style::setWrappedText(succeededLabel, failedLine_);
 }
 
 int ExportDialogBase::runModal(QWidget* owner) {

@@ -105,6 +105,7 @@ protected:
     int captionRight() const { return captionRight_; }
     // Right edge of the rows (the folder row's last button).
     static constexpr int kContentRight = 532;
+    static constexpr int kFinishedLineHeight = 20;
     // Room between a caption and its field: a caption read right to left ends at its box's
     // right edge, so the box stops this far short of the field.
     static constexpr int kCaptionGap = 10;
@@ -126,9 +127,14 @@ protected:
 private:
     void buildSharedViews();
     void layoutActionButtons();
+    // The failed job's line in the rows the hidden progress row leaves, above the buttons.
+    void placeFailureLine();
 
     bool loaded_ = false;
     bool failed_ = false;  // the last job failed: Start and Close stand as a pair
+    QString failedLine_;
+    int buttonsTop_ = 0;           // where the buttons stood before the failure's line moved them
+    int heightBeforeFailure_ = 0;
     int captionRight_ = 130;
     bool exporting_ = false;
     QString outputPath_;

@@ -23,6 +23,7 @@
 
 #include "tests/export/qt_print.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/user_input.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,6 +80,55 @@ TEST_P(DialogTextFit, ExportDialogWithOptionBoxes) {
             EXPECT_TRUE(dialog.succeededLabel->toolTip().contains("20240102030405.mp4"));
         }
     }
+}
+
+// A failed job's line names a long file and says why: the reason shows whole (the file's name
+// may break inside itself), in lines that fit, clear of Start and Close; a job started again and
+// finished puts its line back under the progress row.
+TEST_P(DialogTextFit, ExportDialogAfterAFailure) {
+    const QString line = QStringLiteral("Holiday at the lake with the whole family and our friends from Hamburg.mp4: ") +
+                         services::localized(QStringLiteral("FailureSourceMissing"));
+    QStringList alerts;
+    ExportSession::setFailureAlert([&](QWidget*, const QString& text) { alerts << text; });
+    StartExportWindowController editor;
+    editor.setInputFileName("Holiday.mp4");
+    ExportWindowController cutter;
+    cutter.setInputFileName("Holiday.mp4");
+    for (ExportDialogBase* dialog : std::initializer_list<ExportDialogBase*>{&editor, &cutter}) {
+        const std::string name = dialog == &editor ? "format dialog" : "options dialog";
+        SCOPED_TRACE(name);
+        ExportSession session(dialog);
+        dialog->setStartExportCallbackBlock([&](const QString&) { session.begin(); });
+        dialog->show();
+        kestrel::test::click(dialog->startBtn);
+        ASSERT_TRUE(dialog->exporting());
+        const QRect finishedLine = dialog->succeededLabel->geometry();
+        const QSize size = dialog->size();
+        session.finishFailed(line);
+        ASSERT_EQ(alerts.size(), 1);
+        alerts.clear();
+        QLabel* shown = dialog->succeededLabel;
+        ASSERT_TRUE(shown->isVisible());
+        EXPECT_FALSE(shown->text().contains(QChar(0x2026))) << shown->text().toStdString();
+        EXPECT_EQ(QString(shown->text()).remove('\n').remove(' '), QString(line).remove(' ')) << shown->text().toStdString();
+        const QFontMetricsF metrics(shown->font());
+        const QStringList lines = shown->text().split('\n');
+        EXPECT_LE(lines.size() * metrics.lineSpacing(), shown->height() + 1);
+        for (const QString& each : lines) EXPECT_LE(metrics.horizontalAdvance(each), shown->contentsRect().width()) << each.toStdString();
+        for (const QWidget* button : {static_cast<QWidget*>(dialog->startBtn), static_cast<QWidget*>(dialog->closeBtn)})
+            EXPECT_FALSE(shown->geometry().intersects(button->geometry())) << describe(shown->geometry()) << " " << describe(button->geometry());
+        EXPECT_TRUE(dialog->rect().contains(dialog->closeBtn->geometry()));
+        expectTextsFit(dialog, name + ", failed", arabic(), {dialog->outputPathTextFiled});
+
+        kestrel::test::click(dialog->startBtn);
+        ASSERT_TRUE(dialog->exporting());
+        session.finishSucceeded("/somewhere/20240102030405.mp4");
+        EXPECT_EQ(dialog->succeededLabel->geometry(), finishedLine);
+        EXPECT_EQ(dialog->size(), size);
+        EXPECT_FALSE(dialog->succeededLabel->text().contains('\n'));
+        dialog->hide();
+    }
+    ExportSession::setFailureAlert(nullptr);
 }
 
 TEST_P(DialogTextFit, ExportDialogWithFormatAndQuality) {

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -300,6 +301,16 @@ TEST_F(FormatBar, TheHeaderShowsALongProfileNameWholeBesideItsArrow) {
             bar->functionItemScrollview()->ensureWidgetVisible(profile);
             kestrel::test::click(profile);
             expectWholeTitle(*bar, height);
+            // The screen shows the header as it is now: title and arrow where they were moved,
+            // not left drawn where the profile before put them.
+            kestrel::widgets::ZorButton* header = bar->showFunctionBtn();
+            const QRect where(header->mapTo(bar.get(), QPoint(0, 0)), header->size());
+            const auto onScreen = [&] {
+                return bar->screen()->grabWindow(bar->winId(), where.x(), where.y(), where.width(), where.height()).toImage().convertToFormat(QImage::Format_RGB32);
+            };
+            const auto drawnNow = [&] { return bar->grab(where).toImage().convertToFormat(QImage::Format_RGB32); };
+            EXPECT_TRUE(kestrel::test::waitUntil([&] { return onScreen() == drawnNow(); }, 5000))
+                << "the header on the screen is not the header as it stands";
         }
         // The remembered choice, restored by a bar still narrow when it loads, in a window that
         // lays it out afterwards.

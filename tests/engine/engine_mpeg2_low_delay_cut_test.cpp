@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <stdexcept>
 #include <string>
 
 #include "engine/mediacore/media_core.h"
 #include "tests/engine/engine_test_helpers.h"
+#include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
-#include "tests/support/oracle/command_line.h"
 #include "tests/support/packet_hashes.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,17 +21,15 @@ namespace {
 
 constexpr int kGroup = 12;  // pictures from one key picture to the next
 
-// 2.2 s of I and P pictures at 25 a second, a key picture every 12, in a program stream.
+// 2.2 s of I and P pictures at 25 a second, a key picture every 12, in a program stream: made
+// once a run through the fixture cache.
 const std::string& lowDelayMpeg2() {
     static TempDir* folder = new TempDir();  // lives for the whole program
     static const std::string path = [] {
         const std::string p = folder->file("ip.mpg");
-        std::string printed;
-        const int rc = runCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
-                                                          "-i", "testsrc2=size=176x144:rate=25:duration=2.2", "-c:v", "mpeg2video",
-                                                          "-bf", "0", "-g", std::to_string(kGroup), "-b:v", "600k", p}),
-                                  &printed);
-        if (rc != 0) throw std::runtime_error("ffmpeg could not make the MPEG-2 source: " + printed);
+        makeByCommand("ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=176x144:rate=25:duration=2.2"
+                      " -c:v mpeg2video -bf 0 -g " + std::to_string(kGroup) + " -b:v 600k",
+                      p);
         return p;
     }();
     return path;

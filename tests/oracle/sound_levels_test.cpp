@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 namespace kestrel::test {
 namespace sound_levels_test {
 
@@ -103,6 +105,44 @@ TEST_F(SoundLevelWindows, TwoTonesAreToldApart) {
     const auto wrong = toneThroughout(second, 0, 1, 440);
     EXPECT_FALSE(wrong);
     EXPECT_TRUE(contains(wrong.message(), "window 0.0-0.1 s: strongest frequency 660 Hz")) << wrong.message();
+}
+
+// The decode check decodes the sound too and keeps it for the sound checks of the same file:
+// what they read is what a decode of the sound alone gives, in every window size.
+TEST_F(SoundLevelWindows, SoundKeptByTheDecodeCheckIsTheSoundDecodedAlone) {
+    const std::string checked = oracleMediaPath("checked-silenced.mkv"), alone = oracleMediaPath("alone-silenced.mkv");
+    for (const std::string& copy : {checked, alone}) {
+        QFile::remove(QString::fromStdString(copy));
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(outputOf(Pattern::testsrc2, "silenced")), QString::fromStdString(copy)));
+    }
+    ASSERT_TRUE(decodesCleanly(checked));
+    for (const double window_s : {SoundLevels::kWindowS, 0.01}) {
+        const SoundLevels after_check = soundLevels(checked, 0, window_s), decoded_alone = soundLevels(alone, 0, window_s);
+        ASSERT_TRUE(after_check.error.empty()) << after_check.error;
+        ASSERT_TRUE(decoded_alone.error.empty()) << decoded_alone.error;
+        EXPECT_EQ(after_check.level_dbfs, decoded_alone.level_dbfs) << after_check.describe();
+        EXPECT_EQ(after_check.mixed, decoded_alone.mixed);
+        EXPECT_TRUE(silenceThroughout(after_check, 1, 2)) << after_check.describe();
+    }
+}
+
+// A file written again in place, after its sound was decoded, is decoded again.
+TEST_F(SoundLevelWindows, FileWrittenAgainIsDecodedAgain) {
+    const std::string path = oracleMediaPath("written-again.mkv");
+    const auto writeFrom = [&](const std::string& from) {
+        QFile in(QString::fromStdString(from)), out(QString::fromStdString(path));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(in.readAll()), in.size());
+    };
+    writeFrom(outputOf(Pattern::testsrc2, "late-sound"));
+    ASSERT_TRUE(decodesCleanly(path));
+    EXPECT_TRUE(soundThroughout(soundLevels(path), 1, 2));
+
+    writeFrom(outputOf(Pattern::testsrc2, "silenced"));
+    const SoundLevels again = soundLevels(path);
+    EXPECT_TRUE(silenceThroughout(again, 1, 2)) << again.describe();
+    EXPECT_TRUE(soundThroughout(again, 0, 1)) << again.describe();
 }
 
 TEST_F(SoundLevelWindows, FileWithoutThatStreamIsAnError) {

@@ -1,7 +1,8 @@
 #include "tests/support/oracle/sound_levels.h"
 
-#include <QProcess>
-#include <QStringList>
+#include "tests/support/oracle/decoded_sound.h"
+
+#include <QByteArray>
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -11,7 +12,7 @@
 namespace kestrel::test {
 namespace {
 
-constexpr int kSampleRate = 48000;
+constexpr int kSampleRate = kDecodedSoundRateHz;
 constexpr double kShortestWindowS = 0.005;
 constexpr size_t kTransformSize = 8192;  // the window zero-padded to a power of two
 constexpr double kToneFloorDbfs = -60;
@@ -212,19 +213,13 @@ SoundLevels soundLevels(const std::string& path, int audio_stream, double window
     levels.audio_stream = audio_stream;
     levels.window_s = std::max(window_s, kShortestWindowS);
     const size_t window_samples = size_t(std::lround(levels.window_s * kSampleRate));
-    QProcess ffmpeg;
-    // aresample pads a late start and fills gaps with silence, so windows follow the time line.
-    // WAV keeps every channel as it is and says how many there are.
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-filter_threads", "1", "-threads", "1", "-i",
-                            QString::fromStdString(path), "-map", QString("0:a:%1").arg(audio_stream), "-af",
-                            QString("aresample=%1:async=1:first_pts=0").arg(kSampleRate), "-map_metadata", "-1",
-                            "-bitexact", "-c:a", "pcm_f32le", "-f", "wav", "-"});
-    if (!ffmpeg.waitForStarted(120000) || !ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
-        levels.error = "ffmpeg could not decode audio stream " + std::to_string(audio_stream) + " of " + path + ": " +
-                       ffmpeg.readAllStandardError().toStdString();
+    // The decode check of the same bytes before may have decoded the sound already.
+    const DecodedSound sound = decodedSound(path, audio_stream);
+    if (!sound.ok) {
+        levels.error = sound.error;
         return levels;
     }
-    const WavSamples wav = parseWav(ffmpeg.readAllStandardOutput());
+    const WavSamples wav = parseWav(QByteArray::fromRawData(sound.wav.data(), qsizetype(sound.wav.size())));
     if (wav.channels <= 0) {
         levels.error = "ffmpeg's decoded sound of " + path + " is no WAV stream";
         return levels;

@@ -58,6 +58,13 @@ endfunction()
 # resources).
 set(KESTREL_RELEASE_TEST_PROGRAMS engine_tests engine_join_tests)
 
+# Cases of those programs left out of the sanitizer build (gtest filter patterns, ":" between):
+# cases whose worth is their judgement of many large pictures or of coding quality, which is what
+# the optimiser may change, and whose code a smaller case drives in the sanitizer build, where
+# the sanitizers watch it for memory faults (tests/README.md, "The build users get", says which).
+set(KESTREL_RELEASE_ONLY_CASES_engine_tests
+  "AvchdH264/TransportStreamRanges.*:Mpeg2CodedAgain.RealFootageKeepsItsQualityThroughEachGroupAsFfmpegDoesAtItsRate")
+
 # Files spend half their compile time or more parsing the same headers (Qt Widgets, FFmpeg,
 # gtest, Qt Test): each library and test program is compiled a few files to a unit. The files of
 # one unit share one scope, so no two of them may hold private helpers of one name
@@ -207,10 +214,14 @@ set(KESTREL_TEST_GROUPS_journey_tests 90)
 set(KESTREL_TEST_GROUP_TIMEOUT 300)
 function(kestrel_test_in_groups name count)
   math(EXPR last "${count} - 1")
+  set(filter "")
+  if(KESTREL_SANITIZE AND DEFINED KESTREL_RELEASE_ONLY_CASES_${name})
+    set(filter ";GTEST_FILTER=-${KESTREL_RELEASE_ONLY_CASES_${name}}")
+  endif()
   foreach(index RANGE ${last})
     add_test(NAME ${name}.${index} COMMAND ${name})
     set_tests_properties(${name}.${index} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${index}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${index}${filter}"
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
       FAIL_REGULAR_EXPRESSION "Running 0 tests from"
       TIMEOUT ${KESTREL_TEST_GROUP_TIMEOUT})

@@ -97,7 +97,10 @@ std::string barsClip(const TempDir& dir, const std::string& name, double duratio
 
 }  // namespace
 
-TEST(EditingWatermarkFrames, EverySourceFrameComesOutOnceUnderTheWatermark) {
+// One case a watermark: the four in one test took longer than a test should.
+class EditingWatermarkFrames : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EditingWatermarkFrames, EverySourceFrameComesOutOnceUnderTheWatermark) {
     TempDir dir;
     FixtureSpec clip_spec;
     clip_spec.width = kClipW;
@@ -121,30 +124,35 @@ TEST(EditingWatermarkFrames, EverySourceFrameComesOutOnceUnderTheWatermark) {
          {long_bars},
          boxedLayer("pass")},
     };
-    for (const WatermarkCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string out = dir.file(std::string(c.name) + ".mp4");
-        void* job = apiMediaConvertCreate();
-        ASSERT_NE(job, nullptr);
-        ASSERT_GE(apiMediaConvertSetInputMedia(job, clip.c_str()), 1);
-        ASSERT_GE(apiMediaConvertSetVideoFps(job, 25), 1);
-        c.add(job, dir);
-        ASSERT_GE(apiMediaConvertSetOutputPath(job, out.c_str()), 1);
-        const int32_t rc = apiMediaConvertStart(job);
-        apiMediaConvertClose(job);
-        ASSERT_GE(rc, 1);
+    const std::string name = GetParam();
+    const auto found = std::find_if(std::begin(cases), std::end(cases), [&](const WatermarkCase& c) { return c.name == name; });
+    ASSERT_NE(found, std::end(cases)) << name;
+    const WatermarkCase& c = *found;
+    const std::string out = dir.file(name + ".mp4");
+    void* job = apiMediaConvertCreate();
+    ASSERT_NE(job, nullptr);
+    ASSERT_GE(apiMediaConvertSetInputMedia(job, clip.c_str()), 1);
+    ASSERT_GE(apiMediaConvertSetVideoFps(job, 25), 1);
+    c.add(job, dir);
+    ASSERT_GE(apiMediaConvertSetOutputPath(job, out.c_str()), 1);
+    const int32_t rc = apiMediaConvertStart(job);
+    apiMediaConvertClose(job);
+    ASSERT_GE(rc, 1);
 
-        std::vector<std::string> args = {"-i", clip};
-        for (const std::string& input : c.reference_inputs) {
-            args.push_back("-i");
-            args.push_back(dir.file(input));
-        }
-        args.push_back("-filter_complex");
-        args.push_back(c.reference_graph);
-        const std::string reference = makeReference(dir, std::string(c.name) + "_reference", args);
-
-        EXPECT_TRUE(decodesCleanly(out));
-        EXPECT_TRUE(showsSourceFrames(mapFrames(out, reference), 0, kClipFrames));
-        EXPECT_TRUE(framesMatch(out, reference));
+    std::vector<std::string> args = {"-i", clip};
+    for (const std::string& input : c.reference_inputs) {
+        args.push_back("-i");
+        args.push_back(dir.file(input));
     }
+    args.push_back("-filter_complex");
+    args.push_back(c.reference_graph);
+    const std::string reference = makeReference(dir, name + "_reference", args);
+
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_TRUE(showsSourceFrames(mapFrames(out, reference), 0, kClipFrames));
+    EXPECT_TRUE(framesMatch(out, reference));
 }
+
+INSTANTIATE_TEST_SUITE_P(Marks, EditingWatermarkFrames,
+                         ::testing::Values("picture", "text", "video_shorter_than_the_clip", "video_longer_than_the_clip"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ struct SoundCase {
     const char* bit_rate;
 };
 
+void PrintTo(const SoundCase& c, std::ostream* out) { *out << c.name; }
+
 // The sound of out decoded end to end from its first sample (its packets' times ignored, as a
 // player that plays it on from its start does), cut where the pictures of each span begin, and
 // each part found in the source: each must start within one sound frame of its span's start.
@@ -125,37 +128,38 @@ void expectSoundWithEachSpan(const std::string& out, const std::string& source, 
 // meet the pictures' junctions: six spans merged. Every picture is shown at its time, the sound
 // has no hole at any junction (10 ms windows) and, decoded end to end, stays within one sound
 // frame of each span's pictures.
-TEST(JoinKeptJunctions, FramedSoundAt44kHzFollowsOnAcrossEveryJunction) {
-    const std::vector<SoundCase> cases = {
-        {"ac3", "ac3", "192k"},
-        {"mp2", "mp2", "192k"},
-    };
+// One case a sound coder: the two in one test took longer than a test should.
+class JoinKeptJunctionsFramedSound : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(JoinKeptJunctionsFramedSound, FramedSoundAt44kHzFollowsOnAcrossEveryJunction) {
     const std::vector<Span> spans = {{0.7, 1.5}, {2.0, 2.9}, {3.3, 4.0}, {4.6, 5.5}, {6.0, 6.8}, {7.1, 7.9}};
     TempDir dir;
-    for (const SoundCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string source = dir.file(std::string("source_") + c.name + ".mpg");
-        makeByCommand(std::string("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i "
-                                  "testsrc2=size=320x240:rate=30000/1001:duration=8.5 -f lavfi -i "
-                                  "\"aevalsrc='0.4*sin(2*PI*(300*t+20*t*t))':s=44100:c=stereo:d=8.5\" "
-                                  "-c:v mpeg2video -b:v 2M -g 15 -bf 2 -c:a ") +
-                          c.codec + " -b:a " + c.bit_rate + " -ar 44100 -f mpeg",
-                      source);
-        const std::string out = dir.file(std::string("merged_") + c.name + ".mpg");
-        ASSERT_EQ(runJoin(requests(source, spans), out), 1);
-        EXPECT_TRUE(decodesCleanly(out));
-        EXPECT_TRUE(declaredLengthIsDecoded(out));
-        // Every picture at its time: no junction holds one longer for the sound.
-        const FrameMapping mapped = mapFrames(out, source);
-        EXPECT_TRUE(showsRuns(shownRuns(out, mapped), spanRuns(source, spans), mapped, 1001.0 / 30000));
-        double length_s = 0;
-        for (const Span& s : spans) length_s += s.end_s - s.start_s;
-        // No hole on the sound's own time line: every 10 ms window sounds.
-        EXPECT_TRUE(soundThroughout(soundLevels(out, 0, 0.01), 0.05, length_s - 0.05));
-        const double frame_ms = std::string(c.codec) == "ac3" ? 1536 * 1000.0 / 44100 : 1152 * 1000.0 / 44100;
-        expectSoundWithEachSpan(out, source, spans, frame_ms, dir);
-    }
+    const SoundCase& c = GetParam();
+    const std::string source = dir.file(std::string("source_") + c.name + ".mpg");
+    makeByCommand(std::string("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i "
+                              "testsrc2=size=320x240:rate=30000/1001:duration=8.5 -f lavfi -i "
+                              "\"aevalsrc='0.4*sin(2*PI*(300*t+20*t*t))':s=44100:c=stereo:d=8.5\" "
+                              "-c:v mpeg2video -b:v 2M -g 15 -bf 2 -c:a ") +
+                      c.codec + " -b:a " + c.bit_rate + " -ar 44100 -f mpeg",
+                  source);
+    const std::string out = dir.file(std::string("merged_") + c.name + ".mpg");
+    ASSERT_EQ(runJoin(requests(source, spans), out), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_TRUE(declaredLengthIsDecoded(out));
+    // Every picture at its time: no junction holds one longer for the sound.
+    const FrameMapping mapped = mapFrames(out, source);
+    EXPECT_TRUE(showsRuns(shownRuns(out, mapped), spanRuns(source, spans), mapped, 1001.0 / 30000));
+    double length_s = 0;
+    for (const Span& s : spans) length_s += s.end_s - s.start_s;
+    // No hole on the sound's own time line: every 10 ms window sounds.
+    EXPECT_TRUE(soundThroughout(soundLevels(out, 0, 0.01), 0.05, length_s - 0.05));
+    const double frame_ms = std::string(c.codec) == "ac3" ? 1536 * 1000.0 / 44100 : 1152 * 1000.0 / 44100;
+    expectSoundWithEachSpan(out, source, spans, frame_ms, dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Coders, JoinKeptJunctionsFramedSound,
+                         ::testing::Values(SoundCase{"ac3", "ac3", "192k"}, SoundCase{"mp2", "mp2", "192k"}),
+                         [](const ::testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
 
 // A broadcast recording (H.264 with HE-AAC v2 sound, SBR and parametric stereo, in a transport
 // stream) through a remove, a merge and a ranged join of two files. Its sound frames last 2048
@@ -163,39 +167,44 @@ TEST(JoinKeptJunctions, FramedSoundAt44kHzFollowsOnAcrossEveryJunction) {
 // at the frame edge nearest its pictures and follows on, so that, decoded end to end, it stays
 // within half a frame of them, with no hole at any junction (5 ms windows). FFmpeg has no HE-AAC
 // coder, so the recording is the stored fixture (tests/README.md).
-TEST(JoinKeptJunctions, HeAacSoundStaysWithinHalfAFrameOfItsPictures) {
-    struct Case {
-        const char* name;
-        std::vector<Span> spans;
-        bool second_file;  // the second span is cut from a copy of the file, as the joiner's rows
-    };
-    const std::vector<Case> cases = {
-        {"remove", {{0.0, 2.0}, {3.0, 6.0}}, false},
-        {"merge", {{1.0, 2.5}, {4.0, 6.0}}, false},
-        {"join", {{2.0, 5.0}, {2.0, 5.5}}, true},
-    };
+struct HeAacCase {
+    const char* name;
+    std::vector<Span> spans;
+    bool second_file;  // the second span is cut from a copy of the file, as the joiner's rows
+};
+
+void PrintTo(const HeAacCase& c, std::ostream* out) { *out << c.name; }
+
+// One case a join: the three in one test took longer than a test should.
+class JoinKeptJunctionsHeAac : public ::testing::TestWithParam<HeAacCase> {};
+
+TEST_P(JoinKeptJunctionsHeAac, HeAacSoundStaysWithinHalfAFrameOfItsPictures) {
     TempDir dir;
     const std::string source = dir.file("broadcast.ts");
     copyStoredFixture("heaac_v2_broadcast.ts", source);
     const std::string copy = dir.file("broadcast_copy.ts");
     copyStoredFixture("heaac_v2_broadcast.ts", copy);
     const double half_frame_ms = 2048 * 1000.0 / 48000 / 2;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<ClipRequest> clips = requests(source, c.spans);
-        if (c.second_file) clips[1].path = copy;
-        const std::string out = dir.file(std::string(c.name) + ".ts");
-        ASSERT_EQ(runJoin(clips, out), 1);
-        EXPECT_TRUE(decodesCleanly(out));
-        EXPECT_EQ(streamField(out, "a", "profile").rfind("HE-AACv2", 0), 0u);  // (listed again under its program)
-        const FrameMapping mapped = mapFrames(out, source);
-        EXPECT_TRUE(showsRuns(shownRuns(out, mapped), spanRuns(source, c.spans), mapped, 0.04));
-        // No hole where the pieces meet (the sound's first frames decode quiet, as the source's do).
-        const double junction_s = c.spans[0].end_s - c.spans[0].start_s;
-        EXPECT_TRUE(soundThroughout(soundLevels(out, 0, 0.005), junction_s - 0.3, junction_s + 0.3));
-        expectSoundWithEachSpan(out, source, c.spans, half_frame_ms, dir);
-    }
+    const HeAacCase& c = GetParam();
+    std::vector<ClipRequest> clips = requests(source, c.spans);
+    if (c.second_file) clips[1].path = copy;
+    const std::string out = dir.file(std::string(c.name) + ".ts");
+    ASSERT_EQ(runJoin(clips, out), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_EQ(streamField(out, "a", "profile").rfind("HE-AACv2", 0), 0u);  // (listed again under its program)
+    const FrameMapping mapped = mapFrames(out, source);
+    EXPECT_TRUE(showsRuns(shownRuns(out, mapped), spanRuns(source, c.spans), mapped, 0.04));
+    // No hole where the pieces meet (the sound's first frames decode quiet, as the source's do).
+    const double junction_s = c.spans[0].end_s - c.spans[0].start_s;
+    EXPECT_TRUE(soundThroughout(soundLevels(out, 0, 0.005), junction_s - 0.3, junction_s + 0.3));
+    expectSoundWithEachSpan(out, source, c.spans, half_frame_ms, dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Joins, JoinKeptJunctionsHeAac,
+                         ::testing::Values(HeAacCase{"remove", {{0.0, 2.0}, {3.0, 6.0}}, false},
+                                           HeAacCase{"merge", {{1.0, 2.5}, {4.0, 6.0}}, false},
+                                           HeAacCase{"join", {{2.0, 5.0}, {2.0, 5.5}}, true}),
+                         [](const ::testing::TestParamInfo<HeAacCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kestrel::test

@@ -76,47 +76,56 @@ std::string referenceJoin(const TempDir& dir, const std::string& name, const Tra
 }  // namespace
 
 // Fade and slides, between clips of one size, into a clip of another shape and from a clip
-// shown turned: every frame against the command line's join of the same clips.
-TEST(JoinTransitionFrames, EveryFrameIsTheClipsOwnOutsideAndXfadesInsideTheTransitions) {
+// shown turned: every frame against the command line's join of the same clips. One case a join:
+// the four in one test took longer than a test should.
+TransitionCase joinTransitionCase(const std::string& name) {
     const JoinClips& c = joinClips();
-    const TransitionCase cases[] = {
-        {"a slide between clips of one size", {{c.a, 0, 0, 1.0, 1, 400'000}, {c.b}}, {1.0, 1.0}},
-        {"a slide up into a portrait clip", {{c.a, 0, 0, 1.0, 2, 400'000}, {c.portrait}}, {1.0, 1.0}},
-        {"a fade into a turned clip, then a slide out of it",
-         {{c.two_seconds, 0, 0, 1.0, 3, 400'000}, {c.turned, 0, 0, 1.0, 1, 400'000}, {c.b}},
-         {2.0, 1.0, 1.0}},
-        {"a fade out of a turned clip, whose upright size the output takes",
-         {{c.turned, 0, 0, 1.0, 3, 400'000}, {c.a}},
-         {1.0, 1.0},
-         240,
-         320},
-    };
-    TempDir dir;
-    int n = 0;
-    for (const TransitionCase& k : cases) {
-        SCOPED_TRACE(k.name);
-        const std::string out = dir.file("joined" + std::to_string(n) + ".mp4");
-        ASSERT_GE(runJoin(k.clips, out, "libx264"), 0);
-        std::vector<bool> in_transition;
-        const std::string reference = referenceJoin(dir, "reference" + std::to_string(n++), k, &in_transition);
-
-        EXPECT_TRUE(decodesCleanly(out));
-        CompareOptions loose;
-        loose.min_psnr_db = 0;
-        loose.min_ssim = 0.90;
-        const FrameComparison joined = compareFrames(out, reference, loose);
-        ASSERT_TRUE(joined.error.empty()) << joined.error;
-        EXPECT_EQ(joined.output_frames, int(in_transition.size())) << joined.describe();
-        EXPECT_EQ(joined.reference_frames, int(in_transition.size())) << joined.describe();
-        int below = 0;
-        for (const FrameFigures& f : joined.frames) {
-            const bool inside = size_t(f.frame) < in_transition.size() && in_transition[size_t(f.frame)];
-            if (f.ssim < (inside ? 0.90 : 0.95) && below++ < 3)
-                ADD_FAILURE() << "frame " << f.frame << (inside ? " (in a transition)" : "") << ": SSIM " << f.ssim;
-        }
-        EXPECT_EQ(below, 0) << joined.describe();
-        EXPECT_TRUE(soundThroughout(soundLevels(out), 0.0, double(in_transition.size()) / kFps - 0.1));
-    }
+    if (name == "slide_between_clips_of_one_size") return {"a slide between clips of one size", {{c.a, 0, 0, 1.0, 1, 400'000}, {c.b}}, {1.0, 1.0}};
+    if (name == "slide_up_into_a_portrait_clip")
+        return {"a slide up into a portrait clip", {{c.a, 0, 0, 1.0, 2, 400'000}, {c.portrait}}, {1.0, 1.0}};
+    if (name == "fade_into_a_turned_clip_then_slide_out")
+        return {"a fade into a turned clip, then a slide out of it",
+                {{c.two_seconds, 0, 0, 1.0, 3, 400'000}, {c.turned, 0, 0, 1.0, 1, 400'000}, {c.b}},
+                {2.0, 1.0, 1.0}};
+    return {"a fade out of a turned clip, whose upright size the output takes",
+            {{c.turned, 0, 0, 1.0, 3, 400'000}, {c.a}},
+            {1.0, 1.0},
+            240,
+            320};
 }
+
+class JoinTransitionFrames : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(JoinTransitionFrames, EveryFrameIsTheClipsOwnOutsideAndXfadesInsideTheTransitions) {
+    const TransitionCase k = joinTransitionCase(GetParam());
+    SCOPED_TRACE(k.name);
+    TempDir dir;
+    const std::string out = dir.file("joined.mp4");
+    ASSERT_GE(runJoin(k.clips, out, "libx264"), 0);
+    std::vector<bool> in_transition;
+    const std::string reference = referenceJoin(dir, "reference", k, &in_transition);
+
+    EXPECT_TRUE(decodesCleanly(out));
+    CompareOptions loose;
+    loose.min_psnr_db = 0;
+    loose.min_ssim = 0.90;
+    const FrameComparison joined = compareFrames(out, reference, loose);
+    ASSERT_TRUE(joined.error.empty()) << joined.error;
+    EXPECT_EQ(joined.output_frames, int(in_transition.size())) << joined.describe();
+    EXPECT_EQ(joined.reference_frames, int(in_transition.size())) << joined.describe();
+    int below = 0;
+    for (const FrameFigures& f : joined.frames) {
+        const bool inside = size_t(f.frame) < in_transition.size() && in_transition[size_t(f.frame)];
+        if (f.ssim < (inside ? 0.90 : 0.95) && below++ < 3)
+            ADD_FAILURE() << "frame " << f.frame << (inside ? " (in a transition)" : "") << ": SSIM " << f.ssim;
+    }
+    EXPECT_EQ(below, 0) << joined.describe();
+    EXPECT_TRUE(soundThroughout(soundLevels(out), 0.0, double(in_transition.size()) / kFps - 0.1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Joins, JoinTransitionFrames,
+                         ::testing::Values("slide_between_clips_of_one_size", "slide_up_into_a_portrait_clip",
+                                           "fade_into_a_turned_clip_then_slide_out", "fade_out_of_a_turned_clip"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace kestrel::test

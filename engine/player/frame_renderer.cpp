@@ -110,7 +110,8 @@ std::optional<Picture> FrameRenderer::render(const AVFrame* frame, const Preview
     // time went back. A graph's time only runs forward: a video watermark's file plays along in
     // it, and a frame pushed after later ones would be laid under the later watermark picture.
     // A graph that works frame by frame has no time of its own and is kept: building one (its
-    // scalers above all) costs more than decoding a frame, and every seek went back in time.
+    // scalers above all, and with subtitles the fonts) costs more than decoding a frame, and every
+    // seek went back in time.
     const bool wentBack = frame->pts <= graph_last_pts_ && !(graph_ && graph_->holdsNoPastFrames());
     if (!graph_ || version != graph_version_ || wentBack) {
         std::string error;

@@ -82,8 +82,8 @@ public:
 
     bool hasSource() const { return source_ != nullptr; }
     // Every filter of the graph makes each output frame from its input frame alone (scaling,
-    // turning, cropping, colour): it keeps no earlier frame and no clock, so a frame earlier than
-    // the last one pushed comes out as it would from a fresh graph.
+    // turning, cropping, colour, subtitles drawn at the frame's time): it keeps no earlier frame
+    // and no clock, so a frame earlier than the last one pushed comes out as from a fresh graph.
     bool holdsNoPastFrames() const;
     AVRational outputTimeBase() const;
     AVRational outputFrameRate() const;

@@ -109,7 +109,11 @@ std::optional<Picture> FrameRenderer::render(const AVFrame* frame, const Preview
     // through a graph of its own time: rebuilt when the settings changed, the last one ended or
     // time went back. A graph's time only runs forward: a video watermark's file plays along in
     // it, and a frame pushed after later ones would be laid under the later watermark picture.
-    if (!graph_ || version != graph_version_ || frame->pts <= graph_last_pts_) {
+    // A graph that works frame by frame has no time of its own and is kept: building one (its
+    // scalers above all, and with subtitles the fonts) costs more than decoding a frame, and every
+    // seek went back in time.
+    const bool wentBack = frame->pts <= graph_last_pts_ && !(graph_ && graph_->holdsNoPastFrames());
+    if (!graph_ || version != graph_version_ || wentBack) {
         std::string error;
         graph_ = engine::FilterGraph::buildVideo(
             source_, toVideoSettings(settings, shape_, source_), &error);

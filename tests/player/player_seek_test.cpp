@@ -1,6 +1,8 @@
 // Frame-accurate seeking and the picture settings of the preview.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/graph/effect_chains.h"
 #include "tests/player/player_test_helpers.h"
 #include "tests/support/ffprobe.h"
@@ -98,6 +100,47 @@ TEST(PlayerSettings, ColourAndEffectsApplyOnRefreshAndClear) {
     p->ClearImageEffect();
     p->Refresh();
     EXPECT_LT(meanAbsDiff(snapshotRGB(*p, &w, &h), plain), 0.5);
+}
+
+// A seek back in time shows what a new graph shows there, whatever the settings: a preview graph
+// that keeps earlier frames (the enhancement's temporal denoiser) must not lay them into a picture
+// of an earlier time. The seeks go forward first, so the graph has run past it.
+TEST(PlayerSeek, BackInTimeShowsWhatAFreshSeekShows) {
+    struct Case {
+        const char* name;
+        std::function<void(player::DIVuverIzizud&)> set;
+    };
+    const Case cases[] = {
+        {"plain", [](player::DIVuverIzizud&) {}},
+        {"turned and coloured",
+         [](player::DIVuverIzizud& p) {
+             p.SetRotateAngle(90);
+             p.SetBCS(40, 30, -60);
+         }},
+        {"enhanced", [](player::DIVuverIzizud& p) { EXPECT_EQ(p.AddImageEffect(engine::kMagicEnhanceEffect), 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = openPlayer(standardClip());
+        auto p = openPlayer(standardClip());
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_NE(p, nullptr);
+        // The settings given where the picture is: the refresh renders it through a new graph.
+        fresh->seekTime(MediaTime::fromSeconds(0.6));
+        c.set(*fresh);
+        fresh->Refresh();
+        c.set(*p);
+        p->Refresh();
+        int w = 0, h = 0;
+        const std::vector<unsigned char> wanted = snapshotRGB(*fresh, &w, &h);
+        for (const double t : {1.0, 1.6, 0.6}) p->seekTime(MediaTime::fromSeconds(t));
+        int shown_w = 0, shown_h = 0;
+        const std::vector<unsigned char> shown = snapshotRGB(*p, &shown_w, &shown_h);
+        ASSERT_EQ(shown_w, w);
+        ASSERT_EQ(shown_h, h);
+        // The same frame through the same filters: the same bytes.
+        EXPECT_EQ(meanAbsDiff(shown, wanted), 0.0);
+    }
 }
 
 TEST(PlayerSettings, SnapshotNeverWritesMoreThanAsked) {

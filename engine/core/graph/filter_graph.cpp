@@ -7,6 +7,8 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 }
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace kestrel::engine {
 
@@ -153,6 +155,21 @@ int FilterGraph::push(AVFrame* frame) {
 }
 
 int FilterGraph::pull(AVFrame* frame) { return av_buffersink_get_frame(sink_, frame); }
+
+bool FilterGraph::holdsNoPastFrames() const {
+    // Filters known to work frame by frame (subtitles draw what the frame's time shows); anything
+    // else (a temporal denoiser, an overlay whose layer plays along, a trim) may hold time, so the
+    // answer is no.
+    static constexpr std::string_view kFrameByFrame[] = {"buffer", "buffersink", "scale", "format",    "setsar",
+                                                         "transpose", "hflip",   "vflip", "rotate",    "crop",
+                                                         "pad",    "eq",         "null",  "subtitles"};
+    if (!graph_ || !source_ || cut_end_pts_ != AV_NOPTS_VALUE || rate_follows_) return false;
+    for (unsigned i = 0; i < graph_->nb_filters; ++i) {
+        const std::string_view name = graph_->filters[i]->filter->name;
+        if (std::find(std::begin(kFrameByFrame), std::end(kFrameByFrame), name) == std::end(kFrameByFrame)) return false;
+    }
+    return true;
+}
 
 AVRational FilterGraph::outputTimeBase() const { return av_buffersink_get_time_base(sink_); }
 AVRational FilterGraph::outputFrameRate() const { return av_buffersink_get_frame_rate(sink_); }

@@ -81,6 +81,10 @@ public:
     int pull(AVFrame* frame);
 
     bool hasSource() const { return source_ != nullptr; }
+    // Every filter of the graph makes each output frame from its input frame alone (scaling,
+    // turning, cropping, colour, subtitles drawn at the frame's time): it keeps no earlier frame
+    // and no clock, so a frame earlier than the last one pushed comes out as from a fresh graph.
+    bool holdsNoPastFrames() const;
     AVRational outputTimeBase() const;
     AVRational outputFrameRate() const;
     AVRational outputSampleAspect() const;

@@ -62,7 +62,8 @@ void EditVideoWindowController::setUpDataForFilePath() {
     if (sidePanels_) sidePanels_->musicPanel()->removeAllMusic();
     addFile();
     if (pictureLoaded()) {
-        initPlayer();
+        // refreshPlayerView builds the new file's preview: building one here too opened and
+        // decoded the file once more for nothing.
         for (auto* f : v_->startFields() + v_->stopFields()) {
             f->setText(QStringLiteral("0"));
             f->setEnabled(true);

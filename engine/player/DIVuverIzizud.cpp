@@ -63,6 +63,7 @@ struct DIVuverIzizud::Impl {
     bool range_repeat = false;
     int64_t shown_pts_us = 0;      // the picture on screen
     int64_t shown_end_us = 0;
+    uint64_t shown_settings_version = 0;
     QImage shown;
     std::function<void()> end_block;
     std::function<void()> shown_block;
@@ -81,6 +82,7 @@ struct DIVuverIzizud::Impl {
         shown = p.image;
         shown_pts_us = p.pts_us;
         shown_end_us = p.pts_us + p.duration_us;
+        shown_settings_version = p.settings_version;
         if (view) view->showImage(shown);
         if (shown_block) shown_block();
     }
@@ -116,10 +118,11 @@ std::unique_ptr<DIVuverIzizud> DIVuverIzizud::initWithString(const std::string& 
     Impl& d = *player->d_;
     d.path = path;
     d.duration_us = std::max<int64_t>(0, input->durationUs());
-    input.reset();
 
     if (has_video) {
-        std::unique_ptr<VideoPipeline> pipeline = VideoPipeline::open(path, d.settings, &error);
+        // The picture is read through the input just probed: probing a file is most of what
+        // opening it costs.
+        std::unique_ptr<VideoPipeline> pipeline = VideoPipeline::open(std::move(input), d.settings, &error);
         if (!pipeline) return nullptr;
         d.video = std::make_unique<VideoWorker>(std::move(pipeline));
         // A file whose first picture does not decode cannot be previewed.
@@ -127,6 +130,7 @@ std::unique_ptr<DIVuverIzizud> DIVuverIzizud::initWithString(const std::string& 
         if (!first) return nullptr;
         d.show(*first);
     }
+    input.reset();
     d.ring = std::make_shared<AudioRing>();
     d.audio_out = AudioOutput::create(d.ring);
     if (d.audio_out) {
@@ -458,6 +462,9 @@ void DIVuverIzizud::ClearDubbingMusic() {
 void DIVuverIzizud::Refresh() {
     Impl& d = *d_;
     if (d.closed || !d.video) return;
+    // The picture on screen already shows the settings as they are: drawing it again would
+    // give the same picture, and the decoder would start over from the last key frame.
+    if (!d.shown.isNull() && d.shown_settings_version == d.settings->version()) return;
     if (std::optional<Picture> p = d.video->seek(d.shown_pts_us)) d.show(*p);
 }
 

@@ -4,12 +4,15 @@
 
 namespace kestrel::player {
 
-std::unique_ptr<VideoPipeline> VideoPipeline::open(const std::string& path, std::shared_ptr<SettingsStore> settings,
-                                                   std::string* error) {
+std::unique_ptr<VideoPipeline> VideoPipeline::open(std::unique_ptr<engine::MediaInput> input,
+                                                   std::shared_ptr<SettingsStore> settings, std::string* error) {
     std::unique_ptr<VideoPipeline> p(new VideoPipeline);
     p->settings_ = std::move(settings);
-    p->input_ = engine::MediaInput::open(path, error);
-    if (!p->input_) return nullptr;
+    p->input_ = std::move(input);
+    if (!p->input_) {
+        if (error) *error = "no input";
+        return nullptr;
+    }
     p->stream_index_ = p->input_->bestVideoStream();
     if (p->stream_index_ < 0) {
         if (error) *error = "no video stream";
@@ -102,6 +105,7 @@ std::optional<Picture> VideoPipeline::renderRecent(size_t index) {
     if (!picture) return std::nullopt;
     picture->pts_us = r.start_us;
     picture->duration_us = r.duration_us;
+    picture->settings_version = version;
     return picture;
 }
 

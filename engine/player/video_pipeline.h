@@ -19,9 +19,10 @@ namespace kestrel::player {
 
 class VideoPipeline {
 public:
-    // Null with a message when the file has no video stream that decodes.
-    static std::unique_ptr<VideoPipeline> open(const std::string& path, std::shared_ptr<SettingsStore> settings,
-                                               std::string* error);
+    // Null with a message when the file has no video stream that decodes. Takes the input the
+    // player opened and probed, so the file is not probed again.
+    static std::unique_ptr<VideoPipeline> open(std::unique_ptr<engine::MediaInput> input,
+                                               std::shared_ptr<SettingsStore> settings, std::string* error);
     ~VideoPipeline();
 
     // The picture showing at target_us, rendered with the current settings. Seeking to the

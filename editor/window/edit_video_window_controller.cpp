@@ -150,7 +150,8 @@ void EditVideoWindowController::windowDidLoad() {
 
     // The output-format bar opens the remembered category and profile.
     v_->formatBar->load();
-    initPlayer();
+    // The preview is built once, when the file is loaded below.
+    initTransport();
     initCropView();
     initTrimView();
     buildEmptyPanels();

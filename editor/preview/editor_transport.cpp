@@ -84,6 +84,10 @@ void EditVideoWindowController::initPlayer() {
             view->show();
         }
     }
+    initTransport();
+}
+
+void EditVideoWindowController::initTransport() {
     auto* bar = v_->cutProgressView;
     bar->setIsNew(true);
     bar->setLowerValue(0.0f, 1.0f);

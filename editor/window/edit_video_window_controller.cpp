@@ -150,13 +150,8 @@ void EditVideoWindowController::windowDidLoad() {
 
     // The output-format bar opens the remembered category and profile.
     v_->formatBar->load();
-    // Set up without a preview: loading the file below builds the preview it shows (one built
-    // here was replaced before it showed, having opened and decoded the file for nothing).
-    {
-        const QString file = std::exchange(filePath_, QString());
-        initPlayer();
-        filePath_ = file;
-    }
+    // The preview is built once, when the file is loaded below.
+    initTransport();
     initCropView();
     initTrimView();
     buildEmptyPanels();

@@ -129,6 +129,8 @@ public:
 
     // ---- Preview and transport ----
     void initPlayer();
+    // The transport (range bar, time labels, volume) set back to a new file's start.
+    void initTransport();
     void play() override;
     void pause() override;
     void stop();

@@ -62,8 +62,8 @@ void EditVideoWindowController::setUpDataForFilePath() {
     if (sidePanels_) sidePanels_->musicPanel()->removeAllMusic();
     addFile();
     if (pictureLoaded()) {
-        // refreshPlayerView builds the new file's preview: building one here too opened and
-        // decoded the file once more for nothing.
+        // The transport and fields start over; refreshPlayerView builds the preview from them.
+        initTransport();
         for (auto* f : v_->startFields() + v_->stopFields()) {
             f->setText(QStringLiteral("0"));
             f->setEnabled(true);

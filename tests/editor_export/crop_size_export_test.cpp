@@ -114,29 +114,33 @@ struct CropExport : ::testing::Test {
     }
 };
 
-TEST_F(CropExport, TheWrittenSizeIsTheSizeThePanelShows) {
-    enum How { Fields, Overlay };
-    const struct Case {
-        const char* name;
-        Source source;
-        int quarterTurns;
-        bool keepAspect;
-        How how;
-        int left, top, width, height;  // typed, for Fields
-        QPointF from, to;              // overlay fractions, for Overlay
-        const char* label;             // the size label before cropping: the source as shown
-        bool even;                     // the encoder takes even sizes only
-    } cases[] = {
-        {"odd typed margins", kPlain, 0, false, Fields, 33, 17, 251, 187, {}, {}, "320 x 240", true},
-        {"dragged corners", kPlain, 0, false, Overlay, 0, 0, 0, 0, {0.003, 0.003}, {0.163, 0.121}, "320 x 240", true},
-        {"odd source, even encoder", kOddH264, 0, false, Fields, 5, 3, 201, 151, {}, {}, "321 x 241", true},
-        {"odd source, any size", kOddLossless, 0, false, Fields, 4, 2, 201, 151, {}, {}, "321 x 241", false},
-        {"rotated source", kPhone, 0, false, Overlay, 0, 0, 0, 0, {0.997, 0.997}, {0.731, 0.853}, "240 x 320", true},
-        {"turned by the user", kPlain, 1, false, Fields, 11, 21, 171, 243, {}, {}, "240 x 320", true},
-        {"keep ratio", kPlain, 0, true, Overlay, 0, 0, 0, 0, {0.997, 0.997}, {0.613, 0.7}, "320 x 240", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+enum class How { Fields, Overlay };
+struct CropCase {
+    const char* name;
+    Source source;
+    int quarterTurns;
+    bool keepAspect;
+    How how;
+    int left, top, width, height;  // typed, for Fields
+    QPointF from, to;              // overlay fractions, for Overlay
+    const char* label;             // the size label before cropping: the source as shown
+    bool even;                     // the encoder takes even sizes only
+};
+const CropCase kCropCases[] = {
+    {"OddTypedMargins", kPlain, 0, false, How::Fields, 33, 17, 251, 187, {}, {}, "320 x 240", true},
+    {"DraggedCorners", kPlain, 0, false, How::Overlay, 0, 0, 0, 0, {0.003, 0.003}, {0.163, 0.121}, "320 x 240", true},
+    {"OddSourceEvenEncoder", kOddH264, 0, false, How::Fields, 5, 3, 201, 151, {}, {}, "321 x 241", true},
+    {"OddSourceAnySize", kOddLossless, 0, false, How::Fields, 4, 2, 201, 151, {}, {}, "321 x 241", false},
+    {"RotatedSource", kPhone, 0, false, How::Overlay, 0, 0, 0, 0, {0.997, 0.997}, {0.731, 0.853}, "240 x 320", true},
+    {"TurnedByTheUser", kPlain, 1, false, How::Fields, 11, 21, 171, 243, {}, {}, "240 x 320", true},
+    {"KeepRatio", kPlain, 0, true, How::Overlay, 0, 0, 0, 0, {0.997, 0.997}, {0.613, 0.7}, "320 x 240", true},
+};
+
+struct CropExportCase : CropExport, ::testing::WithParamInterface<CropCase> {};
+
+TEST_P(CropExportCase, TheWrittenSizeIsTheSizeThePanelShows) {
+    const CropCase& c = GetParam();
+    {
         TempDir dir;
         const std::string source = makeSource(dir, c.source);
         open(source);
@@ -144,7 +148,7 @@ TEST_F(CropExport, TheWrittenSizeIsTheSizeThePanelShows) {
         for (int i = 0; i < c.quarterTurns; ++i) click(v().right_ratioBtn);
         EXPECT_EQ(v().original_SizeValueLabel->text(), QString::fromLatin1(c.label));
         if (c.keepAspect) click(v().keepAspectBtn);
-        if (c.how == Fields) {
+        if (c.how == How::Fields) {
             // The size first: a full-height crop has no room for a top margin.
             type(v().cropWidthField, c.width);
             type(v().cropHeightField, c.height);
@@ -155,7 +159,7 @@ TEST_F(CropExport, TheWrittenSizeIsTheSizeThePanelShows) {
         }
         const int left = number(v().cropLeftField), top = number(v().cropTopField);
         const int width = number(v().cropWidthField), height = number(v().cropHeightField);
-        if (c.how == Fields) {
+        if (c.how == How::Fields) {
             // What is shown is what was typed, rounded down to what the export can write.
             EXPECT_LE(c.left - left, 1);
             EXPECT_LE(c.top - top, 1);
@@ -166,7 +170,6 @@ TEST_F(CropExport, TheWrittenSizeIsTheSizeThePanelShows) {
             EXPECT_EQ(width % 2, 0);
             EXPECT_EQ(height % 2, 0);
         }
-
         TempDir out;
         const QString written = exportThroughTheButton(out.path());
         EXPECT_TRUE(alerts.isEmpty()) << alerts.join(", ").toStdString();
@@ -189,11 +192,14 @@ TEST_F(CropExport, TheWrittenSizeIsTheSizeThePanelShows) {
                                   decodeFrameRGB(reference, 0, width, height)),
                       6.0);
         }
+        // Closed before its source goes with the folder.
         window->closeAction();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        alerts.clear();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Crops, CropExportCase, ::testing::ValuesIn(kCropCases),
+                         [](const ::testing::TestParamInfo<CropCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kestrel::test

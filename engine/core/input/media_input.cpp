@@ -137,7 +137,7 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::string& path, std::strin
     if (!input->still_picture_ && input->best_audio_ < 0 && input->best_video_ >= 0 && duration <= 0)
         duration = oneFrameUs(raw->streams[input->best_video_]);
     input->duration_us_ = input->still_picture_ ? 0 : std::max<int64_t>(duration, 0);
-    if (input->still_picture_) input->picture_orientation_ = readPictureOrientation(path);
+    if (input->still_picture_) input->picture_orientation_ = input->readPictureOrientation();
     // Where the file starts, for a rewind to find it again; the packet is read first later.
     if (!input->still_picture_ && input->counted_stream_ < 0 && !input->read_since_seek_) {
         if (const AVPacket* first = input->packetAhead(0, 1)) {
@@ -477,6 +477,18 @@ void MediaInput::findFirstDecodablePicture() {
         }
         first = false;
     }
+}
+
+int MediaInput::readPictureOrientation() {
+    // A picture file holds its picture in its first packets; the ones read stay ahead of the
+    // caller, so the picture is read from the file once.
+    constexpr size_t kMostAhead = 16;
+    size_t next = 0;
+    return pictureOrientationOf(stream(best_video_)->codecpar, [this, &next]() -> const AVPacket* {
+        while (const AVPacket* packet = packetAhead(next++, kMostAhead))
+            if (packet->stream_index == best_video_) return packet;
+        return nullptr;
+    });
 }
 
 const AVPacket* MediaInput::packetAhead(size_t index, size_t most) {

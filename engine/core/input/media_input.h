@@ -138,6 +138,8 @@ private:
     const AVPacket* packetAhead(size_t index, size_t most);
     // Reads ahead to the video's first key frame where its first packet is not one.
     void findFirstDecodablePicture();
+    // The EXIF orientation of a picture file's picture, from its first packets read ahead.
+    int readPictureOrientation();
 
     std::string path_;
     InputFormatPtr format_;

@@ -186,34 +186,20 @@ void orientationToTurn(int exif_orientation, int* rotation_deg, bool* mirrored) 
     *mirrored = kMirror[o];
 }
 
-int readPictureOrientation(const std::string& path) {
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return 1;
-    InputFormatPtr format(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0) return 1;
-    const int index = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (index < 0) return 1;
-    const AVStream* st = raw->streams[index];
-    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+int pictureOrientationOf(const AVCodecParameters* par, const std::function<const AVPacket*()>& next_packet) {
+    const AVCodec* codec = par ? avcodec_find_decoder(par->codec_id) : nullptr;
     if (!codec) return 1;
     CodecContextPtr decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), st->codecpar) < 0) return 1;
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), par) < 0) return 1;
     decoder->thread_count = 1;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return 1;
-    PacketPtr packet = makePacket();
     FramePtr frame = makeFrame();
-    // A picture file holds its picture in its first packets.
-    for (int read = 0; read < 16; ++read) {
-        const bool more = av_read_frame(raw, packet.get()) >= 0;
-        if (more && packet->stream_index != index) {
-            av_packet_unref(packet.get());
-            continue;
-        }
-        avcodec_send_packet(decoder.get(), more ? packet.get() : nullptr);
-        av_packet_unref(packet.get());
+    while (const AVPacket* packet = next_packet()) {
+        avcodec_send_packet(decoder.get(), packet);
         if (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) return orientationOf(frame.get());
-        if (!more) break;
     }
+    avcodec_send_packet(decoder.get(), nullptr);
+    if (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) return orientationOf(frame.get());
     return 1;
 }
 

@@ -6,7 +6,11 @@
 extern "C" {
 #include <libavutil/rational.h>
 }
+#include <functional>
 #include <string>
+
+struct AVCodecParameters;
+struct AVPacket;
 
 #include "engine/core/render_settings.h"
 
@@ -68,9 +72,10 @@ VideoSettings uprightSettings(const SourceShape& shape);
 // EXIF orientation (1..8) -> clockwise turn and whether the picture is mirrored before it.
 void orientationToTurn(int exif_orientation, int* rotation_deg, bool* mirrored);
 
-// The EXIF orientation (1..8) of the first picture of a picture file, read the way FFmpeg's
-// decoders report it (frame metadata "Orientation", or a display matrix on the frame); 1 when
-// it has none. Opens the file on its own, so no reader's position moves.
-int readPictureOrientation(const std::string& path);
+// The EXIF orientation (1..8) of a picture, read the way FFmpeg's decoders report it (frame
+// metadata "Orientation", or a display matrix on the frame) from its stream's first packets as
+// the file holds them (next_packet gives them one by one, null after the last); 1 when it has
+// none.
+int pictureOrientationOf(const AVCodecParameters* par, const std::function<const AVPacket*()>& next_packet);
 
 }  // namespace kestrel::engine

@@ -173,8 +173,10 @@ endfunction()
 # programs pass whole and shuffled (scripts/test-whole.sh). gtest deals a program's tests to its
 # shards in turn, so a count, not a list of names, keeps them even: a program's entries were
 # counted from its summed time in a two-core run divided by 40 s (tests/README.md, "CI figures"),
-# and a test that alone takes more than a few such shares is a table of cases instead. The
-# journeys (10-37 s each) run three or four to an entry: their program loads the most libraries
+# and a test that alone takes more than a few such shares is a table of cases instead. The counts
+# below come from a whole two-core run of 2026-12-15 (cores 0-1 pinned beside other work), the
+# larger of it and a six-core run's entry times, summed per program and divided by 45 s. The
+# journeys (10-60 s each) run two to an entry: their program loads the most libraries
 # (half a second of processor time a start on an idle machine under the sanitizers, several
 # times that on a busy one).
 # The all-windows checks (tests/app) are sharded per language there.
@@ -188,24 +190,24 @@ set(KESTREL_TEST_GROUPS_services_tests 1)
 set(KESTREL_TEST_GROUPS_widgets_tests 2)
 set(KESTREL_TEST_GROUPS_player_tests 3)
 set(KESTREL_TEST_GROUPS_tools_3d_tests 3)
-set(KESTREL_TEST_GROUPS_export_tests 8)
-set(KESTREL_TEST_GROUPS_session_tests 28)
-set(KESTREL_TEST_GROUPS_engine_tests 48)
-set(KESTREL_TEST_GROUPS_tools_cutter_tests 15)
-set(KESTREL_TEST_GROUPS_editing_tests 14)
-set(KESTREL_TEST_GROUPS_tools_splitter_tests 11)
-set(KESTREL_TEST_GROUPS_tools_collage_tests 12)
+set(KESTREL_TEST_GROUPS_export_tests 10)
+set(KESTREL_TEST_GROUPS_session_tests 40)
+set(KESTREL_TEST_GROUPS_engine_tests 60)
+set(KESTREL_TEST_GROUPS_tools_cutter_tests 20)
+set(KESTREL_TEST_GROUPS_editing_tests 32)
+set(KESTREL_TEST_GROUPS_tools_splitter_tests 18)
+set(KESTREL_TEST_GROUPS_tools_collage_tests 20)
 set(KESTREL_TEST_GROUPS_app_tests 8)
-set(KESTREL_TEST_GROUPS_editor_export_tests 13)
-set(KESTREL_TEST_GROUPS_editor_tests 7)
-set(KESTREL_TEST_GROUPS_oracle_tests 7)
-set(KESTREL_TEST_GROUPS_editor_panels_tests 5)
+set(KESTREL_TEST_GROUPS_editor_export_tests 16)
+set(KESTREL_TEST_GROUPS_editor_tests 9)
+set(KESTREL_TEST_GROUPS_oracle_tests 14)
+set(KESTREL_TEST_GROUPS_editor_panels_tests 8)
 set(KESTREL_TEST_GROUPS_tools_beauty_tests 4)
-set(KESTREL_TEST_GROUPS_tools_joiner_tests 4)
-set(KESTREL_TEST_GROUPS_engine_join_tests 8)
-set(KESTREL_TEST_GROUPS_tools_gif_tests 3)
+set(KESTREL_TEST_GROUPS_tools_joiner_tests 5)
+set(KESTREL_TEST_GROUPS_engine_join_tests 14)
+set(KESTREL_TEST_GROUPS_tools_gif_tests 5)
 set(KESTREL_TEST_GROUPS_tools_reverse_tests 2)
-set(KESTREL_TEST_GROUPS_journey_tests 90)
+set(KESTREL_TEST_GROUPS_journey_tests 120)
 
 # kestrel_test_in_groups(<program> <count>)
 # <count> ctest entries <program>.<index>, each running its share of the program's tests in one

@@ -204,9 +204,50 @@ TEST(Mpeg2CodedAgain, KeyPicturesAsGoodAsTheOthers) {
         EXPECT_GE(f.psnr_db, mean - 3) << "picture " << f.frame << " at " << f.psnr_db << " dB, the pictures' mean " << mean;
 }
 
+// The numbers of the key pictures of a stream whose pictures are stored in the order shown.
+std::vector<int> keyPictures(const std::string& path) {
+    std::string printed;
+    EXPECT_EQ(runCommand(commandLine("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=flags", "-of",
+                                                 "csv=p=0", path}),
+                         &printed),
+              0)
+        << printed;
+    std::vector<int> keys;
+    std::istringstream lines(printed);
+    int picture = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        if (line[0] == 'K') keys.push_back(picture);
+        ++picture;
+    }
+    return keys;
+}
+
+// The mean PSNR of the compared pictures by their place after the key picture that starts their
+// group (0: the key picture itself).
+std::vector<double> meanByPlaceInGroup(const FrameComparison& compared, const std::vector<int>& keys) {
+    std::vector<double> sums, counts;
+    int key = -1;
+    for (const FrameFigures& f : compared.frames) {
+        if (std::find(keys.begin(), keys.end(), f.frame) != keys.end()) key = f.frame;
+        if (key < 0) continue;
+        const size_t place = size_t(f.frame - key);
+        if (place >= sums.size()) {
+            sums.resize(place + 1, 0);
+            counts.resize(place + 1, 0);
+        }
+        sums[place] += f.psnr_db;
+        counts[place] += 1;
+    }
+    std::vector<double> means;
+    for (size_t place = 0; place < sums.size(); ++place) means.push_back(sums[place] / counts[place]);
+    return means;
+}
+
 // Real footage coded again holds its quality through each group as ffmpeg's own MPEG-2 does at
 // the same rate: no picture (the one after a key picture least of all) more than 1 dB under
-// the worst of ffmpeg's, and not bought with more bits.
+// the worst of ffmpeg's, and not bought with more bits; its groups shaped as ffmpeg's, the key
+// picture's bits not taken from the pictures after it.
 TEST(Mpeg2CodedAgain, RealFootageKeepsItsQualityThroughEachGroupAsFfmpegDoesAtItsRate) {
     TempDir dir;
     const std::string source = dir.file("city.mpg");
@@ -237,6 +278,17 @@ TEST(Mpeg2CodedAgain, RealFootageKeepsItsQualityThroughEachGroupAsFfmpegDoesAtIt
         EXPECT_GE(f.psnr_db, worst - 1) << "picture " << f.frame << " at " << f.psnr_db << " dB; ffmpeg's worst at the same rate "
                                         << worst << " dB (picture " << yardstick.lowest_psnr.frame << ")";
     EXPECT_LE(videoBitRate(output, 25), 1.05 * videoBitRate(theirs, 25));
+    // The groups shaped as ffmpeg's: at each place in a group the pictures are on average within
+    // 0.5 dB of ffmpeg's at that place. A key picture better than ffmpeg's is paid for by the
+    // pictures after it.
+    const std::vector<double> by_place = meanByPlaceInGroup(ours, keyPictures(output));
+    const std::vector<double> theirs_by_place = meanByPlaceInGroup(yardstick, keyPictures(theirs));
+    ASSERT_GE(by_place.size(), 12u);
+    ASSERT_GE(theirs_by_place.size(), 12u);
+    for (size_t place = 0; place < 12; ++place)
+        EXPECT_NEAR(by_place[place], theirs_by_place[place], 0.5)
+            << "the pictures " << place << " after a key picture (0: the key pictures) at " << by_place[place]
+            << " dB on average; ffmpeg's at " << theirs_by_place[place] << " dB";
 }
 
 // Speed 1.5 on a 25/s recording shows 37.5 pictures a second, which MPEG-2 cannot state: the

@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 }
 #include <algorithm>
@@ -54,13 +55,23 @@ void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
         ctx->rc_buffer_size = int(std::max(buffer, 2 * picture_bits));
         // Key pictures as good as the pictures between them: a detailed scene's key picture
         // costs three or four of the others, which the rate control would otherwise hold to a
-        // third of the buffer and a quantiser no finer than theirs, and it codes the first one
-        // before it has seen any picture at all (a coarse guess, some 6 dB under the rest).
-        // A key picture takes up to half the buffer, which starts full, at half the quantiser of
-        // the pictures before it.
+        // third of the buffer. A key picture takes up to half the buffer, which starts full.
         ctx->rc_initial_buffer_occupancy = ctx->rc_buffer_size;
         ctx->rc_max_available_vbv_use = 0.5f;
-        ctx->i_quant_factor = -0.5f;
+        // Later key pictures keep the encoder's own share (0.8 of the quantiser of the pictures
+        // before them): at 0.5 each took the bits of the pictures after it, some 4 dB under the
+        // key picture and 1 dB under ffmpeg's coding at the same rate. The first key picture is
+        // coded before the rate control has seen any picture, from a guess that left it some
+        // 6 dB under the rest: it is given twice the bits the guess gives it, which the buffer
+        // rules above still bound.
+        if (auto* first = static_cast<RcOverride*>(av_mallocz(sizeof(RcOverride)))) {  // freed with the context
+            first->start_frame = 0;
+            first->end_frame = 0;
+            first->quality_factor = 2.0f;
+            av_freep(&ctx->rc_override);
+            ctx->rc_override = first;
+            ctx->rc_override_count = 1;
+        }
         // Down to the finest quantiser: a picture simpler than the source's (an effect that takes
         // its colour) would otherwise stop at the encoder's default floor of 2, a quarter under the
         // rate.

@@ -1,13 +1,10 @@
 #include "tests/journeys/joiner_journey_helpers.h"
 
-#include <QComboBox>
 #include <QDir>
-#include <QPushButton>
 #include <QScrollArea>
 
-#include "export/settings/setting_menus.h"
 #include "export/ui/output_format_bar.h"
-#include "export/ui/setting_window_controller.h"
+#include "tests/journeys/journey_helpers.h"
 #include "platform/user_defaults.h"
 #include "services/language.h"
 #include "tests/support/media_fixtures.h"
@@ -102,24 +99,7 @@ void JoinerInUse::typeStartSeconds(const QString& seconds) { typeInto(window_->s
 }
 
 ::testing::AssertionResult JoinerInUse::chooseFrameSize(const QString& profile, const QString& size) {
-    exportkit::OutputFormatBar* bar = window_->formatBar();
-    const int index = bar->functionItemChilds().indexOf(profile);
-    if (index < 0) return ::testing::AssertionFailure() << "no profile " << profile.toStdString() << " in the format bar";
-    auto* settingsButton = bar->functionItemButtons()[size_t(index)]->findChild<QPushButton*>("settingsButton");
-    if (!settingsButton) return ::testing::AssertionFailure() << "the " << profile.toStdString() << " profile has no settings button";
-    QString shown;
-    bar->setSettingsRunner([&](exportkit::SettingWindowController* dialog) {
-        dialog->show();
-        activate(dialog);
-        QComboBox* sizes = dialog->popUp(exportkit::settings::Setting::FrameSize);
-        if (chooseInList(sizes, sizes->findText(size, Qt::MatchStartsWith))) shown = sizes->currentText();
-        dialog->hide();
-    });
-    click(settingsButton);
-    bar->setSettingsRunner([](exportkit::SettingWindowController* dialog) { dialog->exec(); });
-    if (shown.startsWith(size)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << size.toStdString() << " picked in the settings, \"" << shown.toStdString()
-                                         << "\" shown";
+    return journey::chooseFrameSize(window_->formatBar(), profile, size);
 }
 
 ::testing::AssertionResult JoinerInUse::join(std::string* out) {

@@ -1,4 +1,5 @@
 #include "tests/journeys/editor_journey_helpers.h"
+#include "tests/journeys/journey_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -130,10 +131,17 @@ std::string EditorJourney::exportWithButton(const TempDir& folder) {
     return QFileInfo::exists(written) ? written.toStdString() : std::string();
 }
 
-std::string EditorJourney::exportCleanMp4(const TempDir& folder) {
+std::string EditorJourney::exportCleanMp4(const TempDir& folder, const QString& frameSize) {
     if (!clickProfile(QStringLiteral("MP4"))) {
         ADD_FAILURE() << "no MP4 profile in the format bar";
         return {};
+    }
+    if (!frameSize.isEmpty()) {
+        const ::testing::AssertionResult picked = journey::chooseFrameSize(views().formatBar, QStringLiteral("MP4"), frameSize);
+        if (!picked) {
+            ADD_FAILURE() << picked.message();
+            return {};
+        }
     }
     const std::string out = exportWithButton(folder);
     const std::string alerts = alerts_.join("; ").toStdString();

@@ -32,9 +32,10 @@ public:
     // Presses Export, sets the dialog's folder, presses its Start and waits for the end; the
     // written file, or an empty text when nothing was written.
     std::string exportWithButton(const TempDir& folder);
-    // Clicks the MP4 profile and exports with the buttons; the file written, which must come with
-    // no alert and decode without an error (each failure reported here), or an empty text.
-    std::string exportCleanMp4(const TempDir& folder);
+    // Clicks the MP4 profile (and picks frameSize in its settings, where one is given) and exports
+    // with the buttons; the file written, which must come with no alert and decode without an
+    // error (each failure reported here), or an empty text.
+    std::string exportCleanMp4(const TempDir& folder, const QString& frameSize = {});
 
 private:
     QPointer<EditVideoWindowController> window_;
@@ -48,6 +49,9 @@ inline constexpr const char* kFitToProfile = "scale=1280:720:force_original_aspe
 inline constexpr const char* kPadToProfile = "pad=1280:720:(ow-iw)/2:(oh-ih)/2:black,setsar=1,format=yuv420p";
 inline constexpr const char* kFitInProfile = "scale=1280:720:force_original_aspect_ratio=decrease:flags=bicubic,"
                                              "pad=1280:720:(ow-iw)/2:(oh-ih)/2:black,setsar=1,format=yuv420p";
+// The same into 640x360, picked in the MP4 profile's settings (journey::chooseFrameSize).
+inline constexpr const char* kFitIn640x360 = "scale=640:360:force_original_aspect_ratio=decrease:flags=bicubic,"
+                                             "pad=640:360:(ow-iw)/2:(oh-ih)/2:black,setsar=1,format=yuv420p";
 
 // What an encoded export keeps of a lossless reference, frame by frame.
 CompareOptions journeyTolerance();

@@ -1,10 +1,11 @@
 // The editor's cut, crop and rotate tiles over the media matrix (and the cut tile's remove mode
 // over the program and transport streams, below): a row opened in the tile, its edit made with
 // the tile's own controls (a range typed into the start and end fields, a box typed into the crop
-// fields, the turn-right button pressed), the MP4 profile clicked, Export pressed. The profile's
-// frame (1280x720, 25 fps) must hold what a player shows of the row through the same edit:
-// upright, of square pixels (a circle still round), fitted inside with black around it, at the
-// profile's rate counted from the first frame (a held picture repeated until the next one is
+// fields, the turn-right button pressed), the MP4 profile clicked and 640x360 picked in its
+// settings (its own 1280x720 fits the same way, at four times the coding), Export pressed. The
+// frame (640x360, the profile's 25 fps) must hold what a player shows of the row through the same
+// edit: upright, of square pixels (a circle still round), fitted inside with black around it, at
+// the profile's rate counted from the first frame (a held picture repeated until the next one is
 // due), declaring the length it holds, with the row's sound throughout.
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ std::string fittedReference(const kt::TempDir& dir, const RangeCase& c) {
     std::snprintf(start, sizeof start, "%.6f", start_s);
     return kt::makeReference(dir, "reference",
                              {"-ss", start, "-t", std::to_string(c.end_s - c.start_s), "-i", reference, "-map", "0:V", "-vf",
-                              "fps=25,trim=end_frame=" + frames + "," + kt::kFitInProfile});
+                              "fps=25,trim=end_frame=" + frames + "," + kt::kFitIn640x360});
 }
 
 class EditorMatrixJourney : public ::testing::TestWithParam<RangeCase> {};
@@ -69,7 +70,7 @@ TEST_P(EditorMatrixJourney, ATypedCutAsAPlayerShowsIt) {
     kt::typeInto(v.stopSecondsField, QString::asprintf("%02d", c.end_s), kt::Commit::Tab);
     kt::typeInto(v.stopMioSecondsField, QStringLiteral("000"), kt::Commit::Tab);
     kt::typeInto(v.startSecondsField, QString::asprintf("%02d", c.start_s), kt::Commit::Tab);
-    const std::string out = journey.exportCleanMp4(dir);
+    const std::string out = journey.exportCleanMp4(dir, QStringLiteral("640x360"));
     ASSERT_FALSE(out.empty());
     EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
     if (row.variable_rate && row.display_width * 9 == row.display_height * 16) {
@@ -142,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, EditorRemoveMatrixJourney,
 
 
 // Crop and rotate export the whole row, with the profile the window opens with (Keep Original:
-// the picture at its own size and rate) or with the MP4 profile clicked.
+// the picture at its own size and rate) or with the MP4 profile clicked and 640x360 picked in its
+// settings.
 struct PictureCase {
     const char* row;
     bool mp4;
@@ -153,14 +155,22 @@ std::string caseName(const ::testing::TestParamInfo<PictureCase>& info) {
 }
 
 // What a player shows of the whole row through these filters, as the profile writes it: on the
-// MP4 profile's rate and fitted into its frame, or at the row's own size and rate.
+// MP4 profile's rate and fitted into 640x360, or at the row's own size and rate.
 std::string wholeRowReference(const kt::TempDir& dir, const PictureCase& c, const std::string& filters) {
-    const std::string vf = c.mp4 ? "fps=25," + filters + "," + kt::kFitInProfile : filters;
+    const std::string vf = c.mp4 ? "fps=25," + filters + "," + kt::kFitIn640x360 : filters;
     return kt::makeReference(dir, "reference", {"-i", kt::matrixReference(c.row), "-map", "0:V", "-vf", vf});
 }
 
 std::string exportWithProfile(kt::EditorJourney& journey, const kt::TempDir& dir, const PictureCase& c) {
-    if (c.mp4 && !journey.clickProfile(QStringLiteral("MP4"))) return {};
+    if (c.mp4) {
+        if (!journey.clickProfile(QStringLiteral("MP4"))) return {};
+        const ::testing::AssertionResult picked =
+            kt::journey::chooseFrameSize(journey.views().formatBar, QStringLiteral("MP4"), QStringLiteral("640x360"));
+        if (!picked) {
+            ADD_FAILURE() << picked.message();
+            return {};
+        }
+    }
     return journey.exportWithButton(dir);
 }
 

@@ -4,6 +4,7 @@
 #include <QScrollArea>
 
 #include "export/ui/output_format_bar.h"
+#include "tests/journeys/journey_helpers.h"
 #include "platform/user_defaults.h"
 #include "services/language.h"
 #include "tests/support/media_fixtures.h"
@@ -95,6 +96,10 @@ void JoinerInUse::typeStartSeconds(const QString& seconds) { typeInto(window_->s
     bar->functionItemScrollview()->ensureWidgetVisible(profile);
     click(profile);
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult JoinerInUse::chooseFrameSize(const QString& profile, const QString& size) {
+    return journey::chooseFrameSize(window_->formatBar(), profile, size);
 }
 
 ::testing::AssertionResult JoinerInUse::join(std::string* out) {

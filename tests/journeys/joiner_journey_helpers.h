@@ -43,6 +43,9 @@ public:
     ::testing::AssertionResult chooseCategory(const QString& title);
     // The profile of that title clicked in the format bar, scrolled into view first.
     ::testing::AssertionResult chooseProfile(const QString& title);
+    // The chosen profile's settings opened from its button and the frame size picked from the
+    // dialog's pop-up list ("640x360"); holds once the dialog shows it picked.
+    ::testing::AssertionResult chooseFrameSize(const QString& profile, const QString& size);
     // Start pressed; holds once the join ended with only its finished message, out the file written.
     ::testing::AssertionResult join(std::string* out);
 

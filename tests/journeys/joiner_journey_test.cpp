@@ -110,9 +110,10 @@ TEST(JoinerJourney, ThreeClipsWithAFadeJoinFrameForFrame) {
 namespace {
 
 // The source added twice through Add File, the second one's start typed at 1 s, the profile
-// clicked, Start pressed; out the joined file.
+// clicked (and a frame size picked in its settings, where one is given), Start pressed; out the
+// joined file.
 ::testing::AssertionResult joinTwiceFromOneSecond(const kt::TempDir& dir, const QString& source, const QString& profile,
-                                                  std::string* out) {
+                                                  std::string* out, const QString& frameSize = {}) {
     JoinerInUse joiner(dir);
     for (int listed : {1, 2})
         if (auto added = joiner.addFiles({source}, listed); !added) return added;
@@ -121,6 +122,8 @@ namespace {
     const int64_t start_us = joiner.window().fileList()[1]->cutTimeRange_start;
     if (start_us != 1000000) return ::testing::AssertionFailure() << "the second clip starts at " << start_us << " us, typed 1 s";
     if (auto clicked = joiner.chooseProfile(profile); !clicked) return clicked;
+    if (!frameSize.isEmpty())
+        if (auto picked = joiner.chooseFrameSize(profile, frameSize); !picked) return picked;
     return joiner.join(out);
 }
 
@@ -129,9 +132,10 @@ const std::map<std::string, std::string> kJoinerRowsWaiting = {
 };
 
 // Every kind of video a user brings, added twice through Add File, the second one's start
-// typed at 1 s, the MP4 profile clicked, Start pressed. The joined file shows both, fitted
-// into the profile's 1280x720 as a player shows the source (upright, square pixels, bars
-// round a picture of another shape), and sounds throughout.
+// typed at 1 s, the MP4 profile clicked and 640x360 picked in its settings (its own 1280x720
+// fits the same way, at four times the coding), Start pressed. The joined file shows both,
+// fitted into 640x360 as a player shows the source (upright, square pixels, bars round a
+// picture of another shape), and sounds throughout.
 class JoinerMatrixJourney : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(JoinerMatrixJourney, TwiceOverIntoTheProfileAsAPlayerShowsIt) {
@@ -141,9 +145,9 @@ TEST_P(JoinerMatrixJourney, TwiceOverIntoTheProfileAsAPlayerShowsIt) {
     kt::TempDir dir;
     const QString source = QString::fromStdString(kt::matrixFileIn(dir, row.name));
     std::string out;
-    ASSERT_TRUE(joinTwiceFromOneSecond(dir, source, QStringLiteral("MP4"), &out));
+    ASSERT_TRUE(joinTwiceFromOneSecond(dir, source, QStringLiteral("MP4"), &out, QStringLiteral("640x360")));
     if (row.variable_rate) {
-        // A screen recording fills the profile's frame (both 16:9): the whole clip, then the clip
+        // A screen recording fills the picked frame (both 16:9): the whole clip, then the clip
         // from 1 s, each picture on screen from when to when it is in the source, within one of
         // the profile's 25 frames a second.
         EXPECT_TRUE(kt::decodesCleanly(out));
@@ -158,14 +162,14 @@ TEST_P(JoinerMatrixJourney, TwiceOverIntoTheProfileAsAPlayerShowsIt) {
     }
 
     // The same join by the command line from what a player shows of the row, each part fitted
-    // into the profile's 1280x720 at 25 frames a second, times counted from the first frame. The
+    // into the picked 640x360 at 25 frames a second, times counted from the first frame. The
     // second part starts with the picture a player's range from 1 s takes, placed on the row's
     // own picture times (an FLV's pictures start 25 ms after its sound: the one on screen from
     // 0.985 s to 1.025 s).
     const std::string reference = kt::matrixReference(row.name);
     const std::string file = kt::matrixFile(row.name);
     const int second_first = kt::picturesInRange(kt::frameTimesOf(file), kt::nominalIntervalOf(file), 1.0, row.duration_s).first;
-    const std::string fit = "scale=1280:720:force_original_aspect_ratio=decrease,pad=1280:720:-1:-1,setsar=1,fps=25,format=yuv420p";
+    const std::string fit = "scale=640:360:force_original_aspect_ratio=decrease,pad=640:360:-1:-1,setsar=1,fps=25,format=yuv420p";
     const std::vector<std::string> args = {
         "-i", reference, "-i", reference, "-filter_complex",
         "[0:v]setpts=PTS-STARTPTS," + fit + "[a];[1:v]setpts=PTS-STARTPTS,trim=start_frame=" + std::to_string(second_first) +

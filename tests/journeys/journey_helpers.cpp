@@ -1,5 +1,14 @@
 #include "tests/journeys/journey_helpers.h"
 
+#include <QComboBox>
+#include <QPushButton>
+
+#include "export/settings/setting_menus.h"
+#include "export/ui/output_format_bar.h"
+#include "export/ui/setting_window_controller.h"
+#include "tests/support/user_input.h"
+#include "widgets/zor_button.h"
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -123,6 +132,26 @@ double everyPictureTolerance(const MatrixRow& row) { return 1.0 / row.fps; }
                                                  << due.to_s << " s\nshown: " << shown.describe();
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult chooseFrameSize(exportkit::OutputFormatBar* bar, const QString& profile, const QString& size) {
+    const qsizetype index = bar->functionItemChilds().indexOf(profile);
+    if (index < 0) return ::testing::AssertionFailure() << "no profile " << profile.toStdString() << " in the format bar";
+    auto* settingsButton = bar->functionItemButtons()[size_t(index)]->findChild<QPushButton*>("settingsButton");
+    if (!settingsButton) return ::testing::AssertionFailure() << "the " << profile.toStdString() << " profile has no settings button";
+    QString shown;
+    bar->setSettingsRunner([&](exportkit::SettingWindowController* dialog) {
+        dialog->show();
+        activate(dialog);
+        QComboBox* sizes = dialog->popUp(exportkit::settings::Setting::FrameSize);
+        if (chooseInList(sizes, sizes->findText(size, Qt::MatchStartsWith))) shown = sizes->currentText();
+        dialog->hide();
+    });
+    click(settingsButton);
+    bar->setSettingsRunner([](exportkit::SettingWindowController* dialog) { dialog->exec(); });
+    if (shown.startsWith(size)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << size.toStdString() << " picked in the settings, \"" << shown.toStdString()
+                                         << "\" shown";
 }
 
 }  // namespace kestrel::test::journey

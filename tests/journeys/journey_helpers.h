@@ -2,10 +2,15 @@
 // What the journeys share: the source frames a cut or joined output must show.
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <vector>
 
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
+
+namespace exportkit {
+class OutputFormatBar;
+}
 
 namespace kestrel::test::journey {
 
@@ -58,5 +63,11 @@ double everyPictureTolerance(const MatrixRow& row);
 // picture wanted for at least half a frame there.
 ::testing::AssertionResult showsEveryPicture(const DisplayRuns& shown, const DisplayRuns& wanted,
                                              const FrameMapping& mapping, double frame_s);
+
+// A profile's settings opened from its button in the format bar and the frame size picked from
+// the dialog's pop-up list ("640x360"); holds once the dialog shows it picked. The matrix
+// journeys export small sources into 640x360: the profile's own 1280x720 fits them the same way,
+// at four times the coding and judging.
+::testing::AssertionResult chooseFrameSize(exportkit::OutputFormatBar* bar, const QString& profile, const QString& size);
 
 }  // namespace kestrel::test::journey

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -99,8 +100,21 @@ QImage Language::imageWithfileName(const QString& name) {
 QPixmap Language::pixmapWithfileName(const QString& name) {
     const QImage image = imageWithfileName(name);
     if (image.isNull()) return QPixmap();
+    // A picture is made into a pixmap once (a conversion of every pixel into a new buffer), and
+    // made again only when its file was read again (a new image). Pixmaps belong to the GUI thread.
+    struct MadePixmap {
+        qint64 imageKey = 0;
+        QPixmap pixmap;
+    };
+    static auto* const made = new QHash<QString, MadePixmap>;  // kept to the end, past the application
+    const bool guiThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (guiThread) {
+        const auto known = made->constFind(name);
+        if (known != made->cend() && known->imageKey == image.cacheKey()) return known->pixmap;
+    }
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(image.devicePixelRatio());
+    if (guiThread) made->insert(name, MadePixmap{image.cacheKey(), pixmap});
     return pixmap;
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -169,6 +170,24 @@ TEST_F(LanguageTest, PicturesFallBackThroughPngAndScaledNames) {
     EXPECT_EQ(Language::pathWithfileName("ZantImage/Main/both.png"), bundle() + "ZantImage/Main/both.png");
     EXPECT_EQ(Language::pathWithfileName("ZantImage/Main/both"), "");
     EXPECT_EQ(Language::resourceBundlePath() + "/", bundle());
+}
+
+// Pictures are read and made into pixmaps once; a file written again since shows its new picture.
+TEST_F(LanguageTest, APictureWrittenAgainShowsItsNewPicture) {
+    const QString path = bundle() + "ZantImage/Main/changing.png";
+    writePicture(path, 10, 10);
+    const QPixmap first = Language::pixmapWithfileName("ZantImage/Main/changing.png");
+    ASSERT_EQ(first.size(), QSize(10, 10));
+    EXPECT_EQ(first.toImage().pixelColor(5, 5), QColor(Qt::red));
+
+    QImage blue(12, 8, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(path, "PNG"));
+    const QPixmap second = Language::pixmapWithfileName("ZantImage/Main/changing.png");
+    EXPECT_EQ(second.size(), QSize(12, 8));
+    EXPECT_EQ(second.toImage().pixelColor(5, 5), QColor(Qt::blue));
+    // The pixmap handed out before keeps its picture.
+    EXPECT_EQ(first.toImage().pixelColor(5, 5), QColor(Qt::red));
 }
 
 TEST(LanguageInfo, VersionAndRatios) {

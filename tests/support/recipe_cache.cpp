@@ -156,4 +156,42 @@ int cachedAnswer(const std::string& command, const std::string& path, std::strin
     }
 }
 
+namespace {
+
+struct AskFailed {
+    std::string bytes;
+};
+
+}  // namespace
+
+bool cachedFileAnswer(const std::string& question, const std::string& path,
+                      const std::function<bool(std::string* bytes)>& ask, std::string* bytes) {
+    std::string answer;
+    const std::string key = fileContentKey(path);
+    if (key.empty()) {
+        const bool ok = ask(&answer);
+        if (bytes) *bytes = std::move(answer);
+        return ok;
+    }
+    try {
+        // The name's extension goes in too: ffmpeg may read the same bytes otherwise by another name.
+        const std::string extension = QFileInfo(QString::fromStdString(path)).suffix().toStdString();
+        const std::string stored = cachedFixture("file answer\n" + question + "\n" + extension + "\n" + key, "bin",
+                                                 [&](const std::string& into) {
+                                                     if (!ask(&answer)) throw AskFailed{std::move(answer)};
+                                                     std::ofstream out(into, std::ios::binary);
+                                                     out.write(answer.data(), std::streamsize(answer.size()));
+                                                     if (!out.flush())
+                                                         throw std::runtime_error("cannot store an answer in " + into);
+                                                 });
+        std::ifstream in(stored, std::ios::binary);
+        answer.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (bytes) *bytes = std::move(answer);
+        return true;
+    } catch (AskFailed& failed) {
+        if (bytes) *bytes = std::move(failed.bytes);
+        return false;
+    }
+}
+
 }  // namespace kestrel::test

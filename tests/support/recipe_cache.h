@@ -33,4 +33,10 @@ void copyCachedFixture(const std::string& cached, const std::string& path);
 // path. Returns the command's exit code; a failure is not cached, so it is seen afresh.
 int cachedAnswer(const std::string& command, const std::string& path, std::string* output);
 
+// Any bytes that ask makes of a file (a decoded picture, say), cached like cachedAnswer by the
+// question (the full text of how ask reads the file, without its path) and the file's content.
+// ask returns false on a failure, which is not cached, so it is seen afresh; returns what ask did.
+bool cachedFileAnswer(const std::string& question, const std::string& path,
+                      const std::function<bool(std::string* bytes)>& ask, std::string* bytes);
+
 }  // namespace kestrel::test

@@ -23,6 +23,11 @@ std::string madeFixture(const std::string& recipe, const std::string& extension)
 // The file's content as a key for a recipe (its hash and size), or empty when it cannot be read.
 std::string fileContentKey(const std::string& path);
 
+// Which bytes a path holds now, as far as the file system tells without reading them (device,
+// inode, size, change times), or empty when it is no regular file: a key for answers kept within
+// one process about a test's own output, which a rewrite in place changes.
+std::string fileIdentity(const std::string& path);
+
 // The cached file copied to path (an existing file there is replaced): a test may then change,
 // rename or delete its copy without touching what other tests share.
 void copyCachedFixture(const std::string& cached, const std::string& path);

@@ -193,16 +193,10 @@ void keepDecodedFrames(const std::string& path, const std::vector<std::string>& 
     while (kept_streams.size() > kKeptStreams) kept_streams.pop_back();
 }
 
-DecodedFrames::DecodedFrames(const FrameSource& source, const std::string& pixel_format, int width, int height,
-                             const std::string& scale_flags)
-    : buffer_(kBufferBytes), what_(source.describe()) {
-    const std::vector<std::string> output_args =
-        decodedFramesOutputArgs(source, pixel_format, width, height, scale_flags);
-    // A whole file's stream that a run for another check decoded with the same options.
-    if (source.start_s < 0 && source.duration_s <= 0) {
-        fd_ = keptStreamFile(keptStreamKey(source.path, output_args));
-        if (fd_ >= 0) return;
-    }
+namespace {
+
+// The whole command line's arguments that decode source's frames.
+std::vector<std::string> decodeArgs(const FrameSource& source, const std::vector<std::string>& output_args) {
     // One thread each: for test-sized media, starting threads costs more than they save.
     std::vector<std::string> args{"-hide_banner", "-nostdin", "-v", "error", "-filter_threads", "1", "-threads", "1"};
     if (source.start_s >= 0) args.insert(args.end(), {"-ss", fixed6(source.start_s)});
@@ -210,18 +204,72 @@ DecodedFrames::DecodedFrames(const FrameSource& source, const std::string& pixel
     args.insert(args.end(), {"-i", source.path});
     args.insert(args.end(), output_args.begin(), output_args.end());
     args.push_back("-");
-    if (width > 0 && height > 0 && width * height <= kLargestCachedPicture) {
-        const std::string content = fileContentKey(source.path);
-        if (!content.empty()) {
-            std::vector<std::string> shown;
-            for (const std::string& arg : args) shown.push_back(replacedAll(arg, source.path, "{}"));
-            cache_recipe_ = "frames\n" + joined(shown, '\n') + "\n" + content;
-            const std::string made = madeFixture(cache_recipe_, "y4m");
-            if (!made.empty()) fd_ = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd_ >= 0) {
-                cache_recipe_.clear();
-                return;
+    return args;
+}
+
+// The fixture cache's recipe for a clean decode's stream, by the file's content; empty for
+// pictures too large to keep or a file that cannot be read.
+std::string cachedStreamRecipe(const FrameSource& source, const std::vector<std::string>& args, int width, int height) {
+    if (width <= 0 || height <= 0 || width * height > kLargestCachedPicture) return {};
+    const std::string content = fileContentKey(source.path);
+    if (content.empty()) return {};
+    std::vector<std::string> shown;
+    for (const std::string& arg : args) shown.push_back(replacedAll(arg, source.path, "{}"));
+    return "frames\n" + joined(shown, '\n') + "\n" + content;
+}
+
+bool wholeFile(const FrameSource& source) { return source.start_s < 0 && source.duration_s <= 0; }
+
+}  // namespace
+
+bool decodedFramesAtHand(const FrameSource& source, const std::string& pixel_format, int width, int height,
+                         const std::string& scale_flags) {
+    const std::vector<std::string> output_args =
+        decodedFramesOutputArgs(source, pixel_format, width, height, scale_flags);
+    if (wholeFile(source)) {
+        const std::string key = keptStreamKey(source.path, output_args);
+        const std::lock_guard<std::mutex> lock(kept_streams_mutex);
+        for (const KeptStream& k : kept_streams)
+            if (k.key == key && !key.empty()) return true;
+    }
+    const std::string recipe = cachedStreamRecipe(source, decodeArgs(source, output_args), width, height);
+    return !recipe.empty() && !madeFixture(recipe, "y4m").empty();
+}
+
+DecodedFrames::DecodedFrames(const FrameSource& source, const std::string& pixel_format, int width, int height,
+                             const std::string& scale_flags)
+    : buffer_(kBufferBytes), what_(source.describe()) {
+    const std::vector<std::string> output_args =
+        decodedFramesOutputArgs(source, pixel_format, width, height, scale_flags);
+    // A whole file's stream that a run for another check decoded with the same options.
+    std::vector<std::string> args = decodeArgs(source, output_args);
+    if (wholeFile(source)) {
+        fd_ = keptStreamFile(keptStreamKey(source.path, output_args));
+        if (fd_ >= 0) {
+            // Kept in the fixture cache as this decode's own stream would be, for later processes.
+            const std::string recipe = cachedStreamRecipe(source, args, width, height);
+            if (!recipe.empty() && madeFixture(recipe, "y4m").empty()) {
+                try {
+                    const std::string stream = readWhole(fd_);
+                    cachedFixture(recipe, "y4m", [&stream](const std::string& into) {
+                        if (!writeWhole(into, stream)) throw std::runtime_error("cannot keep decoded frames in " + into);
+                    });
+                } catch (const std::exception&) {
+                    // Not kept: a later process decodes the file again.
+                }
             }
+            if (::lseek(fd_, 0, SEEK_SET) == 0) return;
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    cache_recipe_ = cachedStreamRecipe(source, args, width, height);
+    if (!cache_recipe_.empty()) {
+        const std::string made = madeFixture(cache_recipe_, "y4m");
+        if (!made.empty()) fd_ = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ >= 0) {
+            cache_recipe_.clear();
+            return;
         }
     }
 

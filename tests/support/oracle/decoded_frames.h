@@ -56,6 +56,11 @@ std::vector<std::string> decodedFramesOutputArgs(const FrameSource& source, cons
 // A few are kept in this process.
 void keepDecodedFrames(const std::string& path, const std::vector<std::string>& output_args, std::string y4m);
 
+// Whether a DecodedFrames of these would be answered without running ffmpeg: kept from another
+// run, or in the fixture cache.
+bool decodedFramesAtHand(const FrameSource& source, const std::string& pixel_format, int width, int height,
+                         const std::string& scale_flags);
+
 class DecodedFrames {
 public:
     // pixel_format "yuv420p" or "gray"; width and height > 0 scale every frame to that size.

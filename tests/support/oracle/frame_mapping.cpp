@@ -222,7 +222,10 @@ std::vector<FrameMapping> mapPieces(const std::vector<FrameSource>& pieces, cons
         mapping.source_frames = int(source_thumbnails.size());
         mapping.weights = weights;
         // An output is mostly checked for decode errors too: one run answers both.
-        if (carriedByTheDecodeCheck(output, options)) decodeCheckAhead(output.path);
+        if (carriedByTheDecodeCheck(output, options) &&
+            !decodedFramesAtHand(output, kThumbnailFormat, options.thumbnail_width, options.thumbnail_height,
+                                 kThumbnailScale))
+            decodeCheckAhead(output.path);
         mapping.output_thumbnails = thumbnails(output, options, mapping.error);
         for (const auto& out : mapping.output_thumbnails) {
             MappedFrame m;

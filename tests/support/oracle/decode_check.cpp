@@ -3,22 +3,16 @@
 #include "tests/support/media_fixtures.h"
 #include "tests/support/oracle/decoder_notes.h"
 #include "tests/support/oracle/command_line.h"
-#include "tests/support/oracle/decode_check_ahead.h"
 #include "tests/support/oracle/decoded_frames.h"
 #include "tests/support/oracle/decoded_sound.h"
 #include "tests/support/oracle/frame_mapping.h"
-#include "tests/support/recipe_cache.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <atomic>
-#include <deque>
-#include <utility>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace kestrel::test {
@@ -68,35 +62,11 @@ struct CarriedOutput {
 };
 CarriedOutput carried_sound, carried_thumbnails;
 
-// What runs with carried outputs this process made said of a file, by its identity: a mapping
-// that ran one first leaves the check that follows nothing to run, or only its own run.
-constexpr size_t kKeptVerdicts = 8;
-std::mutex kept_verdicts_mutex;
-std::deque<std::pair<std::string, bool>> kept_verdicts;
-
-enum class Verdict { unknown, clean, not_clean };
-
-Verdict keptVerdict(const std::string& identity) {
-    if (identity.empty()) return Verdict::unknown;
-    const std::lock_guard<std::mutex> lock(kept_verdicts_mutex);
-    for (const auto& [file, clean] : kept_verdicts)
-        if (file == identity) return clean ? Verdict::clean : Verdict::not_clean;
-    return Verdict::unknown;
-}
-
-void keepVerdict(const std::string& identity, bool clean) {
-    if (identity.empty()) return;
-    const std::lock_guard<std::mutex> lock(kept_verdicts_mutex);
-    kept_verdicts.emplace_front(identity, clean);
-    while (kept_verdicts.size() > kKeptVerdicts) kept_verdicts.pop_back();
-}
-
 // The check's run with those outputs besides. Each decoded frame goes to every output, so the
 // decoders say what they say alone. Clean only when ffmpeg ends well and prints nothing; a file
 // that lacks a carried output's stream is run again without that output; anything else (a fault)
 // is left to the check's own run, which then says exactly what it says alone.
 bool cleanWithCarriedOutputs(const std::string& path) {
-    const std::string identity = fileIdentity(path);
     bool sound = carried_sound.worthAsking() && mayHoldSound(path);
     bool thumbnails = carried_thumbnails.worthAsking();
     while (sound || thumbnails) {
@@ -132,8 +102,6 @@ bool cleanWithCarriedOutputs(const std::string& path) {
         const std::string printed = trimmed(withoutDecoderNotes(ffmpeg.readAllStandardError().toStdString()));
         if (ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0 && printed.empty()) {
             for (size_t i = 1; i < outputs.size(); ++i) ++outputs[i]->with;
-            // Taken before the run: a file changed meanwhile has another identity.
-            keepVerdict(identity, true);
             if (sound) keepDecodedSound(path, 0, ffmpeg.readAllStandardOutput().toStdString());
             if (thumbnails) {
                 QFile written(thumbnail_file);
@@ -146,10 +114,7 @@ bool cleanWithCarriedOutputs(const std::string& path) {
         CarriedOutput* lacking = nullptr;
         for (size_t i = 1; i < outputs.size(); ++i)
             if (printed == "Output file #" + std::to_string(i) + " does not contain any stream") lacking = outputs[i];
-        if (!lacking) {
-            keepVerdict(identity, false);
-            return false;
-        }
+        if (!lacking) return false;
         ++lacking->without;
         if (lacking == &carried_sound) sound = false;
         else thumbnails = false;
@@ -162,8 +127,7 @@ bool cleanWithCarriedOutputs(const std::string& path) {
 DecodeCheck checkDecode(const std::string& path) {
     DecodeCheck check;
     check.path = path;
-    const Verdict kept = keptVerdict(fileIdentity(path));
-    if (kept == Verdict::clean || (kept == Verdict::unknown && cleanWithCarriedOutputs(path))) {
+    if (cleanWithCarriedOutputs(path)) {
         check.exit_code = 0;
         return check;
     }
@@ -171,12 +135,6 @@ DecodeCheck checkDecode(const std::string& path) {
     check.exit_code = runCommand(commandLine("ffmpeg", decodeCheckArgs(path)), &printed);
     check.printed = trimmed(withoutDecoderNotes(printed));
     return check;
-}
-
-void decodeCheckAhead(const std::string& path) {
-    // Without thumbnails to carry, the mapping would decode the file again anyway.
-    if (carried_thumbnails.worthAsking() && keptVerdict(fileIdentity(path)) == Verdict::unknown)
-        cleanWithCarriedOutputs(path);
 }
 
 ::testing::AssertionResult decodesCleanly(const std::string& path) {

@@ -1,6 +1,5 @@
 #include "tests/support/oracle/frame_mapping.h"
 
-#include "tests/support/oracle/decode_check_ahead.h"
 #include "tests/support/oracle/picture_figures.h"
 
 #include <algorithm>
@@ -51,14 +50,6 @@ std::vector<std::vector<uint8_t>> thumbnails(const FrameSource& source, const Ma
     while (frames.next(picture)) all.push_back(picture.bytes);
     if (!frames.problem().empty()) error += (error.empty() ? "" : "\n") + frames.problem();
     return all;
-}
-
-// Whether the thumbnails of this output are the ones the decode check's run writes.
-bool carriedByTheDecodeCheck(const FrameSource& output, const MappingOptions& options) {
-    const MappingOptions defaults;
-    return output.video_stream == 0 && output.start_s < 0 && output.duration_s <= 0 && output.first_frame == 0 &&
-           output.end_frame < 0 && output.filter.empty() && options.thumbnail_width == defaults.thumbnail_width &&
-           options.thumbnail_height == defaults.thumbnail_height;
 }
 
 std::string dbText(double psnr_db) {
@@ -221,11 +212,6 @@ std::vector<FrameMapping> mapPieces(const std::vector<FrameSource>& pieces, cons
         mapping.source_thumbnails = source_thumbnails;
         mapping.source_frames = int(source_thumbnails.size());
         mapping.weights = weights;
-        // An output is mostly checked for decode errors too: one run answers both.
-        if (carriedByTheDecodeCheck(output, options) &&
-            !decodedFramesAtHand(output, kThumbnailFormat, options.thumbnail_width, options.thumbnail_height,
-                                 kThumbnailScale))
-            decodeCheckAhead(output.path);
         mapping.output_thumbnails = thumbnails(output, options, mapping.error);
         for (const auto& out : mapping.output_thumbnails) {
             MappedFrame m;

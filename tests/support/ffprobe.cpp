@@ -87,13 +87,22 @@ std::string streamField(const std::string& path, const std::string& kind, const 
 
 std::vector<unsigned char> decodeFrameRGB(const std::string& path, double time_s, int width, int height) {
     QStringList args{"-hide_banner", "-loglevel", "error", "-nostdin", "-ss", QString::number(time_s, 'f', 6),
-                     "-i", QString::fromStdString(path), "-frames:v", "1"};
+                     "-i", "{}", "-frames:v", "1"};
     if (width > 0 && height > 0) args << "-vf" << QString("scale=%1:%2:flags=bilinear").arg(width).arg(height);
     args << "-f" << "rawvideo" << "-pix_fmt" << "rgb24" << "-";
-    QProcess p;
-    p.start("ffmpeg", args);
-    if (!p.waitForStarted(10000) || !p.waitForFinished(600000) || p.exitCode() != 0) return {};
-    const QByteArray bytes = p.readAllStandardOutput();
+    // A source's frame, asked by test after test and process after process, is decoded once per
+    // run; a test's own output is new bytes, so it is decoded afresh.
+    const std::string question = "ffmpeg " + args.join(' ').toStdString();
+    args.replaceInStrings(QStringLiteral("{}"), QString::fromStdString(path));
+    std::string bytes;
+    const bool decoded = cachedFileAnswer(question, path, [&](std::string* out) {
+        QProcess p;
+        p.start("ffmpeg", args);
+        if (!p.waitForStarted(10000) || !p.waitForFinished(600000) || p.exitCode() != 0) return false;
+        *out = p.readAllStandardOutput().toStdString();
+        return true;
+    }, &bytes);
+    if (!decoded) return {};
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef KESTREL_FIXTURE_CACHE_DIR
@@ -122,6 +123,15 @@ std::string fileContentKey(const std::string& path) {
     return (hash.result().toHex() + " " + QByteArray::number(file.size())).toStdString();
 }
 
+std::string fileIdentity(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return path + "|" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "|" +
+           std::to_string(st.st_size) + "|" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec) + "|" + std::to_string(st.st_ctim.tv_sec) + "." +
+           std::to_string(st.st_ctim.tv_nsec);
+}
+
 namespace {
 
 // An exit code carried out of cachedFixture's make, so that a failure is not stored.
@@ -153,6 +163,44 @@ int cachedAnswer(const std::string& command, const std::string& path, std::strin
     } catch (const CommandFailed& failed) {
         if (output) *output = failed.output;
         return failed.exit_code;
+    }
+}
+
+namespace {
+
+struct AskFailed {
+    std::string bytes;
+};
+
+}  // namespace
+
+bool cachedFileAnswer(const std::string& question, const std::string& path,
+                      const std::function<bool(std::string* bytes)>& ask, std::string* bytes) {
+    std::string answer;
+    const std::string key = fileContentKey(path);
+    if (key.empty()) {
+        const bool ok = ask(&answer);
+        if (bytes) *bytes = std::move(answer);
+        return ok;
+    }
+    try {
+        // The name's extension goes in too: ffmpeg may read the same bytes otherwise by another name.
+        const std::string extension = QFileInfo(QString::fromStdString(path)).suffix().toStdString();
+        const std::string stored = cachedFixture("file answer\n" + question + "\n" + extension + "\n" + key, "bin",
+                                                 [&](const std::string& into) {
+                                                     if (!ask(&answer)) throw AskFailed{std::move(answer)};
+                                                     std::ofstream out(into, std::ios::binary);
+                                                     out.write(answer.data(), std::streamsize(answer.size()));
+                                                     if (!out.flush())
+                                                         throw std::runtime_error("cannot store an answer in " + into);
+                                                 });
+        std::ifstream in(stored, std::ios::binary);
+        answer.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (bytes) *bytes = std::move(answer);
+        return true;
+    } catch (AskFailed& failed) {
+        if (bytes) *bytes = std::move(failed.bytes);
+        return false;
     }
 }
 

@@ -23,6 +23,11 @@ std::string madeFixture(const std::string& recipe, const std::string& extension)
 // The file's content as a key for a recipe (its hash and size), or empty when it cannot be read.
 std::string fileContentKey(const std::string& path);
 
+// Which bytes a path holds now, as far as the file system tells without reading them (device,
+// inode, size, change times), or empty when it is no regular file: a key for answers kept within
+// one process about a test's own output, which a rewrite in place changes.
+std::string fileIdentity(const std::string& path);
+
 // The cached file copied to path (an existing file there is replaced): a test may then change,
 // rename or delete its copy without touching what other tests share.
 void copyCachedFixture(const std::string& cached, const std::string& path);
@@ -32,5 +37,11 @@ void copyCachedFixture(const std::string& cached, const std::string& path);
 // processes probe or hash is read once per run. In command, "{}" stands for the file's quoted
 // path. Returns the command's exit code; a failure is not cached, so it is seen afresh.
 int cachedAnswer(const std::string& command, const std::string& path, std::string* output);
+
+// Any bytes that ask makes of a file (a decoded picture, say), cached like cachedAnswer by the
+// question (the full text of how ask reads the file, without its path) and the file's content.
+// ask returns false on a failure, which is not cached, so it is seen afresh; returns what ask did.
+bool cachedFileAnswer(const std::string& question, const std::string& path,
+                      const std::function<bool(std::string* bytes)>& ask, std::string* bytes);
 
 }  // namespace kestrel::test

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -113,15 +115,9 @@ const uint8_t* Picture::plane(int index) const {
     return bytes.data() + offset;
 }
 
-DecodedFrames::DecodedFrames(const FrameSource& source, const std::string& pixel_format, int width, int height,
-                             const std::string& scale_flags)
-    : buffer_(kBufferBytes), what_(source.describe()) {
-    // One thread each: for test-sized media, starting threads costs more than they save.
-    std::vector<std::string> args{"-hide_banner", "-nostdin", "-v", "error", "-filter_threads", "1", "-threads", "1"};
-    if (source.start_s >= 0) args.insert(args.end(), {"-ss", fixed6(source.start_s)});
-    if (source.duration_s > 0) args.insert(args.end(), {"-t", fixed6(source.duration_s)});
-    args.insert(args.end(), {"-i", source.path, "-map", "0:V:" + std::to_string(source.video_stream)});
-
+std::vector<std::string> decodedFramesOutputArgs(const FrameSource& source, const std::string& pixel_format,
+                                                 int width, int height, const std::string& scale_flags) {
+    std::vector<std::string> args{"-map", "0:V:" + std::to_string(source.video_stream)};
     std::vector<std::string> filters;
     // Frame numbers count decoded frames in presentation order, as select's n does.
     if (source.end_frame >= 0)
@@ -136,19 +132,130 @@ DecodedFrames::DecodedFrames(const FrameSource& source, const std::string& pixel
     if (source.end_frame >= 0)
         args.insert(args.end(), {"-frames:v", std::to_string(std::max(0, source.end_frame - source.first_frame))});
     // Every decoded frame once, whatever its time stamp: no frame is dropped or repeated.
-    args.insert(args.end(), {"-fps_mode", "passthrough", "-strict", "-1", "-f", "yuv4mpegpipe", "-"});
-    if (width > 0 && height > 0 && width * height <= kLargestCachedPicture) {
-        const std::string content = fileContentKey(source.path);
-        if (!content.empty()) {
-            std::vector<std::string> shown;
-            for (const std::string& arg : args) shown.push_back(replacedAll(arg, source.path, "{}"));
-            cache_recipe_ = "frames\n" + joined(shown, '\n') + "\n" + content;
-            const std::string made = madeFixture(cache_recipe_, "y4m");
-            if (!made.empty()) fd_ = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd_ >= 0) {
-                cache_recipe_.clear();
-                return;
+    args.insert(args.end(), {"-fps_mode", "passthrough", "-strict", "-1", "-f", "yuv4mpegpipe"});
+    return args;
+}
+
+namespace {
+
+// Streams another run decoded along the way, by the file's identity and the output options.
+constexpr size_t kKeptStreams = 4;
+
+struct KeptStream {
+    std::string key;
+    std::string y4m;
+};
+
+std::mutex kept_streams_mutex;
+std::deque<KeptStream> kept_streams;
+
+std::string keptStreamKey(const std::string& path, const std::vector<std::string>& output_args) {
+    const std::string identity = fileIdentity(path);
+    return identity.empty() ? std::string() : identity + "\n" + joined(output_args, '\n');
+}
+
+// A memory file holding a kept stream, read like ffmpeg's pipe; -1 when none is kept.
+int keptStreamFile(const std::string& key) {
+    if (key.empty()) return -1;
+    const std::lock_guard<std::mutex> lock(kept_streams_mutex);
+    for (const KeptStream& k : kept_streams) {
+        if (k.key != key) continue;
+        const int fd = ::memfd_create("kept-frames", MFD_CLOEXEC);
+        if (fd < 0) return -1;
+        size_t done = 0;
+        while (done < k.y4m.size()) {
+            const ssize_t n = ::write(fd, k.y4m.data() + done, k.y4m.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        if (done != k.y4m.size() || ::lseek(fd, 0, SEEK_SET) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void keepDecodedFrames(const std::string& path, const std::vector<std::string>& output_args, std::string y4m) {
+    const std::string key = keptStreamKey(path, output_args);
+    if (key.empty() || y4m.empty()) return;
+    const std::lock_guard<std::mutex> lock(kept_streams_mutex);
+    for (auto it = kept_streams.begin(); it != kept_streams.end(); ++it)
+        if (it->key == key) {
+            kept_streams.erase(it);
+            break;
+        }
+    kept_streams.push_front({key, std::move(y4m)});
+    while (kept_streams.size() > kKeptStreams) kept_streams.pop_back();
+}
+
+namespace {
+
+// The whole command line's arguments that decode source's frames.
+std::vector<std::string> decodeArgs(const FrameSource& source, const std::vector<std::string>& output_args) {
+    // One thread each: for test-sized media, starting threads costs more than they save.
+    std::vector<std::string> args{"-hide_banner", "-nostdin", "-v", "error", "-filter_threads", "1", "-threads", "1"};
+    if (source.start_s >= 0) args.insert(args.end(), {"-ss", fixed6(source.start_s)});
+    if (source.duration_s > 0) args.insert(args.end(), {"-t", fixed6(source.duration_s)});
+    args.insert(args.end(), {"-i", source.path});
+    args.insert(args.end(), output_args.begin(), output_args.end());
+    args.push_back("-");
+    return args;
+}
+
+// The fixture cache's recipe for a clean decode's stream, by the file's content; empty for
+// pictures too large to keep or a file that cannot be read.
+std::string cachedStreamRecipe(const FrameSource& source, const std::vector<std::string>& args, int width, int height) {
+    if (width <= 0 || height <= 0 || width * height > kLargestCachedPicture) return {};
+    const std::string content = fileContentKey(source.path);
+    if (content.empty()) return {};
+    std::vector<std::string> shown;
+    for (const std::string& arg : args) shown.push_back(replacedAll(arg, source.path, "{}"));
+    return "frames\n" + joined(shown, '\n') + "\n" + content;
+}
+
+bool wholeFile(const FrameSource& source) { return source.start_s < 0 && source.duration_s <= 0; }
+
+}  // namespace
+
+DecodedFrames::DecodedFrames(const FrameSource& source, const std::string& pixel_format, int width, int height,
+                             const std::string& scale_flags)
+    : buffer_(kBufferBytes), what_(source.describe()) {
+    const std::vector<std::string> output_args =
+        decodedFramesOutputArgs(source, pixel_format, width, height, scale_flags);
+    // A whole file's stream that a run for another check decoded with the same options.
+    std::vector<std::string> args = decodeArgs(source, output_args);
+    if (wholeFile(source)) {
+        fd_ = keptStreamFile(keptStreamKey(source.path, output_args));
+        if (fd_ >= 0) {
+            // Kept in the fixture cache as this decode's own stream would be, for later processes.
+            const std::string recipe = cachedStreamRecipe(source, args, width, height);
+            if (!recipe.empty() && madeFixture(recipe, "y4m").empty()) {
+                try {
+                    const std::string stream = readWhole(fd_);
+                    cachedFixture(recipe, "y4m", [&stream](const std::string& into) {
+                        if (!writeWhole(into, stream)) throw std::runtime_error("cannot keep decoded frames in " + into);
+                    });
+                } catch (const std::exception&) {
+                    // Not kept: a later process decodes the file again.
+                }
             }
+            if (::lseek(fd_, 0, SEEK_SET) == 0) return;
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    cache_recipe_ = cachedStreamRecipe(source, args, width, height);
+    if (!cache_recipe_.empty()) {
+        const std::string made = madeFixture(cache_recipe_, "y4m");
+        if (!made.empty()) fd_ = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ >= 0) {
+            cache_recipe_.clear();
+            return;
         }
     }
 

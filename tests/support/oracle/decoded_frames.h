@@ -45,6 +45,17 @@ struct Picture {
     const uint8_t* plane(int index) const;
 };
 
+// The output options (after "-i FILE", before the output's name) with which DecodedFrames has
+// ffmpeg decode source's frames; source's start and duration are input options, not among them.
+std::vector<std::string> decodedFramesOutputArgs(const FrameSource& source, const std::string& pixel_format,
+                                                 int width, int height, const std::string& scale_flags);
+
+// A whole file's stream that another run wrote with those output options while decoding the file
+// cleanly for another check (ffmpeg gives each output the same decoded frames): the next
+// DecodedFrames of the unchanged file with the same options reads it instead of running ffmpeg.
+// A few are kept in this process.
+void keepDecodedFrames(const std::string& path, const std::vector<std::string>& output_args, std::string y4m);
+
 class DecodedFrames {
 public:
     // pixel_format "yuv420p" or "gray"; width and height > 0 scale every frame to that size.

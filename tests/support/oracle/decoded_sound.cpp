@@ -1,26 +1,17 @@
 #include "tests/support/oracle/decoded_sound.h"
 
+#include "tests/support/recipe_cache.h"
+
 #include <QProcess>
 #include <QStringList>
 #include <deque>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace kestrel::test {
 namespace {
 
 // A few files' sound: the checks of one output follow each other; a 16 s stereo stream is 6 MB.
 constexpr size_t kKeptSoundFiles = 4;
-
-// Which bytes a path holds now, as far as the file system tells without reading them.
-std::string soundFileIdentity(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    return path + "|" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "|" +
-           std::to_string(st.st_size) + "|" + std::to_string(st.st_mtim.tv_sec) + "." +
-           std::to_string(st.st_mtim.tv_nsec) + "|" + std::to_string(st.st_ctim.tv_sec) + "." +
-           std::to_string(st.st_ctim.tv_nsec);
-}
 
 struct KeptSoundFile {
     std::string key;
@@ -31,7 +22,7 @@ std::mutex kept_sounds_mutex;
 std::deque<KeptSoundFile> kept_sounds;
 
 std::string soundKeyOf(const std::string& path, int audio_stream) {
-    const std::string identity = soundFileIdentity(path);
+    const std::string identity = fileIdentity(path);
     return identity.empty() ? std::string() : identity + "|audio " + std::to_string(audio_stream);
 }
 

@@ -15,6 +15,9 @@ namespace {
 constexpr double kSamePicture = 1.0;
 // Lists in messages stop after this many items.
 constexpr size_t kListedAtMost = 12;
+// How thumbnails are made: luma only, each pixel the mean of its area.
+constexpr const char* kThumbnailFormat = "gray";
+constexpr const char* kThumbnailScale = "area";
 
 double weightedDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
                           const std::vector<double>& weights) {
@@ -41,7 +44,7 @@ std::vector<double> changeWeights(const std::vector<std::vector<uint8_t>>& sourc
 
 std::vector<std::vector<uint8_t>> thumbnails(const FrameSource& source, const MappingOptions& options,
                                              std::string& error) {
-    DecodedFrames frames(source, "gray", options.thumbnail_width, options.thumbnail_height, "area");
+    DecodedFrames frames(source, kThumbnailFormat, options.thumbnail_width, options.thumbnail_height, kThumbnailScale);
     std::vector<std::vector<uint8_t>> all;
     Picture picture;
     while (frames.next(picture)) all.push_back(picture.bytes);
@@ -162,6 +165,12 @@ std::vector<int> rangeOf(int first, int end) {
 }
 
 }  // namespace
+
+std::vector<std::string> thumbnailOutputArgs(const std::string& path) {
+    const MappingOptions options;
+    return decodedFramesOutputArgs(FrameSource(path), kThumbnailFormat, options.thumbnail_width,
+                                   options.thumbnail_height, kThumbnailScale);
+}
 
 bool FrameMapping::shows(int output_frame, int source_frame) const {
     if (output_frame < 0 || output_frame >= outputFrames() || source_frame < 0 || source_frame >= source_frames)

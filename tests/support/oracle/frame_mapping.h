@@ -51,6 +51,11 @@ struct FrameMapping {
     std::string describe() const;
 };
 
+// The output options that decode a whole file's thumbnails as mapFrames with default options reads
+// them: a run that decodes the file anyway (the decode check) writes them too and keeps them
+// (keepDecodedFrames), so mapping that output decodes it no more.
+std::vector<std::string> thumbnailOutputArgs(const std::string& path);
+
 FrameMapping mapFrames(const FrameSource& output, const FrameSource& source, const MappingOptions& options = {});
 // Several outputs of one source (the pieces of a split) mapped with one decode of the source.
 std::vector<FrameMapping> mapPieces(const std::vector<FrameSource>& pieces, const FrameSource& source,

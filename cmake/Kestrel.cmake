@@ -80,9 +80,11 @@ set(KESTREL_RELEASE_ONLY_CASES_engine_join_tests
 # change (error paths: a full disk, damaged or refused input, a stop, a missing file; argument
 # checks; output names and leftovers), and the sanitizer build, which watches error paths for
 # memory faults, runs them. Only the Release build leaves them out; a build of no sanitizers for
-# debugging runs them all.
+# debugging runs them all. A full disk under a job that codes again stays in both: what x264 codes
+# there once hung on what the heap held, and only the Release build showed it (tests/README.md).
 set(KESTREL_SANITIZER_ONLY_CASES_engine_tests
-  "Jobs/EngineFullDisk.*:EngineConvertFailure.*:EngineOutputNames.*:OutputsInProgress.*:EngineSubtitleLimits.*"
+  "Jobs/EngineFullDisk.*_stream_copy_*:EngineConvertFailure.*:EngineOutputNames.*:OutputsInProgress.*"
+  ":EngineSubtitleLimits.*"
   ":EngineUnusualInput.VideoWithoutADecodablePictureFailsInsteadOfWritingSoundOnly"
   ":EngineUnusualInput.InputsThatAreNotRegularFilesAreRefusedAtOnce"
   ":EngineConvertContainers.SoundTypeRefusesACodecItsPlayersDoNotExpect"

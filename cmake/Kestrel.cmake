@@ -62,8 +62,35 @@ set(KESTREL_RELEASE_TEST_PROGRAMS engine_tests engine_join_tests)
 # cases whose worth is their judgement of many large pictures or of coding quality, which is what
 # the optimiser may change, and whose code a smaller case drives in the sanitizer build, where
 # the sanitizers watch it for memory faults (tests/README.md, "The build users get", says which).
+# Each moved case names, in tests/README.md, the case that drives its code under the sanitizers.
 set(KESTREL_RELEASE_ONLY_CASES_engine_tests
-  "AvchdH264/TransportStreamRanges.*:Mpeg2CodedAgain.RealFootageKeepsItsQualityThroughEachGroupAsFfmpegDoesAtItsRate")
+  "AvchdH264/TransportStreamRanges.*:Mpeg2CodedAgain.RealFootageKeepsItsQualityThroughEachGroupAsFfmpegDoesAtItsRate"
+  ":Mpeg2/TransportStreamRanges.CopyTheGroupsAndCodeTheEndsAsTheSource/merged"
+  ":Mpeg2/TransportStreamRanges.CopyTheGroupsAndCodeTheEndsAsTheSource/merged_program_stream"
+  ":H264Aac/TransportStreamRanges.CopyTheGroupsAndCodeTheEndsAsTheSource/merged"
+  ":Rows/Mpeg2CodedAgain.MatroskaRangesCopyTheirGroupsAndCodeTheEdgesAsTheSource/dvd_vob_vob"
+  ":Rows/Mpeg2CodedAgain.MergedWithReEncodeKeepsTheSourcesCoding/ntsc_dvd_vob_mpg"
+  ":Sources/RecodedHoldEnd.TheLastPictureIsShownToTheRangesEnd/mkv_coded_again"
+  ":Sources/RecodedHoldEnd.TheLastPictureIsShownToTheRangesEnd/mkv_kept"
+  ":EngineConvertRateStart.*:EngineSmartCut.*")
+set(KESTREL_RELEASE_ONLY_CASES_engine_join_tests
+  "Transitions/JoinTransitionTiming.TheIncomingClipShowsEveryPictureAtItsTimeInStepWithItsSound/SlideLeft")
+
+# Cases of those programs left out of the Release build: they judge no output the optimiser could
+# change (error paths: a full disk, damaged or refused input, a stop, a missing file; argument
+# checks; output names and leftovers), and the sanitizer build, which watches error paths for
+# memory faults, runs them. Only the Release build leaves them out; a build of no sanitizers for
+# debugging runs them all. A full disk under a job that codes again stays in both: what x264 codes
+# there once hung on what the heap held, and only the Release build showed it (tests/README.md).
+set(KESTREL_SANITIZER_ONLY_CASES_engine_tests
+  "Jobs/EngineFullDisk.*_stream_copy_*:EngineConvertFailure.*:EngineOutputNames.*:OutputsInProgress.*"
+  ":EngineSubtitleLimits.*"
+  ":EngineUnusualInput.VideoWithoutADecodablePictureFailsInsteadOfWritingSoundOnly"
+  ":EngineUnusualInput.InputsThatAreNotRegularFilesAreRefusedAtOnce"
+  ":EngineConvertContainers.SoundTypeRefusesACodecItsPlayersDoNotExpect"
+  ":StretchEncoderThread.AnEncodersOrAWritersFailureReachesTheCaller"
+  ":StretchEncoderThread.AStretchGivenUpHalfWayEndsWithItsPicturesDropped")
+set(KESTREL_SANITIZER_ONLY_CASES_engine_join_tests "JoinErrors.*:JoinUndecodableClip.*")
 
 # Files spend half their compile time or more parsing the same headers (Qt Widgets, FFmpeg,
 # gtest, Qt Test): each library and test program is compiled a few files to a unit. The files of
@@ -218,7 +245,12 @@ function(kestrel_test_in_groups name count)
   math(EXPR last "${count} - 1")
   set(filter "")
   if(KESTREL_SANITIZE AND DEFINED KESTREL_RELEASE_ONLY_CASES_${name})
-    set(filter ";GTEST_FILTER=-${KESTREL_RELEASE_ONLY_CASES_${name}}")
+    string(JOIN "" cases ${KESTREL_RELEASE_ONLY_CASES_${name}})
+    set(filter ";GTEST_FILTER=-${cases}")
+  elseif(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT KESTREL_SANITIZE
+         AND DEFINED KESTREL_SANITIZER_ONLY_CASES_${name})
+    string(JOIN "" cases ${KESTREL_SANITIZER_ONLY_CASES_${name}})
+    set(filter ";GTEST_FILTER=-${cases}")
   endif()
   foreach(index RANGE ${last})
     add_test(NAME ${name}.${index} COMMAND ${name})

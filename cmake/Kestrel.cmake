@@ -205,7 +205,8 @@ endfunction()
 # larger of it and a six-core run's entry times, summed per program and divided by 45 s. The
 # journeys (10-60 s each) run two to an entry: their program loads the most libraries
 # (half a second of processor time a start on an idle machine under the sanitizers, several
-# times that on a busy one).
+# times that on a busy one). The session tests got four more after a two-core run where the
+# entry holding its slowest test (48 s) took 94 s.
 # The all-windows checks (tests/app) are sharded per language there.
 set(KESTREL_TEST_GROUPS_fuzz_regression_tests 2)
 set(KESTREL_TEST_GROUPS_model_tests 1)
@@ -218,7 +219,7 @@ set(KESTREL_TEST_GROUPS_widgets_tests 2)
 set(KESTREL_TEST_GROUPS_player_tests 3)
 set(KESTREL_TEST_GROUPS_tools_3d_tests 3)
 set(KESTREL_TEST_GROUPS_export_tests 10)
-set(KESTREL_TEST_GROUPS_session_tests 40)
+set(KESTREL_TEST_GROUPS_session_tests 44)
 set(KESTREL_TEST_GROUPS_engine_tests 60)
 set(KESTREL_TEST_GROUPS_tools_cutter_tests 20)
 set(KESTREL_TEST_GROUPS_editing_tests 32)

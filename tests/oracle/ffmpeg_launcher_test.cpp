@@ -73,15 +73,25 @@ pid_t parentOf(pid_t pid) {
     return std::sscanf(stat.c_str() + after_name + 1, " %c %d", &state, &parent) == 2 ? pid_t(parent) : -1;
 }
 
-// The loaded copies serving `instance`. Their runs show the same /proc environ (forked from them,
-// they keep its first copy), so a match whose parent matched too is a run.
-std::set<pid_t> serversOf(const QString& instance) {
+// The loaded copies serving `instance` (of one binary, or of both). Their runs show the same /proc
+// environ (forked from them, they keep its first copy), so a match whose parent matched too is a run.
+std::set<pid_t> serversOf(const QString& instance, const QString& binary = {}) {
     const std::set<pid_t> matches =
         processesWith("environ", {"KESTREL_FFMPEG_ZYGOTE_SOCKET=", "KESTREL_FFMPEG_LAUNCHER_INSTANCE=" + instance.toStdString() + '\0'});
+    const QString wanted = binary.isEmpty() ? QString() : QFileInfo(realBinaryOf(binary)).canonicalFilePath();
     std::set<pid_t> servers;
-    for (const pid_t pid : matches)
-        if (!matches.count(parentOf(pid))) servers.insert(pid);
+    for (const pid_t pid : matches) {
+        if (matches.count(parentOf(pid))) continue;
+        if (!wanted.isEmpty() && QFileInfo("/proc/" + QString::number(pid) + "/exe").canonicalFilePath() != wanted) continue;
+        servers.insert(pid);
+    }
     return servers;
+}
+
+std::string describe(const std::set<pid_t>& pids) {
+    std::string text;
+    for (const pid_t pid : pids) text += readProcFile("/proc/" + std::to_string(pid) + "/stat") + "; ";
+    return text;
 }
 
 void stopServers(const QString& instance) {
@@ -252,14 +262,14 @@ TEST_P(FfmpegLauncherStopped, RunEndsWithItsCaller) {
     pid_t run = -1;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const std::set<pid_t> servers = serversOf(instance);
+            const std::set<pid_t> servers = serversOf(instance, "ffmpeg");
             if (servers.size() != 1) return false;
             for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
                 if (entry.toInt() > 0 && parentOf(pid_t(entry.toInt())) == *servers.begin()) run = pid_t(entry.toInt());
             return run > 0 && QFileInfo(output).size() > 0;
         },
         kWaitMs))
-        << "no run from the loaded copy writing " << output.toStdString() << " (" << serversOf(instance).size()
+        << "no run from the loaded copy writing " << output.toStdString() << " (" << describe(serversOf(instance, "ffmpeg"))
         << " servers, run " << run << ", " << QFileInfo(output).size() << " bytes, caller " << int(caller.state()) << ": "
         << caller.readAllStandardError().toStdString() << ")";
 
@@ -300,7 +310,7 @@ TEST(FfmpegLauncher, TwoCallersAtOnceShareOneServer) {
     EXPECT_EQ(run_b.exit_code, 0) << run_b.err.toStdString();
     EXPECT_EQ(run_a.out, runIn(realBinaryOf("ffmpeg"), first, dir, instance).out);
     EXPECT_EQ(run_b.out, runIn(realBinaryOf("ffmpeg"), second, dir, instance).out);
-    EXPECT_EQ(serversOf(instance).size(), 1u);
+    EXPECT_EQ(serversOf(instance, "ffmpeg").size(), 1u);
     stopServers(instance);
 }
 
@@ -312,14 +322,14 @@ TEST(FfmpegLauncher, NextCallerStartsANewServerWhenTheLastWentAway) {
     const QStringList args = {"-hide_banner", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=32x24:rate=5:duration=0.2", "-f", "framemd5", "-"};
     const Ran first = runIn(launcherOf("ffmpeg"), args, dir, instance);
     ASSERT_EQ(first.exit_code, 0) << first.err.toStdString();
-    const std::set<pid_t> before = serversOf(instance);
+    const std::set<pid_t> before = serversOf(instance, "ffmpeg");
     ASSERT_EQ(before.size(), 1u);
     stopServers(instance);
 
     const Ran second = runIn(launcherOf("ffmpeg"), args, dir, instance);
     EXPECT_EQ(second.exit_code, 0) << second.err.toStdString();
     EXPECT_EQ(second.out, first.out);
-    const std::set<pid_t> after = serversOf(instance);
+    const std::set<pid_t> after = serversOf(instance, "ffmpeg");
     ASSERT_EQ(after.size(), 1u);
     EXPECT_NE(*after.begin(), *before.begin());
     stopServers(instance);

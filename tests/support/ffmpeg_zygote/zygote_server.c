@@ -25,6 +25,8 @@
 #include <time.h>
 #include <unistd.h>
 
+extern char** environ;
+
 typedef int (*main_fn)(int, char**, char**);
 typedef int (*start_fn)(main_fn, int, char**, void (*)(void), void (*)(void), void (*)(void), void*);
 
@@ -126,7 +128,7 @@ static void become_caller(const struct zygote_request* request, const int* fds, 
         setrlimit(zygote_limit_resource(i), &limit);
     }
 
-    /* One block [argv..., NULL, environ..., NULL]: glibc takes environ as &argv[argc + 1]. */
+    /* One block [argv..., NULL, environ..., NULL], laid out as the kernel lays out a new process's. */
     const int argc = (int)request->argc;
     char** block = calloc((size_t)argc + 1 + request->envc + 1, sizeof(char*));
     if (!block) _exit(127);
@@ -135,6 +137,8 @@ static void become_caller(const struct zygote_request* request, const int* fds, 
         block[i < request->argc ? i : i + 1] = at;
         at += strlen(at) + 1;
     }
+    /* In a dynamically linked program glibc leaves environ as the loader set it: the server's. */
+    environ = block + argc + 1;
     _exit(real_start(main, argc, block, init, fini, rtld_fini, stack_end));
 }
 

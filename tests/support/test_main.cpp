@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv) {
     QTemporaryDir sandbox(QDir::tempPath() + "/kestrel-home-XXXXXX");
@@ -26,6 +27,14 @@ int main(int argc, char** argv) {
     setenv("XDG_VIDEOS_DIR", (root + "/videos").constData(), 1);
     setenv("TMPDIR", (root + "/tmp").constData(), 1);
     if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // ffmpeg and ffprobe (fixtures, the oracle) start from a loaded copy of each: loading their two
+    // hundred libraries was most of what a start cost (support/ffmpeg_zygote/).
+    const char* launcher = getenv("KESTREL_FFMPEG_LAUNCHER");
+    if (!launcher || std::string(launcher) != "0") {
+        const char* path = getenv("PATH");
+        const std::string joined = std::string(KESTREL_FFMPEG_LAUNCHER_DIR) + (path && *path ? ":" + std::string(path) : "");
+        setenv("PATH", joined.c_str(), 1);
+    }
     kestrel::test::useBuildTreeResources();
 
     QApplication app(argc, argv);

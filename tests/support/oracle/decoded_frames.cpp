@@ -1,6 +1,7 @@
 #include "tests/support/oracle/decoded_frames.h"
 
 #include "tests/support/oracle/decoder_notes.h"
+#include "tests/support/oracle/recently_decoded.h"
 #include "tests/support/recipe_cache.h"
 
 #include <algorithm>
@@ -8,9 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -139,15 +139,7 @@ std::vector<std::string> decodedFramesOutputArgs(const FrameSource& source, cons
 namespace {
 
 // Streams another run decoded along the way, by the file's identity and the output options.
-constexpr size_t kKeptStreams = 4;
-
-struct KeptStream {
-    std::string key;
-    std::string y4m;
-};
-
-std::mutex kept_streams_mutex;
-std::deque<KeptStream> kept_streams;
+RecentlyDecoded kept_streams(4);
 
 std::string keptStreamKey(const std::string& path, const std::vector<std::string>& output_args) {
     const std::string identity = fileIdentity(path);
@@ -156,41 +148,29 @@ std::string keptStreamKey(const std::string& path, const std::vector<std::string
 
 // A memory file holding a kept stream, read like ffmpeg's pipe; -1 when none is kept.
 int keptStreamFile(const std::string& key) {
-    if (key.empty()) return -1;
-    const std::lock_guard<std::mutex> lock(kept_streams_mutex);
-    for (const KeptStream& k : kept_streams) {
-        if (k.key != key) continue;
-        const int fd = ::memfd_create("kept-frames", MFD_CLOEXEC);
-        if (fd < 0) return -1;
-        size_t done = 0;
-        while (done < k.y4m.size()) {
-            const ssize_t n = ::write(fd, k.y4m.data() + done, k.y4m.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += size_t(n);
-        }
-        if (done != k.y4m.size() || ::lseek(fd, 0, SEEK_SET) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
+    const std::optional<std::string> y4m = kept_streams.find(key);
+    if (!y4m) return -1;
+    const int fd = ::memfd_create("kept-frames", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    size_t done = 0;
+    while (done < y4m->size()) {
+        const ssize_t n = ::write(fd, y4m->data() + done, y4m->size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
     }
-    return -1;
+    if (done != y4m->size() || ::lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
 
 void keepDecodedFrames(const std::string& path, const std::vector<std::string>& output_args, std::string y4m) {
-    const std::string key = keptStreamKey(path, output_args);
-    if (key.empty() || y4m.empty()) return;
-    const std::lock_guard<std::mutex> lock(kept_streams_mutex);
-    for (auto it = kept_streams.begin(); it != kept_streams.end(); ++it)
-        if (it->key == key) {
-            kept_streams.erase(it);
-            break;
-        }
-    kept_streams.push_front({key, std::move(y4m)});
-    while (kept_streams.size() > kKeptStreams) kept_streams.pop_back();
+    if (y4m.empty()) return;
+    kept_streams.keep(keptStreamKey(path, output_args), std::move(y4m));
 }
 
 namespace {

@@ -1,41 +1,22 @@
 #include "tests/support/oracle/decoded_sound.h"
 
+#include "tests/support/oracle/recently_decoded.h"
 #include "tests/support/recipe_cache.h"
 
 #include <QProcess>
 #include <QStringList>
-#include <deque>
-#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace kestrel::test {
 namespace {
 
 // A few files' sound: the checks of one output follow each other; a 16 s stereo stream is 6 MB.
-constexpr size_t kKeptSoundFiles = 4;
-
-struct KeptSoundFile {
-    std::string key;
-    std::string wav;
-};
-
-std::mutex kept_sounds_mutex;
-std::deque<KeptSoundFile> kept_sounds;
+RecentlyDecoded kept_sounds(4);
 
 std::string soundKeyOf(const std::string& path, int audio_stream) {
     const std::string identity = fileIdentity(path);
     return identity.empty() ? std::string() : identity + "|audio " + std::to_string(audio_stream);
-}
-
-void keepSound(const std::string& key, const std::string& wav) {
-    if (key.empty()) return;
-    const std::lock_guard<std::mutex> lock(kept_sounds_mutex);
-    for (auto it = kept_sounds.begin(); it != kept_sounds.end(); ++it)
-        if (it->key == key) {
-            kept_sounds.erase(it);
-            break;
-        }
-    kept_sounds.push_front({key, wav});
-    while (kept_sounds.size() > kKeptSoundFiles) kept_sounds.pop_back();
 }
 
 }  // namespace
@@ -49,20 +30,16 @@ std::vector<std::string> decodedSoundOutputArgs(int audio_stream, bool stream_op
 }
 
 void keepDecodedSound(const std::string& path, int audio_stream, const std::string& wav) {
-    keepSound(soundKeyOf(path, audio_stream), wav);
+    kept_sounds.keep(soundKeyOf(path, audio_stream), wav);
 }
 
 DecodedSound decodedSound(const std::string& path, int audio_stream) {
     DecodedSound sound;
     const std::string key = soundKeyOf(path, audio_stream);
-    if (!key.empty()) {
-        const std::lock_guard<std::mutex> lock(kept_sounds_mutex);
-        for (const KeptSoundFile& k : kept_sounds)
-            if (k.key == key) {
-                sound.ok = true;
-                sound.wav = k.wav;
-                return sound;
-            }
+    if (std::optional<std::string> kept = kept_sounds.find(key)) {
+        sound.ok = true;
+        sound.wav = std::move(*kept);
+        return sound;
     }
     QStringList args{"-hide_banner", "-nostdin", "-v", "error", "-filter_threads", "1", "-threads", "1",
                      "-i", QString::fromStdString(path)};
@@ -77,7 +54,7 @@ DecodedSound decodedSound(const std::string& path, int audio_stream) {
     }
     sound.ok = true;
     sound.wav = ffmpeg.readAllStandardOutput().toStdString();
-    keepSound(key, sound.wav);
+    kept_sounds.keep(key, sound.wav);
     return sound;
 }
 

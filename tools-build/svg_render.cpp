@@ -1,8 +1,9 @@
-// Build tool: renders one SVG picture to PNG.
-//   kestrel_svg_render <input.svg> <output.png> <scale>
-//   kestrel_svg_render <input.svg> <output.png> <N>px
-// The PNG is the SVG's own size times scale (2 for "@2x" pictures, 3 for "@3x"), or N x N pixels
-// (the desktop's icon sizes, from a square picture).
+// Build tool: renders SVG pictures to PNG.
+//   kestrel_svg_render <input.svg> <output.png> <scale> [<input.svg> <output.png> <scale> ...]
+//   kestrel_svg_render <input.svg> <output.png> <N>px [...]
+// Each PNG is its SVG's own size times scale (2 for "@2x" pictures, 3 for "@3x"), or N x N pixels
+// (the desktop's icon sizes, from a square picture). One process renders many pictures: starting
+// Qt's platform took most of a picture's time, hundreds of times a build.
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -21,24 +22,20 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
     std::fprintf(stderr, "%s\n", qUtf8Printable(message));
 }
 
-}  // namespace
+void usage() {
+    std::fprintf(stderr,
+                 "usage: kestrel_svg_render <input.svg> <output.png> <scale 1..8 | N px, N 1..4096> [more triples]\n");
+}
 
-int main(int argc, char** argv) {
-    // No display is needed to draw into an image.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietMessages);
-    QGuiApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    const QString sizeArgument = args.size() == 3 ? args.at(2) : QString();
+// 0 when the picture was written; 1 for a bad picture or file, 2 for a bad size argument.
+int renderOne(const QString& input, const QString& output, const QString& sizeArgument) {
     const bool inPixels = sizeArgument.endsWith(QLatin1String("px"));
     bool numberOk = false;
     const int number = (inPixels ? sizeArgument.chopped(2) : sizeArgument).toInt(&numberOk);
     if (!numberOk || number < 1 || number > (inPixels ? 4096 : 8)) {
-        std::fprintf(stderr, "usage: kestrel_svg_render <input.svg> <output.png> <scale 1..8 | N px, N 1..4096>\n");
+        usage();
         return 2;
     }
-    const QString input = args.at(0);
-    const QString output = args.at(1);
 
     QSvgRenderer renderer(input);
     if (!renderer.isValid() || renderer.defaultSize().isEmpty()) {
@@ -65,4 +62,25 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // No display is needed to draw into an image.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietMessages);
+    QGuiApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty() || args.size() % 3 != 0) {
+        usage();
+        return 2;
+    }
+    // Every picture is tried, so one run names every bad one.
+    int status = 0;
+    for (qsizetype i = 0; i < args.size(); i += 3) {
+        const int result = renderOne(args.at(i), args.at(i + 1), args.at(i + 2));
+        if (result > status) status = result;
+    }
+    return status;
 }

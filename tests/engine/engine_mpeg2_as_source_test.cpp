@@ -182,6 +182,14 @@ void makeCameraRecording(const std::string& path) {
 constexpr int32_t kSepiaEffect = 2;
 constexpr const char* kSepiaFilter = "colorchannelmixer=.393:.769:.189:0:.349:.686:.168:0:.272:.534:.131";
 
+// The source through ffmpeg's own filter as the oracle decodes it, with no lossless file between:
+// its pictures pass through the packed RGB such a file held them in, so they are the same to the bit.
+FrameSource sepiaOf(const std::string& source) {
+    FrameSource sepia(source);
+    sepia.filter = std::string(kSepiaFilter) + ",format=bgr0";
+    return sepia;
+}
+
 // Keep Original with an edit codes every picture again: the key pictures, which the rate must
 // give room, are as good as the others.
 TEST(Mpeg2CodedAgain, KeyPicturesAsGoodAsTheOthers) {
@@ -191,7 +199,7 @@ TEST(Mpeg2CodedAgain, KeyPicturesAsGoodAsTheOthers) {
     engine::registerImageEffect(kSepiaEffect, kSepiaFilter);
     const std::string output = dir.file("sepia.mpg");
     ASSERT_EQ(runConvert(source, output, [](void* job) { ASSERT_GE(apiMediaConvertAddImageEffect(job, kSepiaEffect), 1); }), 1);
-    const std::string expected = makeReference(dir, "expected", {"-i", source, "-map", "0:v:0", "-vf", kSepiaFilter});
+    FrameSource expected = sepiaOf(source);
     CompareOptions loose;
     loose.min_psnr_db = 20;
     loose.min_ssim = 0.5;
@@ -256,7 +264,7 @@ TEST(Mpeg2CodedAgain, RealFootageKeepsItsQualityThroughEachGroupAsFfmpegDoesAtIt
     engine::registerImageEffect(kSepiaEffect, kSepiaFilter);
     const std::string output = dir.file("sepia.mpg");
     ASSERT_EQ(runConvert(source, output, [](void* job) { ASSERT_GE(apiMediaConvertAddImageEffect(job, kSepiaEffect), 1); }), 1);
-    const std::string expected = makeReference(dir, "expected", {"-i", source, "-map", "0:v:0", "-vf", kSepiaFilter});
+    FrameSource expected = sepiaOf(source);
     const double rate = videoBitRate(source, 25);
     const std::string theirs = dir.file("ffmpeg.mpg");
     std::string printed;

@@ -78,16 +78,17 @@ TEST(SubtitleFont, TheChosenFontOfAFolderOfSeveralIsTheOneBurntIn) {
 
     // 40 video pixels on a 240-row picture are 48 rows of the 288-row script canvas.
     const std::string style = "Fontsize=48,Shadow=0,PrimaryColour=&H00FFFFFF,BackColour=&H00FFFFFF";
-    auto reference = [&](const std::string& name, const std::string& folder, const std::string& family) {
-        return kt::makeReference(dir, name,
-                                 {"-i", video, "-vf",
-                                  "subtitles=filename='" + subtitle + "':fontsdir='" + folder +
-                                      "':force_style='FontName=" + family + "," + style + "'"});
+    // The video through ffmpeg's own subtitles filter as the oracle decodes it.
+    auto reference = [&](const std::string& folder, const std::string& family) {
+        kt::FrameSource captioned(video);
+        captioned.filter = "subtitles=filename='" + subtitle + "':fontsdir='" + folder + "':force_style='FontName=" +
+                           family + "," + style + "'";
+        return captioned;
     };
     const kt::CompareOptions options{30, 0.95, false};
-    EXPECT_TRUE(kt::framesMatch(out, reference("chosen", alone, "Kestrel Test"), options));
+    EXPECT_TRUE(kt::framesMatch(out, reference(alone, "Kestrel Test"), options));
     // The comparison tells the fonts apart: the same caption in a sibling of the folder is no match.
-    EXPECT_FALSE(kt::framesMatch(out, reference("sibling", fonts, "DejaVu Sans"), options));
+    EXPECT_FALSE(kt::framesMatch(out, reference(fonts, "DejaVu Sans"), options));
 }
 
 }  // namespace engine_subtitle_font_test

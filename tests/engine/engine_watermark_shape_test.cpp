@@ -54,10 +54,12 @@ TEST_P(VideoLayerShape, BoxShowsTheClipUprightFromItsFromTime) {
     }), 1);
     ASSERT_TRUE(decodesCleanly(dir.file("out.mp4")));
 
-    const std::string box = makeReference(dir, "box", {"-ss", "0.4", "-t", "2", "-i", dir.file("out.mp4"), "-vf", "crop=48:80:40:20"});
+    // Both sides cut and filtered as the oracle decodes them (no lossless file between).
+    FrameSource box = timeRangeOf(dir.file("out.mp4"), 0.4, 2);
+    box.filter = "crop=48:80:40:20";
     // ffmpeg turns the clip by its tag before the scale.
-    const std::string shown = makeReference(dir, "shown", {"-ss", std::to_string(c.from_us / 1e6), "-t", "2", "-i",
-                                                           dir.file("clip.mp4"), "-vf", "scale=48:80"});
+    FrameSource shown = timeRangeOf(dir.file("clip.mp4"), c.from_us / 1e6, 2);
+    shown.filter = "scale=48:80";
     CompareOptions options;
     options.min_psnr_db = 24;  // a small box, scaled and coded twice
     options.min_ssim = 0.8;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 
 namespace kestrel::test {
@@ -19,14 +20,42 @@ constexpr size_t kListedAtMost = 12;
 constexpr const char* kThumbnailFormat = "gray";
 constexpr const char* kThumbnailScale = "area";
 
+// The sum over the pixels in order. It only grows, so once it passes `above` (checked every few
+// pixels) the rest is left out: the partial sum returned is then already more than `above`.
 double weightedDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
-                          const std::vector<double>& weights) {
+                          const std::vector<double>& weights,
+                          double above = std::numeric_limits<double>::infinity()) {
+    constexpr size_t kChecked = 256;
     double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const double d = double(a[i]) - double(b[i]);
-        sum += weights[i] * d * d;
+    for (size_t from = 0; from < a.size(); from += kChecked) {
+        const size_t to = std::min(a.size(), from + kChecked);
+        for (size_t i = from; i < to; ++i) {
+            const double d = double(a[i]) - double(b[i]);
+            sum += weights[i] * d * d;
+        }
+        if (sum > above) break;
     }
     return sum;
+}
+
+// The first source thumbnail of the least weighted difference from `out`, as a scan of them all in
+// order finds it. `guess` (the source frame after the last output frame's) is summed first: it is
+// usually the answer, and every other candidate stops summing once it is past the best so far.
+int nearestSourceFrame(const std::vector<uint8_t>& out, const std::vector<std::vector<uint8_t>>& source,
+                       const std::vector<double>& weights, size_t guess) {
+    if (source.empty()) return -1;
+    if (guess >= source.size()) guess = 0;
+    size_t best = guess;
+    double least = weightedDifference(out, source[guess], weights);
+    for (size_t j = 0; j < source.size(); ++j) {
+        if (j == guess) continue;
+        const double d = weightedDifference(out, source[j], weights, least);
+        if (d < least || (d == least && j < best)) {
+            least = d;
+            best = j;
+        }
+    }
+    return int(best);
 }
 
 std::vector<double> changeWeights(const std::vector<std::vector<uint8_t>>& source, size_t pixels) {
@@ -213,17 +242,12 @@ std::vector<FrameMapping> mapPieces(const std::vector<FrameSource>& pieces, cons
         mapping.source_frames = int(source_thumbnails.size());
         mapping.weights = weights;
         mapping.output_thumbnails = thumbnails(output, options, mapping.error);
+        size_t guess = 0;
         for (const auto& out : mapping.output_thumbnails) {
             MappedFrame m;
-            double nearest = 0;
-            for (size_t j = 0; j < source_thumbnails.size(); ++j) {
-                const double d = weightedDifference(out, source_thumbnails[j], weights);
-                if (m.nearest < 0 || d < nearest) {
-                    nearest = d;
-                    m.nearest = int(j);
-                }
-            }
+            m.nearest = nearestSourceFrame(out, source_thumbnails, weights, guess);
             if (m.nearest >= 0) {
+                guess = size_t(m.nearest) + 1;
                 const auto& nearest_thumbnail = source_thumbnails[size_t(m.nearest)];
                 m.psnr_db = psnrFromMse(meanSquaredDifference(out.data(), nearest_thumbnail.data(), pixels));
                 if (m.psnr_db >= options.min_match_psnr_db) m.source_frame = m.nearest;

@@ -116,12 +116,17 @@ TEST(GifPalette, FramesBeyondTheBudgetGoOutInGroupsWithTheirOwnPalettes) {
     EXPECT_EQ(first_colours.size(), 3u);  // one palette a group
 }
 
-// SSIM (all channels) of a GIF against the source's frames at the GIF's own frame times.
-double ssimAgainst(const std::string& gif, const std::string& source, int fps, int w, int h) {
+// SSIM (all channels) of a GIF against the source's range [from_s, from_s + length_s) at the GIF's
+// own frame times. The range is read straight from the source (an input seek decodes from the key
+// frame before it and drops what lies before), so no coded copy of it stands between the two.
+double ssimAgainst(const std::string& gif, const std::string& source, double from_s, double length_s, int fps, int w,
+                   int h) {
     std::string out;
     std::string graph = "[1:v]fps=" + std::to_string(fps) + ":round=up,scale=" + std::to_string(w) + ":" +
                         std::to_string(h) + ":flags=bicubic,format=gbrp[ref];[0:v]format=gbrp[out];[out][ref]ssim";
-    runCommand("ffmpeg -hide_banner -nostdin -i '" + gif + "' -i '" + source + "' -lavfi '" + graph + "' -f null - 2>&1", &out);
+    runCommand("ffmpeg -hide_banner -nostdin -i '" + gif + "' -ss " + std::to_string(from_s) + " -t " +
+                   std::to_string(length_s) + " -i '" + source + "' -lavfi '" + graph + "' -f null - 2>&1",
+               &out);
     std::smatch m;
     return std::regex_search(out, m, std::regex("All:([0-9.]+)")) ? std::atof(m[1].str().c_str()) : -1;
 }
@@ -188,10 +193,8 @@ TEST_P(GifExport, ClipOfManyColoursBecomesAFaithfulPaletteGif) {
     EXPECT_EQ(v->avg_frame_rate, "10/1");
     EXPECT_NEAR(probed.duration_s, 2.0, 0.11);
 
-    // The same range cut out of the source is the reference.
-    std::string cut = dir.file("cut.mp4");
-    ASSERT_EQ(runCommand("ffmpeg -v error -nostdin -y -ss 0.5 -i '" + source + "' -t 2 -c:v libx264 -crf 10 '" + cut + "'"), 0);
-    double ssim = ssimAgainst(gif, cut, 10, 320, 180);
+    // The same range of the source is the reference.
+    double ssim = ssimAgainst(gif, source, 0.5, 2, 10, 320, 180);
     EXPECT_GE(ssim, 0.95) << "a fixed 256-colour palette scores far lower here";
 }
 

@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "services/language.h"
 #include "session/export/cut/cut_jobs.h"
@@ -48,6 +50,8 @@ struct BadSource {
     // a file whose stated length cannot be read is cut as the batch cutter lists it.
     bool listed = false;
 };
+
+void PrintTo(const BadSource& source, std::ostream* os) { *os << source.name; }
 
 const std::vector<BadSource>& badSources() {
     static const std::vector<BadSource> sources = {
@@ -107,13 +111,18 @@ kestrel::model::SimpleDataPtr joinClip(const QString& path, double length_s) {
 
 using namespace damaged_source_jobs;
 
-TEST(DamagedSourceJobs, EveryJobNamesTheFileAndItsFaultAndLeavesNothing) {
+// One case a damaged source: each goes through six jobs, and the nine in one test took longer
+// than a test may.
+class DamagedSourceJobs : public ::testing::TestWithParam<BadSource> {};
+
+TEST_P(DamagedSourceJobs, EveryJobNamesTheFileAndItsFaultAndLeavesNothing) {
+    const BadSource& bad = GetParam();
     TempDir dir;
     const QString sound = QString::fromStdString(dir.file("sound.mp4"));
     kestrel::test::FixtureSpec spec;
     spec.duration_s = 2;
     kestrel::test::makeMedia(sound.toStdString(), spec);
-    for (const BadSource& bad : badSources()) {
+    {
         const std::string made = dir.file(bad.name);
         bad.make(made);
         const QString source = QString::fromStdString(made);
@@ -173,6 +182,12 @@ TEST(DamagedSourceJobs, EveryJobNamesTheFileAndItsFaultAndLeavesNothing) {
         EXPECT_TRUE(folderEmpty(out)) << bad.name << ": " << QDir(out).entryList().join(' ').toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, DamagedSourceJobs, ::testing::ValuesIn(badSources()), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+});
 
 // What lies before the cut of a file cut short is there: a cut of it is written, and holds
 // what was asked.

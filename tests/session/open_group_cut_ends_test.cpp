@@ -130,9 +130,11 @@ std::string join(const Source& s, const QList<CutRange>& ranges, const kt::TempD
 }
 
 // Every picture decodes, is the source's and is there once; the length declared is decoded.
-void expectShows(const std::string& out, const kt::FrameMapping& mapping, const std::vector<int>& wanted) {
+// The decode check goes first: its run keeps the output's thumbnails, so the mapping reads them
+// instead of decoding the output again (the source's are decoded once a run, by content).
+void expectShows(const std::string& out, const Source& s, const std::vector<int>& wanted) {
     EXPECT_TRUE(kt::decodesCleanly(out));
-    EXPECT_TRUE(kt::showsSourceSequence(mapping, wanted));
+    EXPECT_TRUE(kt::showsSourceSequence(kt::mapFrames(out, s.path), wanted));
     EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
 }
 
@@ -149,18 +151,10 @@ void expectEveryEndKeepsItsPictures(const Kind& kind, int first_end, int last_en
     const Source s = makeSource(dir, kind);
     ASSERT_GE(s.times.size(), 60u);
     constexpr int kFirst = 18;
-    std::vector<int> ends;
-    std::vector<kt::FrameSource> outputs;
     for (int end = first_end; end <= last_end; ++end) {
+        SCOPED_TRACE("pictures " + std::to_string(kFirst) + "-" + std::to_string(end - 1));
         const std::string out = cut(s, {pictures(s, kFirst, end)}, dir, "end" + std::to_string(end));
-        if (out.empty()) continue;
-        ends.push_back(end);
-        outputs.emplace_back(out);
-    }
-    const std::vector<kt::FrameMapping> mapped = kt::mapPieces(outputs, s.path);
-    for (size_t i = 0; i < ends.size(); ++i) {
-        SCOPED_TRACE("pictures " + std::to_string(kFirst) + "-" + std::to_string(ends[i] - 1));
-        expectShows(outputs[i].path, mapped[i], span(kFirst, ends[i]));
+        if (!out.empty()) expectShows(out, s, span(kFirst, end));
     }
 }
 
@@ -181,18 +175,10 @@ TEST_P(OpenGroupCut, StartsWithinAGroupKeepTheirPictures) {
     kt::TempDir dir;
     const Source s = makeSource(dir, GetParam());
     ASSERT_GE(s.times.size(), 60u);
-    std::vector<int> starts;
-    std::vector<kt::FrameSource> outputs;
     for (const int start : {12, 13, 14, 22, 23, 24}) {
+        SCOPED_TRACE("pictures " + std::to_string(start) + "-" + std::to_string(kKey - 1));
         const std::string out = cut(s, {pictures(s, start, kKey)}, dir, "start" + std::to_string(start));
-        if (out.empty()) continue;
-        starts.push_back(start);
-        outputs.emplace_back(out);
-    }
-    const std::vector<kt::FrameMapping> mapped = kt::mapPieces(outputs, s.path);
-    for (size_t i = 0; i < starts.size(); ++i) {
-        SCOPED_TRACE("pictures " + std::to_string(starts[i]) + "-" + std::to_string(kKey - 1));
-        expectShows(outputs[i].path, mapped[i], span(starts[i], kKey));
+        if (!out.empty()) expectShows(out, s, span(start, kKey));
     }
 }
 
@@ -211,14 +197,13 @@ TEST_P(OpenGroupCut, MergedAndJoinedRangesEndingBeforeAKeyPictureKeepTheirPictur
         const std::string joined = join(s, ranges, dir);
         ASSERT_FALSE(merged.empty());
         ASSERT_FALSE(joined.empty());
-        const std::vector<kt::FrameMapping> mapped = kt::mapPieces({merged, joined}, s.path);
         {
             SCOPED_TRACE("merged");
-            expectShows(merged, mapped[0], wanted);
+            expectShows(merged, s, wanted);
         }
         {
             SCOPED_TRACE("joined");
-            expectShows(joined, mapped[1], wanted);
+            expectShows(joined, s, wanted);
         }
     }
 }

@@ -94,6 +94,17 @@ std::string camera405() {
                   "mpg", [](const std::string& path) { stateHeight(path, 405); });
 }
 
+// The first video stream's codec, stored size, pixel shape and field order, as ffprobe names
+// them, asked in one run (a source's answer is kept for the run, an output's is new).
+std::string videoShape(const std::string& path) {
+    std::string answer;
+    if (kt::cachedAnswer("ffprobe -v error -select_streams v:0 -show_entries "
+                         "stream=codec_name,width,height,sample_aspect_ratio,field_order -of default=nw=1 {} 2>/dev/null",
+                         path, &answer) != 0)
+        return {};
+    return answer;
+}
+
 struct StreamCase {
     const char* name;
     std::function<std::string()> source;  // the cached file
@@ -202,8 +213,8 @@ TEST_P(RemovedRangeIntoStreams, KeepsThePicturesOnScreenAtTheSourcesRateWithThei
     for (int f = 0; f <= c.last_before; ++f) kept.push_back(f);
     for (int f = c.first_after; f < int(in.shown_s.size()); ++f) kept.push_back(f);
     EXPECT_TRUE(kt::showsSourceSequence(kt::mapFrames(output, source), kept));
-    for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
-        EXPECT_EQ(kt::streamField(output, "v", field), kt::streamField(source, "v", field)) << field;
+    EXPECT_NE(videoShape(source), "");
+    EXPECT_EQ(videoShape(output), videoShape(source));
     // Copied or coded again, each kept picture is the source's own, near enough, at its rate.
     kt::CompareOptions quality;
     quality.min_psnr_db = 35;
@@ -310,8 +321,8 @@ TEST_P(EditedKeepingTheSourcesCoding, KeepsItsSizeShapeFieldsAndRate) {
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
 
     EXPECT_TRUE(kt::decodesCleanly(output));
-    for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
-        EXPECT_EQ(kt::streamField(output, "v", field), kt::streamField(source, "v", field)) << field;
+    EXPECT_NE(videoShape(source), "");
+    EXPECT_EQ(videoShape(output), videoShape(source));
     const int pictures = int(in.shown_s.size());
     EXPECT_GE(kt::videoBitRateOver(output, pictures, 25), 0.8 * kt::videoBitRateOver(source, pictures, 25));
     // ffmpeg's sepia of every source picture, at its stored size.

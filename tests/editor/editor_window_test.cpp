@@ -87,9 +87,10 @@ TEST_F(EditorFixture, EveryTileOpensItsPanelOnARealVideo) {
         int64_t expected;
         const char* panel;
     } tiles[] = {
-        {1, false, 1, "trim"},       {4, false, 4, "crop"},   {16, false, 16, "water"}, {16, false, 16, "water"},
-        {32, false, 32, "caption"},  {64, false, 64, "music"}, {8, false, 8, "effect"},  {8, false, 8, "effect"},
-        {2, false, 4, "crop"},       {8, true, 8, "effect"},
+        // Each tool the home tiles pass once: the watermark and picture-in-picture tiles both pass
+        // 16, the filter and speed tiles both 8, and a second window on the same tool checks nothing new.
+        {1, false, 1, "trim"},      {4, false, 4, "crop"},     {16, false, 16, "water"}, {32, false, 32, "caption"},
+        {64, false, 64, "music"},   {8, false, 8, "effect"},   {2, false, 4, "crop"},    {8, true, 8, "effect"},
     };
     for (const auto& t : tiles) {
         open(t.tool, sampleVideo(), t.magic);

@@ -29,12 +29,9 @@ std::string colourClip(const TempDir& dir, const std::string& name, const std::s
 }
 
 std::string colourPicture(const TempDir& dir, const std::string& name, const std::string& colour) {
+    // Made once a run through the fixture cache: the tests fill several cells with these.
     std::string path = dir.file(name + ".png");
-    std::string output;
-    if (runCommand("ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i color=c=" + colour +
-                       ":s=400x300 -frames:v 1 '" + path + "'",
-                   &output) != 0)
-        throw std::runtime_error("ffmpeg could not make " + path + ": " + output);
+    makePicture(path, 400, 300, "color=c=" + colour);
     return path;
 }
 

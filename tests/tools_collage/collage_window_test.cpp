@@ -130,8 +130,9 @@ TEST(CollageWindow, GridWithBorderMusicAndFilter) {
     expectNear(meanAt(frame, 1920, 960, 270, 3), 255, 0, 255, "inner border");
     expectNear(meanAt(frame, 1920, 4, 540, 2), 255, 0, 255, "outer border");
     // The music plays past the clips' own sound.
-    EXPECT_LT(meanVolumeDb(written), -5.0);
-    EXPECT_GT(meanVolumeDb(written), -60.0);
+    const double loudness_db = meanVolumeDb(written);
+    EXPECT_LT(loudness_db, -5.0);
+    EXPECT_GT(loudness_db, -60.0);
 }
 
 // One cell beside two, in sequential play, with the second clip trimmed in the trim window:

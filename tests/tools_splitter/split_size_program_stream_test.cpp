@@ -15,12 +15,13 @@
 namespace kestrel::test {
 namespace split_size_program_stream_test {
 
-// MPEG-2 720x576 in groups of 12 with B-frames, and a 6 s sweep as 192 kbit/s AC-3 at 48 kHz.
+// MPEG-2 720x576 in groups of 12 with B-frames, and a 3 s sweep as 192 kbit/s AC-3 at 48 kHz:
+// four pieces of 400 kB, three junctions, each piece coded again.
 void makeDvdSource(const std::string& path) {
-    const std::string chirp = "aevalsrc=exprs='0.4*sin(2*PI*(100*t+3900*t*t/12))':s=48000:d=6";
+    const std::string chirp = "aevalsrc=exprs='0.4*sin(2*PI*(100*t+3900*t*t/6))':s=48000:d=3";
     std::string printed;
     ASSERT_EQ(runCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=720x576:rate=25 -f lavfi -i \"" + chirp +
-                             "\" -t 6 -c:v mpeg2video -g 12 -bf 2 -b:v 4M -c:a ac3 -b:a 192k -ar 48000 -f dvd '" + path + "'",
+                             "\" -t 3 -c:v mpeg2video -g 12 -bf 2 -b:v 4M -c:a ac3 -b:a 192k -ar 48000 -f dvd '" + path + "'",
                          &printed),
               0)
         << printed;
@@ -50,7 +51,7 @@ TEST(SplitBySize, ProgramStreamPiecesKeepTheirSoundTimes) {
     const std::string source = dir.file("dvd.vob");
     makeDvdSource(source);
 
-    const session::JobResult result = splitBySize(source, dir, QStringLiteral("mpg"), 500000);
+    const session::JobResult result = splitBySize(source, dir, QStringLiteral("mpg"), 400000);
     ASSERT_TRUE(result.done()) << result.code << " " << result.message.toStdString();
     ASSERT_GE(result.outputs.size(), 3);
 

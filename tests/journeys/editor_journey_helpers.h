@@ -50,6 +50,8 @@ inline constexpr const char* kPadToProfile = "pad=1280:720:(ow-iw)/2:(oh-ih)/2:b
 inline constexpr const char* kFitInProfile = "scale=1280:720:force_original_aspect_ratio=decrease:flags=bicubic,"
                                              "pad=1280:720:(ow-iw)/2:(oh-ih)/2:black,setsar=1,format=yuv420p";
 // The same into 640x360, picked in the MP4 profile's settings (journey::chooseFrameSize).
+inline constexpr const char* kFitTo640x360 = "scale=640:360:force_original_aspect_ratio=decrease:flags=bicubic";
+inline constexpr const char* kPadTo640x360 = "pad=640:360:(ow-iw)/2:(oh-ih)/2:black,setsar=1,format=yuv420p";
 inline constexpr const char* kFitIn640x360 = "scale=640:360:force_original_aspect_ratio=decrease:flags=bicubic,"
                                              "pad=640:360:(ow-iw)/2:(oh-ih)/2:black,setsar=1,format=yuv420p";
 

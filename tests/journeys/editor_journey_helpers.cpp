@@ -51,11 +51,12 @@ OutputBox outputBoxOf(const kestrel::model::WaterParam& mark, int clip_width, in
     return {e.left * scale, e.top * scale, (e.right - e.left) * scale, (e.bottom - e.top) * scale};
 }
 
-std::string overlayGraph(const OutputBox& box, double opacity, const char* eofAction) {
+std::string overlayGraph(const OutputBox& box, double opacity, const char* eofAction, bool in640x360) {
     const std::string layer = "[1:v]scale=" + std::to_string(box.w) + ":" + std::to_string(box.h) +
                               ",format=rgba,colorchannelmixer=aa=" + std::to_string(opacity) + "[layer]";
-    return "[0:v]" + std::string(kFitToProfile) + "[main];" + layer + ";[main][layer]overlay=x=" +
-           std::to_string(box.x) + ":y=" + std::to_string(box.y) + ":eof_action=" + eofAction + "," + kPadToProfile;
+    return "[0:v]" + std::string(in640x360 ? kFitTo640x360 : kFitToProfile) + "[main];" + layer +
+           ";[main][layer]overlay=x=" + std::to_string(box.x) + ":y=" + std::to_string(box.y) + ":eof_action=" + eofAction +
+           "," + (in640x360 ? kPadTo640x360 : kPadToProfile);
 }
 
 CompareOptions journeyTolerance() {

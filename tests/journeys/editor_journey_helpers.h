@@ -50,6 +50,8 @@ inline constexpr const char* kPadToProfile = "pad=1280:720:(ow-iw)/2:(oh-ih)/2:b
 inline constexpr const char* kFitInProfile = "scale=1280:720:force_original_aspect_ratio=decrease:flags=bicubic,"
                                              "pad=1280:720:(ow-iw)/2:(oh-ih)/2:black,setsar=1,format=yuv420p";
 // The same into 640x360, picked in the MP4 profile's settings (journey::chooseFrameSize).
+inline constexpr const char* kFitTo640x360 = "scale=640:360:force_original_aspect_ratio=decrease:flags=bicubic";
+inline constexpr const char* kPadTo640x360 = "pad=640:360:(ow-iw)/2:(oh-ih)/2:black,setsar=1,format=yuv420p";
 inline constexpr const char* kFitIn640x360 = "scale=640:360:force_original_aspect_ratio=decrease:flags=bicubic,"
                                              "pad=640:360:(ow-iw)/2:(oh-ih)/2:black,setsar=1,format=yuv420p";
 
@@ -79,8 +81,8 @@ struct OutputBox {
 OutputBox outputBoxOf(const kestrel::model::WaterParam& mark, int clip_width, int clip_height, int scale);
 
 // ffmpeg laying input 1, scaled into box with opacity, over the clip of input 0 fitted into the
-// MP4 profile's frame.
-std::string overlayGraph(const OutputBox& box, double opacity, const char* eofAction);
+// MP4 profile's frame (its own 1280x720, or the 640x360 picked in its settings).
+std::string overlayGraph(const OutputBox& box, double opacity, const char* eofAction, bool in640x360 = false);
 
 // A clip of testsrc2 pictures and a 440 Hz tone (or none), 25 fps.
 std::string makeJourneyClip(const TempDir& dir, const std::string& name, double seconds, int width, int height,

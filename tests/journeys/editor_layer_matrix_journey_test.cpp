@@ -1,6 +1,6 @@
 // Picture-in-picture over the media matrix: a small clip opened in the editor's watermark tile,
 // a row chosen with the panel's Picture button as the video laid over it, the MP4 profile
-// clicked, Export pressed. The layer's box takes the shape a player shows of the row, and the
+// clicked and 640x360 picked in its settings, Export pressed. The layer's box takes the shape a player shows of the row, and the
 // row plays in it upright and round, frame for frame, as ffmpeg lays the row's reference (upright,
 // square pixels) into the same box over the fitted clip; the clip's own sound is kept.
 #include <gtest/gtest.h>
@@ -20,8 +20,9 @@ namespace kt = kestrel::test;
 
 namespace {
 
-// The clip is 320x180: the MP4 profile shows it four times as large, filling the frame.
-constexpr int kClipW = 320, kClipH = 180, kScale = 4;
+// The clip is 320x180: 640x360 in the MP4 profile shows it twice as large, filling the frame (its
+// own 1280x720 lays the box the same way, at four times the coding and judging).
+constexpr int kClipW = 320, kClipH = 180, kScale = 2;
 constexpr double kClipSeconds = 2.0;
 
 // Rows a mend elsewhere is waiting for, each with the reason.
@@ -53,11 +54,11 @@ TEST_P(EditorLayerMatrixJourney, ARowLaidOverTheVideoPlaysAsAPlayerShowsIt) {
     EXPECT_NEAR(double(box.w) / box.h / shownRatio, 1.0, 0.03)
         << "box " << box.w << "x" << box.h << " for a row shown " << row.display_width << "x" << row.display_height;
 
-    const std::string out = journey.exportCleanMp4(dir);
+    const std::string out = journey.exportCleanMp4(dir, QStringLiteral("640x360"));
     ASSERT_FALSE(out.empty());
     EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
     const std::string reference =
-        kt::makeReference(dir, "reference", {"-i", clip, "-i", kt::matrixReference(row.name), "-filter_complex", kt::overlayGraph(box, 1.0, "pass")});
+        kt::makeReference(dir, "reference", {"-i", clip, "-i", kt::matrixReference(row.name), "-filter_complex", kt::overlayGraph(box, 1.0, "pass", true)});
     EXPECT_TRUE(kt::framesMatch(out, reference, kt::journeyTolerance()));
     // The box alone, where a layer on its side or squeezed shows however the clip around it looks.
     const std::string inBox = "crop=" + std::to_string(box.w) + ":" + std::to_string(box.h) + ":" +

@@ -2,6 +2,8 @@
 // silent 10 s clip typed into the trim fields, a 1.5 s tone added with the music panel's Add
 // button while the playhead stands near 5 s. The music is placed on the video the user sees, so
 // in the 4 s export it sounds from about 1.0 s to 2.5 s and nowhere else; the picture is the range.
+// The MP4 profile exports at 640x360, picked in its settings: the sound is what is judged, the
+// picture only as the range fitted into the frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "engine/player/DIVuverIzizud.h"
 #include "services/language.h"
 #include "tests/journeys/editor_journey_helpers.h"
+#include "tests/journeys/journey_helpers.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/user_input.h"
 #include "widgets/dialogs/open_panel.h"
@@ -55,9 +58,9 @@ TEST(EditorJourney, MusicAddedAtThePlayheadSoundsWhereItWasPlacedInATrimmedExpor
     const double placed = music.musicList()[0].positionStart;
     ASSERT_NEAR(placed, 1.0, 0.3);
 
-    const std::string out = journey.exportCleanMp4(dir);
+    const std::string out = journey.exportCleanMp4(dir, QStringLiteral("640x360"));
     ASSERT_FALSE(out.empty());
-    const kt::FrameSource reference = kt::filteredClip(clip, kt::kFitInProfile, 4, 4);
+    const kt::FrameSource reference = kt::filteredClip(clip, kt::kFitIn640x360, 4, 4);
     EXPECT_TRUE(kt::framesMatch(out, reference, kt::journeyTolerance()));
     // Per 100 ms: silence before the music, the tone where it was placed, silence after it.
     const kt::SoundLevels sound = kt::soundLevels(out);
@@ -103,10 +106,11 @@ TEST(EditorJourney, OriginalSoundMutedAndTheMusicsPartTypedShorter) {
     EXPECT_EQ(length[2]->text().toInt(), 1) << "the field shows the length kept";
 
     ASSERT_TRUE(journey.clickProfile(QStringLiteral("MP4")));
+    ASSERT_TRUE(kt::journey::chooseFrameSize(journey.views().formatBar, QStringLiteral("MP4"), QStringLiteral("640x360")));
     const std::string out = journey.exportWithButton(dir);
     ASSERT_FALSE(out.empty()) << journey.alerts().join("; ").toStdString();
     EXPECT_TRUE(kt::decodesCleanly(out));
-    EXPECT_TRUE(kt::framesMatch(out, kt::filteredClip(clip, kt::kFitInProfile),
+    EXPECT_TRUE(kt::framesMatch(out, kt::filteredClip(clip, kt::kFitIn640x360),
                                 kt::journeyTolerance()));
     const kt::SoundLevels sound = kt::soundLevels(out);
     EXPECT_TRUE(kt::soundThroughout(sound, 0.1, 0.9)) << sound.describe();

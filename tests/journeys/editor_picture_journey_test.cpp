@@ -2,7 +2,8 @@
 // filter (colour values typed into their fields and left) and image enhancement (the tile opens
 // with magic enhance on). Each export, made with the MP4 profile, is judged frame by frame
 // against the ffmpeg command line drawing the same look on the profile's fitted picture, and its
-// sound is the clip's own.
+// sound is the clip's own. The profile's frame is 640x360, picked in its settings: the look is
+// drawn after the fit as at the profile's own 1280x720, at a quarter of the coding.
 #include <gtest/gtest.h>
 
 #include <QScrollArea>
@@ -21,13 +22,13 @@ namespace {
 
 // The look drawn on the fitted picture, then the profile's padding (a 16:9 clip needs none).
 kt::FrameSource referenceWithLook(const std::string& clip, const std::string& look) {
-    return kt::filteredClip(clip, std::string(kt::kFitToProfile) + "," + look + "," + kt::kPadToProfile);
+    return kt::filteredClip(clip, std::string(kt::kFitTo640x360) + "," + look + "," + kt::kPadTo640x360);
 }
 
 // The export with the MP4 profile, judged against the reference; the clip's 440 Hz tone kept.
 void expectExportShows(kt::EditorJourney& journey, const kt::TempDir& dir, const std::string& clip,
                        const std::string& look) {
-    const std::string out = journey.exportCleanMp4(dir);
+    const std::string out = journey.exportCleanMp4(dir, QStringLiteral("640x360"));
     ASSERT_FALSE(out.empty());
     const kt::FrameSource reference = referenceWithLook(clip, look);
     EXPECT_TRUE(kt::framesMatch(out, reference, kt::journeyTolerance()));

@@ -1,6 +1,6 @@
 // The joiner as a new user uses it: three clips added through Add File, the third one's start
 // typed into its field, a fade to black chosen from the first clip's transition menu, the MP4
-// profile clicked in the format bar, Start pressed. The joined file is judged frame by frame
+// profile clicked in the format bar and 640x360 picked in its settings, Start pressed. The joined file is judged frame by frame
 // against the ffmpeg command line doing the same join (scale, xfade, concat), and its sound
 // must run from the first frame to the last.
 #include <gtest/gtest.h>
@@ -76,17 +76,20 @@ TEST(JoinerJourney, ThreeClipsWithAFadeJoinFrameForFrame) {
     ASSERT_TRUE(kt::waitUntil([&] { return *faded; }, 10000));
     ASSERT_EQ(window.fileList()[0]->transitionEffect, 3);
 
-    // The MP4 profile, clicked in the format bar.
+    // The MP4 profile, clicked in the format bar, and 640x360 picked in its settings: the clips
+    // are scaled up to it as to the profile's own 1280x720 (tools_joiner's window tests export
+    // at that), at a quarter of the coding and judging.
     ASSERT_TRUE(joiner.chooseProfile(QStringLiteral("MP4")));
+    ASSERT_TRUE(joiner.chooseFrameSize(QStringLiteral("MP4"), QStringLiteral("640x360")));
     std::string out;
     ASSERT_TRUE(joiner.join(&out));
 
-    // The same join by the command line: each clip at 1280x720, the fade over the last second
+    // The same join by the command line: each clip at 640x360, the fade over the last second
     // of the first clip (a third of the shorter clip), then the rest of the third clip.
     const std::vector<std::string> args = {
         "-i", clips[0].toStdString(), "-i", clips[1].toStdString(), "-i", clips[2].toStdString(), "-filter_complex",
-        "[0:v]scale=1280:720,setsar=1,format=yuv420p[a];[1:v]scale=1280:720,setsar=1,format=yuv420p[b];"
-        "[2:v]trim=start=1,setpts=PTS-STARTPTS,scale=1280:720,setsar=1,format=yuv420p[c];"
+        "[0:v]scale=640:360,setsar=1,format=yuv420p[a];[1:v]scale=640:360,setsar=1,format=yuv420p[b];"
+        "[2:v]trim=start=1,setpts=PTS-STARTPTS,scale=640:360,setsar=1,format=yuv420p[c];"
         "[a][b]xfade=transition=fadeblack:duration=1:offset=2[ab];[ab][c]concat=n=2:v=1:a=0[v]",
         "-map", "[v]"};
     const std::string reference = kt::makeReference(dir, "reference", args);

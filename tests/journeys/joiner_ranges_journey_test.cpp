@@ -56,7 +56,10 @@ TEST(JoinerRangesJourney, RangesDraggedAndTypedAndAClipMovedJoinFrameForFrame) {
     kt::click(window.upBtn());
     ASSERT_TRUE(kt::waitUntil([&] { return window.fileList()[1]->path == clips[2]; }, 5000));
 
+    // 640x360 picked in the profile's settings: which frame comes from which clip is judged
+    // on thumbnails, and the profile's own 1280x720 would only take four times the coding.
     ASSERT_TRUE(joiner.chooseProfile(QStringLiteral("MP4")));
+    ASSERT_TRUE(joiner.chooseFrameSize(QStringLiteral("MP4"), QStringLiteral("640x360")));
     std::string out;
     ASSERT_TRUE(joiner.join(&out));
 
@@ -67,9 +70,11 @@ TEST(JoinerRangesJourney, RangesDraggedAndTypedAndAClipMovedJoinFrameForFrame) {
         wanted.push_back({start, stop, int(clips.indexOf(record->path))});
         length += stop - start;
     }
+    // Checked for a clean decode first: that decode keeps the output's thumbnails, and the three
+    // mappings take them instead of decoding the output again each.
+    EXPECT_TRUE(kt::decodesCleanly(out));
     std::vector<kt::FrameMapping> mappings;
     for (const QString& clip : clips) mappings.push_back(kt::mapFrames(out, clip.toStdString()));
-    EXPECT_TRUE(kt::decodesCleanly(out));
     EXPECT_TRUE(kt::journey::showsClipsInOrder(mappings, wanted, kFps));
     EXPECT_TRUE(kt::soundThroughout(kt::soundLevels(out), 0.05, length - 0.05));
 }

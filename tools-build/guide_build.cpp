@@ -5,6 +5,7 @@
 // ("crop.html") must name a page of the guide and a picture must exist beside the output, so a
 // broken page fails the build ("file: error: ...") instead of reaching the user. HTML pages in
 // the output folder that no Markdown page makes any more are removed.
+#include "offscreen_platform.h"
 #include "services/strings_file.h"
 
 #include <QDir>
@@ -121,18 +122,11 @@ bool writeFile(const QString& path, const QString& text) {
     return true;
 }
 
-// The offscreen platform complains about a missing runtime folder, which this tool never uses.
-void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtDebugMsg || message.startsWith(QLatin1String("QStandardPaths:"))) return;
-    std::fprintf(stderr, "%s\n", qUtf8Printable(message));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // Fonts are needed to lay out a document, a display is not.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietMessages);
+    kestrel::build_tools::useOffscreenPlatform();
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() < 3) {

@@ -4,6 +4,8 @@
 // Each PNG is its SVG's own size times scale (2 for "@2x" pictures, 3 for "@3x"), or N x N pixels
 // (the desktop's icon sizes, from a square picture). One process renders many pictures: starting
 // Qt's platform took most of a picture's time, hundreds of times a build.
+#include "offscreen_platform.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -15,12 +17,6 @@
 #include <cstdlib>
 
 namespace {
-
-// The offscreen platform complains about a missing runtime folder, which drawing never uses.
-void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtDebugMsg || message.startsWith(QLatin1String("QStandardPaths:"))) return;
-    std::fprintf(stderr, "%s\n", qUtf8Printable(message));
-}
 
 void usage() {
     std::fprintf(stderr,
@@ -68,8 +64,7 @@ int renderOne(const QString& input, const QString& output, const QString& sizeAr
 
 int main(int argc, char** argv) {
     // No display is needed to draw into an image.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietMessages);
+    kestrel::build_tools::useOffscreenPlatform();
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.size() % 3 != 0) {

@@ -122,65 +122,63 @@ TEST_P(DamagedSourceJobs, EveryJobNamesTheFileAndItsFaultAndLeavesNothing) {
     kestrel::test::FixtureSpec spec;
     spec.duration_s = 2;
     kestrel::test::makeMedia(sound.toStdString(), spec);
-    {
-        const std::string made = dir.file(bad.name);
-        bad.make(made);
-        const QString source = QString::fromStdString(made);
-        const QString out = QString::fromStdString(dir.file(std::string("out_") + bad.name));
-        ASSERT_TRUE(QDir().mkpath(out));
+    const std::string made = dir.file(bad.name);
+    bad.make(made);
+    const QString source = QString::fromStdString(made);
+    const QString out = QString::fromStdString(dir.file(std::string("out_") + bad.name));
+    ASSERT_TRUE(QDir().mkpath(out));
 
-        SplitPlan plan;
-        plan.sourcePath = source;
-        plan.endFractions = {0.5, 1.0};
-        plan.folder = out + "/split";
-        plan.baseName = "piece";
-        plan.extension = QFileInfo(source).suffix();
-        SplitJob split(plan);
-        JobResult result = runToEnd(split);
-        EXPECT_TRUE(result.failed()) << bad.name << " split " << result.code;
-        expectNamesFileAndReason(result.message, bad, "split");
+    SplitPlan plan;
+    plan.sourcePath = source;
+    plan.endFractions = {0.5, 1.0};
+    plan.folder = out + "/split";
+    plan.baseName = "piece";
+    plan.extension = QFileInfo(source).suffix();
+    SplitJob split(plan);
+    JobResult result = runToEnd(split);
+    EXPECT_TRUE(result.failed()) << bad.name << " split " << result.code;
+    expectNamesFileAndReason(result.message, bad, "split");
 
-        // A batch cut from half a second to half a second before the stated end.
-        const int64_t stated_us = int64_t(bad.stated_s * 1e6);
-        if (bad.cut) {
-            CutJob cut(source, {{500'000, stated_us - 500'000}}, {out, "cut", QFileInfo(source).suffix()});
-            result = runToEnd(cut);
-            EXPECT_TRUE(result.failed()) << bad.name << " cut " << result.code;
-            expectNamesFileAndReason(sourceLine(result, source), bad, "cut");
-        }
-
-        // The batch cutter's cut of the file as it lists it: the whole length the file states.
-        if (const kestrel::model::SimpleDataPtr record = probeMediaFile(source, SavedOutputChoices::read()); record && bad.listed) {
-            record->cutTimeRange_stop = int64_t(double(record->sourceData.duration) * 1e6);
-            std::unique_ptr<CutJob> listed(makeRecordCutJob(*record, out));
-            result = runToEnd(*listed);
-            EXPECT_TRUE(result.failed()) << bad.name << " listed cut " << result.code;
-            expectNamesFileAndReason(sourceLine(result, source), bad, "listed cut");
-        }
-
-        ReverseRequest reverse{source, out + "/reversed.mp4", 0, 0, ReverseSound::Keep, ReverseQuality::Normal};
-        ReverseJob reversing(reverse);
-        result = runToEnd(reversing);
-        EXPECT_TRUE(result.failed()) << bad.name << " reverse " << result.code;
-        // The reverse and GIF windows show the job's line, else the reason alone.
-        expectNamesFileAndReason(result.message, bad, "reverse");
-
-        GifExportJob gif(GifVideoRequest{source, 0, stated_us, 160, 120, 10, out, "gif"});
-        result = runToEnd(gif);
-        EXPECT_TRUE(result.failed()) << bad.name << " gif " << result.code;
-        // A file the GIF maker cannot open at all is refused by its own words, before any run.
-        if (result.message != reasonText("gif_miker_CannotOpen")) expectNamesFileAndReason(result.message, bad, "gif");
-
-        // The joiner's alert: the job's line, which names the clip among the others.
-        JoinOutputSettings mp4;
-        mp4.extension = "mp4";
-        JoinExportJob join({joinClip(sound, 2), joinClip(source, bad.stated_s), joinClip(sound, 2)}, mp4, out, "joined");
-        result = runToEnd(join);
-        EXPECT_TRUE(result.failed()) << bad.name << " join " << result.code;
-        expectNamesFileAndReason(result.message, bad, "join");
-
-        EXPECT_TRUE(folderEmpty(out)) << bad.name << ": " << QDir(out).entryList().join(' ').toStdString();
+    // A batch cut from half a second to half a second before the stated end.
+    const int64_t stated_us = int64_t(bad.stated_s * 1e6);
+    if (bad.cut) {
+        CutJob cut(source, {{500'000, stated_us - 500'000}}, {out, "cut", QFileInfo(source).suffix()});
+        result = runToEnd(cut);
+        EXPECT_TRUE(result.failed()) << bad.name << " cut " << result.code;
+        expectNamesFileAndReason(sourceLine(result, source), bad, "cut");
     }
+
+    // The batch cutter's cut of the file as it lists it: the whole length the file states.
+    if (const kestrel::model::SimpleDataPtr record = probeMediaFile(source, SavedOutputChoices::read()); record && bad.listed) {
+        record->cutTimeRange_stop = int64_t(double(record->sourceData.duration) * 1e6);
+        std::unique_ptr<CutJob> listed(makeRecordCutJob(*record, out));
+        result = runToEnd(*listed);
+        EXPECT_TRUE(result.failed()) << bad.name << " listed cut " << result.code;
+        expectNamesFileAndReason(sourceLine(result, source), bad, "listed cut");
+    }
+
+    ReverseRequest reverse{source, out + "/reversed.mp4", 0, 0, ReverseSound::Keep, ReverseQuality::Normal};
+    ReverseJob reversing(reverse);
+    result = runToEnd(reversing);
+    EXPECT_TRUE(result.failed()) << bad.name << " reverse " << result.code;
+    // The reverse and GIF windows show the job's line, else the reason alone.
+    expectNamesFileAndReason(result.message, bad, "reverse");
+
+    GifExportJob gif(GifVideoRequest{source, 0, stated_us, 160, 120, 10, out, "gif"});
+    result = runToEnd(gif);
+    EXPECT_TRUE(result.failed()) << bad.name << " gif " << result.code;
+    // A file the GIF maker cannot open at all is refused by its own words, before any run.
+    if (result.message != reasonText("gif_miker_CannotOpen")) expectNamesFileAndReason(result.message, bad, "gif");
+
+    // The joiner's alert: the job's line, which names the clip among the others.
+    JoinOutputSettings mp4;
+    mp4.extension = "mp4";
+    JoinExportJob join({joinClip(sound, 2), joinClip(source, bad.stated_s), joinClip(sound, 2)}, mp4, out, "joined");
+    result = runToEnd(join);
+    EXPECT_TRUE(result.failed()) << bad.name << " join " << result.code;
+    expectNamesFileAndReason(result.message, bad, "join");
+
+    EXPECT_TRUE(folderEmpty(out)) << bad.name << ": " << QDir(out).entryList().join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, DamagedSourceJobs, ::testing::ValuesIn(badSources()), [](const auto& info) {

@@ -60,6 +60,9 @@ struct VideoSettings {
     bool deinterlace = false;
     // Made whole one picture a field, at twice the frame rate (OutputCoding::picture_a_field).
     bool picture_a_field = false;
+    // The field order (AVFieldOrder) every frame is marked with before it is made whole, where
+    // the source's frames carry none (OutputCoding::marked_field_order); 0: the frames say.
+    int marked_field_order = 0;
     // Pictures of another pixel shape are scaled to square pixels first (re-encoded outputs show
     // what a player shows); the crop and watermark coordinates are then in square pixels.
     bool square_pixels = false;

@@ -36,6 +36,10 @@ bool WholePictureReader::build(const AVFrame* frame) {
     params.pixel_format = frame->format;
     VideoSettings settings;
     settings.deinterlace = true;
+    // Frames that carry no fields of their own take the order the stream states.
+    const AVCodecParameters* par = reader_->stream()->codecpar;
+    if (!framesCarryFields(par->codec_id) && par->field_order != AV_FIELD_UNKNOWN && par->field_order != AV_FIELD_PROGRESSIVE)
+        settings.marked_field_order = par->field_order == AV_FIELD_TT || par->field_order == AV_FIELD_TB ? AV_FIELD_TT : AV_FIELD_BB;
     graph_ = FilterGraph::buildVideo(params, settings);
     if (!graph_) return false;
     graph_w_ = frame->width;

@@ -100,6 +100,9 @@ void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
     } else if (const int64_t rate = averageRate(coding); rate > 0) {
         // As `-b:v` sets it: the encoder's own rate control and buffer around the average.
         ctx->bit_rate = rate;
+        // libvpx's one-pass VBR spent some 70 % of the average over a few seconds (ffmpeg's own
+        // too); each section held to at least four fifths of it brings it to the average.
+        if (ctx->codec_id == AV_CODEC_ID_VP9) ctx->rc_min_rate = rate * 4 / 5;
     }
     if (coding.interlaced() && codesFields(ctx->codec_id)) {
         ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;

@@ -50,9 +50,21 @@ AVRational rateTheCodecStores(AVCodecID codec, AVRational rate, AVRational kin) 
     return kMpegRates.back();
 }
 
+bool framesCarryFields(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_H264; }
+
 const char* deinterlaceFilter(bool picture_a_field) {
     return picture_a_field ? "bwdif=mode=send_field:parity=auto:deint=interlaced"
                            : "bwdif=mode=send_frame:parity=auto:deint=interlaced";
+}
+
+const char* deinterlaceFilter(bool picture_a_field, int marked_field_order) {
+    if (marked_field_order == AV_FIELD_TT)
+        return picture_a_field ? "setfield=tff,bwdif=mode=send_field:parity=auto:deint=interlaced"
+                               : "setfield=tff,bwdif=mode=send_frame:parity=auto:deint=interlaced";
+    if (marked_field_order == AV_FIELD_BB)
+        return picture_a_field ? "setfield=bff,bwdif=mode=send_field:parity=auto:deint=interlaced"
+                               : "setfield=bff,bwdif=mode=send_frame:parity=auto:deint=interlaced";
+    return deinterlaceFilter(picture_a_field);
 }
 
 OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask) {
@@ -72,6 +84,8 @@ OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask
     // frame's first field comes after the second field before it.
     const bool keeps_fields = source.interlaced() && ask.lines_kept && !ask.stills && !ask.retimed && codesFields(out.codec);
     out.deinterlace = source.interlaced() && !keeps_fields;
+    if (out.deinterlace && !framesCarryFields(source.codec))
+        out.marked_field_order = source.topFieldFirst() ? AV_FIELD_TT : AV_FIELD_BB;
     if (keeps_fields) {
         // Read as SourceCoding::topFieldFirst reads it, so every path agrees on a swapped order.
         const bool top_first = source.topFieldFirst() != ask.reversed;

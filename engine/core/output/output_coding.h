@@ -58,6 +58,10 @@ struct OutputCoding {
     // frame rate): coded as the source, every field's moment is kept as its own picture; retimed,
     // the output shows every field's moment in its order, none twice, where its rate allows.
     bool picture_a_field = false;
+    // Where the pictures are made whole and the source's frames carry no fields of their own
+    // (framesCarryFields), the order its stream states (AV_FIELD_TT or AV_FIELD_BB), marked on
+    // every frame first; AV_FIELD_UNKNOWN: the frames say.
+    AVFieldOrder marked_field_order = AV_FIELD_UNKNOWN;
     // How the output's pictures are coded and marked: progressive, or the fields' order as the
     // output shows them (AV_FIELD_TT or AV_FIELD_BB).
     AVFieldOrder field_order = AV_FIELD_PROGRESSIVE;
@@ -90,9 +94,17 @@ bool codesFields(AVCodecID codec);
 // Other codecs take the rate as it is.
 AVRational rateTheCodecStores(AVCodecID codec, AVRational rate, AVRational kin = {0, 1});
 
+// Whether the codec's decoder marks each frame interlaced or whole, with its field order (MPEG-2,
+// H.264). Other codecs' frames carry none (FFmpeg's HEVC decoder, VP9): the order their stream
+// states holds for every frame.
+bool framesCarryFields(AVCodecID codec);
+
 // libavfilter text that makes interlaced pictures whole, each field's order read from the frame
 // (progressive frames pass as they are): one picture per frame at the frame's rate, or one a
 // field at twice it.
 const char* deinterlaceFilter(bool picture_a_field = false);
+// The same, every frame first marked with the order `marked_field_order` (AV_FIELD_TT or
+// AV_FIELD_BB: OutputCoding::marked_field_order); others: as above.
+const char* deinterlaceFilter(bool picture_a_field, int marked_field_order);
 
 }  // namespace kestrel::engine

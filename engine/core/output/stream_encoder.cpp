@@ -68,6 +68,8 @@ std::unique_ptr<StreamEncoder> StreamEncoder::openVideo(const VideoEncodeParams&
     if (params.field_order == AV_FIELD_TT || params.field_order == AV_FIELD_BB) {
         ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
         ctx->field_order = params.field_order;
+    } else if (params.field_order == AV_FIELD_PROGRESSIVE) {
+        ctx->field_order = AV_FIELD_PROGRESSIVE;
     }
     if (params.as_source && takesSourceRate(params.codec->id)) {
         codeAsSource(ctx, *params.as_source);

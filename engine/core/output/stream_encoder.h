@@ -40,6 +40,7 @@ struct VideoEncodeParams {
     const SourceCoding* as_source = nullptr;
     // AV_FIELD_TT or AV_FIELD_BB: the pictures are coded as fields (interlaced DCT and motion)
     // and the stream marked with that order; the pictures sent carry the same order.
+    // AV_FIELD_PROGRESSIVE: the stream states its pictures whole.
     AVFieldOrder field_order = AV_FIELD_UNKNOWN;
 };
 

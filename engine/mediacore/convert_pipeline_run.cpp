@@ -267,6 +267,12 @@ ResultCode ConvertPipeline::encodeFrame(Lane& lane, AVFrame* frame) {
             frame->pts = av_rescale_q(frame->pts, from, enc->time_base);
         }
         frame->pict_type = AV_PICTURE_TYPE_NONE;  // the encoder places its own key frames
+        // Fields kept: every picture carries the stream's field order (x264 takes it from each
+        // picture), whatever the filters left on it.
+        if (enc->codec_type == AVMEDIA_TYPE_VIDEO && (enc->field_order == AV_FIELD_TT || enc->field_order == AV_FIELD_BB)) {
+            frame->interlaced_frame = 1;
+            frame->top_field_first = enc->field_order == AV_FIELD_TT ? 1 : 0;
+        }
     }
     int rc = lane.encoder->send(frame);
     if (rc < 0 && rc != AVERROR_EOF) return ResultCode::EncodeFailed;

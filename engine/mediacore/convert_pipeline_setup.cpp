@@ -100,6 +100,8 @@ AVRational fixedFrameRate(const AVCodec* codec, const OutputCoding& decided, AVR
     return codec->supported_framerates[av_find_nearest_q_idx(wanted, codec->supported_framerates)];
 }
 
+bool isLibvpx(const AVCodec* codec) { return std::string(codec->name).rfind("libvpx", 0) == 0; }
+
 int chooseChannels(const AVCodec* codec, int wanted) {
     if (!codec->ch_layouts) return wanted;
     for (const AVChannelLayout* l = codec->ch_layouts; l->nb_channels; ++l)
@@ -248,16 +250,21 @@ ResultCode ConvertPipeline::setupVideo() {
     const AVRational nominal = nominalRate(*input_, index);
     if (nominal.num > 0 && nominal.den > 0) source.frame_rate = nominal;
 
-    // Keep Original with an edit codes MPEG-1/2 again as the source was coded: its rate (which
-    // program and transport streams do not state), size, pixel shape and interlacing. Not under a
-    // size cap, whose pieces hold what fits at the rate the stream states, or at a quantiser close
-    // to the source where it states none (StreamEncoder::openVideo).
+    // Keep Original with an edit codes the source again as it was coded (output_coding.h): its
+    // rate (which program and transport streams do not state), size, pixel shape and interlacing.
+    // Not under a size cap, whose pieces hold what fits at the rate the stream states, or at a
+    // quantiser close to the source where it states none (StreamEncoder::openVideo).
     const bool as_source = isCopyName(settings_.video_codec) && settings_.video_kbps <= 0 && settings_.limit_bytes <= 0 &&
-                           codec->id == st->codecpar->codec_id && takesSourceRate(codec->id);
+                           codec->id == st->codecpar->codec_id && codedAsSource(codec->id);
+    const bool mpeg12 = codec->id == AV_CODEC_ID_MPEG1VIDEO || codec->id == AV_CODEC_ID_MPEG2VIDEO;
     // The rates are read (from packets) only where the source's rate is kept; the fields always.
     const SourceCoding coding = as_source ? describeCoding(*input_, index) : describePictureCoding(*input_, index);
-    const bool keeps_shape = as_source && codedTurn() == 0 && !settings_.hflip && !settings_.vflip && settings_.crop.isZero() &&
-                             settings_.width <= 0 && settings_.height <= 0;
+    // MPEG-1/2 take any size; other encoders of 4:2:0 pictures an even one only.
+    const int source_format = source.pixel_format;
+    const bool storable = mpeg12 || !needsEvenSize(choosePixelFormatAsSource(codec, source_format)) ||
+                          (source.width % 2 == 0 && source.height % 2 == 0);
+    const bool keeps_shape = as_source && storable && codedTurn() == 0 && !settings_.hflip && !settings_.vflip &&
+                             settings_.crop.isZero() && settings_.width <= 0 && settings_.height <= 0;
 
     VideoSettings video;
     // Coded again: written as a player shows it, in square pixels, turned by the angle asked.
@@ -285,18 +292,27 @@ ResultCode ConvertPipeline::setupVideo() {
     rated.codec = st->codecpar->codec_id;
     // A speed or a rate of its own repeats or leaves out pictures.
     const bool retimed = settings_.speed != 1.0 || (settings_.frame_rate.num > 0 && av_cmp_q(settings_.frame_rate, nominal) != 0);
+    // The source's frames come at its rate at the speed asked, whatever rate the output shows.
+    AVRational pictures_rate = nominal.num > 0 && nominal.den > 0 ? nominal : wanted_rate;
+    if (settings_.speed > 0 && settings_.speed != 1.0) pictures_rate = av_mul_q(pictures_rate, av_d2q(settings_.speed, 1000));
     const OutputCoding decided = decideOutputCoding(rated, {.source_codec = as_source,
                                                             .lines_kept = keeps_shape,
                                                             .codec = codec->id,
                                                             .frame_rate = wanted_rate,
+                                                            .pictures_rate = pictures_rate,
                                                             .retimed = retimed});
     AVRational fixed_rate = fixedFrameRate(codec, decided, wanted_rate);
+    // One picture a field at a rate that follows the pictures: the doubled rate decided.
+    if (fixed_rate.num <= 0 && decided.picture_a_field && av_cmp_q(decided.frame_rate, wanted_rate) != 0)
+        fixed_rate = decided.frame_rate;
     // Fields that cannot reach the encoder where they were (scaled, turned, cropped, another
     // codec) are made whole first, or every moving edge shows both of them.
     video.deinterlace = decided.deinterlace;
     video.picture_a_field = decided.picture_a_field;
+    video.marked_field_order = decided.marked_field_order;
     if (fixed_rate.num > 0) video.frame_rate = fixed_rate;
-    video.output_pixel_format = choosePixelFormat(codec, source.pixel_format);
+    // Coded as the source: its own picture format where the encoder takes it (10-bit stays so).
+    video.output_pixel_format = as_source ? choosePixelFormatAsSource(codec, source_format) : choosePixelFormat(codec, source_format);
     // MPEG-1/2 take any size: a source's odd one is kept.
     video.even_size = needsEvenSize(video.output_pixel_format) && !keeps_shape;
     if (keeps_shape) {
@@ -328,6 +344,11 @@ ResultCode ConvertPipeline::setupVideo() {
         params.time_base = av_inv_q(fixed_rate);
     }
     params.frame_rate = rate;
+    // libvpx takes each picture as one tick of the time base long until it has seen a few: at a
+    // millisecond's tick its first pictures got a thousandth of a second's bits (10 dB under the
+    // rest). Pictures at a steady rate are counted in pictures, as ffmpeg counts them.
+    if (isLibvpx(codec) && fixed_rate.num <= 0 && rate.num > 0 && rate.den > 0 && !holdsPictures(*input_, index))
+        params.time_base = av_inv_q(rate);
     params.sample_aspect = video_.graph->outputSampleAspect();
     params.bit_rate = int64_t(settings_.video_kbps) * 1000;
     if (params.bit_rate == 0 && codec->id == st->codecpar->codec_id && codec->id != AV_CODEC_ID_H264 && codec->id != AV_CODEC_ID_HEVC)
@@ -339,6 +360,8 @@ ResultCode ConvertPipeline::setupVideo() {
         params.fixed_quantiser = 2;
     }
     if (as_source) params.as_source = &decided.source;  // read while the encoder opens
+    // Pictures made whole are stated so, or a player would take them for fields again.
+    if (decided.deinterlace) params.field_order = AV_FIELD_PROGRESSIVE;
     params.global_header = output_->wantsGlobalHeader();
     // A held last picture lasts to the range's end only by its own packet's duration, which
     // players read only where pictures are coded in the order they are shown. A Matroska source

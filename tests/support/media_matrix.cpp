@@ -407,13 +407,17 @@ std::string uprightSource(const MatrixRow& r) {
     // testsrc2 makes even sizes only: an odd one is cut from the next even size up.
     const int even_width = (r.display_width + 1) / 2 * 2, even_height = (r.display_height + 1) / 2 * 2;
     const std::string size = std::to_string(even_width) + "x" + std::to_string(even_height);
-    // A recording of real fields is drawn at its field rate and woven, two moments a frame.
-    const bool fields = r.name == "ntsc_dvd_vob";
-    const std::string rate = r.kind == RowKind::picture ? std::string("1") : fields ? "60000/1001" : number(r.fps);
+    // A recording of real fields is drawn at its field rate and woven, two moments a frame: the
+    // NTSC title bottom first, the camcorder's 1080i top first.
+    const bool ntsc_fields = r.name == "ntsc_dvd_vob", camcorder_fields = r.name == "avchd_h264_1080i";
+    const bool fields = ntsc_fields || camcorder_fields;
+    const std::string rate = r.kind == RowKind::picture ? std::string("1")
+                             : fields                   ? (ntsc_fields ? "60000/1001" : number(2 * r.fps))
+                                                        : number(r.fps);
     std::string src = "testsrc2=size=" + size + ":rate=" + rate;
     if (r.kind == RowKind::video) src += ":duration=" + number(r.duration_s);
     src = ringed(src, size, rate, r.display_height);
-    if (fields) src += ",interlace=scan=bff:lowpass=off";
+    if (fields) src += std::string(",interlace=scan=") + (ntsc_fields ? "bff" : "tff") + ":lowpass=off";
     if (isScreenRecording(r)) src += std::string(",select='") + kScreenRecordingTicks + "'";
     else if (picturesOf(r) == kPhoneVfr) src += std::string(",select='") + kPhoneVfrPictures + "'";
     else if (r.variable_rate) src += ",select='lt(t,1.5)+gte(t,4)'";

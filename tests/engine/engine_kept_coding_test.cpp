@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
+#include "tests/support/oracle/field_map.h"
 #include "tests/support/oracle/command_line.h"
 #include "tests/support/temp_dir.h"
 
@@ -38,44 +38,6 @@ void addSepia(void* job) {
 std::string videoField(const std::string& path, const char* field) {
     const std::string stated = streamField(path, "v", field);
     return stated.substr(0, stated.find('\n'));
-}
-
-// The source's fields, one picture each, in the order a television shows them, through `filter`.
-FrameSource sourceFields(const std::string& path, const std::string& filter = {}) {
-    FrameSource fields = fieldsAsShown(path);
-    if (!filter.empty()) fields.filter += "," + filter;
-    return fields;
-}
-
-// The source field each output picture shows, in order.
-std::vector<int> shownFields(const FrameMapping& mapping) {
-    std::vector<int> shown;
-    for (const MappedFrame& f : mapping.frames) shown.push_back(f.source_frame);
-    return shown;
-}
-
-std::string listed(const std::vector<int>& numbers) {
-    std::ostringstream s;
-    for (size_t i = 0; i < numbers.size(); ++i) s << (i ? " " : "") << numbers[i];
-    return s.str();
-}
-
-// Every picture shows a field's moment later than the one before it (none twice, none back);
-// where `every` holds, the pictures show all of [0, fields), none left out.
-::testing::AssertionResult showsFieldsInOrder(const FrameMapping& mapping, int fields, bool every) {
-    if (!mapping.error.empty()) return ::testing::AssertionFailure() << mapping.error;
-    const std::vector<int> shown = shownFields(mapping);
-    for (size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i] < 0) return ::testing::AssertionFailure() << "picture " << i << " shows no field: " << listed(shown);
-        if (i > 0 && shown[i] <= shown[i - 1])
-            return ::testing::AssertionFailure() << "picture " << i << " shows field " << shown[i] << " after field "
-                                                 << shown[i - 1] << ": " << listed(shown);
-    }
-    if (shown.empty() || shown.front() > 1 || shown.back() < fields - 3)
-        return ::testing::AssertionFailure() << "fields 0-" << fields - 1 << " not spanned: " << listed(shown);
-    if (every && int(shown.size()) < fields - 2)
-        return ::testing::AssertionFailure() << shown.size() << " of " << fields << " fields shown: " << listed(shown);
-    return ::testing::AssertionSuccess();
 }
 
 // The stream's frames' own top_field_first flags, as its decoder states them: "1" each where every
@@ -110,9 +72,8 @@ TEST(KeptCoding, CamcorderFieldsKeptWithAnEdit) {
     EXPECT_EQ(int(flags.size()), row.frames);
     EXPECT_EQ(std::count(flags.begin(), flags.end(), "1"), int(flags.size())) << "frames stated bottom first";
     const int fields = 2 * row.frames;
-    const FrameMapping mapped = mapFrames(fieldsAsShown(output), sourceFields(source, kSepiaFilter));
-    // The source's fields are moments of their own, each told from the next.
-    for (int field = 0; field + 1 < fields; ++field) ASSERT_FALSE(mapped.samePicture(field, field + 1)) << "source field " << field;
+    const FrameMapping mapped = mapFrames(fieldsAsShown(output), fieldsOf(source, kSepiaFilter));
+    ASSERT_TRUE(fieldsAreMomentsOfTheirOwn(mapped));
     EXPECT_EQ(mapped.outputFrames(), fields);
     EXPECT_TRUE(showsFieldsInOrder(mapped, fields, true));
     EXPECT_GE(videoBitRate(output, row.fps), 0.8 * videoBitRate(source, row.fps));
@@ -160,7 +121,7 @@ TEST_P(KeptCodingSpeed, EveryFieldsMomentOnceInOrder) {
         EXPECT_EQ(videoField(output, "width"), std::to_string(row.stored_width));
         EXPECT_EQ(videoField(output, "sample_aspect_ratio"), row.sar);
     }
-    const FrameMapping mapped = mapFrames(output, sourceFields(source));
+    const FrameMapping mapped = mapFrames(output, fieldsOf(source));
     EXPECT_TRUE(showsFieldsInOrder(mapped, 2 * row.frames, c.every));
 }
 
@@ -187,7 +148,7 @@ TEST(KeptCoding, HevcFieldsBecomeOnePictureAField) {
     EXPECT_EQ(videoField(output, "sample_aspect_ratio"), row.sar);
     EXPECT_EQ(videoField(output, "field_order"), "progressive");
     const int fields = 2 * row.frames;
-    const FrameMapping mapped = mapFrames(output, sourceFields(source, kSepiaFilter));
+    const FrameMapping mapped = mapFrames(output, fieldsOf(source, kSepiaFilter));
     EXPECT_EQ(mapped.outputFrames(), fields);
     EXPECT_TRUE(showsFieldsInOrder(mapped, fields, true));
     EXPECT_GE(videoBitRateOver(output, fields, 2 * row.fps), 0.8 * videoBitRate(source, row.fps));
@@ -200,6 +161,7 @@ struct RateCase {
     const char* extension;
     std::vector<std::string> make;  // ffmpeg's options after its inputs, before the output
     const char* encoder;            // ffmpeg's encoder for the yardstick
+    const char* row = nullptr;      // a row of the media matrix instead of `make`
 };
 
 const std::vector<std::string> kPhoneInput = {"-f", "lavfi", "-i",
@@ -215,6 +177,7 @@ const RateCase kRateCases[] = {
     {"vp9_webm", "webm",
      {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "3M", "-pix_fmt", "yuv420p"},
      "libvpx-vp9"},
+    {"phone_vfr", "mp4", {}, "libx264", "phone_vfr"},
 };
 
 class KeptCodingRate : public ::testing::TestWithParam<RateCase> {};
@@ -222,12 +185,15 @@ class KeptCodingRate : public ::testing::TestWithParam<RateCase> {};
 TEST_P(KeptCodingRate, AboutTheSourcesBitsAndFfmpegsQualityAtThem) {
     const RateCase& c = GetParam();
     TempDir dir;
-    std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
-    args.insert(args.end(), kPhoneInput.begin(), kPhoneInput.end());
-    args.insert(args.end(), c.make.begin(), c.make.end());
-    const std::string recipe = commandLine("ffmpeg", args);
-    const std::string source = dir.file(std::string("source.") + c.extension);
-    makeByCommand(recipe, source);
+    std::string source = dir.file(std::string("source.") + c.extension);
+    if (c.row) {
+        source = matrixFileIn(dir, c.row);
+    } else {
+        std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+        args.insert(args.end(), kPhoneInput.begin(), kPhoneInput.end());
+        args.insert(args.end(), c.make.begin(), c.make.end());
+        makeByCommand(commandLine("ffmpeg", args), source);
+    }
     const std::string output = dir.file(std::string("sepia.") + c.extension);
     ASSERT_EQ(runConvert(source, output, addSepia), 1);
     EXPECT_TRUE(decodesCleanly(output));

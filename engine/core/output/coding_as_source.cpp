@@ -28,6 +28,9 @@ int64_t mpeg2LevelMaxRate(int width, int height) {
     return 80000000;
 }
 
+// Pixels a bit of the rate given to a codec other than MPEG-1/2 stands for, at the least.
+constexpr int64_t kPixelsPerBitFloor = 50;
+
 bool isMpeg12(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO; }
 
 // The stated ceiling bounds the average: a sequence header's rate is one a camcorder's stream
@@ -97,7 +100,14 @@ bool takesSourceRate(AVCodecID codec) { return codedAsSource(codec); }
 void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
     if (isMpeg12(ctx->codec_id)) {
         setMpegRate(ctx, coding);
-    } else if (const int64_t rate = averageRate(coding); rate > 0) {
+    } else if (int64_t rate = averageRate(coding); rate > 0) {
+        // A source that spent next to nothing (a flat or still scene) says little of what its
+        // edit needs: a caption on a black clip's 9 kbit/s came out blurred. At least a fiftieth
+        // of a bit a pixel (38 kbit/s at 320x240, 1.2 Mbit/s at 1080p30), far under any
+        // recording's own.
+        const AVRational fps = ctx->framerate.num > 0 && ctx->framerate.den > 0 ? ctx->framerate : coding.frame_rate;
+        if (fps.num > 0 && fps.den > 0)
+            rate = std::max(rate, av_rescale(int64_t(ctx->width) * ctx->height, fps.num, int64_t(fps.den) * kPixelsPerBitFloor));
         // As `-b:v` sets it: the encoder's own rate control and buffer around the average.
         ctx->bit_rate = rate;
         // libvpx's one-pass VBR spent some 70 % of the average over a few seconds (ffmpeg's own

@@ -290,6 +290,12 @@ ResultCode ConvertPipeline::setupVideo() {
     const AVRational wanted_rate = wantedFrameRate(settings_, nominal);
     SourceCoding rated = coding;
     rated.codec = st->codecpar->codec_id;
+    // An encoder's rate control counts a second as its usual number of pictures; a source that
+    // holds pictures shows fewer: its rate per picture shown is kept, not per second (a screen
+    // recording's pictures got a third of their bits).
+    const AVRational average = st->avg_frame_rate;
+    if (as_source && !mpeg12 && holdsPictures(*input_, index) && average.num > 0 && average.den > 0)
+        rated.bit_rate = av_rescale_q(rated.bit_rate, nominal, average);
     // A speed or a rate of its own repeats or leaves out pictures.
     const bool retimed = settings_.speed != 1.0 || (settings_.frame_rate.num > 0 && av_cmp_q(settings_.frame_rate, nominal) != 0);
     // The source's frames come at its rate at the speed asked, whatever rate the output shows.

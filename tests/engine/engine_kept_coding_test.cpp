@@ -204,7 +204,7 @@ TEST_P(KeptCodingRate, AboutTheSourcesBitsAndFfmpegsQualityAtThem) {
     std::string printed;
     ASSERT_EQ(runCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", source, "-vf", kSepiaFilter,
                                                 "-c:v", c.encoder, "-b:v", std::to_string(int64_t(rate)), "-pix_fmt",
-                                                videoField(source, "pix_fmt"), "-an", theirs}),
+                                                videoField(source, "pix_fmt"), "-fps_mode", "passthrough", "-an", theirs}),
                          &printed),
               0)
         << printed;

@@ -10,17 +10,23 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
+#include "editor/effects/kxfx_view.h"
+#include "editor/export/editor_export_attachment.h"
 #include "tests/journeys/editor_journey_helpers.h"
 #include "tests/journeys/journey_helpers.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/oracle/command_line.h"
 #include "tests/support/media_oracle.h"
+#include "tests/support/oracle/field_check.h"
+#include "tests/support/oracle/field_map.h"
 #include "tests/support/user_input.h"
 #include "widgets/rd_text_field.h"
 #include "widgets/zor_button.h"
@@ -279,5 +285,79 @@ const PictureCase kRotateCases[] = {
     {"rotated_270", true},  {"anamorphic_pal", false}, {"anamorphic_pal", true},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, EditorRotateMatrixJourney, ::testing::ValuesIn(kRotateCases), caseName);
+
+// The effect tile on a camcorder's 1080i clip (H.264 1440x1080 of 4:3 pixels, 50 moments a
+// second woven top field first), with the profile the window opens with (Keep Original): Sepia
+// checked in the effect list keeps the fields as the source stores them (coded interlaced, top
+// first, at the stored size and pixel shape and about the source's bits), every field's moment
+// in its place; 0.50 typed into the speed field makes each field's moment a picture of its own,
+// shown once, in order, none lost.
+struct KeptFieldsCase {
+    const char* name;
+    bool sepia;
+    const char* speed;  // typed into the speed field; null: left as it is
+};
+
+constexpr const char* kSepiaLook = "colorchannelmixer=.393:.769:.189:0:.349:.686:.168:0:.272:.534:.131";
+
+// The stream's field as ffprobe states it, once (a transport stream's program lists it again).
+std::string videoField(const std::string& path, const char* field) {
+    const std::string stated = kt::streamField(path, "v", field);
+    return stated.substr(0, stated.find('\n'));
+}
+
+class EditorKeptFieldsJourney : public ::testing::TestWithParam<KeptFieldsCase> {};
+
+TEST_P(EditorKeptFieldsJourney, EveryFieldsMomentKeptInItsPlace) {
+    const KeptFieldsCase& c = GetParam();
+    const kt::MatrixRow& row = kt::matrixRow("avchd_h264_1080i");
+    kt::TempDir dir;
+    const std::string source = kt::matrixFileIn(dir, row.name);
+    kt::EditorJourney journey(EditVideoWindowController::kToolEffect, source);
+    kestrel::editor::KxfxView* panel = journey.controller()->exportAttachment()->effectPanel();
+    ASSERT_NE(panel, nullptr);
+    if (c.sepia) {
+        int sepia = -1;
+        for (int i = 0; i < panel->effectTypes().size(); ++i)
+            if (panel->effectTypes()[i].name == QStringLiteral("EffectSepia")) sepia = i;
+        ASSERT_GE(sepia, 0);
+        QWidget* item = panel->effectItems()[sepia];
+        panel->filterScrollView->ensureWidgetVisible(item);
+        kt::clickAt(item, QPoint(17, item->height() / 2));  // the row's check box
+        ASSERT_TRUE(panel->effectTypes()[sepia].isCheck);
+    }
+    if (c.speed) {
+        ASSERT_TRUE(kt::waitUntil([&] { return panel->speedValueLabel->isEnabled(); }, 5000));
+        kt::typeInto(panel->speedValueLabel, QString::fromLatin1(c.speed), kt::Commit::Tab);
+    }
+    ASSERT_TRUE(journey.clickProfile(QStringLiteral("Keep Original")));
+    const std::string out = journey.exportWithButton(dir);
+    ASSERT_FALSE(out.empty()) << journey.alerts().join("; ").toStdString();
+    EXPECT_TRUE(journey.alerts().isEmpty()) << journey.alerts().join("; ").toStdString();
+
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio"})
+        EXPECT_EQ(videoField(out, field), videoField(source, field)) << field;
+    const int fields = 2 * row.frames;
+    if (!c.speed) {
+        EXPECT_EQ(videoField(out, "field_order"), "tt");
+        EXPECT_EQ(videoField(out, "r_frame_rate"), "25/1");
+        const kt::FrameMapping mapped = kt::mapFrames(kt::fieldsAsShown(out), kt::fieldsOf(source, kSepiaLook));
+        ASSERT_TRUE(kt::fieldsAreMomentsOfTheirOwn(mapped));
+        EXPECT_TRUE(kt::showsFieldsInOrder(mapped, fields, true));
+        EXPECT_GE(kt::videoBitRate(out, row.fps), 0.8 * kt::videoBitRate(source, row.fps));
+    } else {
+        EXPECT_EQ(videoField(out, "field_order"), "progressive");
+        EXPECT_EQ(videoField(out, "r_frame_rate"), "25/1");
+        EXPECT_TRUE(kt::showsFieldsInOrder(kt::mapFrames(out, kt::fieldsOf(source)), fields, true));
+    }
+    const double length_s = row.duration_s / (c.speed ? std::atof(c.speed) : 1.0);
+    const kt::SoundLevels sound = kt::soundLevels(out);
+    EXPECT_TRUE(kt::soundThroughout(sound, 0.1, length_s - 0.1)) << sound.describe();
+}
+
+const KeptFieldsCase kKeptFieldsCases[] = {{"sepia", true, nullptr}, {"half_speed", false, "0.50"}};
+INSTANTIATE_TEST_SUITE_P(Edits, EditorKeptFieldsJourney, ::testing::ValuesIn(kKeptFieldsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

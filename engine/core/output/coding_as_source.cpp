@@ -30,6 +30,8 @@ int64_t mpeg2LevelMaxRate(int width, int height) {
 
 // Pixels a bit of the rate given to a codec other than MPEG-1/2 stands for, at the least.
 constexpr int64_t kPixelsPerBitFloor = 50;
+// H.264's and HEVC's coarsest quantiser for pictures coded as their source.
+constexpr int kCoarsestQuantiser = 30;
 
 bool isMpeg12(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO; }
 
@@ -113,6 +115,10 @@ void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
         // libvpx's one-pass VBR spent some 70 % of the average over a few seconds (ffmpeg's own
         // too); each section held to at least four fifths of it brings it to the average.
         if (ctx->codec_id == AV_CODEC_ID_VP9) ctx->rc_min_rate = rate * 4 / 5;
+        // Where an edit adds what the source's rate never paid for (a caption, a video laid over a
+        // flat scene), no picture coarser than this quantiser: the rate then gives way. Pictures
+        // coded near their source's rate stay well under it.
+        if (ctx->codec_id == AV_CODEC_ID_H264) ctx->qmax = kCoarsestQuantiser;
     }
     if (coding.interlaced() && codesFields(ctx->codec_id)) {
         ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;

@@ -30,7 +30,7 @@ int64_t mpeg2LevelMaxRate(int width, int height) {
 
 // Pixels a bit of the rate given to a codec other than MPEG-1/2 stands for, at the least.
 constexpr int64_t kPixelsPerBitFloor = 50;
-// H.264's and HEVC's coarsest quantiser for pictures coded as their source.
+// H.264's coarsest quantiser for pictures coded as their source.
 constexpr int kCoarsestQuantiser = 30;
 
 bool isMpeg12(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO; }

@@ -215,12 +215,13 @@ int choosePixelFormat(const AVCodec* codec, int source_format) {
 }
 
 int choosePixelFormatAsSource(const AVCodec* codec, int source_format) {
-    // H.264 and HEVC keep 4:2:0 (choosePixelFormat) and the source's depth within it.
+    // H.264 and HEVC keep 4:2:0 (choosePixelFormat) and only a source's depth above 8 bits within
+    // it: 8-bit sources (full-range ones too) take the plain format the colour handling expects.
     if (codec->id == AV_CODEC_ID_H264 || codec->id == AV_CODEC_ID_HEVC) {
         const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(source_format));
-        const bool four_two_zero = desc && desc->nb_components == 3 && !(desc->flags & AV_PIX_FMT_FLAG_RGB) &&
-                                   desc->log2_chroma_w == 1 && desc->log2_chroma_h == 1;
-        if (!four_two_zero) return choosePixelFormat(codec, source_format);
+        const bool deep_four_two_zero = desc && desc->nb_components == 3 && !(desc->flags & AV_PIX_FMT_FLAG_RGB) &&
+                                        desc->log2_chroma_w == 1 && desc->log2_chroma_h == 1 && desc->comp[0].depth > 8;
+        if (!deep_four_two_zero) return choosePixelFormat(codec, source_format);
     }
     if (codec->pix_fmts)
         for (const AVPixelFormat* f = codec->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)

@@ -10,6 +10,7 @@
 #include "engine/core/timing/pictures_on_screen.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/editing/encode_writer.h"
+#include "engine/editing/field_pictures.h"
 #include "engine/editing/reverse_frame_store.h"
 #include "engine/editing/reverse_piece_decoder.h"
 #include "engine/editing/sound_reader.h"
@@ -112,10 +113,9 @@ engine::OutputCoding ReverseJob::decideCoding(const engine::MediaInput& input, i
                                               const EncodeWriter& writer, bool with_sound) const {
     const engine::SourceCoding source = engine::describeCoding(input, video);
     engine::CodingAsk ask;
-    // "Original" codes the source's codec again as itself where the engine does so (MPEG-1/2, as
-    // the converter's Keep Original does) and the container holds it; other codecs are written
-    // as a player shows them, in the writer's codec.
-    ask.source_codec = settings_.keep_source_coding && engine::takesSourceRate(source.codec) && writer.accepts(source.codec);
+    // "Original" codes the source's codec again as itself where the engine does so and the
+    // container holds it; other codecs are written as a player shows them, in the writer's codec.
+    ask.source_codec = settings_.keep_source_coding && codedAsItself(source.codec) && writer.accepts(source.codec);
     // Turned or mirrored pictures move their lines; so does scaling to square pixels, which
     // only a picture coded as its source is spared.
     ask.lines_kept = shape.rotation_deg == 0 && !shape.mirrored && (ask.source_codec || shape.hasSquarePixels());
@@ -125,7 +125,8 @@ engine::OutputCoding ReverseJob::decideCoding(const engine::MediaInput& input, i
         const AVCodecID sound = input.stream(input.bestAudioStream())->codecpar->codec_id;
         if (writer.accepts(sound)) ask.source_sound_codec = sound;
     }
-    return engine::decideOutputCoding(source, ask);
+    // Fields that cannot be kept (an encoder that codes none, lines that move) are each shown.
+    return withEveryFieldShown(engine::decideOutputCoding(source, ask));
 }
 
 ResultCode ReverseJob::run() {
@@ -174,7 +175,8 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     const engine::SourceShape shape = video >= 0 ? engine::describeSource(*input, video) : engine::SourceShape{};
     const engine::OutputCoding coding =
         video >= 0 ? decideCoding(*input, video, shape, writer, want_sound) : engine::OutputCoding{};
-    const PictureWork work{.stored_shape = coding.width > 0, .deinterlace = coding.deinterlace};
+    const PictureWork work{
+        .stored_shape = coding.width > 0, .deinterlace = coding.deinterlace, .picture_a_field = coding.picture_a_field};
     UprightPictures upright(shape, work);
     // The output ends on the picture on screen at the range's start: held there, it is coded
     // without B-frames, or the file's video would end where the picture coded last is shown,

@@ -7,6 +7,7 @@ UprightPictures::UprightPictures(const engine::SourceShape& shape, PictureWork w
       settings_(work.stored_shape ? engine::VideoSettings{} : engine::uprightSettings(shape)) {
     settings_.even_size = even_size;
     settings_.deinterlace = work.deinterlace;
+    settings_.picture_a_field = work.deinterlace && work.picture_a_field;
     engine::PictureGeometry geometry;
     if (engine::computeGeometry(shape.coded_width, shape.coded_height, settings_, &geometry, shape.sample_aspect)) {
         width_ = geometry.output_width;

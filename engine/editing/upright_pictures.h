@@ -3,7 +3,7 @@
 // pixels, mirrored and turned, so what is written stands as the preview shows it (no rotation
 // tag is written). Pictures already upright pass through. An output coded as its source keeps
 // the stored size and pixel shape instead; interlaced pictures whose fields the output cannot
-// keep are made whole first (output_coding.h).
+// keep are made whole first (output_coding.h), one picture a frame or one a field.
 #include "engine/core/graph/filter_graph.h"
 #include "engine/core/input/source_shape.h"
 
@@ -16,6 +16,7 @@ namespace kestrel::editing {
 struct PictureWork {
     bool stored_shape = false;  // written at the stored size and pixel shape (coded as the source)
     bool deinterlace = false;   // interlaced frames made whole, one picture per frame
+    bool picture_a_field = false;  // with deinterlace: one picture a field, each at its field's moment
 };
 
 class UprightPictures {

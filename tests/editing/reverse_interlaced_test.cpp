@@ -10,8 +10,12 @@
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transport_packets.h"
+#include "tests/support/oracle/field_check.h"
+#include "tests/support/oracle/video_bit_rate.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 using namespace kestrel::test;
 
@@ -141,3 +145,78 @@ TEST(ReverseAvchd, OriginalKeepsTheCamcordersPacking) {
     EXPECT_NE(probe.firstOf("audio"), nullptr);
     EXPECT_TRUE(showsSourceSequence(mapFrames(out, source), backwards(50)));
 }
+
+// A camcorder's 1080i H.264 reversed: "Original" keeps it H.264 at its stored size and pixel
+// shape, coded as fields in the order the reversed pictures show them, about as many bits as the
+// source spends; every field's moment once, last first, read field by field from where the bars
+// stand. Where the fields cannot be kept (the clip turned by its display matrix: its lines move),
+// each field's moment is a whole picture of its own, last first, none left out.
+struct FieldCase {
+    const char* name;
+    const char* output;      // the output's file name
+    const char* turn;        // display rotation written into the source's copy; empty: none
+    bool keeps_fields;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
+class ReverseCamcorderFields : public ::testing::TestWithParam<FieldCase> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(ReverseCamcorderFields, OriginalShowsEveryFieldsMomentOnceLastFirst) {
+    const FieldCase& c = GetParam();
+    const InterlacedClip& clip = camcorderFieldClip();
+    std::string source = interlacedClipIn(dir, clip.name);
+    if (*c.turn) {
+        const std::string turned = dir.file("turned.mp4");
+        makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -i " + source + " -map 0 -c copy -metadata:s:v:0 rotate=" +
+                          c.turn,
+                      turned);
+        source = turned;
+    }
+    const std::string out = dir.file(c.output);
+    ASSERT_EQ(reverseWhole(source, out, true), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_TRUE(declaredLengthIsDecoded(out));
+    const ProbedMedia probe = ffprobe(out, true);
+    ASSERT_TRUE(probe.ok) << probe.error;
+    const ProbedStream* video = probe.firstOf("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->codec, "h264");
+    EXPECT_NE(probe.firstOf("audio"), nullptr);
+
+    const double field_s = 1.0 / (2 * clip.fps);
+    if (c.keeps_fields) {
+        EXPECT_EQ(video->width, clip.stored_width);
+        EXPECT_EQ(video->height, clip.stored_height);
+        EXPECT_EQ(video->sar, "4:3");
+        EXPECT_EQ(streamField(out, "v", "field_order"), "bb");
+        // One picture a frame, each two fields, the later moment first.
+        EXPECT_EQ(video->frames, clip.frames);
+        const FieldMoments fields =
+            everyFieldMomentOnce(sceneMomentsOf(fieldsAsShown(out)), field_s, 0, clip.duration_s, true);
+        EXPECT_TRUE(fields.ok()) << fields.describe();
+        const double source_bits = videoBitRateOver(source, clip.frames, clip.fps);
+        const double written_bits = videoBitRateOver(out, clip.frames, clip.fps);
+        EXPECT_GE(written_bits, 0.8 * source_bits) << written_bits << " bit/s written of the source's " << source_bits;
+        return;
+    }
+    // Whole pictures, a field's time apart, upright (turned back and squeezed to the stored
+    // shape to read the bars).
+    EXPECT_EQ(streamField(out, "v", "field_order"), "progressive");
+    EXPECT_EQ(video->frames, 2 * clip.frames);
+    FrameSource pictures(out);
+    pictures.filter = "transpose=clock,scale=" + std::to_string(clip.stored_width) + ":" +
+                      std::to_string(clip.stored_height);
+    const FieldCounts woven = countFields(pictures);
+    EXPECT_TRUE(woven.mostlyWhole()) << woven.describe();
+    const FieldMoments fields = everyFieldMomentOnce(sceneMomentsOf(pictures), field_s, 0, clip.duration_s, true);
+    EXPECT_TRUE(fields.ok()) << fields.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReverseCamcorderFields,
+                         ::testing::Values(FieldCase{"mts_fields_kept", "reversed.mts", "", true},
+                                           FieldCase{"turned_mp4_a_picture_a_field", "reversed.mp4", "90", false}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -5,8 +5,8 @@
 
 namespace kestrel::engine {
 
-WholePictureReader::WholePictureReader(std::unique_ptr<FrameReader> reader, bool deinterlace)
-    : reader_(std::move(reader)), deinterlace_(deinterlace) {}
+WholePictureReader::WholePictureReader(std::unique_ptr<FrameReader> reader, bool deinterlace, bool picture_a_field)
+    : reader_(std::move(reader)), deinterlace_(deinterlace), picture_a_field_(deinterlace && picture_a_field) {}
 
 bool WholePictureReader::madeWhole(const MediaInput& input, int stream_index) {
     // The ask of a path whose lines do not reach an encoder where they were.
@@ -36,6 +36,7 @@ bool WholePictureReader::build(const AVFrame* frame) {
     params.pixel_format = frame->format;
     VideoSettings settings;
     settings.deinterlace = true;
+    settings.picture_a_field = picture_a_field_;
     graph_ = FilterGraph::buildVideo(params, settings);
     if (!graph_) return false;
     graph_w_ = frame->width;

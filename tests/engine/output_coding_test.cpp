@@ -140,12 +140,75 @@ TEST(OutputCoding, RetimedFieldsAreMadeWholeInTheirOrder) {
         EXPECT_EQ(out.picture_a_field, c.picture_a_field) << c.what;
         EXPECT_EQ(av_cmp_q(out.frame_rate, c.stored), 0) << c.what << ": " << out.frame_rate.num << "/" << out.frame_rate.den;
     }
-    // H.264 takes the rate asked: one picture a frame, none repeated.
-    const engine::OutputCoding h264 =
-        decideOutputCoding(dvdTopFirst(), {.lines_kept = true, .codec = AV_CODEC_ID_H264, .frame_rate = {75, 2}, .retimed = true});
-    EXPECT_TRUE(h264.deinterlace);
-    EXPECT_FALSE(h264.picture_a_field);
-    EXPECT_EQ(h264.field_order, AV_FIELD_PROGRESSIVE);
+    // Codecs free of a rate table double the rate the pictures come at, so every field's moment
+    // shows once at any speed; a rate of the path's own above the frames' takes fields' moments
+    // without doubling (the MP4 profile's 25 at half speed).
+    engine::SourceCoding avchd = dvdTopFirst();
+    avchd.codec = AV_CODEC_ID_H264;
+    avchd.width = 1440;
+    avchd.height = 1080;
+    avchd.sample_aspect = {4, 3};
+    struct FreeCase {
+        const char* what;
+        CodingAsk ask;
+        bool picture_a_field;
+        AVRational stored;
+    } const free_cases[] = {
+        {"H.264 at 1.5", {.source_codec = true, .lines_kept = true, .frame_rate = {75, 2}, .retimed = true}, true, {75, 1}},
+        {"H.264 at 0.5", {.source_codec = true, .lines_kept = true, .frame_rate = {25, 2}, .retimed = true}, true, {25, 1}},
+        {"H.264 at 2", {.source_codec = true, .lines_kept = true, .frame_rate = {50, 1}, .retimed = true}, true, {100, 1}},
+        {"another codec at 1.5", {.lines_kept = true, .codec = AV_CODEC_ID_H264, .frame_rate = {75, 2}, .retimed = true}, true, {75, 1}},
+        {"25 asked at 0.5", {.codec = AV_CODEC_ID_H264, .frame_rate = {25, 1}, .pictures_rate = {25, 2}, .retimed = true}, true, {25, 1}},
+        {"25 asked at 2", {.codec = AV_CODEC_ID_H264, .frame_rate = {25, 1}, .pictures_rate = {50, 1}, .retimed = true}, false, {25, 1}},
+    };
+    for (const FreeCase& c : free_cases) {
+        const engine::OutputCoding out = decideOutputCoding(avchd, c.ask);
+        EXPECT_TRUE(out.deinterlace) << c.what;
+        EXPECT_EQ(out.field_order, AV_FIELD_PROGRESSIVE) << c.what;
+        EXPECT_EQ(out.picture_a_field, c.picture_a_field) << c.what;
+        EXPECT_EQ(av_cmp_q(out.frame_rate, c.stored), 0) << c.what << ": " << out.frame_rate.num << "/" << out.frame_rate.den;
+    }
+}
+
+// Every codec coded as its source keeps what it can of it; where its fields cannot be kept (the
+// lines moved, or an encoder that codes no fields), each field's moment is its own picture at
+// twice the rate, so none is lost.
+TEST(OutputCoding, EachCodecAsTheSourceKeepsItsFieldsOrEveryFieldsMoment) {
+    struct Case {
+        const char* what;
+        AVCodecID codec;
+        AVFieldOrder order;
+        bool lines_kept;
+        bool as_source;
+        AVFieldOrder coded;
+        bool picture_a_field;
+        AVRational rate;
+    } const cases[] = {
+        {"H.264 1080i", AV_CODEC_ID_H264, AV_FIELD_TT, true, true, AV_FIELD_TT, false, {25, 1}},
+        {"H.264 1080i bottom first", AV_CODEC_ID_H264, AV_FIELD_BB, true, true, AV_FIELD_BB, false, {25, 1}},
+        {"H.264 1080i cropped", AV_CODEC_ID_H264, AV_FIELD_TT, false, true, AV_FIELD_PROGRESSIVE, true, {50, 1}},
+        {"HEVC interlaced", AV_CODEC_ID_HEVC, AV_FIELD_TT, true, true, AV_FIELD_PROGRESSIVE, true, {50, 1}},
+        {"MPEG-2 cropped", AV_CODEC_ID_MPEG2VIDEO, AV_FIELD_TT, false, true, AV_FIELD_PROGRESSIVE, true, {50, 1}},
+        {"VP9 progressive", AV_CODEC_ID_VP9, AV_FIELD_PROGRESSIVE, true, true, AV_FIELD_PROGRESSIVE, false, {25, 1}},
+        {"H.264 progressive", AV_CODEC_ID_H264, AV_FIELD_PROGRESSIVE, true, true, AV_FIELD_PROGRESSIVE, false, {25, 1}},
+        {"MPEG-4 Part 2: not coded as itself", AV_CODEC_ID_MPEG4, AV_FIELD_PROGRESSIVE, true, false, AV_FIELD_PROGRESSIVE, false,
+         {25, 1}},
+    };
+    for (const Case& c : cases) {
+        engine::SourceCoding source = dvdTopFirst();
+        source.codec = c.codec;
+        source.field_order = c.order;
+        const engine::OutputCoding out =
+            decideOutputCoding(source, {.source_codec = true, .lines_kept = c.lines_kept, .codec = AV_CODEC_ID_H264});
+        EXPECT_EQ(out.as_source, c.as_source) << c.what;
+        EXPECT_EQ(out.codec, c.as_source ? c.codec : AV_CODEC_ID_H264) << c.what;
+        EXPECT_EQ(out.field_order, c.coded) << c.what;
+        EXPECT_EQ(out.source.field_order, c.coded) << c.what;
+        EXPECT_EQ(out.picture_a_field, c.picture_a_field) << c.what;
+        EXPECT_EQ(av_cmp_q(out.frame_rate, c.rate), 0) << c.what << ": " << out.frame_rate.num << "/" << out.frame_rate.den;
+        EXPECT_EQ(av_cmp_q(out.source.frame_rate, c.rate), 0) << c.what;
+        EXPECT_EQ(out.width, c.as_source && c.lines_kept ? 720 : 0) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/core/output/coding_as_source.h"
 
+#include "engine/core/output/output_coding.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/mem.h>
@@ -26,16 +28,21 @@ int64_t mpeg2LevelMaxRate(int width, int height) {
     return 80000000;
 }
 
-}  // namespace
+bool isMpeg12(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO; }
 
-bool takesSourceRate(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO; }
-
-void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
-    // The stated ceiling bounds the average: a sequence header's rate is one a camcorder's
-    // stream stays well under (5.6 against 9 Mbit/s).
+// The stated ceiling bounds the average: a sequence header's rate is one a camcorder's stream
+// stays well under (5.6 against 9 Mbit/s).
+int64_t averageRate(const SourceCoding& coding) {
     int64_t rate = coding.bit_rate;
     if (rate > 0 && coding.max_rate > 0) rate = std::min(rate, coding.max_rate);
     if (rate <= 0) rate = coding.max_rate;
+    return rate;
+}
+
+// The MPEG-1/2 encoder's own rate control: its default buffer and quantiser floor hold a
+// recording's pictures well under the rate given.
+void setMpegRate(AVCodecContext* ctx, const SourceCoding& coding) {
+    const int64_t rate = averageRate(coding);
     if (rate > 0) {
         ctx->bit_rate = rate;
         // A stream that states no ceiling (camcorders write "any rate") gets twice its average,
@@ -81,7 +88,20 @@ void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
         ctx->flags |= AV_CODEC_FLAG_QSCALE;
         ctx->global_quality = FF_QP2LAMBDA * 2;
     }
-    if (coding.interlaced()) {
+}
+
+}  // namespace
+
+bool takesSourceRate(AVCodecID codec) { return codedAsSource(codec); }
+
+void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
+    if (isMpeg12(ctx->codec_id)) {
+        setMpegRate(ctx, coding);
+    } else if (const int64_t rate = averageRate(coding); rate > 0) {
+        // As `-b:v` sets it: the encoder's own rate control and buffer around the average.
+        ctx->bit_rate = rate;
+    }
+    if (coding.interlaced() && codesFields(ctx->codec_id)) {
         ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
         ctx->field_order = coding.topFieldFirst() ? AV_FIELD_TT : AV_FIELD_BB;
     }

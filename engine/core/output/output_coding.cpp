@@ -23,6 +23,19 @@ bool wholeMultiple(AVRational rate, AVRational base) {
 
 }  // namespace
 
+bool codedAsSource(AVCodecID codec) {
+    switch (codec) {
+        case AV_CODEC_ID_MPEG1VIDEO:
+        case AV_CODEC_ID_MPEG2VIDEO:
+        case AV_CODEC_ID_H264:
+        case AV_CODEC_ID_HEVC:
+        case AV_CODEC_ID_VP9:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool codesFields(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_H264; }
 
 AVRational rateTheCodecStores(AVCodecID codec, AVRational rate, AVRational kin) {
@@ -44,7 +57,7 @@ const char* deinterlaceFilter(bool picture_a_field) {
 
 OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask) {
     OutputCoding out;
-    out.as_source = ask.source_codec && source.codec != AV_CODEC_ID_NONE;
+    out.as_source = ask.source_codec && codedAsSource(source.codec);
     out.codec = out.as_source ? source.codec : ask.codec;
     out.source = source;
     // A path that turns or scales the pictures writes them at its own size, in square pixels.
@@ -68,11 +81,21 @@ OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask
     }
     const AVRational wanted = ask.frame_rate.num > 0 ? ask.frame_rate : source.frame_rate;
     out.frame_rate = rateTheCodecStores(out.codec, wanted, source.frame_rate);
-    // Retimed pictures the codec's rate would repeat: each field's moment becomes its own
-    // picture, so the output shows more moments, in order, and repeats none where it can.
-    if (out.deinterlace && ask.retimed && av_cmp_q(out.frame_rate, wanted) > 0) {
-        out.picture_a_field = true;
-        out.frame_rate = rateTheCodecStores(out.codec, av_mul_q(wanted, AVRational{2, 1}), source.frame_rate);
+    // Fields made whole where the output is coded as the source, or retimed: each field's moment
+    // becomes its own picture, so no moment the source shows is lost, and none is repeated where
+    // the output's rate is above the rate the frames come at. Where the output's rate follows the
+    // pictures, it doubles (for MPEG-1/2 within the rates their header states).
+    if (out.deinterlace && (out.as_source || ask.retimed)) {
+        const AVRational arriving = ask.pictures_rate.num > 0 && ask.pictures_rate.den > 0 ? ask.pictures_rate : wanted;
+        const bool follows = av_cmp_q(wanted, arriving) == 0;
+        const AVRational doubled = rateTheCodecStores(out.codec, av_mul_q(wanted, AVRational{2, 1}), source.frame_rate);
+        if (av_cmp_q(out.frame_rate, arriving) > 0) {
+            out.picture_a_field = true;
+            if (follows) out.frame_rate = doubled;
+        } else if (follows && av_cmp_q(doubled, av_mul_q(wanted, AVRational{2, 1})) == 0) {
+            out.picture_a_field = true;
+            out.frame_rate = doubled;
+        }
     }
     out.source.field_order = out.field_order;
     out.source.frame_rate = out.frame_rate;

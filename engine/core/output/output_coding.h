@@ -31,6 +31,9 @@ struct CodingAsk {
     AVCodecID codec = AV_CODEC_ID_NONE;
     // The rate the path shows pictures at (a speed change's), {0, 1}: the source's.
     AVRational frame_rate{0, 1};
+    // The rate the source's frames come at on the output's clock (its own rate at the speed
+    // asked) where the path shows them at a rate of its own; {0, 1}: at frame_rate.
+    AVRational pictures_rate{0, 1};
     // The pictures are shown at another speed, so some are repeated or left out: a frame's two
     // fields, kept, would then show a moment after the next picture's (time running backwards).
     bool retimed = false;
@@ -52,8 +55,8 @@ struct OutputCoding {
     // (deinterlaceFilter) before the path's own picture work, one per frame at the source's rate.
     bool deinterlace = false;
     // Made whole one picture a field instead (each field's moment its own picture, at twice the
-    // frame rate): where retimed pictures would otherwise be repeated, the output shows every
-    // field's moment in its order, none twice.
+    // frame rate): coded as the source, every field's moment is kept as its own picture; retimed,
+    // the output shows every field's moment in its order, none twice, where its rate allows.
     bool picture_a_field = false;
     // How the output's pictures are coded and marked: progressive, or the fields' order as the
     // output shows them (AV_FIELD_TT or AV_FIELD_BB).
@@ -71,7 +74,13 @@ struct OutputCoding {
 
 OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask);
 
-// Whether the codec's encoder codes interlaced pictures as fields (MPEG-2, H.264).
+// Whether a source in this codec is coded again as itself, at its size, pixel shape, fields and
+// rate, where its codec is kept (MPEG-1/2, H.264, HEVC, VP9). Other codecs are written as a
+// player shows them.
+bool codedAsSource(AVCodecID codec);
+
+// Whether the codec's encoder codes interlaced pictures as fields (MPEG-2, H.264; FFmpeg's x265
+// wrapper codes none, VP9 has none).
 bool codesFields(AVCodecID codec);
 
 // A rate the codec can store: MPEG-1/2 hold only the rates of their table, and take the lowest

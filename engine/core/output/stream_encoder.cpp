@@ -212,6 +212,13 @@ int choosePixelFormat(const AVCodec* codec, int source_format) {
     return avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, static_cast<AVPixelFormat>(source_format), has_alpha, nullptr);
 }
 
+int choosePixelFormatAsSource(const AVCodec* codec, int source_format) {
+    if (codec->pix_fmts)
+        for (const AVPixelFormat* f = codec->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
+            if (*f == source_format) return source_format;
+    return choosePixelFormat(codec, source_format);
+}
+
 int chooseSampleFormat(const AVCodec* codec, int source_format) {
     if (!codec->sample_fmts) return source_format;
     for (const AVSampleFormat* f = codec->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f)

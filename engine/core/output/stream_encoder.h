@@ -89,6 +89,9 @@ int64_t nearestAudioBitRate(const AudioEncodeParams& params);
 
 // The pixel format the encoder takes that loses least from `source`.
 int choosePixelFormat(const AVCodec* codec, int source_format);
+// For pictures coded as their source: the source's own format where the encoder takes it (a
+// 10-bit HEVC source stays 10-bit), else choosePixelFormat's.
+int choosePixelFormatAsSource(const AVCodec* codec, int source_format);
 // The sample format, rate and channel count the encoder takes, nearest to the wish.
 int chooseSampleFormat(const AVCodec* codec, int source_format);
 int chooseSampleRate(const AVCodec* codec, int wanted_rate);

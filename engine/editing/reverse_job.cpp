@@ -10,7 +10,6 @@
 #include "engine/core/timing/pictures_on_screen.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/editing/encode_writer.h"
-#include "engine/editing/field_pictures.h"
 #include "engine/editing/reverse_frame_store.h"
 #include "engine/editing/reverse_piece_decoder.h"
 #include "engine/editing/sound_reader.h"
@@ -115,7 +114,7 @@ engine::OutputCoding ReverseJob::decideCoding(const engine::MediaInput& input, i
     engine::CodingAsk ask;
     // "Original" codes the source's codec again as itself where the engine does so and the
     // container holds it; other codecs are written as a player shows them, in the writer's codec.
-    ask.source_codec = settings_.keep_source_coding && codedAsItself(source.codec) && writer.accepts(source.codec);
+    ask.source_codec = settings_.keep_source_coding && engine::codedAsSource(source.codec) && writer.accepts(source.codec);
     // Turned or mirrored pictures move their lines; so does scaling to square pixels, which
     // only a picture coded as its source is spared.
     ask.lines_kept = shape.rotation_deg == 0 && !shape.mirrored && (ask.source_codec || shape.hasSquarePixels());
@@ -125,8 +124,7 @@ engine::OutputCoding ReverseJob::decideCoding(const engine::MediaInput& input, i
         const AVCodecID sound = input.stream(input.bestAudioStream())->codecpar->codec_id;
         if (writer.accepts(sound)) ask.source_sound_codec = sound;
     }
-    // Fields that cannot be kept (an encoder that codes none, lines that move) are each shown.
-    return withEveryFieldShown(engine::decideOutputCoding(source, ask));
+    return engine::decideOutputCoding(source, ask);
 }
 
 ResultCode ReverseJob::run() {

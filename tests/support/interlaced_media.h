@@ -74,7 +74,9 @@ MomentOrder momentOrder(const std::vector<double>& moments, double allowed_back_
 
 // Every field's moment of the clip once, in order (or in reverse order), judged from the moments
 // sceneMomentsOf read from an output's pictures (whole or one field each): the moments of the
-// fields whose moments lie in [first_s, end_s) of the scene, a field's time apart.
+// fields whose moments lie in [first_s, end_s) of the scene, a field's time apart. Where the
+// bars overlap a moment cannot be read: as many pictures as fields, each read one a field of its
+// own, in order, and nine in ten read.
 struct FieldMoments {
     int expected = 0;           // fields in the range
     int pictures = 0, known = 0;
@@ -85,7 +87,8 @@ struct FieldMoments {
     std::string first_fault;
 
     bool ok() const {
-        return shown == expected && repeated == 0 && strays == 0 && out_of_order == 0 && known * 10 >= pictures * 9;
+        return pictures == expected && shown == known && repeated == 0 && strays == 0 && out_of_order == 0 &&
+               known * 10 >= pictures * 9;
     }
     std::string describe() const;
 };

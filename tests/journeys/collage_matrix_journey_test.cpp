@@ -122,13 +122,25 @@ TEST_P(CollageInterlacedJourney, ACellShowsWholePictures) {
     const kt::ProbedMedia probed = kt::ffprobe(written);
     ASSERT_NE(probed.firstOf("video"), nullptr);
     EXPECT_EQ(probed.firstOf("video")->avg_frame_rate, clip.top_first ? "50/1" : "60000/1001");
-    // The collage's frames from 0.5 s to 1.5 s, each the field on screen then.
-    const int first = int(std::lround(0.5 * 2 * clip.fps)), end = int(std::lround(1.5 * 2 * clip.fps));
+    // The collage's frames from 0.5 s to 1.5 s, each the field on screen then: a field before or
+    // after it would stand the bar a field's step (12 pixels) off, under 15 dB in the cell's middle;
+    // the deinterlacer's own traces about a moving edge stay above 20 dB.
+    const double field_rate = 2 * clip.fps;
+    const int first = int(std::lround(0.5 * field_rate)), end = int(std::lround(1.5 * field_rate));
     kt::FrameSource judged = kt::framesOf(written, first, end);
     kt::FrameSource wanted = kt::framesOf(kt::interlacedClipFieldMoments(clip.name), first, end);
     judged.filter = cellPart;
     wanted.filter = clipPart;
-    EXPECT_TRUE(kt::framesMatch(judged, wanted, kt::CompareOptions{30, 0.9, false}));
+    EXPECT_TRUE(kt::framesMatch(judged, wanted, kt::CompareOptions{20, 0.85, false}));
+    // Two of them, a frame's first field each, as close to the source as before.
+    for (const double at_s : {0.7, 1.5}) {
+        const int field = 2 * int(std::lround(at_s * clip.fps));
+        kt::FrameSource shown = kt::framesOf(written, field, field + 1);
+        kt::FrameSource moment = kt::framesOf(kt::interlacedClipFieldMoments(clip.name), field, field + 1);
+        shown.filter = cellPart;
+        moment.filter = clipPart;
+        EXPECT_TRUE(kt::framesMatch(shown, moment, kt::CompareOptions{30, 0.9, false}));
+    }
 }
 
 std::vector<std::string> interlacedCellClips() {

@@ -11,6 +11,7 @@
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
+#include "tests/support/oracle/video_bit_rate.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
 #include "tools/beauty/beauty_window_controller.h"
@@ -109,6 +110,9 @@ void expectFramesOfRange(const std::string& out, const kt::FrameSource& shown, c
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kBeautyRowsWaiting = {};
 
+// An AVCHD camcorder's 1080i, kept out of the tools' rows by its tag.
+constexpr const char* kCamcorderRow = "avchd_h264_1080i";
+
 // The pattern shows no face, so the window's retouch would leave it as it is: the export is
 // judged against the row's reference unretouched.
 class BeautyMatrixJourney : public ::testing::TestWithParam<std::string> {};
@@ -128,7 +132,15 @@ TEST_P(BeautyMatrixJourney, ARangeOrAPictureAsAPlayerShowsIt) {
     const std::string out = exportRow(w, dir);
     ASSERT_FALSE(out.empty());
     EXPECT_TRUE(kt::closeWindow(&w));
-    if (row.kind == kt::RowKind::video) return expectRangeAsShown(out, out, row);
+    if (row.kind == kt::RowKind::video) {
+        // A camcorder's recording keeps its look: at least 80 % of the bits a second it spends.
+        if (row.name == kCamcorderRow) {
+            const double source_bits = kt::videoBitRateOver(kt::matrixFile(row.name), row.frames, row.fps);
+            const double written_bits = kt::videoBitRateOver(out, int(std::lround(2 * row.fps)), 2 * row.fps);
+            EXPECT_GE(written_bits, 0.8 * source_bits) << written_bits << " bit/s of the source's " << source_bits;
+        }
+        return expectRangeAsShown(out, out, row);
+    }
 
     // A picture: written upright without needing a tag, at the size a viewer shows it.
     EXPECT_TRUE(kt::decodesCleanly(out));
@@ -150,11 +162,12 @@ TEST_P(BeautyMatrixJourney, ARangeOrAPictureAsAPlayerShowsIt) {
 
 // Every video row but one of the two rotation tags (both take the one turn of the shape; the
 // variable rates judged by which picture is on screen when); the pictures but EXIF orientation 8
-// (read and turned as 6 is).
+// (read and turned as 6 is); and the camcorder's 1080i H.264.
 std::vector<std::string> beautyRows() {
     std::vector<std::string> rows;
     for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::picture}, "beauty"))
         if (name != "rotated_270" && name != "jpeg_exif_8") rows.push_back(name);
+    rows.push_back(kCamcorderRow);
     return rows;
 }
 

@@ -44,11 +44,12 @@ std::string sceneGraph() {
 
 std::string clipCommand(const InterlacedClip& c) {
     const std::string order = c.top_first ? "top" : "bottom";
-    // A camera's sensor noise, faint, so that the coder spends a camcorder's bits on it.
+    // A camera's sensor noise in the colours (the bars are read from the light), so that the
+    // coder spends a camcorder's bits on it.
     if (c.h264)
         return "ffmpeg -hide_banner -v error -nostdin -y " + sceneInputs(c) +
                " -f lavfi -i \"aevalsrc='0.4*sin(2*PI*(150*t+40*t*t))':s=48000:d=" + decimalText(c.duration_s) +
-               "\" -filter_complex \"" + sceneGraph() + ",noise=alls=4:allf=t,tinterlace=mode=interleave_" + order +
+               "\" -filter_complex \"" + sceneGraph() + ",format=yuv420p,noise=c1s=8:c2s=8:c1f=t:c2f=t,tinterlace=mode=interleave_" + order +
                ",setfield=" + (c.top_first ? "tff" : "bff") + ",setsar=" + c.sar +
                ",format=yuv420p[v]\" -map \"[v]\" -map 3:a -ac 2 -c:v libx264 -preset veryfast -threads 4 "
                "-flags +ildct+ilme -top " + (c.top_first ? "1" : "0") + " -x264-params " +

@@ -17,6 +17,10 @@ struct PictureWork {
     bool stored_shape = false;  // written at the stored size and pixel shape (coded as the source)
     bool deinterlace = false;   // interlaced frames made whole, one picture per frame
     bool picture_a_field = false;  // with deinterlace: one picture a field, each at its field's moment
+    // The field order the file states for its pictures (source_coding.h): a decoder that marks
+    // none (HEVC's, where only the container states the fields) leaves the deinterlacer to take
+    // them as whole; they are marked with it.
+    AVFieldOrder stated_fields = AV_FIELD_UNKNOWN;
 };
 
 class UprightPictures {
@@ -48,6 +52,7 @@ private:
 
     engine::SourceShape shape_;
     bool stored_shape_ = false;
+    AVFieldOrder stated_fields_ = AV_FIELD_UNKNOWN;
     engine::VideoSettings settings_;
     int width_ = 0, height_ = 0;
     std::unique_ptr<engine::FilterGraph> graph_;

@@ -146,16 +146,20 @@ TEST(ReverseAvchd, OriginalKeepsTheCamcordersPacking) {
     EXPECT_TRUE(showsSourceSequence(mapFrames(out, source), backwards(50)));
 }
 
-// A camcorder's 1080i H.264 reversed: "Original" keeps it H.264 at its stored size and pixel
-// shape, coded as fields in the order the reversed pictures show them, about as many bits as the
-// source spends; every field's moment once, last first, read field by field from where the bars
-// stand. Where the fields cannot be kept (the clip turned by its display matrix: its lines move),
-// each field's moment is a whole picture of its own, last first, none left out.
+// A camcorder's 1080i reversed: "Original" keeps H.264 at its stored size and pixel shape,
+// coded as fields in the order the reversed pictures show them, about as many bits as the source
+// spends; every field's moment once, last first, read field by field from where the bars stand.
+// Where the fields cannot be kept (the clip turned by its display matrix: its lines move; or
+// coded in HEVC, whose encoder codes no fields, stated interlaced by its container alone), each
+// field's moment is a whole picture of its own, last first, none left out.
 struct FieldCase {
     const char* name;
+    const char* copied;      // the source copied into this file by ffmpeg first; empty: the clip
+    const char* copy_args;   // how it is copied
     const char* output;      // the output's file name
-    const char* turn;        // display rotation written into the source's copy; empty: none
+    const char* codec;       // the output's
     bool keeps_fields;
+    const char* to_stored;   // the whole pictures back to the stored shape, to read the bars
 };
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
@@ -169,12 +173,10 @@ TEST_P(ReverseCamcorderFields, OriginalShowsEveryFieldsMomentOnceLastFirst) {
     const FieldCase& c = GetParam();
     const InterlacedClip& clip = camcorderFieldClip();
     std::string source = interlacedClipIn(dir, clip.name);
-    if (*c.turn) {
-        const std::string turned = dir.file("turned.mp4");
-        makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -i " + source + " -map 0 -c copy -metadata:s:v:0 rotate=" +
-                          c.turn,
-                      turned);
-        source = turned;
+    if (*c.copied) {
+        const std::string copy = dir.file(c.copied);
+        makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -i " + source + " " + c.copy_args, copy);
+        source = copy;
     }
     const std::string out = dir.file(c.output);
     ASSERT_EQ(reverseWhole(source, out, true), 1);
@@ -184,7 +186,7 @@ TEST_P(ReverseCamcorderFields, OriginalShowsEveryFieldsMomentOnceLastFirst) {
     ASSERT_TRUE(probe.ok) << probe.error;
     const ProbedStream* video = probe.firstOf("video");
     ASSERT_NE(video, nullptr);
-    EXPECT_EQ(video->codec, "h264");
+    EXPECT_EQ(video->codec, c.codec);
     EXPECT_NE(probe.firstOf("audio"), nullptr);
 
     const double field_s = 1.0 / (2 * clip.fps);
@@ -206,20 +208,28 @@ TEST_P(ReverseCamcorderFields, OriginalShowsEveryFieldsMomentOnceLastFirst) {
         EXPECT_GE(written_bits, 0.8 * source_bits) << written_bits << " bit/s written of the source's " << source_bits;
         return;
     }
-    // Whole pictures, a field's time apart, upright (turned back and squeezed to the stored
-    // shape to read the bars).
-    EXPECT_EQ(streamField(out, "v", "field_order").substr(0, 11), "progressive");
+    // Whole pictures, a field's time apart, marked as none woven (Matroska writes no order for
+    // them: "unknown").
+    const std::string order = streamField(out, "v", "field_order");
+    EXPECT_TRUE(order.rfind("progressive", 0) == 0 || order.rfind("unknown", 0) == 0) << order;
     EXPECT_EQ(video->frames, 2 * clip.frames);
     FrameSource pictures(out);
-    pictures.filter = "transpose=clock,scale=" + std::to_string(clip.stored_width) + ":" +
-                      std::to_string(clip.stored_height);
+    pictures.filter = c.to_stored;
     const FieldCounts woven = countFields(pictures);
     EXPECT_TRUE(woven.mostlyWhole()) << woven.describe();
+    const CombCheck combs = combsAcrossMovingEdge(pictures);
+    EXPECT_TRUE(combs.ok()) << combs.describe();
     const FieldMoments fields = everyFieldMomentOnce(sceneMomentsOf(pictures), field_s, 0, clip.duration_s, true);
     EXPECT_TRUE(fields.ok()) << fields.describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReverseCamcorderFields,
-                         ::testing::Values(FieldCase{"mts_fields_kept", "reversed.mts", "", true},
-                                           FieldCase{"turned_mp4_a_picture_a_field", "reversed.mp4", "90", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReverseCamcorderFields,
+    ::testing::Values(FieldCase{"mts_fields_kept", "", "", "reversed.mts", "h264", true, ""},
+                      FieldCase{"turned_mp4_a_picture_a_field", "turned.mp4", "-map 0 -c copy -metadata:s:v:0 rotate=90",
+                                "reversed.mp4", "h264", false, "transpose=clock,scale=1440:1080"},
+                      FieldCase{"hevc_mkv_a_picture_a_field", "hevc.mkv",
+                                "-map 0 -c:v libx265 -preset ultrafast -x265-params log-level=error -field_order tt "
+                                "-c:a copy",
+                                "reversed.mkv", "hevc", false, "null"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -1,4 +1,6 @@
 #include "engine/editing/compositor.h"
+
+#include "engine/core/timing/frame_rate.h"
 #include "engine/editing/lookup_filter.h"
 
 #include <algorithm>
@@ -181,10 +183,10 @@ bool placeLayer(const LayerPlan& layer, int source_width, int source_height, int
     return true;
 }
 
-LayerRenderer* Compositor::rendererFor(const LayerPlan& layer) {
+LayerRenderer* Compositor::rendererFor(const LayerPlan& layer, AVRational shown_rate) {
     auto it = renderers_.find(layer.media_id);
     if (it == renderers_.end() || it->second.path != layer.path) {
-        Entry entry{layer.path, LayerRenderer::open(layer.path)};
+        Entry entry{layer.path, LayerRenderer::open(layer.path, nullptr, engine::DecoderThreads::PerCore, shown_rate)};
         entry.picture_unreadable = !entry.renderer && LayerRenderer::holdsUnreadablePicture(layer.path);
         it = renderers_.insert_or_assign(layer.media_id, std::move(entry)).first;
     }
@@ -205,9 +207,10 @@ void Compositor::render(const CompositionPlan& plan, int64_t t_us, Canvas* canva
         const AVFrame* picture = nullptr;
     };
     std::vector<Visible> visible;
+    const AVRational shown_rate = engine::frameRateFromDouble(plan.fps);
     for (const LayerPlan& layer : plan.layers) {
         if (!layer.visibleAt(t_us)) continue;
-        LayerRenderer* renderer = rendererFor(layer);
+        LayerRenderer* renderer = rendererFor(layer, shown_rate);
         if (!renderer) {
             // A picture that cannot be read would be left black: the export fails instead.
             if (renderers_[layer.media_id].picture_unreadable) noteUnreadable(layer.path);

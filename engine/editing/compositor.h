@@ -65,7 +65,8 @@ public:
     void prune(const CompositionPlan& plan);
 
 private:
-    LayerRenderer* rendererFor(const LayerPlan& layer);
+    // shown_rate: the plan's, which decides whether an interlaced layer shows each field.
+    LayerRenderer* rendererFor(const LayerPlan& layer, AVRational shown_rate);
     // The media's picture with its faces retouched.
     std::vector<uint8_t>& retouched(uint64_t media_id, const AVFrame* picture, int64_t source_us,
                                     const BeautySettings& beauty);

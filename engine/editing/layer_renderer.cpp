@@ -1,6 +1,8 @@
 #include "engine/editing/layer_renderer.h"
 
+#include "engine/core/input/source_coding.h"
 #include "engine/core/timing/range_edges.h"
+#include "engine/editing/field_pictures.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -14,7 +16,8 @@ namespace {
 constexpr int64_t kMaxForwardDecodeUs = 2'000'000;
 }  // namespace
 
-std::unique_ptr<LayerRenderer> LayerRenderer::open(const std::string& path, std::string* error, engine::DecoderThreads threads) {
+std::unique_ptr<LayerRenderer> LayerRenderer::open(const std::string& path, std::string* error, engine::DecoderThreads threads,
+                                                   AVRational shown_rate) {
     std::unique_ptr<LayerRenderer> layer(new LayerRenderer());
     layer->input_ = engine::MediaInput::open(path, error);
     if (!layer->input_) return nullptr;
@@ -32,9 +35,10 @@ std::unique_ptr<LayerRenderer> LayerRenderer::open(const std::string& path, std:
         engine::FrameReader::open(*layer->input_, stream, error, engine::PictureBuffers::FfmpegPools, threads, damaged);
     if (!reader) return nullptr;
     // Every picture drawn here is scaled, composed or taken as a still: an interlaced source's
-    // fields are made into whole pictures first.
-    layer->reader_ = std::make_unique<engine::WholePictureReader>(
-        std::move(reader), !layer->still_ && engine::WholePictureReader::madeWhole(*layer->input_, stream));
+    // fields are made into whole pictures first, one a field where the output shows each.
+    const bool whole = !layer->still_ && engine::WholePictureReader::madeWhole(*layer->input_, stream);
+    const bool a_field = whole && composedOneAField(engine::describePictureCoding(*layer->input_, stream), shown_rate);
+    layer->reader_ = std::make_unique<engine::WholePictureReader>(std::move(reader), whole, a_field);
     const AVCodecParameters* par = layer->input_->stream(stream)->codecpar;
     layer->source_ = engine::describeSource(*layer->input_, stream);
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(par->format));

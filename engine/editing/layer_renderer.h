@@ -33,8 +33,11 @@ class LayerRenderer {
 public:
     // Null when the file holds no picture.
     // A renderer that shows single pictures (a snapshot) opens its decoder with one thread.
+    // shown_rate: the rate the pictures are shown at; where it has a tick for each field of an
+    // interlaced source, its pictures are made whole one a field (field_pictures.h).
     static std::unique_ptr<LayerRenderer> open(const std::string& path, std::string* error = nullptr,
-                                               engine::DecoderThreads threads = engine::DecoderThreads::PerCore);
+                                               engine::DecoderThreads threads = engine::DecoderThreads::PerCore,
+                                               AVRational shown_rate = AVRational{0, 1});
     // Whether a file that open() refused holds a picture stream that could not be read (no
     // decoder for it, a damaged set-up), rather than none at all.
     static bool holdsUnreadablePicture(const std::string& path);

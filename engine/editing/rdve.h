@@ -46,7 +46,8 @@ int32_t rdVESceneClearMedia(void* scene);
 
 // Probe: duration (0 for a still picture), a 528-byte audio area and a 548-byte video area
 // (int32 width @132, height @136, bit rate bit/s @140, double average frame rate @144, double
-// rate its pictures are coded again at @152: a variable-rate source's stated rate).
+// rate its pictures are coded again at @152: a variable-rate source's stated rate; double rate
+// that shows every moment of it @160: an interlaced source's field rate, else the one @152).
 int32_t rdVEGetMediaInfoLite(const char* path, int64_t* duration_us, void* audio_info, void* video_info);
 
 // Media settings

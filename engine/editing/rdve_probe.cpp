@@ -1,10 +1,12 @@
 // The light probe and the snapshot reader.
 #include "engine/core/input/media_input.h"
+#include "engine/core/input/source_coding.h"
 #include "engine/core/output/output_file.h"
 #include "engine/core/input/source_shape.h"
 #include "engine/core/output/stream_encoder.h"
 #include "engine/editing/handle_registry.h"
 #include "engine/editing/compositor.h"
+#include "engine/editing/field_pictures.h"
 #include "engine/editing/layer_renderer.h"
 #include "engine/editing/rdve.h"
 #include "engine/editing/rdve_result.h"
@@ -114,6 +116,11 @@ int32_t rdVEGetMediaInfoLite(const char* path, int64_t* duration_us, void* audio
         // The rate an export coding the pictures again writes at (source_shape.h).
         const double coding_fps = shape.coding_rate.num > 0 ? av_q2d(shape.coding_rate) : fps;
         std::memcpy(bytes + 152, &coding_fps, 8);
+        // The rate that shows every moment of it: an interlaced source's field rate.
+        const AVRational moments = momentRate(engine::describePictureCoding(*input, video),
+                                              shape.coding_rate.num > 0 ? shape.coding_rate : AVRational{0, 1});
+        const double moment_fps = moments.num > 0 && moments.den > 0 ? av_q2d(moments) : coding_fps;
+        std::memcpy(bytes + 160, &moment_fps, 8);
     }
     return kOk;
 }

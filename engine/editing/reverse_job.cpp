@@ -112,10 +112,9 @@ engine::OutputCoding ReverseJob::decideCoding(const engine::MediaInput& input, i
                                               const EncodeWriter& writer, bool with_sound) const {
     const engine::SourceCoding source = engine::describeCoding(input, video);
     engine::CodingAsk ask;
-    // "Original" codes the source's codec again as itself where the engine does so (MPEG-1/2, as
-    // the converter's Keep Original does) and the container holds it; other codecs are written
-    // as a player shows them, in the writer's codec.
-    ask.source_codec = settings_.keep_source_coding && engine::takesSourceRate(source.codec) && writer.accepts(source.codec);
+    // "Original" codes the source's codec again as itself where the engine does so and the
+    // container holds it; other codecs are written as a player shows them, in the writer's codec.
+    ask.source_codec = settings_.keep_source_coding && engine::codedAsSource(source.codec) && writer.accepts(source.codec);
     // Turned or mirrored pictures move their lines; so does scaling to square pixels, which
     // only a picture coded as its source is spared.
     ask.lines_kept = shape.rotation_deg == 0 && !shape.mirrored && (ask.source_codec || shape.hasSquarePixels());
@@ -174,7 +173,11 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     const engine::SourceShape shape = video >= 0 ? engine::describeSource(*input, video) : engine::SourceShape{};
     const engine::OutputCoding coding =
         video >= 0 ? decideCoding(*input, video, shape, writer, want_sound) : engine::OutputCoding{};
-    const PictureWork work{.stored_shape = coding.width > 0, .deinterlace = coding.deinterlace};
+    const PictureWork work{.stored_shape = coding.width > 0,
+                           .deinterlace = coding.deinterlace,
+                           .picture_a_field = coding.picture_a_field,
+                           .stated_fields = video >= 0 ? engine::describePictureCoding(*input, video).field_order
+                                                       : AV_FIELD_UNKNOWN};
     UprightPictures upright(shape, work);
     // The output ends on the picture on screen at the range's start: held there, it is coded
     // without B-frames, or the file's video would end where the picture coded last is shown,

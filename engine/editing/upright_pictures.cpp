@@ -3,10 +3,11 @@
 namespace kestrel::editing {
 
 UprightPictures::UprightPictures(const engine::SourceShape& shape, PictureWork work, bool even_size)
-    : shape_(shape), stored_shape_(work.stored_shape),
+    : shape_(shape), stored_shape_(work.stored_shape), stated_fields_(work.stated_fields),
       settings_(work.stored_shape ? engine::VideoSettings{} : engine::uprightSettings(shape)) {
     settings_.even_size = even_size;
     settings_.deinterlace = work.deinterlace;
+    settings_.picture_a_field = work.deinterlace && work.picture_a_field;
     engine::PictureGeometry geometry;
     if (engine::computeGeometry(shape.coded_width, shape.coded_height, settings_, &geometry, shape.sample_aspect)) {
         width_ = geometry.output_width;
@@ -53,6 +54,12 @@ bool UprightPictures::put(const AVFrame* frame, int64_t time_us, const Take& tak
     if (av_frame_ref(input_.get(), frame) < 0) return false;
     input_->pts = time_us;
     input_->sample_aspect_ratio = shape_.sample_aspect;
+    if (settings_.deinterlace && !input_->interlaced_frame &&
+        (stated_fields_ == AV_FIELD_TT || stated_fields_ == AV_FIELD_BB || stated_fields_ == AV_FIELD_TB ||
+         stated_fields_ == AV_FIELD_BT)) {
+        input_->interlaced_frame = 1;
+        input_->top_field_first = stated_fields_ == AV_FIELD_TT || stated_fields_ == AV_FIELD_TB;
+    }
     if (graph_->push(input_.get()) < 0) return false;
     return pullAll(take);
 }

@@ -3,7 +3,7 @@
 // pixels, mirrored and turned, so what is written stands as the preview shows it (no rotation
 // tag is written). Pictures already upright pass through. An output coded as its source keeps
 // the stored size and pixel shape instead; interlaced pictures whose fields the output cannot
-// keep are made whole first (output_coding.h).
+// keep are made whole first (output_coding.h), one picture a frame or one a field.
 #include "engine/core/graph/filter_graph.h"
 #include "engine/core/input/source_shape.h"
 
@@ -16,6 +16,11 @@ namespace kestrel::editing {
 struct PictureWork {
     bool stored_shape = false;  // written at the stored size and pixel shape (coded as the source)
     bool deinterlace = false;   // interlaced frames made whole, one picture per frame
+    bool picture_a_field = false;  // with deinterlace: one picture a field, each at its field's moment
+    // The field order the file states for its pictures (source_coding.h): a decoder that marks
+    // none (HEVC's, where only the container states the fields) leaves the deinterlacer to take
+    // them as whole; they are marked with it.
+    AVFieldOrder stated_fields = AV_FIELD_UNKNOWN;
 };
 
 class UprightPictures {
@@ -47,6 +52,7 @@ private:
 
     engine::SourceShape shape_;
     bool stored_shape_ = false;
+    AVFieldOrder stated_fields_ = AV_FIELD_UNKNOWN;
     engine::VideoSettings settings_;
     int width_ = 0, height_ = 0;
     std::unique_ptr<engine::FilterGraph> graph_;

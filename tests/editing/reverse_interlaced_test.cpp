@@ -10,8 +10,12 @@
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/transport_packets.h"
+#include "tests/support/oracle/field_check.h"
+#include "tests/support/oracle/video_bit_rate.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 using namespace kestrel::test;
 
@@ -141,3 +145,91 @@ TEST(ReverseAvchd, OriginalKeepsTheCamcordersPacking) {
     EXPECT_NE(probe.firstOf("audio"), nullptr);
     EXPECT_TRUE(showsSourceSequence(mapFrames(out, source), backwards(50)));
 }
+
+// A camcorder's 1080i reversed: "Original" keeps H.264 at its stored size and pixel shape,
+// coded as fields in the order the reversed pictures show them, about as many bits as the source
+// spends; every field's moment once, last first, read field by field from where the bars stand.
+// Where the fields cannot be kept (the clip turned by its display matrix: its lines move; or
+// coded in HEVC, whose encoder codes no fields, stated interlaced by its container alone), each
+// field's moment is a whole picture of its own, last first, none left out.
+struct FieldCase {
+    const char* name;
+    const char* copied;      // the source copied into this file by ffmpeg first; empty: the clip
+    const char* copy_args;   // how it is copied
+    const char* output;      // the output's file name
+    const char* codec;       // the output's
+    bool keeps_fields;
+    const char* to_stored;   // the whole pictures back to the stored shape, to read the bars
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
+class ReverseCamcorderFields : public ::testing::TestWithParam<FieldCase> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(ReverseCamcorderFields, OriginalShowsEveryFieldsMomentOnceLastFirst) {
+    const FieldCase& c = GetParam();
+    const InterlacedClip& clip = camcorderFieldClip();
+    std::string source = interlacedClipIn(dir, clip.name);
+    if (*c.copied) {
+        const std::string copy = dir.file(c.copied);
+        makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -i " + source + " " + c.copy_args, copy);
+        source = copy;
+    }
+    const std::string out = dir.file(c.output);
+    ASSERT_EQ(reverseWhole(source, out, true), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_TRUE(declaredLengthIsDecoded(out));
+    const ProbedMedia probe = ffprobe(out, true);
+    ASSERT_TRUE(probe.ok) << probe.error;
+    const ProbedStream* video = probe.firstOf("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->codec, c.codec);
+    EXPECT_NE(probe.firstOf("audio"), nullptr);
+
+    const double field_s = 1.0 / (2 * clip.fps);
+    if (c.keeps_fields) {
+        EXPECT_EQ(video->width, clip.stored_width);
+        EXPECT_EQ(video->height, clip.stored_height);
+        EXPECT_EQ(video->sar, "4:3");
+        // One picture a frame, each two fields, marked and seen bottom first (the later moment).
+        EXPECT_EQ(video->frames, clip.frames);
+        const FieldCounts woven = countFields(out);
+        EXPECT_GE(woven.bottom_first, clip.frames * 9 / 10) << woven.describe();
+        FrameSource fields_in_their_order(out);
+        fields_in_their_order.filter = "separatefields";
+        const FieldMoments fields =
+            everyFieldMomentOnce(sceneMomentsOf(fields_in_their_order), field_s, 0, clip.duration_s, true);
+        EXPECT_TRUE(fields.ok()) << fields.describe();
+        const double source_bits = videoBitRateOver(source, clip.frames, clip.fps);
+        const double written_bits = videoBitRateOver(out, clip.frames, clip.fps);
+        EXPECT_GE(written_bits, 0.8 * source_bits) << written_bits << " bit/s written of the source's " << source_bits;
+        return;
+    }
+    // Whole pictures, a field's time apart, marked as none woven (Matroska writes no order for
+    // them: "unknown").
+    const std::string order = streamField(out, "v", "field_order");
+    EXPECT_TRUE(order.rfind("progressive", 0) == 0 || order.rfind("unknown", 0) == 0) << order;
+    EXPECT_EQ(video->frames, 2 * clip.frames);
+    FrameSource pictures(out);
+    pictures.filter = c.to_stored;
+    const FieldCounts woven = countFields(pictures);
+    EXPECT_TRUE(woven.mostlyWhole()) << woven.describe();
+    const CombCheck combs = combsAcrossMovingEdge(pictures);
+    EXPECT_TRUE(combs.ok()) << combs.describe();
+    const FieldMoments fields = everyFieldMomentOnce(sceneMomentsOf(pictures), field_s, 0, clip.duration_s, true);
+    EXPECT_TRUE(fields.ok()) << fields.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReverseCamcorderFields,
+    ::testing::Values(FieldCase{"mts_fields_kept", "", "", "reversed.mts", "h264", true, ""},
+                      FieldCase{"turned_mp4_a_picture_a_field", "turned.mp4", "-map 0 -c copy -metadata:s:v:0 rotate=90",
+                                "reversed.mp4", "h264", false, "transpose=clock,scale=1440:1080"},
+                      FieldCase{"hevc_mkv_a_picture_a_field", "hevc.mkv",
+                                "-map 0 -c:v libx265 -preset ultrafast -x265-params log-level=error -field_order tt "
+                                "-c:a copy",
+                                "reversed.mkv", "hevc", false, "null"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -82,11 +82,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, CollageMatrixJourney,
                          ::testing::Values("rotated_90", "anamorphic_pal", "jpeg_exif_6", "odd_size_picture"),
                          [](const auto& info) { return info.param; });
 
-// An interlaced DVD (top field first) and NTSC recording (bottom field first), their fields a
-// field's time apart while a bar sweeps across, in the first cell: the cell shows whole
-// pictures. The cell's scaling spreads a woven picture's combs beyond what idet sees, so its
-// lines are judged against each other across the bar's edges, and two of its frames against
-// the moments of the source frames they show.
+// An interlaced DVD (top field first), NTSC recording (bottom field first) and camcorder's 1080i
+// H.264, their fields a field's time apart while a bar sweeps across, in the first cell: the
+// collage is written at the clip's field rate and the cell shows whole pictures, one a field.
+// The cell's scaling spreads a woven picture's combs beyond what idet sees, so its lines are
+// judged against each other across the bar's edges, and the frames of a second of it against
+// every field's moment of that second, in order.
 class CollageInterlacedJourney : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CollageInterlacedJourney, ACellShowsWholePictures) {
@@ -118,20 +119,37 @@ TEST_P(CollageInterlacedJourney, ACellShowsWholePictures) {
                                  number((clip.display_width - fromW) / 2) + ":" +
                                  number((clip.display_height - fromH) / 2) + ",scale=" + number(partW) + ":" +
                                  number(partH);
-    // The collage's frames at 1.5 s and 2.1 s show the source frame on screen then (at times
-    // half a frame or more from where the clips' frames change).
-    for (const double at_s : {1.5, 2.1}) {
-        const int output = int(std::lround(at_s * 30));
-        const int source = int(std::floor(at_s * clip.fps));
-        kt::FrameSource judged = kt::framesOf(written, output, output + 1);
-        kt::FrameSource wanted = kt::framesOf(kt::interlacedClipMoments(clip.name), source, source + 1);
-        judged.filter = cellPart;
-        wanted.filter = clipPart;
-        EXPECT_TRUE(kt::framesMatch(judged, wanted, kt::CompareOptions{30, 0.9, false}));
+    const kt::ProbedMedia probed = kt::ffprobe(written);
+    ASSERT_NE(probed.firstOf("video"), nullptr);
+    EXPECT_EQ(probed.firstOf("video")->avg_frame_rate, clip.top_first ? "50/1" : "60000/1001");
+    // The collage's frames from 0.5 s to 1.5 s, each the field on screen then: a field before or
+    // after it would stand the bar a field's step (12 pixels) off, under 15 dB in the cell's middle;
+    // the deinterlacer's own traces about a moving edge stay above 20 dB.
+    const double field_rate = 2 * clip.fps;
+    const int first = int(std::lround(0.5 * field_rate)), end = int(std::lround(1.5 * field_rate));
+    kt::FrameSource judged = kt::framesOf(written, first, end);
+    kt::FrameSource wanted = kt::framesOf(kt::interlacedClipFieldMoments(clip.name), first, end);
+    judged.filter = cellPart;
+    wanted.filter = clipPart;
+    EXPECT_TRUE(kt::framesMatch(judged, wanted, kt::CompareOptions{20, 0.85, false}));
+    // Two of them, a frame's first field each, as close to the source as before.
+    for (const double at_s : {0.7, 1.5}) {
+        const int field = 2 * int(std::lround(at_s * clip.fps));
+        kt::FrameSource shown = kt::framesOf(written, field, field + 1);
+        kt::FrameSource moment = kt::framesOf(kt::interlacedClipFieldMoments(clip.name), field, field + 1);
+        shown.filter = cellPart;
+        moment.filter = clipPart;
+        EXPECT_TRUE(kt::framesMatch(shown, moment, kt::CompareOptions{30, 0.9, false}));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, CollageInterlacedJourney, ::testing::ValuesIn(kt::interlacedClipNames()),
+std::vector<std::string> interlacedCellClips() {
+    std::vector<std::string> names = kt::interlacedClipNames();
+    names.push_back(kt::camcorderFieldClip().name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, CollageInterlacedJourney, ::testing::ValuesIn(interlacedCellClips()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
+#include "tests/support/oracle/field_check.h"
+#include "tests/support/oracle/video_bit_rate.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
 #include "tools/reverse/reverse_view_controller.h"
@@ -303,5 +305,39 @@ TEST_P(ReverseInterlacedJourney, AsMp4InWholePictures) {
 
 INSTANTIATE_TEST_SUITE_P(Clips, ReverseInterlacedJourney, ::testing::Values("dvd_pal_top_first", "dvd_ntsc_bottom_first"),
                          [](const auto& info) { return info.param; });
+
+// A camcorder's 1080i H.264 .mts reversed whole as the "Original": an .mts of H.264 at its stored
+// size and pixel shape, coded as fields seen bottom first (the later moment of each frame first),
+// about the bits the source spends, every field's moment once, last first, its sound throughout.
+TEST_F(ReverseWindow, ACamcordersFieldsAsTheOriginalEachOnceLastFirst) {
+    const kt::InterlacedClip& clip = kt::camcorderFieldClip();
+    const std::string source = kt::interlacedClipIn(dir, clip.name);
+    openWindow(source);
+    kt::click(view->reverseSoundBtn);
+    const std::string output = exportOne();
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(QFileInfo(QString::fromStdString(output)).suffix(), QStringLiteral("mts"));
+    const kt::ProbedMedia probe = kt::ffprobe(output, true);
+    const kt::ProbedStream* video = probe.firstOf("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->codec, "h264");
+    EXPECT_EQ(video->width, clip.stored_width);
+    EXPECT_EQ(video->height, clip.stored_height);
+    EXPECT_EQ(video->sar, "4:3");
+    EXPECT_EQ(video->frames, clip.frames);
+    const kt::FieldCounts woven = kt::countFields(output);
+    EXPECT_GE(woven.bottom_first, clip.frames * 9 / 10) << woven.describe();
+    kt::FrameSource fields(output);
+    fields.filter = "separatefields";
+    const kt::FieldMoments moments =
+        kt::everyFieldMomentOnce(kt::sceneMomentsOf(fields), 0.5 / clip.fps, 0, clip.duration_s, true);
+    EXPECT_TRUE(moments.ok()) << moments.describe();
+    const double source_bits = kt::videoBitRateOver(source, clip.frames, clip.fps);
+    const double written_bits = kt::videoBitRateOver(output, clip.frames, clip.fps);
+    EXPECT_GE(written_bits, 0.8 * source_bits) << written_bits << " bit/s written of the source's " << source_bits;
+    EXPECT_TRUE(kt::decodesCleanly(output));
+    EXPECT_TRUE(kt::declaredLengthIsDecoded(output));
+    EXPECT_TRUE(kt::soundThroughout(kt::soundLevels(output), 0.1, clip.duration_s - 0.1));
+}
 
 }  // namespace

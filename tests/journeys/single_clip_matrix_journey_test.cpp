@@ -11,6 +11,7 @@
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/media_oracle.h"
+#include "tests/support/oracle/video_bit_rate.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/user_input.h"
 #include "tools/beauty/beauty_window_controller.h"
@@ -53,7 +54,11 @@ int firstShown(const kt::FrameMapping& mapped) {
     return mapped.frames.empty() ? -1 : mapped.frames.front().source_frame;
 }
 
-// A clip exported from 1 s to 2 s: the range's frames as a player shows them, its length, its sound.
+void expectFramesOfRange(const std::string& out, const kt::FrameSource& shown, const kt::MatrixRow& row, bool cut_out);
+
+// A clip exported from 1 s to 2 s: the range's frames as a player shows them, its length, its
+// sound. An interlaced row is shown one picture a field: its first fields' pictures and its
+// second fields' pictures each show the range's frames once, in order.
 void expectRangeAsShown(const std::string& out, const kt::FrameSource& shown, const kt::MatrixRow& row) {
     EXPECT_TRUE(kt::decodesCleanly(out));
     EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
@@ -61,6 +66,18 @@ void expectRangeAsShown(const std::string& out, const kt::FrameSource& shown, co
         const kt::SoundLevels levels = kt::soundLevels(out);
         EXPECT_TRUE(kt::soundThroughout(levels, 0.05, kEndS - kStartS - 0.05)) << levels.describe();
     }
+    const bool cut_out = !shown.filter.empty();
+    if (!row.interlaced) return expectFramesOfRange(out, shown, row, cut_out);
+    for (const char* parity : {"0", "1"}) {
+        SCOPED_TRACE(std::string("the pictures of the ") + (parity[0] == '0' ? "first" : "second") + " fields");
+        kt::FrameSource fields = shown;
+        fields.filter = (cut_out ? shown.filter + "," : std::string()) + "select='eq(mod(n\\,2)\\," + parity + ")'";
+        expectFramesOfRange(out, fields, row, cut_out);
+    }
+}
+
+// The range's frames, each once in order, in the shape a player shows them.
+void expectFramesOfRange(const std::string& out, const kt::FrameSource& shown, const kt::MatrixRow& row, bool cut_out) {
     const std::string reference = kt::matrixReference(row.name);
     const kt::FrameMapping mapped = kt::mapFrames(shown, reference);
     // A variable-rate row's range: every picture on screen from when to when, within one of
@@ -84,7 +101,7 @@ void expectRangeAsShown(const std::string& out, const kt::FrameSource& shown, co
     judged.filter = shown.filter;
     // A part cut out of the output (one view) is measured by its caller; its frames as the shape
     // check judges them, the reference scaled to it (its sides rounded to even).
-    if (shown.filter.empty()) EXPECT_TRUE(kt::keepsDisplayShape(judged, wanted));
+    if (!cut_out) EXPECT_TRUE(kt::keepsDisplayShape(judged, wanted));
     else EXPECT_TRUE(kt::framesMatch(judged, wanted, kt::CompareOptions{25, 0.85, true}));
 }
 
@@ -92,6 +109,9 @@ void expectRangeAsShown(const std::string& out, const kt::FrameSource& shown, co
 
 // Rows a mend elsewhere is waiting for, each with the reason.
 const std::map<std::string, std::string> kBeautyRowsWaiting = {};
+
+// An AVCHD camcorder's 1080i, kept out of the tools' rows by its tag.
+constexpr const char* kCamcorderRow = "avchd_h264_1080i";
 
 // The pattern shows no face, so the window's retouch would leave it as it is: the export is
 // judged against the row's reference unretouched.
@@ -112,7 +132,15 @@ TEST_P(BeautyMatrixJourney, ARangeOrAPictureAsAPlayerShowsIt) {
     const std::string out = exportRow(w, dir);
     ASSERT_FALSE(out.empty());
     EXPECT_TRUE(kt::closeWindow(&w));
-    if (row.kind == kt::RowKind::video) return expectRangeAsShown(out, out, row);
+    if (row.kind == kt::RowKind::video) {
+        // A camcorder's recording keeps its look: at least 80 % of the bits a second it spends.
+        if (row.name == kCamcorderRow) {
+            const double source_bits = kt::videoBitRateOver(kt::matrixFile(row.name), row.frames, row.fps);
+            const double written_bits = kt::videoBitRateOver(out, int(std::lround(2 * row.fps)), 2 * row.fps);
+            EXPECT_GE(written_bits, 0.8 * source_bits) << written_bits << " bit/s of the source's " << source_bits;
+        }
+        return expectRangeAsShown(out, out, row);
+    }
 
     // A picture: written upright without needing a tag, at the size a viewer shows it.
     EXPECT_TRUE(kt::decodesCleanly(out));
@@ -134,11 +162,12 @@ TEST_P(BeautyMatrixJourney, ARangeOrAPictureAsAPlayerShowsIt) {
 
 // Every video row but one of the two rotation tags (both take the one turn of the shape; the
 // variable rates judged by which picture is on screen when); the pictures but EXIF orientation 8
-// (read and turned as 6 is).
+// (read and turned as 6 is); and the camcorder's 1080i H.264.
 std::vector<std::string> beautyRows() {
     std::vector<std::string> rows;
     for (const std::string& name : kt::matrixRowNames({kt::RowKind::video, kt::RowKind::picture}, "beauty"))
         if (name != "rotated_270" && name != "jpeg_exif_8") rows.push_back(name);
+    rows.push_back(kCamcorderRow);
     return rows;
 }
 
@@ -194,10 +223,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, Converter3DMatrixJourney,
 
 // ---- Interlaced sources -------------------------------------------------------------------
 
-// A DVD (top field first) and an NTSC recording (bottom field first) whose two fields were taken
-// a field's time apart, a bar sweeping across. The range's pictures come out whole: idet finds
-// them progressive, the bar's moving edges are straight from line to line, and each picture is
-// the moment of its frame's first field, every frame of the range once, in order.
+// A DVD (top field first), an NTSC recording (bottom field first) and a camcorder's 1080i H.264
+// whose two fields were taken a field's time apart, a bar sweeping across. The export keeps the
+// source's rate of moments: the range's pictures come out whole (idet finds them progressive,
+// the bar's moving edges are straight from line to line), one a field, each the moment of its
+// field, every field of the range once, in order, in the source's display shape.
 // The part of the output that shows the first view, and the filter the moments then need.
 struct JudgedView {
     std::string output_filter;
@@ -216,9 +246,10 @@ void expectWholePicturesOfTheRange(const std::string& out, const kt::InterlacedC
     EXPECT_TRUE(fields.mostlyWhole()) << fields.describe();
     const kt::CombCheck combs = kt::combsAcrossMovingEdge(shown);
     EXPECT_TRUE(combs.ok()) << combs.describe();
-    // The frames that start inside the range, each at its first field's moment.
-    const int first = int(std::ceil(kStartS * clip.fps - 0.01)), end = int(std::ceil(kEndS * clip.fps - 0.01));
-    kt::FrameSource moments = kt::framesOf(kt::interlacedClipMoments(clip.name), first, end);
+    // The fields that start inside the range, each its own picture at its moment.
+    const double field_rate = 2 * clip.fps;
+    const int first = int(std::ceil(kStartS * field_rate - 0.01)), end = int(std::ceil(kEndS * field_rate - 0.01));
+    kt::FrameSource moments = kt::framesOf(kt::interlacedClipFieldMoments(clip.name), first, end);
     moments.filter = view.moments_filter;
     EXPECT_TRUE(kt::framesMatch(shown, moments, kt::CompareOptions{32, 0.9, true}));
 }
@@ -245,12 +276,18 @@ TEST_P(BeautyInterlacedJourney, ARangeOfWholePictures) {
     expectWholePicturesOfTheRange(out, clip, {});
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, BeautyInterlacedJourney, ::testing::ValuesIn(kt::interlacedClipNames()),
+std::vector<std::string> beautyInterlacedClips() {
+    std::vector<std::string> names = kt::interlacedClipNames();
+    names.push_back(kt::camcorderFieldClip().name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, BeautyInterlacedJourney, ::testing::ValuesIn(beautyInterlacedClips()),
                          [](const auto& info) { return info.param; });
 
-// Every 3D mode (button tag 1 to 6) over the DVD, two over the NTSC recording: the first view
-// (the red of red/cyan, the left or top one, every second frame of alternating frames) holds
-// the range's whole pictures.
+// Every 3D mode (button tag 1 to 6) over the DVD, two over the NTSC recording, one over the
+// camcorder's 1080i: the first view (the red of red/cyan, the left or top one, every second
+// frame of alternating frames) holds the range's whole pictures.
 JudgedView firstViewOf(int mode) {
     switch (mode) {
         case 1: return {"format=gbrp,extractplanes=r", "format=gbrp,extractplanes=r"};
@@ -287,7 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(std::make_tuple("dvd_pal_top_first", 1), std::make_tuple("dvd_pal_top_first", 2),
                       std::make_tuple("dvd_pal_top_first", 3), std::make_tuple("dvd_pal_top_first", 4),
                       std::make_tuple("dvd_pal_top_first", 5), std::make_tuple("dvd_pal_top_first", 6),
-                      std::make_tuple("ntsc_bottom_first", 2), std::make_tuple("ntsc_bottom_first", 5)),
+                      std::make_tuple("ntsc_bottom_first", 2), std::make_tuple("ntsc_bottom_first", 5),
+                      std::make_tuple("avchd_1080i_top_first", 3)),
     [](const auto& info) { return std::get<0>(info.param) + "_mode_" + std::to_string(std::get<1>(info.param)); });
 
 }  // namespace

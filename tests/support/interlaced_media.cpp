@@ -44,6 +44,18 @@ std::string sceneGraph() {
 
 std::string clipCommand(const InterlacedClip& c) {
     const std::string order = c.top_first ? "top" : "bottom";
+    // A camera's sensor noise in the colours (the bars are read from the light), so that the
+    // coder spends a camcorder's bits on it.
+    if (c.h264)
+        return "ffmpeg -hide_banner -v error -nostdin -y " + sceneInputs(c) +
+               " -f lavfi -i \"aevalsrc='0.4*sin(2*PI*(150*t+40*t*t))':s=48000:d=" + decimalText(c.duration_s) +
+               "\" -filter_complex \"" + sceneGraph() + ",format=yuv420p,noise=c1s=8:c2s=8:c1f=t:c2f=t,tinterlace=mode=interleave_" + order +
+               ",setfield=" + (c.top_first ? "tff" : "bff") + ",setsar=" + c.sar +
+               ",format=yuv420p[v]\" -map \"[v]\" -map 3:a -ac 2 -c:v libx264 -preset veryfast -threads 4 "
+               "-flags +ildct+ilme -top " + (c.top_first ? "1" : "0") + " -x264-params " +
+               (c.top_first ? "tff=1" : "bff=1") + ":pic-struct=1:keyint=12:min-keyint=12:scenecut=0:bframes=2 "
+               "-b:v 12M -maxrate 15M -bufsize 9M -r " + c.frame_rate +
+               " -c:a ac3 -b:a 192k -f mpegts -mpegts_m2ts_mode 1";
     return "ffmpeg -hide_banner -v error -nostdin -y " + sceneInputs(c) +
            " -f lavfi -i \"aevalsrc='0.4*sin(2*PI*(150*t+40*t*t))':s=48000:d=" + decimalText(c.duration_s) +
            "\" -filter_complex \"" + sceneGraph() + ",tinterlace=mode=interleave_" + order +
@@ -53,10 +65,12 @@ std::string clipCommand(const InterlacedClip& c) {
            (c.top_first ? "1" : "0") + " -r " + c.frame_rate + " -c:a ac3 -b:a 192k -f vob";
 }
 
-// Every second picture of the scene at the field rate: the first field's moment of each frame.
-std::string momentsCommand(const InterlacedClip& c) {
+// Every second picture of the scene at the field rate: the first field's moment of each frame;
+// or every picture, each field's moment.
+std::string momentsCommand(const InterlacedClip& c, bool every_field = false) {
     return "ffmpeg -hide_banner -v error -nostdin -y " + sceneInputs(c) + " -filter_complex \"" + sceneGraph() +
-           ",select='not(mod(n\\,2))',scale=" + std::to_string(c.display_width) + ":" +
+           (every_field ? std::string() : std::string(",select='not(mod(n\\,2))'")) + ",scale=" +
+           std::to_string(c.display_width) + ":" +
            std::to_string(c.display_height) + ",setsar=1,format=yuv420p[v]\" -map \"[v]\" -fps_mode passthrough "
            "-c:v ffv1 -f matroska";
 }
@@ -190,9 +204,29 @@ const std::vector<InterlacedClip>& interlacedClips() {
     return clips;
 }
 
+const InterlacedClip& camcorderFieldClip() {
+    static const InterlacedClip clip = [] {
+        InterlacedClip c;
+        c.name = "avchd_1080i_top_first";
+        c.stored_width = 1440;
+        c.stored_height = 1080;
+        c.display_width = 1920;
+        c.display_height = 1080;
+        c.sar = "4/3";
+        c.frame_rate = "25";
+        c.duration_s = 2;
+        c.frames = 50;
+        c.h264 = true;
+        c.extension = "mts";
+        return c;
+    }();
+    return clip;
+}
+
 const InterlacedClip& interlacedClip(const std::string& name) {
     for (const InterlacedClip& c : interlacedClips())
         if (c.name == name) return c;
+    if (camcorderFieldClip().name == name) return camcorderFieldClip();
     throw std::invalid_argument("no interlaced clip " + name);
 }
 
@@ -203,17 +237,67 @@ std::vector<std::string> interlacedClipNames() {
 }
 
 std::string interlacedClipFile(const std::string& name) {
-    return cachedByCommand(clipCommand(interlacedClip(name)), "vob");
+    const InterlacedClip& clip = interlacedClip(name);
+    return cachedByCommand(clipCommand(clip), clip.extension);
 }
 
 std::string interlacedClipIn(const TempDir& dir, const std::string& name) {
-    const std::string path = dir.file(name + ".vob");
+    const std::string path = dir.file(name + "." + interlacedClip(name).extension);
     copyCachedFixture(interlacedClipFile(name), path);
     return path;
 }
 
 std::string interlacedClipMoments(const std::string& name) {
     return cachedByCommand(momentsCommand(interlacedClip(name)), "mkv");
+}
+
+std::string interlacedClipFieldMoments(const std::string& name) {
+    return cachedByCommand(momentsCommand(interlacedClip(name), true), "mkv");
+}
+
+std::string FieldMoments::describe() const {
+    std::string text = std::to_string(shown) + " of " + std::to_string(expected) + " fields shown in " +
+                       std::to_string(pictures) + " pictures (" + std::to_string(known) + " read), " +
+                       std::to_string(repeated) + " repeated, " + std::to_string(strays) + " outside the range, " +
+                       std::to_string(out_of_order) + " out of order";
+    if (!first_fault.empty()) text += "; the first fault: " + first_fault;
+    return text;
+}
+
+FieldMoments everyFieldMomentOnce(const std::vector<double>& moments, double field_s, double first_s, double end_s,
+                                  bool reversed) {
+    FieldMoments judged;
+    const int first = int(std::ceil(first_s / field_s - 1e-6)), end = int(std::ceil(end_s / field_s - 1e-6));
+    judged.expected = std::max(0, end - first);
+    judged.pictures = int(moments.size());
+    std::vector<int> times_shown(size_t(judged.expected), 0);
+    int previous = -1;
+    auto fault = [&](size_t i, const std::string& what) {
+        if (judged.first_fault.empty()) judged.first_fault = "picture " + std::to_string(i) + " " + what;
+    };
+    for (size_t i = 0; i < moments.size(); ++i) {
+        if (std::isnan(moments[i])) continue;
+        ++judged.known;
+        const double index = moments[i] / field_s;
+        const int field = int(std::lround(index));
+        // Coding blurs where the bars stand by a few pixels: a tenth of a field's time.
+        if (std::abs(index - field) > 0.3 || field < first || field >= end) {
+            ++judged.strays;
+            fault(i, "shows " + std::to_string(moments[i]) + " s, no field of the range");
+            continue;
+        }
+        if (times_shown[size_t(field - first)]++ > 0) {
+            ++judged.repeated;
+            fault(i, "shows field " + std::to_string(field) + " again");
+        }
+        if (previous >= 0 && (reversed ? field > previous : field < previous)) {
+            ++judged.out_of_order;
+            fault(i, "shows field " + std::to_string(field) + " after field " + std::to_string(previous));
+        }
+        previous = field;
+    }
+    judged.shown = int(std::count_if(times_shown.begin(), times_shown.end(), [](int n) { return n > 0; }));
+    return judged;
 }
 
 const std::vector<DvdFieldClip>& dvdFieldClips() {

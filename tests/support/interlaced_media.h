@@ -27,20 +27,31 @@ struct InterlacedClip {
     double fps = 25;
     double duration_s = 3;
     int frames = 75;
+    // How it is coded: MPEG-2 with AC-3 in a DVD's .vob, or as an AVCHD camcorder codes 1080i:
+    // H.264 coding fields, with AC-3 in 192-byte transport packets (.mts).
+    bool h264 = false;
+    std::string extension = "vob";
 };
 
 const std::vector<InterlacedClip>& interlacedClips();
+// An AVCHD camcorder's 1080i of the bar scene: H.264 1440x1080 of 4:3 pixels (1920x1080 shown),
+// top field first, 25 frames a second of 50 moments, 2 s. Not among interlacedClips(): the
+// tests that judge H.264 fields name it.
+const InterlacedClip& camcorderFieldClip();
 const InterlacedClip& interlacedClip(const std::string& name);
 std::vector<std::string> interlacedClipNames();
 
 // The clip's file in the cache, made on first use. Do not change it.
 std::string interlacedClipFile(const std::string& name);
-// The clip copied into the test's folder as dir/<name>.vob.
+// The clip copied into the test's folder as dir/<name>.<extension>.
 std::string interlacedClipIn(const TempDir& dir, const std::string& name);
 // What each frame of the clip shows at the moment of its first field, drawn whole at the
 // display size (square pixels) as lossless FFV1, one picture a frame: the pictures a path that
 // makes the fields whole must show, drawn without the path's deinterlacer.
 std::string interlacedClipMoments(const std::string& name);
+// Every field's moment of the clip, drawn whole at the display size as lossless FFV1, one
+// picture a field (twice the frame rate): what a path that shows each field must show.
+std::string interlacedClipFieldMoments(const std::string& name);
 
 // The moment (seconds of the scene) each picture of `pictures` shows, read from where the bar
 // clips' two bars stand: the slow one says the moment to a field, the fast one to a
@@ -60,6 +71,29 @@ struct MomentOrder {
     std::string describe() const;
 };
 MomentOrder momentOrder(const std::vector<double>& moments, double allowed_back_s);
+
+// Every field's moment of the clip once, in order (or in reverse order), judged from the moments
+// sceneMomentsOf read from an output's pictures (whole or one field each): the moments of the
+// fields whose moments lie in [first_s, end_s) of the scene, a field's time apart. Where the
+// bars overlap a moment cannot be read: as many pictures as fields, each read one a field of its
+// own, in order, and nine in ten read.
+struct FieldMoments {
+    int expected = 0;           // fields in the range
+    int pictures = 0, known = 0;
+    int shown = 0;              // expected fields shown at least once
+    int repeated = 0;           // pictures showing a field already shown
+    int strays = 0;             // known moments on no field of the range
+    int out_of_order = 0;       // pictures showing a field before (after, reversed) the one before them
+    std::string first_fault;
+
+    bool ok() const {
+        return pictures == expected && shown == known && repeated == 0 && strays == 0 && out_of_order == 0 &&
+               known * 10 >= pictures * 9;
+    }
+    std::string describe() const;
+};
+FieldMoments everyFieldMomentOnce(const std::vector<double>& moments, double field_s, double first_s, double end_s,
+                                  bool reversed);
 
 struct DvdFieldClip {
     std::string name;          // also a gtest parameter name

@@ -5,8 +5,8 @@
 
 namespace kestrel::engine {
 
-WholePictureReader::WholePictureReader(std::unique_ptr<FrameReader> reader, bool deinterlace)
-    : reader_(std::move(reader)), deinterlace_(deinterlace) {}
+WholePictureReader::WholePictureReader(std::unique_ptr<FrameReader> reader, bool deinterlace, bool picture_a_field)
+    : reader_(std::move(reader)), deinterlace_(deinterlace), picture_a_field_(deinterlace && picture_a_field) {}
 
 bool WholePictureReader::madeWhole(const MediaInput& input, int stream_index) {
     // The ask of a path whose lines do not reach an encoder where they were.
@@ -40,6 +40,7 @@ bool WholePictureReader::build(const AVFrame* frame) {
     const AVCodecParameters* par = reader_->stream()->codecpar;
     if (!framesCarryFields(par->codec_id) && par->field_order != AV_FIELD_UNKNOWN && par->field_order != AV_FIELD_PROGRESSIVE)
         settings.marked_field_order = par->field_order == AV_FIELD_TT || par->field_order == AV_FIELD_TB ? AV_FIELD_TT : AV_FIELD_BB;
+    settings.picture_a_field = picture_a_field_;
     graph_ = FilterGraph::buildVideo(params, settings);
     if (!graph_) return false;
     graph_w_ = frame->width;

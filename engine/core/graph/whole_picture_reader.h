@@ -13,8 +13,9 @@ namespace kestrel::engine {
 
 class WholePictureReader {
 public:
-    // deinterlace: what decideOutputCoding (output_coding.h) says of the path's pictures.
-    WholePictureReader(std::unique_ptr<FrameReader> reader, bool deinterlace);
+    // deinterlace: what decideOutputCoding (output_coding.h) says of the path's pictures;
+    // picture_a_field: made whole one picture a field (each at its field's moment) instead.
+    WholePictureReader(std::unique_ptr<FrameReader> reader, bool deinterlace, bool picture_a_field = false);
 
     // Whether a path that scales, composes or stills the stream's pictures makes them whole:
     // decideOutputCoding over the stream's own description (no packets read).
@@ -36,6 +37,7 @@ private:
 
     std::unique_ptr<FrameReader> reader_;
     bool deinterlace_ = false;
+    bool picture_a_field_ = false;
     std::unique_ptr<FilterGraph> graph_;
     int graph_w_ = 0, graph_h_ = 0, graph_format_ = -1;
     bool draining_ = false;   // the graph was told its input ended; it gives what it holds

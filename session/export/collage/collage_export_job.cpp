@@ -6,6 +6,10 @@
 #include "session/model/ve_virual_video.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 
 namespace kestrel::session {
 
@@ -17,6 +21,34 @@ FrameSize collageExportSize(int aspectIndex) {
     auto even = [](double side) { return static_cast<int>(side / 2) * 2; };
     return {even(kSizes[aspectIndex][0]), even(kSizes[aspectIndex][1])};
 }
+
+namespace {
+
+// The collage's usual rate.
+constexpr float kCollageFps = 30.0f;
+
+// The rate that shows every moment of a cell whose fields were taken apart (an interlaced
+// camcorder's or a DVD's 50 or 59.94 a second) where that is above the usual rate: each field
+// its own picture, none left out. Other cells are shown at the usual rate.
+float collageFps(const CollageSpec& spec) {
+    float fps = kCollageFps;
+    for (const CollageCell& cell : spec.cells) {
+        if (!cell.holdsMedia() || !cell.isVideo) continue;
+        int64_t duration_us = 0;
+        std::array<unsigned char, 528> audio{};
+        std::array<unsigned char, 548> video{};
+        if (!accepted(rdVEGetMediaInfoLite(cell.path.toUtf8().constData(), &duration_us, audio.data(), video.data())))
+            continue;
+        double coded = 0, moments = 0;
+        std::memcpy(&coded, video.data() + 152, sizeof coded);
+        std::memcpy(&moments, video.data() + 160, sizeof moments);
+        // Only fields: a progressive clip of a higher rate keeps the usual one.
+        if (std::isfinite(moments) && moments > coded * 1.5 && moments <= 120) fps = std::max(fps, float(moments));
+    }
+    return fps;
+}
+
+}  // namespace
 
 CollageExportJob::CollageExportJob(CollageSpec spec, FrameSize size, QString outputPath, QObject* parent)
     : Job(parent), spec_(std::move(spec)), size_(size), outputPath_(std::move(outputPath)) {}
@@ -32,7 +64,7 @@ void CollageExportJob::begin() {
     if (!accepted(rc = fillCollage(video, spec_))) return finishFailed(rc);
     const QByteArray out = outputPath_.toUtf8();
     if (!accepted(rc = rdVESetOutPath(h, out.constData())) || !accepted(rc = rdVESetVideoCodec(h, "mp4")) ||
-        !accepted(rc = rdVESetFPS(h, 30.0f)) || !accepted(rc = rdVESetVideoBitrate(h, 4000)) ||
+        !accepted(rc = rdVESetFPS(h, collageFps(spec_))) || !accepted(rc = rdVESetVideoBitrate(h, 4000)) ||
         !accepted(rc = rdVESetAudioChannels(h, 2)) || !accepted(rc = rdVESetAudioSamples(h, 44100)) ||
         !accepted(rc = rdVESetAudioBitrate(h, 128)))
         return finishFailed(rc);

@@ -1,6 +1,7 @@
 #pragma once
-// Renders a collage to one MP4 file (H.264 and AAC, 30 frames a second) at a frame size, as one
-// job: the virtual video is built from the same values as the preview.
+// Renders a collage to one MP4 file (H.264 and AAC, 30 frames a second, or the field rate of an
+// interlaced cell where that is higher) at a frame size, as one job: the virtual video is built
+// from the same values as the preview.
 #include "session/edit/collage_composition.h"
 #include "session/jobs/job.h"
 

@@ -6,6 +6,7 @@
 #include "session/model/ve_scene.h"
 #include "session/model/ve_virual_video.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -15,18 +16,34 @@ namespace kestrel::session {
 
 namespace {
 
-// The rate the source's pictures are coded again at, so that the export shows each of them once
-// at its own time (a variable-rate source's stated rate, not its average); 30 when the file
-// does not say.
-float sourceFrameRate(const QString& path) {
+// What the export keeps of the source's timing and quality.
+struct SourceRates {
+    // The rate that shows each of the source's moments once at its own time: the rate its
+    // pictures are coded again at (a variable-rate source's stated rate, not its average), an
+    // interlaced source's field rate (each field its own picture); 30 when the file does not say.
+    float fps = 30.0f;
+    // Its bit rate (kbit/s), 0 when unknown.
+    int32_t kbps = 0;
+};
+
+SourceRates sourceRates(const QString& path) {
+    SourceRates rates;
     const QByteArray utf8 = path.toUtf8();
     int64_t duration_us = 0;
     std::vector<uint8_t> audio(528, 0), video(548, 0);
-    if (!accepted(rdVEGetMediaInfoLite(utf8.constData(), &duration_us, audio.data(), video.data()))) return 30.0f;
+    if (!accepted(rdVEGetMediaInfoLite(utf8.constData(), &duration_us, audio.data(), video.data()))) return rates;
     double fps = 0;
-    std::memcpy(&fps, video.data() + 152, sizeof fps);
-    return std::isfinite(fps) && fps >= 1 && fps <= 240 ? float(fps) : 30.0f;
+    std::memcpy(&fps, video.data() + 160, sizeof fps);
+    if (!(std::isfinite(fps) && fps >= 1 && fps <= 240)) std::memcpy(&fps, video.data() + 152, sizeof fps);
+    if (std::isfinite(fps) && fps >= 1 && fps <= 240) rates.fps = float(fps);
+    int32_t bits = 0;
+    std::memcpy(&bits, video.data() + 140, sizeof bits);
+    rates.kbps = std::max<int32_t>(0, bits / 1000);
+    return rates;
 }
+
+// The tools' fixed rate, or the source's where it is higher: a camcorder's clip keeps its look.
+constexpr int32_t kVideoKbps = 4000;
 
 }  // namespace
 
@@ -67,8 +84,9 @@ void SingleClipExportJob::begin() {
     if (!accepted(rc = rdVESetOutPath(video, output.constData()))) return finishFailed(rc);
     if (!s.picture) {
         rdVESetVideoCodec(video, "mp4");
-        rdVESetFPS(video, sourceFrameRate(s.input));
-        rdVESetVideoBitrate(video, 4000);
+        const SourceRates rates = sourceRates(s.input);
+        rdVESetFPS(video, rates.fps);
+        rdVESetVideoBitrate(video, std::max(kVideoKbps, rates.kbps));
         rdVESetAudioChannels(video, 2);
         rdVESetAudioSamples(video, 44100);
         rdVESetAudioBitrate(video, 128);

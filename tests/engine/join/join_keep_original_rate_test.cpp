@@ -12,6 +12,7 @@
 #include "tests/engine/join/join_test_media.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/oracle/command_line.h"
+#include "tests/support/real_camera_clip.h"
 
 namespace join_keep_original_rate_test {
 namespace {
@@ -149,6 +150,37 @@ TEST_P(JoinLedByEachCodec, ClipsThatDifferAreCodedAtTheRichestClipsRate) {
 
 INSTANTIATE_TEST_SUITE_P(LeadingCodecs, JoinLedByEachCodec, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<LeadCase>& info) { return std::string(info.param.name); });
+
+// Real camcorder footage, whose still detail generated pictures do not stand in for: a phone's
+// HEVC of its first 1.2 s, then 1.44 s of the recording itself (MPEG-2 at 4.8 Mbit/s), each part
+// with at least 80 % of its clip's bits (x265's own default gave them a sixth and an eighth).
+TEST(JoinLedByHevcOfRealFootage, EachPartKeepsItsBits) {
+    TempDir dir;
+    const std::string camera = dir.file("city.mpg");
+    std::string why;
+    if (!realCameraClip(camera, &why)) GTEST_SKIP() << "the real camera clip cannot be had: " << why;
+    const std::string phone = dir.file("phone.mp4"), recording = dir.file("recording.mpg");
+    const std::vector<std::string> quiet = {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    auto ffmpeg = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), quiet.begin(), quiet.end());
+        std::string printed;
+        ASSERT_EQ(runCommand(commandLine("ffmpeg", args), &printed), 0) << printed;
+    };
+    ffmpeg({"-i", camera, "-t", "1.2", "-vf", "scale=720:404", "-c:v", "libx265", "-b:v", "4.8M", "-tag:v", "hvc1",
+            "-x265-params", "log-level=error", "-an", phone});
+    ffmpeg({"-ss", "2.4", "-i", camera, "-t", "1.44", "-c", "copy", "-an", "-f", "vob", recording});  // whole groups of 12
+    const std::string output = dir.file("joined.mp4");
+    ASSERT_EQ(runJoin({{phone}, {recording}}, output), 1);
+    EXPECT_TRUE(decodesCleanly(output));
+    EXPECT_EQ(streamField(output, "v", "codec_name"), "hevc");
+    const double phone_s = lengthS(phone), recording_s = lengthS(recording);
+    const double half_frame_s = 0.5 / kFps;
+    const double phone_bits = double(videoBitsBetween(phone, -1, 1e9)), recording_bits = double(videoBitsBetween(recording, -1, 1e9));
+    const double phone_part = double(videoBitsBetween(output, -half_frame_s, phone_s - half_frame_s));
+    const double recording_part = double(videoBitsBetween(output, phone_s - half_frame_s, phone_s + recording_s - half_frame_s));
+    EXPECT_GE(phone_part, 0.8 * phone_bits) << phone_part / phone_bits * 100 << " % of the phone clip's bits";
+    EXPECT_GE(recording_part, 0.8 * recording_bits) << recording_part / recording_bits * 100 << " % of the recording's bits";
+}
 
 }  // namespace
 }  // namespace join_keep_original_rate_test

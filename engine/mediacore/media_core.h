@@ -15,6 +15,9 @@ void* MediaOpen(const char* path);
 // Fills the first audio stream (may be null) and the video stream; negative on failure.
 int32_t MediaGetInfo(void* media, MediaAudioInfo* audio, MediaVideoInfo* video);
 int64_t MediaGetDuration(void* media);
+// The video stream's average rate in bit/s, counted from the file where the stream states none
+// (WebM's and Matroska's beside sound): reads packets, so asked once per file; 0 when unknown.
+int64_t MediaGetVideoBitRate(void* media);
 // width x height BGRA pixels (rows without padding) of the picture shown at time_us, upright.
 int32_t MediaSnapshot(void* media, int64_t time_us, int32_t width, int32_t height, uint8_t* buffer, int32_t flags);
 int32_t MediaClose(void* media);

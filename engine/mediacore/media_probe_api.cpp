@@ -1,4 +1,5 @@
 // The probe half of the C interface.
+#include "engine/core/input/source_coding.h"
 #include "engine/mediacore/handle_registry.h"
 #include "engine/mediacore/media_core.h"
 #include "engine/mediacore/snapshot.h"
@@ -57,6 +58,14 @@ int64_t MediaGetDuration(void* handle) {
     std::shared_ptr<OpenedMedia> media = openedMedia().find(handle);
     if (!media) return -1;
     return media->input->durationUs();
+}
+
+int64_t MediaGetVideoBitRate(void* handle) {
+    std::shared_ptr<OpenedMedia> media = openedMedia().find(handle);
+    if (!media) return 0;
+    std::lock_guard lock(media->mutex);
+    const int video = media->input->bestVideoStream();
+    return video >= 0 ? engine::describeCoding(*media->input, video).bit_rate : 0;
 }
 
 int32_t MediaSnapshot(void* handle, int64_t time_us, int32_t width, int32_t height, uint8_t* buffer, int32_t) {

@@ -144,7 +144,9 @@ kestrel::model::SimpleDataPtr probeMediaFile(const QString& path, const SavedOut
         r.sourceData.height = v.height;
         r.sourceData.angle = v.rotation;
         r.sourceData.aspect = v.display_aspect;
-        r.sourceData.bitrate = v.bit_rate / 1000;
+        // A stream that states no rate (WebM's beside sound) is counted: a reference clip's rate
+        // is written by the joiner whatever its container.
+        r.sourceData.bitrate = int32_t((v.bit_rate > 0 ? v.bit_rate : MediaGetVideoBitRate(media.h)) / 1000);
         r.sourceData.fps = v.frame_rate;  // 29.97 stays 29.97: a whole number would change the output rate
         r.sourceData.metadata_vcodec = text(v.codec_name, sizeof v.codec_name);
         r.sourceData.metadata_vcodecTag = text(v.codec_tag, sizeof v.codec_tag);

@@ -4,6 +4,7 @@
 #include "session/media/media_probe.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/oracle/video_bit_rate.h"
 #include "tests/support/temp_dir.h"
 
 using namespace kestrel::test;
@@ -111,6 +112,27 @@ TEST(EditorProbe, SavedChoicesShapeTheTarget) {
     platform::UserDefaults::standard().setString(QStringLiteral("resolution_SelectTitle"), QStringLiteral("800x600"));
     EXPECT_EQ(kestrel::session::SavedOutputChoices::read().resolution, QStringLiteral("800x600"));
     platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("resolution_SelectTitle"));
+}
+
+// WebM states no stream's rate, and beside sound the file's is not the pictures' alone: the
+// pictures' rate is counted, as a reference clip in the joiner gives it (0 wrote the join at the
+// coder's own default, the reference ticked or not).
+TEST(EditorProbe, AWebmBesideSoundGivesItsPicturesRate) {
+    TempDir dir;
+    const std::string path = dir.file("phone.webm");
+    FixtureSpec spec;
+    spec.duration_s = 2.0;
+    spec.frame_rate = "25";
+    spec.video_codec = "libvpx-vp9";
+    spec.audio_codec = "libopus";
+    spec.sample_rate = 48000;
+    spec.extra_args = {"-b:v", "1M", "-deadline", "realtime", "-cpu-used", "8"};
+    makeMedia(path, spec);
+    const double counted_kbps = videoBitRate(path, 25) / 1000;
+    ASSERT_GT(counted_kbps, 100);
+    const auto record = kestrel::session::probeMediaFile(QString::fromStdString(path), {});
+    ASSERT_TRUE(record);
+    EXPECT_NEAR(record->sourceData.bitrate, counted_kbps, 0.2 * counted_kbps);
 }
 
 TEST(EditorProbe, RefusesWhatIsNotMedia) {

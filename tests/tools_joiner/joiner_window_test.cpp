@@ -181,6 +181,47 @@ TEST_F(JoinerWindowTest, ReferenceClipGivesItsOwnValuesWithTheExactFrameRate) {
     for (auto* button : w.formatBar()->functionItemButtons()) EXPECT_TRUE(button->isEnabled());
 }
 
+// A VP9 WebM beside sound, ticked as the reference among richer clips: its own rate is written,
+// not the richest clip's (WebM states no stream's rate, which the join read as none asked).
+TEST(JoinerReferenceRate, AVp9WebmReferenceGivesItsOwnRate) {
+    kestrel::test::TempDir dir;
+    kestrel::test::FixtureSpec vp9;
+    vp9.width = 320;
+    vp9.height = 180;
+    vp9.video_codec = "libvpx-vp9";
+    vp9.audio_codec = "libopus";
+    vp9.sample_rate = 48000;
+    vp9.extra_args = {"-vf", "noise=alls=12:allf=t", "-b:v", "600k", "-deadline", "realtime", "-cpu-used", "8"};
+    const std::string reference = dir.file("phone.webm");
+    kestrel::test::makeMedia(reference, vp9);
+    kestrel::test::FixtureSpec rich;
+    rich.width = 320;
+    rich.height = 180;
+    rich.extra_args = {"-vf", "noise=alls=12:allf=t", "-b:v", "3M"};
+    const std::string richer = dir.file("camera.mp4");
+    kestrel::test::makeMedia(richer, rich);
+    const double reference_rate = kestrel::test::videoBitRate(reference, 25);
+    ASSERT_GT(kestrel::test::videoBitRate(richer, 25), 3 * reference_rate);
+
+    JoinerWindowHarness h;
+    h.addThroughPanel({q(reference), q(richer)});
+    JoinnerWindowController& w = h.window();
+    ASSERT_EQ(w.fileList().size(), 2);
+    JoinerWindowHarness::click(h.cell(0)->referenceBox());
+    QTest::qWait(50);
+    ASSERT_TRUE(w.fileList()[0]->defaultFormat);
+    JoinerWindowHarness::click(w.startJoinnerBtn());
+    ASSERT_TRUE(h.waitJoinEnded());
+    ASSERT_EQ(h.outputs().size(), 1);
+    const std::string out = w.outputFilePath().toStdString();
+    EXPECT_TRUE(kestrel::test::decodesCleanly(out));
+    EXPECT_EQ(kestrel::test::streamField(out, "v", "codec_name"), "vp9");
+    // libvpx's one-pass average lands near the rate asked, within a third either way.
+    const double written = kestrel::test::videoBitRate(out, 25);
+    EXPECT_GT(written, 0.66 * reference_rate) << written / 1000 << " kbit/s against the reference's " << reference_rate / 1000;
+    EXPECT_LT(written, 1.33 * reference_rate) << written / 1000 << " kbit/s against the reference's " << reference_rate / 1000;
+}
+
 // Two NTSC clips (720x576, so the profile's size holds them as they are), MPEG-2 clicked, its
 // settings opened from the profile's button and 29.97 fps picked: the file states the rate
 // MPEG-2 stores for it, 30000/1001, and shows every picture of both clips once, in order.

@@ -246,7 +246,8 @@ OutputCoding joinCoding(const JoinSettings& settings, const JoinPlan& plan, cons
 }
 
 // The highest picture rate of the clips, in kbit/s (0: none known): clips that differ, coded again
-// without a rate asked, are coded at the richest one's, as its reference format would give.
+// without a rate asked, are coded at the richest one's, as its reference format would give, by
+// every coder.
 int richestVideoKbps(const std::vector<JoinClipSource>& clips) {
     int64_t richest = 0;
     for (const JoinClipSource& c : clips)
@@ -366,8 +367,9 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         // A rate asked for is written as asked, or refused by the coder and named as the setting;
         // a rate the clips give is raised to one the codec stores, no picture lost.
         if (settings.fps <= 0) plan->frame_rate = plan->video_coding.frame_rate;
-        if (plan->video_kbps <= 0 && !plan->video_coding.as_source && needsRateOrQuality(plan->video_encoder->id))
-            plan->video_kbps = richestVideoKbps(plan->clips);
+        // Whatever the coder: x264's, x265's and libvpx's own defaults spend a third of a phone
+        // clip's bits or less. As `ffmpeg -b:v` gives it, a plain average rate.
+        if (plan->video_kbps <= 0 && !plan->video_coding.as_source) plan->video_kbps = richestVideoKbps(plan->clips);
         if (plan->video_coding.as_source) {
             plan->width = plan->video_coding.width;
             plan->height = plan->video_coding.height;

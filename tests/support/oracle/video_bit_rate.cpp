@@ -43,4 +43,23 @@ double leadingVideoBitRate(const std::string& path, int pictures, double fps) {
     return bitsASecond(bytes, int(counted), fps);
 }
 
+int64_t videoBitsBetween(const std::string& path, double from_s, double to_s) {
+    std::string printed;
+    cachedAnswer("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time,size -of csv=p=0 {}", path, &printed);
+    int64_t bytes = 0;
+    bool inside = false;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[comma + 1]))) continue;
+        const std::string time = line.substr(0, comma);
+        if (!time.empty() && time != "N/A") {
+            const double time_s = std::stod(time);
+            inside = time_s >= from_s && time_s < to_s;
+        }
+        if (inside) bytes += std::stoll(line.substr(comma + 1));
+    }
+    return bytes * 8;
+}
+
 }  // namespace kestrel::test

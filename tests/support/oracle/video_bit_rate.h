@@ -21,4 +21,9 @@ double videoBitRateOver(const std::string& path, int pictures, double fps);
 // Bits a second of the first `pictures` packets of the first video stream, at `fps`.
 double leadingVideoBitRate(const std::string& path, int pictures, double fps);
 
+// Bits of the first video stream's packets shown from from_s until to_s (presentation times, in
+// seconds): one part of a joined file, or the whole of a source. A packet with no time of its own
+// (a program stream stamps only some) goes with the one before it.
+int64_t videoBitsBetween(const std::string& path, double from_s, double to_s);
+
 }  // namespace kestrel::test

@@ -42,6 +42,8 @@ ResultCode ConvertPipeline::run(const std::string& input_path, const std::string
 // A source stream no decoder opens (a codec FFmpeg knows by name only, or keeps experimental):
 // named, as its data is not damaged.
 ResultCode ConvertPipeline::undecodable(int source_index) {
+    // A decoder that is there but refuses the stream: its header is damaged, said as damage.
+    if (decoderRefusesSetUp(input_->stream(source_index))) return ResultCode::DecodeFailed;
     refused_ = StreamRefusal{};
     refused_.cause = StreamRefusal::NoDecoder;
     refused_.source_index = source_index;

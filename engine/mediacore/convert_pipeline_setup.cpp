@@ -7,6 +7,7 @@
 #include "engine/core/output/output_coding.h"
 #include "engine/core/timing/held_end.h"
 #include "engine/core/input/decodable_sound.h"
+#include "engine/core/input/source_fault.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/core/input/source_shape.h"
 #include "engine/mediacore/convert_pipeline.h"
@@ -227,6 +228,8 @@ ResultCode ConvertPipeline::setupVideo() {
     const bool timed = input_->countedPictureLength(index) == 0;
     const bool keepPicture = !settings_.force_encode && isCopyName(settings_.video_codec) && !pictureChanges(settings_, st->codecpar) &&
                              output_->accepts(st->codecpar->codec_id) && timed;
+    // Copied packets are no picture where the decoder refuses the stream's damaged header.
+    if (keepPicture && decoderRefusesSetUp(st)) return ResultCode::DecodeFailed;
     if (keepPicture) {
         const KeptCut kept = keptCut(index);
         if (kept != KeptCut::Encode) {

@@ -66,6 +66,12 @@ CompareOptions journeyTolerance() {
     return options;
 }
 
+CompareOptions cropTolerance(double min_psnr_db) {
+    CompareOptions options = journeyTolerance();
+    options.min_psnr_db = min_psnr_db;
+    return options;
+}
+
 EditorJourney::EditorJourney(int64_t tool, const std::string& clip, bool magicEnhance) {
     // A new user: no remembered choice of an earlier run.
     auto& defaults = platform::UserDefaults::standard();

@@ -57,6 +57,10 @@ inline constexpr const char* kFitIn640x360 = "scale=640:360:force_original_aspec
 
 // What an encoded export keeps of a lossless reference, frame by frame.
 CompareOptions journeyTolerance();
+// For a crop, whose picture is the source's own part: a floor between what the box at its
+// typed place scores and what the same box one pixel off its place does (the journey's 25 dB
+// let a box one pixel off pass at 29-31 dB).
+CompareOptions cropTolerance(double min_psnr_db);
 
 // What ffmpeg shows of the clip through these filters (from start_s for duration_s, -1: all),
 // filtered as it is decoded for the comparison: the reference with no file of its own.

@@ -68,7 +68,8 @@ TEST(EditorJourney, CropKeepsTheShapeOfTheTypedPart) {
     const std::string out = journey.exportCleanMp4(dir, QStringLiteral("640x360"));
     ASSERT_FALSE(out.empty());
     const kt::FrameSource reference = kt::filteredClip(clip, std::string("crop=120:200:100:20,") + kFitIn640x360);
-    EXPECT_TRUE(kt::framesMatch(out, reference, loose()));
+    // At its place the box scores 52.8 dB, one pixel to the right 30.0.
+    EXPECT_TRUE(kt::framesMatch(out, reference, kt::cropTolerance(40)));
     EXPECT_TRUE(kt::soundThroughout(kt::soundLevels(out), 0.1, 1.9));
 }
 

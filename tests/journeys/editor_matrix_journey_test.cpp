@@ -154,6 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, EditorRemoveMatrixJourney,
 struct PictureCase {
     const char* row;
     bool mp4;
+    // A crop's floor (cropTolerance); 0: the journey's.
+    double crop_psnr_db = 0;
 };
 
 std::string caseName(const ::testing::TestParamInfo<PictureCase>& info) {
@@ -182,11 +184,14 @@ std::string exportWithProfile(kt::EditorJourney& journey, const kt::TempDir& dir
 
 // Every frame against the reference: in the profile's frame, or by the shape a player shows
 // (the rotation tag and pixel shape the output declares counted).
-void expectWholeRowExported(const std::string& out, const PictureCase& c, const std::string& reference) {
+void expectWholeRowExported(const std::string& out, const PictureCase& c, const std::string& reference,
+                            const kt::CompareOptions& tolerance = kt::journeyTolerance()) {
     EXPECT_TRUE(kt::decodesCleanly(out));
     EXPECT_TRUE(kt::declaredLengthIsDecoded(out));
-    if (c.mp4) EXPECT_TRUE(kt::framesMatch(out, reference, kt::journeyTolerance()));
-    else EXPECT_TRUE(kt::keepsDisplayShape(out, reference));
+    kt::ShapeOptions shape;
+    shape.frames.min_psnr_db = tolerance.min_psnr_db;
+    if (c.mp4) EXPECT_TRUE(kt::framesMatch(out, reference, tolerance));
+    else EXPECT_TRUE(kt::keepsDisplayShape(out, reference, shape));
     const kt::SoundLevels sound = kt::soundLevels(out);
     EXPECT_TRUE(kt::soundThroughout(sound, 0.05, kt::matrixRow(c.row).duration_s - 0.05)) << sound.describe();
 }
@@ -239,7 +244,7 @@ TEST_P(EditorCropMatrixJourney, ATypedBoxOfThePictureAPlayerShows) {
 
     const std::string crop = "crop=" + std::to_string(width) + ":" + std::to_string(height) + ":" +
                              std::to_string(left) + ":" + std::to_string(top);
-    expectWholeRowExported(out, c, wholeRowReference(dir, c, crop));
+    expectWholeRowExported(out, c, wholeRowReference(dir, c, crop), kt::cropTolerance(c.crop_psnr_db));
 }
 
 // Both rotation tags: the box is counted on the turned picture and each tag turns it the other
@@ -248,10 +253,13 @@ TEST_P(EditorCropMatrixJourney, ATypedBoxOfThePictureAPlayerShows) {
 // picture is late). Rows that are upright and square crop as the plain journey's clip does;
 // their decoding, timing and sound are the cut's rows. The program stream's kept crop is its
 // MP4 crop at another size.
+// Each row's floor lies between the box at its place and the box one pixel off (dB): turned
+// and kept 39.0 and 23.1, turned into MP4 52.2 and 29.0, anamorphic kept 36.6 and 28.7, into
+// MP4 32.6 and 28.7, the program stream 37.9 and 31.3.
 const PictureCase kCropCases[] = {
-    {"rotated_90", false},     {"rotated_90", true},     {"rotated_270", false},
-    {"rotated_270", true},     {"anamorphic_pal", false}, {"anamorphic_pal", true},
-    {"mpeg2_program_stream", true},
+    {"rotated_90", false, 32},     {"rotated_90", true, 40},       {"rotated_270", false, 32},
+    {"rotated_270", true, 40},     {"anamorphic_pal", false, 32.5}, {"anamorphic_pal", true, 30.5},
+    {"mpeg2_program_stream", true, 34.5},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, EditorCropMatrixJourney, ::testing::ValuesIn(kCropCases), caseName);
 

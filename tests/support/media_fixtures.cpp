@@ -328,4 +328,20 @@ void makeSwappedHeaderMatroska(const std::string& path) {
     QFile::remove(QString::fromStdString(body));
 }
 
+// See media_fixtures.h.
+void makeDamagedHevcHeaderMatroska(const std::string& path) {
+    const std::string intact = path + ".intact.mkv";
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=3 "
+                  "-f lavfi -i sine=duration=3 -c:v libx265 -preset ultrafast -x265-params log-level=none -c:a libopus",
+                  intact);
+    std::string bytes = readBytes(intact);
+    QFile::remove(QString::fromStdString(intact));
+    // CodecPrivate (0x63A2, a two-byte size) holds the hvcC record: 22 bytes of profile and
+    // level, the count of NAL arrays, then the first array's type, NAL count and first length.
+    const size_t at = bytes.find("\x63\xA2", 0);
+    if (at == std::string::npos || at > 600 || at + 4 + 27 >= bytes.size()) return;
+    bytes[at + 4 + 26] = char(bytes[at + 4 + 26] ^ 0x70);
+    writeBytes(path, bytes);
+}
+
 }  // namespace kestrel::test

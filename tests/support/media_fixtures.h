@@ -59,6 +59,9 @@ void makeGarbledTimesMp4(const std::string& path);
 // An HEVC Matroska file's first 512 bytes over an H.264 Matroska file's: it states 6 s of HEVC
 // and decodes to nothing.
 void makeSwappedHeaderMatroska(const std::string& path);
+// An HEVC Matroska file whose stream header (the decoder's set-up in its CodecPrivate) has a
+// NAL unit's length damaged: every packet is there, and FFmpeg's HEVC decoder refuses to open.
+void makeDamagedHevcHeaderMatroska(const std::string& path);
 
 // A copy at path of a file stored in tests/data: media no packaged coder writes (tests/README.md
 // says which and why). Throws when it is missing.

@@ -3,6 +3,7 @@
 #include "engine/core/input/decodable_sound.h"
 #include "engine/core/input/frame_reader.h"
 #include "engine/core/input/media_input.h"
+#include "engine/core/ff_handles.h"
 
 namespace kestrel::engine {
 
@@ -20,6 +21,17 @@ ResultCode sourceFault(const std::string& path) {
     if (!reader) return ResultCode::DecodeFailed;
     FramePtr frame = makeFrame();
     return reader->next(frame.get()) == 1 ? ResultCode::Ok : ResultCode::DecodeFailed;
+}
+
+bool decoderRefusesSetUp(const AVStream* stream) {
+    if (!stream) return false;
+    // A decoder FFmpeg keeps experimental is refused as not there.
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec || (codec->capabilities & AV_CODEC_CAP_EXPERIMENTAL)) return false;
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0) return false;
+    context->thread_count = 1;
+    return avcodec_open2(context.get(), codec, nullptr) < 0;
 }
 
 }  // namespace kestrel::engine

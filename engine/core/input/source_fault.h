@@ -7,9 +7,16 @@
 
 #include "engine/core/result_code.h"
 
+struct AVStream;
+
 namespace kestrel::engine {
 
 // OpenFailed, SourceCutShort or DecodeFailed; Ok when the file's first picture decodes.
 ResultCode sourceFault(const std::string& path);
+
+// Whether FFmpeg has a decoder for the stream's codec that refuses the stream's set-up (the
+// header of an HEVC or H.264 stream with damaged bits): the file is at fault, not the
+// installation. False where no decoder is there at all.
+bool decoderRefusesSetUp(const AVStream* stream);
 
 }  // namespace kestrel::engine

@@ -44,6 +44,10 @@ bool PieceCapSearch::keep(int64_t length_us, int64_t bytes, bool more_after) {
     return over_ && over_->length_us - length_us <= kClosestUs;
 }
 
+bool PieceCapSearch::underFullEnough() const {
+    return under_ && double(under_->bytes) >= double(cap_bytes_) * kShortBy;
+}
+
 int64_t PieceCapSearch::nextLengthUs() const {
     // Out of tries, or nothing left between: the longest try under the cap once more.
     if (under_ && (tries_ >= kMaxTries || (over_ && over_->length_us - under_->length_us <= kClosestUs)))

@@ -22,6 +22,11 @@ public:
     int64_t nextLengthUs() const;
     // The first try's length: the cap's share of the source, a little under it.
     int64_t firstLengthUs(int64_t source_bytes, int64_t source_length_us) const;
+    // The lengths of the longest try under the cap and of the shortest over it; 0 when none.
+    int64_t underLengthUs() const { return under_ ? under_->length_us : 0; }
+    int64_t overLengthUs() const { return over_ ? over_->length_us : 0; }
+    // Whether the longest try under the cap is as full as a try is kept with more after it.
+    bool underFullEnough() const;
 
     static constexpr int kMaxTries = 6;
 

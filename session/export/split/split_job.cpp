@@ -71,6 +71,7 @@ void SplitJob::begin() {
     if (sourceEnd_us_ <= 0) return failWith(0, unreadableSourceMessage());
     if (plan_.pieceLimitBytes <= 0 && plan_.endFractions.isEmpty()) return failWith(0, unreadableSourceMessage());
     sliverUs_ = std::max(kLeftoverUs, halfPictureUs(plan_.sourcePath));
+    if (plan_.pieceLimitBytes > 0 && !plan_.forceEncode) copyableEnds_ = CopyableEnds::of(plan_.sourcePath);
     // The source's container where FFmpeg writes it, else the nearest one that does.
     plan_.extension = writableOutputExtension(plan_.sourcePath, plan_.extension);
     const QDir folder(plan_.folder);
@@ -82,6 +83,29 @@ void SplitJob::begin() {
         if (!result.done() && madeFolder_) QDir().rmdir(plan_.folder);
     });
     startPiece();
+}
+
+int64_t SplitJob::nextTryEndUs(int64_t start_us) {
+    const int64_t asked_us = start_us + capSearch_.nextLengthUs();
+    if (asked_us >= sourceEnd_us_ || copyableEnds_.anywhere() || anyEnd_) return asked_us;
+    int64_t end_us = copyableEnds_.atOrBefore(start_us, asked_us);
+    const int64_t over_us = capSearch_.overLengthUs(), under_us = capSearch_.underLengthUs();
+    // No copyable end shorter than the try over the cap: the asked end, its last pictures coded again.
+    if (over_us > 0 && end_us >= start_us + over_us) {
+        end_us = copyableEnds_.before(start_us, start_us + over_us);
+        if (end_us <= start_us) return asked_us;
+    }
+    // None between the longest try under the cap and the shortest over it: that one is the
+    // piece when it is as full as any kept try; else the piece may end at any picture.
+    if (under_us > 0 && end_us <= start_us + under_us) {
+        if (!capSearch_.underFullEnough()) {
+            anyEnd_ = true;
+            return asked_us;
+        }
+        settling_ = true;
+        return start_us + under_us;
+    }
+    return end_us;
 }
 
 QString SplitJob::nextPiecePath() {
@@ -125,7 +149,13 @@ void SplitJob::startPieceUntil(int64_t sizeModeEnd_us) {
     } else {
         // Each try is a cut asked to end somewhere, as in time mode: its packets are kept
         // where they can be, and its size decides where the next try ends.
-        end_us = sizeModeEnd_us > start_us ? sizeModeEnd_us : start_us + capSearch_.firstLengthUs(sourceBytes_, sourceEnd_us_);
+        end_us = sizeModeEnd_us;
+        if (end_us <= start_us) {
+            // A piece ends where its last pictures are copied: coded again, each junction cost
+            // about a group more, and the pieces together came to a piece more than the source.
+            end_us = start_us + capSearch_.firstLengthUs(sourceBytes_, sourceEnd_us_);
+            if (end_us < sourceEnd_us_) end_us = copyableEnds_.atOrBefore(start_us, end_us);
+        }
         to = std::min(1.0, double(end_us) / double(sourceEnd_us_));
         if (end_us >= sourceEnd_us_) end_us = kToTheEndUs;
     }
@@ -160,12 +190,14 @@ void SplitJob::pieceEnded(const QString& path, int64_t start_us, int64_t end_us,
     const bool to_the_end = end_us >= sourceEnd_us_;
     const int64_t bytes = QFileInfo(path).size();
     // A piece over its cap, or far under it with more of the source after it, is written again.
-    if (plan_.pieceLimitBytes > 0 && !capSearch_.keep(to_the_end ? length_us : end_us - start_us, bytes, !to_the_end)) {
+    if (plan_.pieceLimitBytes > 0 && !capSearch_.keep(to_the_end ? length_us : end_us - start_us, bytes, !to_the_end) &&
+        !(settling_ && bytes <= plan_.pieceLimitBytes)) {
         QFile::remove(path);
         --nextNumber_;
-        return startPieceUntil(start_us + capSearch_.nextLengthUs());
+        return startPieceUntil(nextTryEndUs(start_us));
     }
     capSearch_.reset();
+    settling_ = anyEnd_ = false;
     // A finished piece stays, also when the run is stopped or fails later.
     keepOutput(path);
     pieces_.append(path);

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "session/export/split/copyable_piece_ends.h"
 #include "session/export/split/piece_cap_search.h"
 #include "session/jobs/job.h"
 
@@ -56,6 +57,8 @@ private:
     void startPiece();
     // Size mode: a piece written again, asked to end at end_us (0: only the cap ends it).
     void startPieceUntil(int64_t sizeModeEnd_us);
+    // Size mode: where the next try of the piece from start_us ends.
+    int64_t nextTryEndUs(int64_t start_us);
     void pieceEnded(const QString& path, int64_t start_us, int64_t end_us, int32_t result);
     QString nextPiecePath();
     void failWith(int32_t code, const QString& message = QString());
@@ -68,6 +71,11 @@ private:
     int fractionIndex_ = 0;
     int nextNumber_ = 1;
     PieceCapSearch capSearch_;
+    // Size mode: where pieces end with their last pictures copied, and whether the try being
+    // written is the longest one under the cap written again (nothing lies between).
+    CopyableEnds copyableEnds_;
+    bool settling_ = false;
+    bool anyEnd_ = false;  // this piece's tries end anywhere: copyable ends left it far under its cap
     bool madeFolder_ = false;
     QStringList pieces_;
     QList<double> pieceEndFractions_;

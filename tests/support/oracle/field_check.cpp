@@ -30,7 +30,10 @@ std::string chosenFrames(const FrameSource& s) {
 
 int figureAfter(const std::string& text, const std::string& label) {
     const size_t at = text.find(label);
-    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + label.size());
+    if (at == std::string::npos) return -1;
+    const char* figure = text.c_str() + at + label.size();
+    while (*figure == ' ') ++figure;
+    return *figure >= '0' && *figure <= '9' ? std::atoi(figure) : -1;
 }
 
 }  // namespace
@@ -56,9 +59,14 @@ FieldCounts countFields(const FrameSource& source) {
         counts.error = "ffmpeg could not read " + source.describe() + ": " + printed.substr(0, 400);
         return counts;
     }
+    return readIdetSummary(printed, source.describe());
+}
+
+FieldCounts readIdetSummary(const std::string& printed, const std::string& what) {
+    FieldCounts counts;
     const size_t multi = printed.find("Multi frame detection:");
     if (multi == std::string::npos) {
-        counts.error = "idet said nothing of " + source.describe();
+        counts.error = "idet said nothing of " + what;
         return counts;
     }
     const std::string line = printed.substr(multi, printed.find('\n', multi) - multi);
@@ -66,6 +74,9 @@ FieldCounts countFields(const FrameSource& source) {
     counts.bottom_first = figureAfter(line, "BFF:");
     counts.progressive = figureAfter(line, "Progressive:");
     counts.undetermined = figureAfter(line, "Undetermined:");
+    // A figure not found is no count: a check of it must not pass on a line it could not read.
+    if (counts.top_first < 0 || counts.bottom_first < 0 || counts.progressive < 0 || counts.undetermined < 0)
+        counts.error = "idet's summary of " + what + " could not be read: \"" + line + "\"";
     return counts;
 }
 

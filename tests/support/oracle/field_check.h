@@ -20,6 +20,9 @@ struct FieldCounts {
     std::string describe() const;
 };
 FieldCounts countFields(const FrameSource& source);
+// The counts of what ffmpeg printed with idet in its chain, `what` naming the frames read; an
+// error where its multi-frame summary line is missing or a figure of it cannot be read.
+FieldCounts readIdetSummary(const std::string& printed, const std::string& what);
 
 // The file's pictures one field each, in the order a player that shows fields shows them: the
 // order its stream states, top first where it states none (a whole picture's two fields then

@@ -194,8 +194,11 @@ TEST_P(ReverseCamcorderFields, OriginalShowsEveryFieldsMomentOnceLastFirst) {
         EXPECT_EQ(video->width, clip.stored_width);
         EXPECT_EQ(video->height, clip.stored_height);
         EXPECT_EQ(video->sar, "4:3");
-        // One picture a frame, each two fields, marked and seen bottom first (the later moment).
+        // One picture a frame, each two fields, marked and seen bottom first (the later moment),
+        // and stated so by the stream, which players and editors read before any frame.
         EXPECT_EQ(video->frames, clip.frames);
+        const std::string stated = streamField(out, "v", "field_order");  // once a program and stream
+        EXPECT_EQ(stated.substr(0, stated.find('\n')), "bb") << stated;
         const FieldCounts woven = countFields(out);
         EXPECT_GE(woven.bottom_first, clip.frames * 9 / 10) << woven.describe();
         FrameSource fields_in_their_order(out);

@@ -108,8 +108,15 @@ std::unique_ptr<StreamEncoder> StreamEncoder::openVideo(const VideoEncodeParams&
         // 1080p, the same bytes out): run on the caller's thread it kept that thread busy most
         // of the time, and the frame threads waited on it.
         if (params.threads <= 0) ctx->thread_count = 6;
-        av_opt_set(ctx->priv_data, "x264-params", "sync-lookahead=2", 0);
         av_opt_set_int(ctx->priv_data, "rc-lookahead", 8, 0);
+    }
+    if (std::string(params.codec->name) == "libx264") {
+        std::string x264_params = params.few_pictures_held ? "sync-lookahead=2" : "";
+        // x264 reads the field order once, when it opens: each frame's own order changes its
+        // coding but not what the stream states, so bottom-first fields were stated top first.
+        if ((ctx->flags & AV_CODEC_FLAG_INTERLACED_DCT) && ctx->field_order == AV_FIELD_BB)
+            x264_params += x264_params.empty() ? "bff=1" : ":bff=1";
+        if (!x264_params.empty()) av_opt_set(ctx->priv_data, "x264-params", x264_params.c_str(), 0);
     }
     // x265 prints its banner and statistics to the console itself unless told otherwise.
     if (std::string(params.codec->name) == "libx265")

@@ -48,8 +48,10 @@ public:
     ClipCopier(JoinClipSource& clip, std::vector<CopyLane>& lanes, MediaOutput& output, JoinSoundCoder* sound,
                int64_t offset_us)
         : clip_(clip), lanes_(lanes), output_(output), sound_(sound), offset_us_(offset_us) {
-        // Pieces cut from their sources lay such sound on from the piece before (followOn).
-        follows_on_ = !clip.sound_path.empty() && clip.audio_stream >= 0 &&
+        // Such sound beside pictures is laid on from the clip before (followOn): pieces cut from
+        // their sources and ranges copied straight from them alike (a range from a key frame on
+        // copies the source's packets, whose frames meet its pictures no better than a piece's).
+        follows_on_ = clip.video_stream >= 0 && clip.audio_stream >= 0 &&
                       framedSound(clip.input->stream(clip.audio_stream)->codecpar);
         if (follows_on_) {
             const AVCodecParameters* par = clip.input->stream(clip.audio_stream)->codecpar;

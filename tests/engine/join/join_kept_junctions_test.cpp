@@ -170,7 +170,10 @@ INSTANTIATE_TEST_SUITE_P(Coders, JoinKeptJunctionsFramedSound,
 // nearest its pictures and follows on, so that, decoded end to end, it stays within half a frame
 // of them, with no hole at any junction (5 ms windows), and every picture's time is later than
 // the one before (a player's decode, on the ticks of the stated rate, says so where two fall on
-// one tick). FFmpeg has no HE-AAC coder, so the recording is the stored fixture (tests/README.md).
+// one tick). In MP4 the recording's key pictures fall on every range's start (each whole second
+// from its first picture), so its ranges are copied straight from it; the transport stream's
+// (from 1.48 s) do not, and its ranges are cut into pieces first. FFmpeg has no HE-AAC coder, so
+// the recording is the stored fixture (tests/README.md).
 struct HeAacCase {
     const char* name;
     std::vector<Span> spans;
@@ -188,7 +191,7 @@ std::vector<Span> spansOf(const std::vector<Span>& asked, const std::string& sou
 
 void PrintTo(const HeAacCase& c, std::ostream* out) { *out << c.name; }
 
-// One case a join and container: the three in one test took longer than a test should.
+// One case a join and container: the cases in one test took longer than a test should.
 class JoinKeptJunctionsHeAac : public ::testing::TestWithParam<std::tuple<HeAacCase, const char*>> {};
 
 TEST_P(JoinKeptJunctionsHeAac, HeAacSoundStaysWithinHalfAFrameOfItsPictures) {

@@ -163,6 +163,31 @@ INSTANTIATE_TEST_SUITE_P(Coders, JoinKeptJunctionsFramedSound,
                          ::testing::Values(SoundCase{"ac3", "ac3", "192k"}, SoundCase{"mp2", "mp2", "192k"}),
                          [](const ::testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
 
+// A phone-like MP4 (H.264 and AAC at 48 kHz, a key picture each second) whose ranges start on
+// key pictures, so they are copied straight from it: six merged. Its sound frames, 21.3 ms, never
+// meet the pictures' junctions, and MP4 states each frame as long as the time to the next, so a
+// hole left at each junction adds to the next: the sound, decoded end to end, must stay within
+// half a frame of each span's pictures, with no hole at any junction (10 ms windows).
+TEST(JoinKeptJunctions, AacRangesCopiedFromKeyPicturesStayWithTheirPictures) {
+    const std::vector<Span> spans = {{0.0, 0.88}, {1.0, 1.72}, {2.0, 2.92}, {4.0, 4.6}, {5.0, 5.92}, {7.0, 7.8}};
+    TempDir dir;
+    const std::string source = dir.file("phone.mp4");
+    makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=8.5 "
+                  "-f lavfi -i \"aevalsrc='0.4*sin(2*PI*(300*t+20*t*t))':s=48000:c=stereo:d=8.5\" -c:v libx264 "
+                  "-preset veryfast -g 25 -keyint_min 25 -sc_threshold 0 -pix_fmt yuv420p -c:a aac -b:a 128k",
+                  source);
+    const std::string out = dir.file("merged.mp4");
+    ASSERT_EQ(runJoin(requests(source, spans), out), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_EQ(decodeErrors(out), "");
+    const FrameMapping mapped = mapFrames(out, source);
+    EXPECT_TRUE(showsRuns(shownRuns(out, mapped), spanRuns(source, spans), mapped, 0.04));
+    double length_s = 0;
+    for (const Span& s : spans) length_s += s.end_s - s.start_s;
+    EXPECT_TRUE(soundThroughout(soundLevels(out, 0, 0.01), 0.05, length_s - 0.05));
+    expectSoundWithEachSpan(out, source, spans, 1024 * 1000.0 / 48000 / 2, dir);
+}
+
 // A broadcast recording (H.264 with HE-AAC v2 sound, SBR and parametric stereo, in a transport
 // stream), as recorded and moved into MP4 as it is, through a remove, a merge and a ranged join of
 // two files into the source's own container. Its sound frames last 2048 samples, 42.7 ms at

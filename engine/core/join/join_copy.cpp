@@ -21,15 +21,14 @@ namespace {
 constexpr size_t kReorderWindow = 16;
 
 // Sound in frames of fixed length that is copied only whole (AC-3 of 32 or 34.8 ms, MPEG audio
-// layer II of 24 or 26.1 ms, HE-AAC of 2048 samples, 42.7 ms at 48 kHz): the frames of two pieces
-// cut from a source never meet where their pictures do, and laid at their own times they leave a
-// hole or an overlap of up to a frame at each junction, which a player that plays the sound end
-// to end adds up into a lead over the pictures or a lag behind them. (AAC-LC's frames, 21 ms at
-// 48 kHz, keep it within half of one of HE-AAC's as they are.)
+// layer II of 24 or 26.1 ms, AAC of 1024 samples, 21.3 ms at 48 kHz, or HE-AAC's 2048): the
+// frames of two pieces cut from a source never meet where their pictures do, and laid at their
+// own times they leave a hole or an overlap of up to a frame at each junction. A player that
+// plays the sound end to end (and MP4, which states each frame's length as the time to the next)
+// adds those up into a lead over the pictures or a lag behind them, a few frames after a few
+// junctions.
 bool framedSound(const AVCodecParameters* par) {
-    const bool he_aac = par->codec_id == AV_CODEC_ID_AAC &&
-                        (par->profile == FF_PROFILE_AAC_HE || par->profile == FF_PROFILE_AAC_HE_V2);
-    return par->codec_id == AV_CODEC_ID_AC3 || par->codec_id == AV_CODEC_ID_MP2 || he_aac;
+    return par->codec_id == AV_CODEC_ID_AC3 || par->codec_id == AV_CODEC_ID_MP2 || par->codec_id == AV_CODEC_ID_AAC;
 }
 
 struct CopyLane {
@@ -48,8 +47,10 @@ public:
     ClipCopier(JoinClipSource& clip, std::vector<CopyLane>& lanes, MediaOutput& output, JoinSoundCoder* sound,
                int64_t offset_us)
         : clip_(clip), lanes_(lanes), output_(output), sound_(sound), offset_us_(offset_us) {
-        // Pieces cut from their sources lay such sound on from the piece before (followOn).
-        follows_on_ = !clip.sound_path.empty() && clip.audio_stream >= 0 &&
+        // Such sound beside pictures is laid on from the clip before (followOn): pieces cut from
+        // their sources and ranges copied straight from them alike (a range from a key frame on
+        // copies the source's packets, whose frames meet its pictures no better than a piece's).
+        follows_on_ = clip.video_stream >= 0 && clip.audio_stream >= 0 &&
                       framedSound(clip.input->stream(clip.audio_stream)->codecpar);
         if (follows_on_) {
             const AVCodecParameters* par = clip.input->stream(clip.audio_stream)->codecpar;

@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/engine/join/join_test_media.h"
@@ -161,50 +163,113 @@ INSTANTIATE_TEST_SUITE_P(Coders, JoinKeptJunctionsFramedSound,
                          ::testing::Values(SoundCase{"ac3", "ac3", "192k"}, SoundCase{"mp2", "mp2", "192k"}),
                          [](const ::testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
 
+// A phone-like MP4 (H.264 and AAC at 48 kHz, a key picture each second) whose ranges start on
+// key pictures, so they are copied straight from it: six merged. Its sound frames, 21.3 ms, never
+// meet the pictures' junctions, and MP4 states each frame as long as the time to the next, so a
+// hole left at each junction adds to the next: the sound, decoded end to end, must stay within
+// half a frame of each span's pictures, with no hole at any junction (10 ms windows).
+TEST(JoinKeptJunctions, AacRangesCopiedFromKeyPicturesStayWithTheirPictures) {
+    const std::vector<Span> spans = {{0.0, 0.88}, {1.0, 1.72}, {2.0, 2.92}, {4.0, 4.6}, {5.0, 5.92}, {7.0, 7.8}};
+    TempDir dir;
+    const std::string source = dir.file("phone.mp4");
+    makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=8.5 "
+                  "-f lavfi -i \"aevalsrc='0.4*sin(2*PI*(300*t+20*t*t))':s=48000:c=stereo:d=8.5\" -c:v libx264 "
+                  "-preset veryfast -g 25 -keyint_min 25 -sc_threshold 0 -pix_fmt yuv420p -c:a aac -b:a 128k",
+                  source);
+    const std::string out = dir.file("merged.mp4");
+    ASSERT_EQ(runJoin(requests(source, spans), out), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_EQ(decodeErrors(out), "");
+    const FrameMapping mapped = mapFrames(out, source);
+    EXPECT_TRUE(showsRuns(shownRuns(out, mapped), spanRuns(source, spans), mapped, 0.04));
+    double length_s = 0;
+    for (const Span& s : spans) length_s += s.end_s - s.start_s;
+    EXPECT_TRUE(soundThroughout(soundLevels(out, 0, 0.01), 0.05, length_s - 0.05));
+    expectSoundWithEachSpan(out, source, spans, 1024 * 1000.0 / 48000 / 2, dir);
+}
+
 // A broadcast recording (H.264 with HE-AAC v2 sound, SBR and parametric stereo, in a transport
-// stream) through a remove, a merge and a ranged join of two files. Its sound frames last 2048
-// samples, 42.7 ms at 48 kHz, and never meet the pictures' junctions: each piece's sound starts
-// at the frame edge nearest its pictures and follows on, so that, decoded end to end, it stays
-// within half a frame of them, with no hole at any junction (5 ms windows). FFmpeg has no HE-AAC
-// coder, so the recording is the stored fixture (tests/README.md).
+// stream), as recorded and moved into MP4 as it is, through a remove, a merge and a ranged join of
+// two files into the source's own container. Its sound frames last 2048 samples, 42.7 ms at
+// 48 kHz, and never meet the pictures' junctions: each piece's sound starts at the frame edge
+// nearest its pictures and follows on, so that, decoded end to end, it stays within half a frame
+// of them, with no hole at any junction (5 ms windows), and every picture's time is later than
+// the one before (a player's decode, on the ticks of the stated rate, says so where two fall on
+// one tick). In MP4 the recording's key pictures fall on every range's start (each whole second
+// from its first picture), so its ranges are copied straight from it; the transport stream's
+// (from 1.48 s) do not, and its ranges are cut into pieces first. FFmpeg has no HE-AAC coder, so
+// the recording is the stored fixture (tests/README.md).
 struct HeAacCase {
     const char* name;
     std::vector<Span> spans;
     bool second_file;  // the second span is cut from a copy of the file, as the joiner's rows
 };
 
+// Spans as the clips ask for them, a span ending at 0 the whole file, with that end made its
+// pictures' end.
+std::vector<Span> spansOf(const std::vector<Span>& asked, const std::string& source) {
+    std::vector<Span> spans = asked;
+    for (Span& s : spans)
+        if (s.start_s == 0 && s.end_s == 0) s.end_s = videoEndOf(source);
+    return spans;
+}
+
 void PrintTo(const HeAacCase& c, std::ostream* out) { *out << c.name; }
 
-// One case a join: the three in one test took longer than a test should.
-class JoinKeptJunctionsHeAac : public ::testing::TestWithParam<HeAacCase> {};
+// One case a join and container: the cases in one test took longer than a test should.
+class JoinKeptJunctionsHeAac : public ::testing::TestWithParam<std::tuple<HeAacCase, const char*>> {};
 
 TEST_P(JoinKeptJunctionsHeAac, HeAacSoundStaysWithinHalfAFrameOfItsPictures) {
+    const auto& [c, container] = GetParam();
     TempDir dir;
-    const std::string source = dir.file("broadcast.ts");
-    copyStoredFixture("heaac_v2_broadcast.ts", source);
-    const std::string copy = dir.file("broadcast_copy.ts");
-    copyStoredFixture("heaac_v2_broadcast.ts", copy);
+    const std::string source = dir.file(std::string("broadcast.") + container);
+    const std::string copy = dir.file(std::string("broadcast_copy.") + container);
+    if (std::string(container) == "ts") {
+        copyStoredFixture("heaac_v2_broadcast.ts", source);
+    } else {
+        // Moved into the container as it is, as a phone's or a remuxing tool's file holds it.
+        const std::string recorded = dir.file("recorded.ts");
+        copyStoredFixture("heaac_v2_broadcast.ts", recorded);
+        std::string log;
+        ASSERT_EQ(runCommand("ffmpeg -hide_banner -nostdin -v error -y -i '" + recorded +
+                                 "' -map 0:v -map 0:a -c copy -movflags +faststart '" + source + "' 2>&1",
+                             &log),
+                  0)
+            << log;
+    }
+    std::filesystem::copy_file(source, copy);
     const double half_frame_ms = 2048 * 1000.0 / 48000 / 2;
-    const HeAacCase& c = GetParam();
     std::vector<ClipRequest> clips = requests(source, c.spans);
     if (c.second_file) clips[1].path = copy;
-    const std::string out = dir.file(std::string(c.name) + ".ts");
+    const std::vector<Span> spans = spansOf(c.spans, source);
+    const std::string out = dir.file(std::string(c.name) + "." + container);
     ASSERT_EQ(runJoin(clips, out), 1);
     EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_EQ(decodeErrors(out), "");
     EXPECT_EQ(streamField(out, "a", "profile").rfind("HE-AACv2", 0), 0u);  // (listed again under its program)
     const FrameMapping mapped = mapFrames(out, source);
-    EXPECT_TRUE(showsRuns(shownRuns(out, mapped), spanRuns(source, c.spans), mapped, 0.04));
+    EXPECT_TRUE(showsRuns(shownRuns(out, mapped), spanRuns(source, spans), mapped, 0.04));
     // No hole where the pieces meet (the sound's first frames decode quiet, as the source's do).
-    const double junction_s = c.spans[0].end_s - c.spans[0].start_s;
-    EXPECT_TRUE(soundThroughout(soundLevels(out, 0, 0.005), junction_s - 0.3, junction_s + 0.3));
-    expectSoundWithEachSpan(out, source, c.spans, half_frame_ms, dir);
+    // The recording's own first frames decode quiet wherever they are played (the file's sound
+    // copied twice over, byte for byte, has the same 0.1 s hole after its seam): after a junction
+    // into the file's start, the sound is judged from past them.
+    const double junction_s = spans[0].end_s - spans[0].start_s;
+    const double source_quiet_s = spans[1].start_s == 0 ? 0.16 : 0;
+    const SoundLevels levels = soundLevels(out, 0, 0.005);
+    EXPECT_TRUE(soundThroughout(levels, junction_s - 0.3, junction_s));
+    EXPECT_TRUE(soundThroughout(levels, junction_s + source_quiet_s, junction_s + 0.3));
+    expectSoundWithEachSpan(out, source, spans, half_frame_ms, dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Joins, JoinKeptJunctionsHeAac,
-                         ::testing::Values(HeAacCase{"remove", {{0.0, 2.0}, {3.0, 6.0}}, false},
-                                           HeAacCase{"merge", {{1.0, 2.5}, {4.0, 6.0}}, false},
-                                           HeAacCase{"join", {{2.0, 5.0}, {2.0, 5.5}}, true}),
-                         [](const ::testing::TestParamInfo<HeAacCase>& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(HeAacCase{"remove", {{0.0, 2.0}, {3.0, 6.0}}, false},
+                                                              HeAacCase{"merge", {{1.0, 2.5}, {4.0, 6.0}}, false},
+                                                              HeAacCase{"join", {{2.0, 5.0}, {2.0, 5.5}}, true},
+                                                              HeAacCase{"join_whole", {{2.0, 5.0}, {0.0, 0.0}}, true}),
+                                            ::testing::Values("ts", "mp4")),
+                         [](const ::testing::TestParamInfo<std::tuple<HeAacCase, const char*>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+                         });
 
 }  // namespace
 }  // namespace kestrel::test

@@ -116,8 +116,16 @@ public:
         return ended;
     }
 
-    // Where the next clip starts: after the last picture (or sound) this clip wrote.
-    int64_t lengthUs() const { return length_us_ > 0 ? length_us_ : clip_.end_us - clip_.key_frame_us; }
+    // Where the next clip starts: after the last picture (or sound) this clip wrote. Sound laid
+    // on from the clip before does not decide it, but a range that ends inside a hold (a
+    // variable-rate source's picture still for seconds) lasts to its end, its last picture on
+    // screen until then.
+    int64_t lengthUs() const {
+        if (length_us_ <= 0) return clip_.end_us - clip_.key_frame_us;
+        const int64_t range_us = clip_.end_us - clip_.key_frame_us;
+        if (follows_on_ && last_picture_us_ > 0 && range_us - length_us_ > last_picture_us_) return range_us;
+        return length_us_;
+    }
 
 private:
     CopyLane* laneOf(int stream) {
@@ -257,6 +265,8 @@ private:
         // next piece starts.
         if (!follows_on_ || &lane == &lanes_[0])
             length_us_ = std::max(length_us_, av_rescale_q(end, lane.time_base, AV_TIME_BASE_Q) - offset_us_);
+        if (&lane == &lanes_[0] && packet->duration > 0)
+            last_picture_us_ = av_rescale_q(packet->duration, lane.time_base, AV_TIME_BASE_Q);
         const int rc = output_.write(packet.get(), lane.output_stream, lane.time_base);
         if (rc < 0) {
             *error = "cannot write the joined file: " + ffErrorText(rc);
@@ -274,6 +284,7 @@ private:
     int64_t offset_us_;
     int64_t length_us_ = 0;
     std::vector<uint8_t> parameter_sets_;  // owed to the clip's first picture
+    int64_t last_picture_us_ = 0;  // how long the last picture written lasts
     bool follows_on_ = false;     // framed sound of a piece, laid on from the piece before
     bool sound_anchored_ = false;  // the piece's first sound packet is placed
     int64_t sound_shift_ = 0;      // added to the piece's sound stamps, in the lane's time base

@@ -1,6 +1,6 @@
 // Cuts of sources a phone or a camcorder gives, shown as a player shows them: a clip stored
 // landscape with a rotation tag and an anamorphic PAL clip. A kept cut keeps the tag and the pixel
-// shape; a coded one is turned upright and scaled to square pixels.
+// shape; a coded one is turned upright (in square pixels), or keeps its stored pixel shape.
 #include <gtest/gtest.h>
 
 #include "session/export/cut/cut_jobs.h"
@@ -48,7 +48,10 @@ void expectShapeOf(const std::string& out, const std::string& source, bool coded
     EXPECT_TRUE(sameShownShape(shape, source_shape));
     if (coded) {
         EXPECT_EQ(shape.rotation_deg, 0) << "coded pictures are turned, not tagged";
-        EXPECT_EQ(shape.sar(), "1:1") << "coded pictures have square pixels";
+        // Coded again as the source, pictures whose lines reach the encoder unmoved keep their
+        // stored size and pixel shape; turned ones are written in square pixels.
+        const std::string sar = source_shape.rotation_deg == 0 ? source_shape.sar() : "1:1";
+        EXPECT_EQ(shape.sar(), sar) << "coded pictures keep the source's pixel shape unless turned";
     } else {
         EXPECT_EQ(shape.rotation_deg, source_shape.rotation_deg) << "a kept cut keeps the rotation tag";
         EXPECT_EQ(shape.sar(), source_shape.sar()) << "a kept cut keeps the pixel shape";

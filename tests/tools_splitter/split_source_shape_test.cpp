@@ -72,7 +72,8 @@ TEST_P(SplitSourceShape, EveryPieceShowsWhatThePlayerShowsOfTheSource) {
             EXPECT_EQ(shape.stored_height, source_shape.stored_height) << shape.describe();
         }
         EXPECT_EQ(shape.rotation_deg, c.force_encode ? 0 : source_shape.rotation_deg);
-        EXPECT_EQ(shape.sar(), c.force_encode ? "1:1" : source_shape.sar());
+        // Coded again as the source, unturned pictures keep their pixel shape; turned ones are square.
+        EXPECT_EQ(shape.sar(), c.force_encode && source_shape.rotation_deg != 0 ? "1:1" : source_shape.sar());
         const std::string shown = shape.hasSquarePixels() ? piece : shownPictures(dir, "shown" + std::to_string(i), piece);
         CompareOptions options;
         options.scale_reference = true;  // coded pieces are rounded to even sides

@@ -94,14 +94,20 @@ constexpr double kFps = 25;
 
 double lengthS(const std::string& path) { return double(videoPacketSizes(path).size()) / kFps; }
 
-// The mean PSNR of the joined file's frames [first, end) against the clip's frames.
-double meanPsnrDb(const std::string& joined, int first, int end, const std::string& clip) {
-    const FrameComparison compared = compareFrames(framesOf(joined, first, end), framesOf(clip, 0, end - first), {.min_psnr_db = 0, .min_ssim = 0});
+// Each picture's PSNR, the joined file's frames [first, end) against the clip's first frames.
+std::vector<double> psnrAgainstClipDb(const std::string& joined, int first, int end, const std::string& clip) {
+    const FrameComparison compared =
+        compareFrames(framesOf(joined, first, end), framesOf(clip, 0, end - first), {.min_psnr_db = 0, .min_ssim = 0});
     EXPECT_TRUE(compared.error.empty()) << compared.describe();
-    if (compared.frames.empty()) return 0;
+    std::vector<double> psnr_db;
+    for (const FrameFigures& f : compared.frames) psnr_db.push_back(std::min(f.psnr_db, 99.0));
+    return psnr_db;
+}
+
+double meanOf(const std::vector<double>& values) {
     double sum = 0;
-    for (const FrameFigures& f : compared.frames) sum += std::min(f.psnr_db, 99.0);
-    return sum / double(compared.frames.size());
+    for (double v : values) sum += v;
+    return values.empty() ? 0 : sum / double(values.size());
 }
 
 class JoinLedByEachCodec : public ::testing::TestWithParam<LeadCase> {};
@@ -128,23 +134,42 @@ TEST_P(JoinLedByEachCodec, ClipsThatDifferAreCodedAtTheRichestClipsRate) {
         EXPECT_GE(part_bits, 0.8 * clip_bits) << clip << "'s part: " << part_bits / clip_bits * 100 << " % of its bits";
     }
 
-    // As good as the same join with the leading clip's rate named (its reference format ticked):
-    // picture by picture, and within 2 dB over each part shown as its clip is stored.
+    // As good as the same join with the leading clip's rate named (its reference format ticked).
+    // A part shown as its clip is stored is judged against the clip: within 2 dB of the reference
+    // join over the part, no picture more than 3 dB under the reference join's same picture (two
+    // codings of grain differ picture by picture more than either differs from its clip, and
+    // x265's threads make its pictures vary from machine to machine). A part scaled to the
+    // lead's size is judged against the reference join's pictures.
     const std::string reference = dir.file(std::string("reference.") + c.extension);
     void* job = prepareJoin({{lead}, {other}}, reference);
     ASSERT_GE(apiMediaJoinSetVideoBitrate(job, int32_t(double(videoBitsBetween(lead, -1, 1e9)) / lead_s / 1000)), 1);
     ASSERT_EQ(apiMediaJoinStart(job), 1);
     apiMediaJoinClose(job);
-    const FrameComparison compared = compareFrames(output, reference, {.min_psnr_db = 33, .min_ssim = 0.9});
-    EXPECT_TRUE(compared.ok()) << compared.describe();
+    EXPECT_EQ(videoPacketSizes(output).size(), videoPacketSizes(reference).size());
     const int lead_frames = int(std::lround(lead_s * kFps)), other_frames = int(std::lround(other_s * kFps));
-    std::vector<std::pair<std::string, std::pair<int, int>>> shown;
-    if (c.lead_as_stored) shown.push_back({lead, {0, lead_frames}});
-    if (c.other_as_stored) shown.push_back({other, {lead_frames, lead_frames + other_frames}});
-    for (const auto& [clip, frames] : shown) {
-        const double kept_db = meanPsnrDb(output, frames.first, frames.second, clip);
-        const double reference_db = meanPsnrDb(reference, frames.first, frames.second, clip);
-        EXPECT_GE(kept_db, reference_db - 2) << clip << "'s part: " << kept_db << " dB, the reference join's " << reference_db;
+    const struct {
+        const std::string& clip;
+        bool as_stored;
+        int first, end;
+    } shown[] = {{lead, c.lead_as_stored, 0, lead_frames}, {other, c.other_as_stored, lead_frames, lead_frames + other_frames}};
+    for (const auto& part : shown) {
+        if (!part.as_stored) {
+            EXPECT_TRUE(framesMatch(framesOf(output, part.first, part.end), framesOf(reference, part.first, part.end),
+                                    {.min_psnr_db = 33, .min_ssim = 0.9}))
+                << part.clip << "'s part";
+            continue;
+        }
+        const std::vector<double> kept_db = psnrAgainstClipDb(output, part.first, part.end, part.clip);
+        const std::vector<double> reference_db = psnrAgainstClipDb(reference, part.first, part.end, part.clip);
+        ASSERT_EQ(kept_db.size(), reference_db.size()) << part.clip;
+        EXPECT_GE(meanOf(kept_db), meanOf(reference_db) - 2)
+            << part.clip << "'s part: " << meanOf(kept_db) << " dB, the reference join's " << meanOf(reference_db);
+        int under = 0, first_under = -1;
+        for (size_t k = 0; k < kept_db.size(); ++k)
+            if (kept_db[k] < reference_db[k] - 3 && under++ == 0) first_under = int(k);
+        EXPECT_EQ(under, 0) << part.clip << "'s part: " << under << " pictures more than 3 dB under the reference join's, the first "
+                            << first_under << " at " << (first_under >= 0 ? kept_db[first_under] : 0) << " dB against "
+                            << (first_under >= 0 ? reference_db[first_under] : 0);
     }
 }
 

@@ -146,6 +146,7 @@ TEST_P(CollageInterlacedJourney, ACellShowsWholePictures) {
 std::vector<std::string> interlacedCellClips() {
     std::vector<std::string> names = kt::interlacedClipNames();
     names.push_back(kt::camcorderFieldClip().name);
+    names.push_back(kt::hevcFieldClip().name);
     return names;
 }
 

@@ -279,6 +279,7 @@ TEST_P(BeautyInterlacedJourney, ARangeOfWholePictures) {
 std::vector<std::string> beautyInterlacedClips() {
     std::vector<std::string> names = kt::interlacedClipNames();
     names.push_back(kt::camcorderFieldClip().name);
+    names.push_back(kt::hevcFieldClip().name);
     return names;
 }
 
@@ -325,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::make_tuple("dvd_pal_top_first", 3), std::make_tuple("dvd_pal_top_first", 4),
                       std::make_tuple("dvd_pal_top_first", 5), std::make_tuple("dvd_pal_top_first", 6),
                       std::make_tuple("ntsc_bottom_first", 2), std::make_tuple("ntsc_bottom_first", 5),
-                      std::make_tuple("avchd_1080i_top_first", 3)),
+                      std::make_tuple("avchd_1080i_top_first", 3), std::make_tuple("hevc_mkv_top_first", 4)),
     [](const auto& info) { return std::get<0>(info.param) + "_mode_" + std::to_string(std::get<1>(info.param)); });
 
 }  // namespace

@@ -56,6 +56,15 @@ std::string clipCommand(const InterlacedClip& c) {
                (c.top_first ? "tff=1" : "bff=1") + ":pic-struct=1:keyint=12:min-keyint=12:scenecut=0:bframes=2 "
                "-b:v 12M -maxrate 15M -bufsize 9M -r " + c.frame_rate +
                " -c:a ac3 -b:a 192k -f mpegts -mpegts_m2ts_mode 1";
+    // On one thread, so the file is the same on every machine.
+    if (c.hevc)
+        return "ffmpeg -hide_banner -v error -nostdin -y " + sceneInputs(c) +
+               " -f lavfi -i \"aevalsrc='0.4*sin(2*PI*(150*t+40*t*t))':s=48000:d=" + decimalText(c.duration_s) +
+               "\" -filter_complex \"" + sceneGraph() + ",tinterlace=mode=interleave_" + order + ",setfield=" +
+               (c.top_first ? "tff" : "bff") + ",setsar=" + c.sar +
+               ",format=yuv420p[v]\" -map \"[v]\" -map 3:a -ac 2 -c:v libx265 -preset veryfast "
+               "-x265-params log-level=error:pools=1:frame-threads=1:keyint=25 -b:v 4M -field_order " +
+               (c.top_first ? "tt" : "bb") + " -r " + c.frame_rate + " -c:a libopus -b:a 128k -f matroska";
     return "ffmpeg -hide_banner -v error -nostdin -y " + sceneInputs(c) +
            " -f lavfi -i \"aevalsrc='0.4*sin(2*PI*(150*t+40*t*t))':s=48000:d=" + decimalText(c.duration_s) +
            "\" -filter_complex \"" + sceneGraph() + ",tinterlace=mode=interleave_" + order +
@@ -223,10 +232,26 @@ const InterlacedClip& camcorderFieldClip() {
     return clip;
 }
 
+const InterlacedClip& hevcFieldClip() {
+    static const InterlacedClip clip = [] {
+        InterlacedClip c;
+        c.name = "hevc_mkv_top_first";
+        c.sar = "64/45";
+        c.frame_rate = "25";
+        c.duration_s = 2;
+        c.frames = 50;
+        c.hevc = true;
+        c.extension = "mkv";
+        return c;
+    }();
+    return clip;
+}
+
 const InterlacedClip& interlacedClip(const std::string& name) {
     for (const InterlacedClip& c : interlacedClips())
         if (c.name == name) return c;
     if (camcorderFieldClip().name == name) return camcorderFieldClip();
+    if (hevcFieldClip().name == name) return hevcFieldClip();
     throw std::invalid_argument("no interlaced clip " + name);
 }
 

@@ -30,6 +30,9 @@ struct InterlacedClip {
     // How it is coded: MPEG-2 with AC-3 in a DVD's .vob, or as an AVCHD camcorder codes 1080i:
     // H.264 coding fields, with AC-3 in 192-byte transport packets (.mts).
     bool h264 = false;
+    // Or as an HEVC recorder keeps a broadcast: the woven frames coded whole (HEVC codes no
+    // fields), the field order stated by its Matroska track.
+    bool hevc = false;
     std::string extension = "vob";
 };
 
@@ -38,6 +41,9 @@ const std::vector<InterlacedClip>& interlacedClips();
 // top field first, 25 frames a second of 50 moments, 2 s. Not among interlacedClips(): the
 // tests that judge H.264 fields name it.
 const InterlacedClip& camcorderFieldClip();
+// A PAL broadcast's fields kept as HEVC in Matroska: 720x576 of 64:45 pixels, top field first,
+// 25 woven frames a second of 50 moments, 2 s. Not among interlacedClips(), as the camcorder's.
+const InterlacedClip& hevcFieldClip();
 const InterlacedClip& interlacedClip(const std::string& name);
 std::vector<std::string> interlacedClipNames();
 

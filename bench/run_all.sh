@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/rel"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTREL_SANITIZE=OFF >/dev/null
 cmake --build "$build" --target bench_seek bench_transcode bench_reverse bench_split bench_gif bench_beauty bench_preview >/dev/null
-for job in reencode copycut copycut_vob join3 cropwatermark cut_keep cut_keep_opengop cut_keep_hevc cut_keep_hevc_main10 merge3_keep merge3_keep_ts editexport60; do
+for job in reencode copycut copycut_vob join3 cropwatermark keep_logo_1080i cut_keep cut_keep_opengop cut_keep_hevc cut_keep_hevc_main10 merge3_keep merge3_keep_ts editexport60; do
     "$build/bench/bench_transcode" --only "$job" "$@"
 done
 # One job each.

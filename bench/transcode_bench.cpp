@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         else if (arg == "--dir" && i + 1 < argc) bench.dir = argv[++i];
         else if (arg == "--only" && i + 1 < argc) bench.only = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--repeat N] [--dir FOLDER] [--only reencode|copycut|copycut_vob|join3|cropwatermark|cut_keep|cut_keep_opengop|cut_keep_hevc|cut_keep_hevc_main10|merge3_keep|merge3_keep_ts|editexport60]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--repeat N] [--dir FOLDER] [--only reencode|copycut|copycut_vob|join3|cropwatermark|keep_logo_1080i|cut_keep|cut_keep_opengop|cut_keep_hevc|cut_keep_hevc_main10|merge3_keep|merge3_keep_ts|editexport60]\n", argv[0]);
             return 1;
         }
     }
@@ -191,6 +191,37 @@ int main(int argc, char** argv) {
                           " -map \"[v]\" -map 0:a " + kCliEncode + " " + shellQuote(out));
         },
         0.1);
+
+    // Keep Original with a picture laid on a camcorder's 1080i (H.264 1440x1080 of 4:3 pixels,
+    // top field first, 12 Mbit/s, AC-3, 20 s in an .mts): the engine codes the fields again at the
+    // source's size, shape and rate; the command line does the same with x264's interlaced coding.
+    if (bench.only.empty() || bench.only == "keep_logo_1080i") {
+        const std::string mts = bench.path("camcorder1080i.mts");
+        ensureMedia(mts, "-f lavfi -i testsrc2=size=1440x1080:rate=50:duration=20 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=20 "
+                         "-vf tinterlace=mode=interleave_top,setfield=tff,setsar=4/3 -ac 2 -c:v libx264 -preset veryfast "
+                         "-flags +ildct+ilme -top 1 -x264-params tff=1:keyint=12:bframes=2 -b:v 12M -maxrate 15M -bufsize 9M "
+                         "-c:a ac3 -b:a 256k -f mpegts -mpegts_m2ts_mode 1");
+        bench.time(
+            "keep_logo_1080i",
+            [&](const std::string& out) {
+                return engineConvert(mts, out, [&](void* job) {
+                    ImageWatermarkRecord mark{};
+                    std::snprintf(mark.path, sizeof mark.path, "%s", logo.c_str());
+                    mark.left = 200;
+                    mark.top = 150;
+                    mark.right = 520;
+                    mark.bottom = 330;
+                    apiMediaConvertAddImageWatermask(job, mark);
+                });
+            },
+            [&](const std::string& out) {
+                return runCli("-i " + shellQuote(mts) + " -i " + shellQuote(logo) +
+                              " -filter_complex \"[1:v]scale=320:180,format=rgba[l];[0:v][l]overlay=150:150:format=yuv420[v]\"" +
+                              " -map \"[v]\" -map 0:a -c:v libx264 -flags +ildct+ilme -top 1 -x264-params tff=1 -b:v 12M "
+                              "-c:a copy -f mpegts -mpegts_m2ts_mode 1 " + shellQuote(out));
+            },
+            0.1, "mts");
+    }
 
     if (bench.only.empty() || isKeptCutJob(bench.only)) runKeptCutJobs(bench.dir, bench.repeats, bench.only);
     if (bench.only.empty() || bench.only == "editexport60") {

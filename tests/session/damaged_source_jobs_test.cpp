@@ -187,6 +187,31 @@ INSTANTIATE_TEST_SUITE_P(Sources, DamagedSourceJobs, ::testing::ValuesIn(badSour
     return name;
 });
 
+// A file that states 6 s whose pictures stop after the first few (zeros after them): a piece of
+// the rest holds nothing that can be read, which is the file's damage, said by its name (it read
+// "The cut range is empty: nothing would be written"), and nothing is left.
+TEST(DamagedSourceJobs, APieceOfAFilesUnreadableRestIsItsDamage) {
+    TempDir dir;
+    const BadSource zeroed{"zeroed_tail.mkv", kestrel::test::makeZeroedTailMatroska, false, 6};
+    const std::string made = dir.file(zeroed.name);
+    zeroed.make(made);
+    const QString source = QString::fromStdString(made);
+    const QString out = QString::fromStdString(dir.file("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+
+    SplitPlan plan;
+    plan.sourcePath = source;
+    plan.endFractions = {0.5, 1.0};
+    plan.folder = out + "/split";
+    plan.baseName = "piece";
+    plan.extension = "mkv";
+    SplitJob split(plan);
+    const JobResult result = runToEnd(split);
+    EXPECT_TRUE(result.failed()) << "split " << result.code;
+    expectNamesFileAndReason(result.message, zeroed, "split");
+    EXPECT_TRUE(folderEmpty(out)) << QDir(out).entryList().join(' ').toStdString();
+}
+
 // What lies before the cut of a file cut short is there: a cut of it is written, and holds
 // what was asked.
 TEST(DamagedSourceJobs, ARangeBeforeTheCutOfAFileCutShortIsStillCut) {

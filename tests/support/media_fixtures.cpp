@@ -329,6 +329,20 @@ void makeSwappedHeaderMatroska(const std::string& path) {
 }
 
 // See media_fixtures.h.
+void makeZeroedTailMatroska(const std::string& path) {
+    const std::string whole = path + ".whole.mkv";
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
+                  "-f lavfi -i sine=duration=6 -c:v libx264 -preset veryfast -threads 1 -g 50 -c:a libopus",
+                  whole);
+    std::string bytes = readBytes(whole);
+    constexpr size_t kWrittenBytes = 20000;
+    if (bytes.size() <= kWrittenBytes) throw std::runtime_error("too small to zero: " + whole);
+    std::fill(bytes.begin() + long(kWrittenBytes), bytes.end(), '\0');
+    writeBytes(path, bytes);
+    QFile::remove(QString::fromStdString(whole));
+}
+
+// See media_fixtures.h.
 void makeDamagedHevcHeaderMatroska(const std::string& path) {
     const std::string intact = path + ".intact.mkv";
     makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=3 "

@@ -59,6 +59,10 @@ void makeGarbledTimesMp4(const std::string& path);
 // An HEVC Matroska file's first 512 bytes over an H.264 Matroska file's: it states 6 s of HEVC
 // and decodes to nothing.
 void makeSwappedHeaderMatroska(const std::string& path);
+// A 6 s H.264 Matroska file with sound whose bytes after its first 20 KB (its header and first
+// pictures) are zeros, as a recording whose space was taken but never written: it states 6 s,
+// its first pictures decode, and nothing after them can be read.
+void makeZeroedTailMatroska(const std::string& path);
 // An HEVC Matroska file whose stream header (the decoder's set-up in its CodecPrivate) has a
 // NAL unit's length damaged: every packet is there, and FFmpeg's HEVC decoder refuses to open.
 void makeDamagedHevcHeaderMatroska(const std::string& path);

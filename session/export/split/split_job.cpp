@@ -55,11 +55,19 @@ void SplitJob::failWith(int32_t code, const QString& message) {
     // The window shows the message as it is: it names the source and says why, never a bare code.
     QString reason = message.isEmpty() ? failureReason(code, {plan_.sourcePath, plan_.folder, 0}) : message;
     // A piece of the file found empty where the file cannot be decoded: the damage is what to say.
-    if (message.isEmpty() && runFailure().isEmpty())
-        if (const SourceFault fault = sourceFaultFor(code, plan_.sourcePath); fault.code != 0 && fault.code != code) {
+    // A piece lies inside the file, so where the file's start decodes and nothing of the piece
+    // could be read, the stretch it covers is damaged (a recording whose rest was never written).
+    if (message.isEmpty() && runFailure().isEmpty()) {
+        SourceFault fault = sourceFaultFor(code, plan_.sourcePath);
+        if (fault.code == 0 && code == engine::toInt(engine::ResultCode::EmptyRange)) {
+            const int32_t damaged = engine::toInt(engine::ResultCode::DecodeFailed);
+            fault = {damaged, sourceFaultLine(damaged, plan_.sourcePath)};
+        }
+        if (fault.code != 0 && fault.code != code) {
             code = fault.code;
             reason = fault.line;
         }
+    }
     finishFailed(code, failureLine(QFileInfo(plan_.sourcePath).fileName(), reason));
     // The run folder goes too when this run made it and nothing else is in it.
     if (madeFolder_) QDir().rmdir(plan_.folder);

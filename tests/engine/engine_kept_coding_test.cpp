@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -165,20 +166,22 @@ struct RateCase {
 };
 
 const std::vector<std::string> kPhoneInput = {"-f", "lavfi", "-i",
-                                              "testsrc2=size=1280x720:rate=30:duration=3,noise=alls=12:allf=t+u"};
+                                              "testsrc2=size=640x360:rate=30:duration=2,noise=alls=12:allf=t+u"};
 
 const RateCase kRateCases[] = {
     {"h264_phone", "mp4",
-     {"-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high", "-b:v", "6M", "-g", "30", "-pix_fmt", "yuv420p"},
+     {"-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high", "-b:v", "1500k", "-g", "30", "-pix_fmt", "yuv420p"},
      "libx264"},
     {"hevc_main10", "mp4",
-     {"-c:v", "libx265", "-preset", "ultrafast", "-pix_fmt", "yuv420p10le", "-b:v", "4M", "-x265-params", "log-level=error"},
+     {"-c:v", "libx265", "-preset", "ultrafast", "-pix_fmt", "yuv420p10le", "-b:v", "1M", "-x265-params", "log-level=error"},
      "libx265"},
     {"vp9_webm", "webm",
-     {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "3M", "-pix_fmt", "yuv420p"},
+     {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "800k", "-pix_fmt", "yuv420p"},
      "libvpx-vp9"},
     {"phone_vfr", "mp4", {}, "libx264", "phone_vfr"},
 };
+
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
 
 class KeptCodingRate : public ::testing::TestWithParam<RateCase> {};
 

@@ -72,7 +72,10 @@ set(KESTREL_RELEASE_ONLY_CASES_engine_tests
   ":Rows/Mpeg2CodedAgain.MergedWithReEncodeKeepsTheSourcesCoding/ntsc_dvd_vob_mpg"
   ":Sources/RecodedHoldEnd.TheLastPictureIsShownToTheRangesEnd/mkv_coded_again"
   ":Sources/RecodedHoldEnd.TheLastPictureIsShownToTheRangesEnd/mkv_kept"
-  ":EngineConvertRateStart.*:EngineSmartCut.*")
+  ":EngineConvertRateStart.*:EngineSmartCut.*"
+  ":Speeds/KeptCodingSpeed.EveryFieldsMomentOnceInOrder/kept_*:KeptCoding.HevcFieldsBecomeOnePictureAField"
+  ":Sources/KeptCodingRate.AboutTheSourcesBitsAndFfmpegsQualityAtThem/hevc_main10"
+  ":Sources/KeptCodingRate.AboutTheSourcesBitsAndFfmpegsQualityAtThem/vp9_webm")
 set(KESTREL_RELEASE_ONLY_CASES_engine_join_tests
   "Transitions/JoinTransitionTiming.TheIncomingClipShowsEveryPictureAtItsTimeInStepWithItsSound/SlideLeft")
 

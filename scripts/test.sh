@@ -10,9 +10,9 @@ build="$here/build/asan"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Two jobs more than processors: tests spend part of their time waiting on the ffmpeg and ffprobe
-# they start and on windows settling; with a job a processor two cores stood idle 19 % of the
-# time, with one more still about a quarter of the tests' time (tests/README.md, "CI figures").
-jobs="$(( $(nproc) + 2 ))"
+# One job more than processors: tests spend part of their time waiting on the ffmpeg and ffprobe
+# they start and on windows settling, and with a job a processor two cores stood idle 19 % of
+# the time.
+jobs="$(( $(nproc) + 1 ))"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
 "$here/scripts/test-release.sh" "$@"

@@ -56,6 +56,17 @@ void encodeSettings(void* job) {
     apiMediaConvertSetAudioBitrate(job, kAudioKbps);
 }
 
+// The logo in the box (200,150)-(520,330) of the picture as shown.
+void addLogo(void* job, const std::string& logo) {
+    ImageWatermarkRecord mark{};
+    std::snprintf(mark.path, sizeof mark.path, "%s", logo.c_str());
+    mark.left = 200;
+    mark.top = 150;
+    mark.right = 520;
+    mark.bottom = 330;
+    apiMediaConvertAddImageWatermask(job, mark);
+}
+
 struct Bench {
     std::string dir;
     int repeats = 1;
@@ -176,13 +187,7 @@ int main(int argc, char** argv) {
             return engineConvert(source, out, [&](void* job) {
                 encodeSettings(job);
                 apiMediaConvertSetCropSize(job, MediaRect{160, 90, 160, 90});
-                ImageWatermarkRecord mark{};
-                std::snprintf(mark.path, sizeof mark.path, "%s", logo.c_str());
-                mark.left = 200;
-                mark.top = 150;
-                mark.right = 520;
-                mark.bottom = 330;
-                apiMediaConvertAddImageWatermask(job, mark);
+                addLogo(job, logo);
             });
         },
         [&](const std::string& out) {
@@ -204,19 +209,12 @@ int main(int argc, char** argv) {
         bench.time(
             "keep_logo_1080i",
             [&](const std::string& out) {
-                return engineConvert(mts, out, [&](void* job) {
-                    ImageWatermarkRecord mark{};
-                    std::snprintf(mark.path, sizeof mark.path, "%s", logo.c_str());
-                    mark.left = 200;
-                    mark.top = 150;
-                    mark.right = 520;
-                    mark.bottom = 330;
-                    apiMediaConvertAddImageWatermask(job, mark);
-                });
+                return engineConvert(mts, out, [&](void* job) { addLogo(job, logo); });
             },
             [&](const std::string& out) {
                 return runCli("-i " + shellQuote(mts) + " -i " + shellQuote(logo) +
-                              " -filter_complex \"[1:v]scale=320:180,format=rgba[l];[0:v][l]overlay=150:150:format=yuv420[v]\"" +
+                              // The box as shown, in the stored picture's 4:3 pixels: 240x180 at 150,150.
+                              " -filter_complex \"[1:v]scale=240:180,format=rgba[l];[0:v][l]overlay=150:150:format=yuv420[v]\"" +
                               " -map \"[v]\" -map 0:a -c:v libx264 -flags +ildct+ilme -top 1 -x264-params tff=1 -b:v 12M "
                               "-c:a copy -f mpegts -mpegts_m2ts_mode 1 " + shellQuote(out));
             },

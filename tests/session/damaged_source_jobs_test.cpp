@@ -92,6 +92,17 @@ QString sourceLine(const JobResult& result, const QString& source) {
     return failureLine(QFileInfo(source).fileName(), failureReason(result, {source, QString(), 0}));
 }
 
+// The split of a source in two halves into out/split, in the source's container.
+SplitPlan halvesOf(const QString& source, const QString& out) {
+    SplitPlan plan;
+    plan.sourcePath = source;
+    plan.endFractions = {0.5, 1.0};
+    plan.folder = out + "/split";
+    plan.baseName = "piece";
+    plan.extension = QFileInfo(source).suffix();
+    return plan;
+}
+
 bool folderEmpty(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
 }
@@ -128,13 +139,7 @@ TEST_P(DamagedSourceJobs, EveryJobNamesTheFileAndItsFaultAndLeavesNothing) {
     const QString out = QString::fromStdString(dir.file(std::string("out_") + bad.name));
     ASSERT_TRUE(QDir().mkpath(out));
 
-    SplitPlan plan;
-    plan.sourcePath = source;
-    plan.endFractions = {0.5, 1.0};
-    plan.folder = out + "/split";
-    plan.baseName = "piece";
-    plan.extension = QFileInfo(source).suffix();
-    SplitJob split(plan);
+    SplitJob split(halvesOf(source, out));
     JobResult result = runToEnd(split);
     EXPECT_TRUE(result.failed()) << bad.name << " split " << result.code;
     expectNamesFileAndReason(result.message, bad, "split");
@@ -199,13 +204,7 @@ TEST(DamagedSourceJobs, APieceOfAFilesUnreadableRestIsItsDamage) {
     const QString out = QString::fromStdString(dir.file("out"));
     ASSERT_TRUE(QDir().mkpath(out));
 
-    SplitPlan plan;
-    plan.sourcePath = source;
-    plan.endFractions = {0.5, 1.0};
-    plan.folder = out + "/split";
-    plan.baseName = "piece";
-    plan.extension = "mkv";
-    SplitJob split(plan);
+    SplitJob split(halvesOf(source, out));
     const JobResult result = runToEnd(split);
     EXPECT_TRUE(result.failed()) << "split " << result.code;
     expectNamesFileAndReason(result.message, zeroed, "split");

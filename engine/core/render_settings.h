@@ -58,6 +58,11 @@ struct VideoSettings {
     // Interlaced pictures are made whole (output_coding.h deinterlaceFilter) before anything
     // else: a scaled, turned or composed picture cannot keep its fields apart.
     bool deinterlace = false;
+    // The source's colours pass as they are (its transfer, primaries and bit depth): only for
+    // pictures coded as the source (OutputCoding::keeps_colours). Otherwise an HDR picture (PQ,
+    // HLG) is first made BT.709 SDR (hdr_transfer.h), as every SDR output, preview and
+    // thumbnail shows it.
+    bool keep_source_colours = false;
     // Made whole one picture a field, at twice the frame rate (OutputCoding::picture_a_field).
     bool picture_a_field = false;
     // The field order (AVFieldOrder) every frame is marked with before it is made whole, where

@@ -1,0 +1,108 @@
+#include "tests/support/hdr_media.h"
+
+#include "tests/support/media_fixtures.h"
+#include "tests/support/oracle/command_line.h"
+#include "tests/support/recipe_cache.h"
+#include "tests/support/temp_dir.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace kestrel::test {
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360, kColumn = 160;
+
+// The columns drawn in SDR, then carried into the HDR transfer with SDR white at 203 cd/m2.
+std::string recipe(const std::string& name) {
+    const std::string transfer = hdrClipTransfer(name);
+    std::string params = "log-level=error:colorprim=bt2020:transfer=" + transfer + ":colormatrix=bt2020nc";
+    if (transfer == "smpte2084")
+        params += ":hdr10=1:master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,1)"
+                  ":max-cll=1000,400";
+    return "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i "
+           "\"color=c=0xBF0000:s=160x360:r=25:d=2[r];color=c=0x00BF00:s=160x360:r=25:d=2[g];"
+           "color=c=0x0000BF:s=160x360:r=25:d=2[b];color=c=white:s=160x360:r=25:d=2[w];[r][g][b][w]hstack=4,"
+           "format=gbrpf32le,zscale=tin=bt709:pin=bt709:t=" + transfer +
+           ":p=bt2020:m=bt2020nc:r=tv:npl=203,format=yuv420p10le\" "
+           "-f lavfi -i sine=d=2 -c:v libx265 -preset ultrafast -x265-params '" + params +
+           "' -tag:v hvc1 -c:a aac -shortest";
+}
+
+}  // namespace
+
+const std::vector<std::string>& hdrClipNames() {
+    static const std::vector<std::string> names = {"hdr_pq", "hdr_hlg"};
+    return names;
+}
+
+std::string hdrClipTransfer(const std::string& name) {
+    if (name == "hdr_pq") return "smpte2084";
+    if (name == "hdr_hlg") return "arib-std-b67";
+    throw std::invalid_argument("no HDR clip named " + name);
+}
+
+std::string hdrClipFile(const std::string& name) {
+    const std::string command = recipe(name);
+    return cachedFixture(command, "mp4", [&](const std::string& into) {
+        std::string output;
+        if (runCommand(command + " " + shellQuoted(into), &output) != 0)
+            throw std::runtime_error("cannot make " + name + ": " + output);
+    });
+}
+
+std::string hdrClipIn(const TempDir& dir, const std::string& name) {
+    const std::string path = dir.file(name + ".mp4");
+    copyCachedFixture(hdrClipFile(name), path);
+    return path;
+}
+
+std::string PatchColours::text() const {
+    char out[64];
+    std::snprintf(out, sizeof out, "%.2f %.2f %.2f %.0f", saturation[0], saturation[1], saturation[2], white);
+    return out;
+}
+
+PatchColours patchColours(const std::string& file, double at_s, const std::string& crop) {
+    char at[32];
+    std::snprintf(at, sizeof at, "%.3f", at_s);
+    const std::string filters = (crop.empty() ? std::string() : crop + ",") + "scale=" + std::to_string(kWidth) + ":" +
+                                std::to_string(kHeight) + ":flags=area,format=rgb24";
+    std::string bytes;
+    PatchColours out;
+    if (runCommand(commandLine("ffmpeg", {"-v", "error", "-nostdin", "-ss", at, "-i", file, "-frames:v", "1", "-vf",
+                                          filters, "-f", "rawvideo", "-"}) + " 2>/dev/null",
+                   &bytes) != 0 ||
+        bytes.size() < size_t(kWidth) * kHeight * 3)
+        return out;
+    auto mean = [&](int column, int channel) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 140; y < 220; ++y)
+            for (int x = column * kColumn + 40; x < column * kColumn + 120; ++x, ++n)
+                sum += static_cast<unsigned char>(bytes[(size_t(y) * kWidth + x) * 3 + channel]);
+        return sum / n;
+    };
+    for (int column = 0; column < 3; ++column) {
+        double lo = 255, hi = 0;
+        for (int c = 0; c < 3; ++c) {
+            const double v = mean(column, c);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        out.saturation[column] = (hi - lo) / std::max(hi, 1.0);
+    }
+    out.white = (mean(3, 0) + mean(3, 1) + mean(3, 2)) / 3;
+    out.read = true;
+    return out;
+}
+
+bool shownAsSdrRight(const PatchColours& colours) {
+    if (!colours.read) return false;
+    for (double s : colours.saturation)
+        if (s < 0.85) return false;
+    return colours.white >= 175;
+}
+
+}  // namespace kestrel::test

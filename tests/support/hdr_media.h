@@ -1,0 +1,44 @@
+#pragma once
+// HDR clips as phones record them: 10-bit HEVC in MP4 tagged hvc1, BT.2020 primaries, PQ (HDR10,
+// with its mastering-display and content-light-level data) or HLG transfer, SDR white at 203 cd/m2
+// (ITU-R BT.2408). Each shows four columns of known colour, 160 pixels wide at 640x360: red,
+// green and blue at 75 % and white, so what an SDR output shows of them is known (each primary
+// fully saturated, the white at 255). Made through the fixture cache.
+#include <string>
+#include <vector>
+
+namespace kestrel::test {
+
+class TempDir;
+
+// "hdr_pq" and "hdr_hlg": 2 s at 25/s with a sine tone (AAC).
+const std::vector<std::string>& hdrClipNames();
+// The transfer the clip states, as ffprobe names it ("smpte2084", "arib-std-b67").
+std::string hdrClipTransfer(const std::string& name);
+// The clip's file in the cache, made on first use. Do not change it.
+std::string hdrClipFile(const std::string& name);
+// The clip copied into the test's folder as dir/<name>.mp4.
+std::string hdrClipIn(const TempDir& dir, const std::string& name);
+
+// What an SDR player shows of the four columns in one picture of a file: FFmpeg's scaler to RGB,
+// no tone mapping, as a player that reads BT.709 shows it. saturation is (max - min) / max of
+// the red, green and blue columns' centres; white the mean level of the white column's centre.
+// Truth: 1, 1, 1 and 255. `crop` (libavfilter text, may be empty) first takes the part of the
+// picture that holds the four columns (one eye of a side-by-side picture, a collage cell).
+struct PatchColours {
+    double saturation[3] = {0, 0, 0};
+    double white = 0;
+    bool read = false;                 // false: the picture could not be decoded
+    std::string text() const;          // "0.63 0.41 0.71 146"
+};
+PatchColours patchColours(const std::string& file, double at_s = 0, const std::string& crop = {});
+// The same of a picture file (PNG, JPEG, a GIF's first picture).
+inline PatchColours patchColoursOfPicture(const std::string& file, const std::string& crop = {}) {
+    return patchColours(file, 0, crop);
+}
+
+// An SDR player shows the columns right: each primary at least 0.85 saturated and the white at
+// least 175 (an HDR picture shown as if it were SDR reads 0.4-0.7 and about 146).
+bool shownAsSdrRight(const PatchColours& colours);
+
+}  // namespace kestrel::test

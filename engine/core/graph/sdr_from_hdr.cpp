@@ -1,0 +1,58 @@
+#include "engine/core/graph/sdr_from_hdr.h"
+
+#include "engine/core/input/hdr_transfer.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace kestrel::engine {
+
+namespace {
+
+const char* transferName(int transfer) {
+    return transfer == AVCOL_TRC_ARIB_STD_B67 ? "arib-std-b67" : "smpte2084";
+}
+
+// The primaries and matrix phones and HDR10 masters use; a stream that states none is read as them.
+const char* primariesName(int primaries) {
+    switch (primaries) {
+    case AVCOL_PRI_BT709: return "bt709";
+    case AVCOL_PRI_SMPTE432: return "smpte432";
+    default: return "bt2020";
+    }
+}
+
+const char* matrixName(int space) {
+    switch (space) {
+    case AVCOL_SPC_BT709: return "bt709";
+    case AVCOL_SPC_BT2020_CL: return "bt2020c";
+    default: return "bt2020nc";
+    }
+}
+
+}  // namespace
+
+bool showsHdr(const VideoSourceParams& source) { return isHdrTransfer(source.color_trc); }
+
+int sdrPixelFormat(int source_pixel_format) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(source_pixel_format));
+    if (!d || (d->flags & AV_PIX_FMT_FLAG_RGB)) return AV_PIX_FMT_YUV420P;
+    if (d->log2_chroma_w == 0 && d->log2_chroma_h == 0) return AV_PIX_FMT_YUV444P;
+    if (d->log2_chroma_w == 1 && d->log2_chroma_h == 0) return AV_PIX_FMT_YUV422P;
+    return AV_PIX_FMT_YUV420P;
+}
+
+std::string sdrFromHdrFilter(const VideoSourceParams& source) {
+    if (!showsHdr(source)) return {};
+    const char* range = source.color_range == AVCOL_RANGE_JPEG ? "full" : "limited";
+    const char* out_format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(sdrPixelFormat(source.pixel_format)));
+    // The source's description is named rather than read from each frame: a frame that lost it
+    // on the way (a conversion, a pool) would otherwise be taken as BT.709 and stay pale.
+    return std::string("zscale=tin=") + transferName(source.color_trc) + ":pin=" + primariesName(source.color_primaries) +
+           ":min=" + matrixName(source.color_space) + ":rin=" + range +
+           ":t=linear:npl=203:p=bt709,format=gbrpf32le,tonemap=tonemap=mobius,"
+           "zscale=t=bt709:m=bt709:r=limited,format=" + out_format;
+}
+
+}  // namespace kestrel::engine

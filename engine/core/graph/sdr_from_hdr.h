@@ -1,0 +1,23 @@
+#pragma once
+// An HDR picture (PQ of HDR10, HLG; BT.2020) shown as BT.709 SDR: its light made linear with the
+// HDR reference white (203 cd/m2, ITU-R BT.2408) as SDR white, its primaries brought to BT.709,
+// the highlights above white compressed (mobius), then BT.709's transfer, matrix and limited
+// range. A picture coded in its HDR values but shown as if SDR looks pale and grey.
+#include "engine/core/graph/filter_graph.h"
+
+#include <string>
+
+namespace kestrel::engine {
+
+// Whether the source's pictures are HDR (hdr_transfer.h) and so need sdrFromHdrFilter before
+// any output that is not coded as the source, and before every preview.
+bool showsHdr(const VideoSourceParams& source);
+
+// libavfilter text taking the source's pictures to BT.709 SDR in 8 bits with the source's
+// chroma layout (sdrPixelFormat); empty where the source is not HDR.
+std::string sdrFromHdrFilter(const VideoSourceParams& source);
+
+// The pixel format sdrFromHdrFilter ends in: 8-bit YUV with the source's chroma subsampling.
+int sdrPixelFormat(int source_pixel_format);
+
+}  // namespace kestrel::engine

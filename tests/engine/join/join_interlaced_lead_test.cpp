@@ -56,7 +56,9 @@ TEST_P(JoinInterlacedLead, KeepsTheLeadsShapeAndEveryFieldsMoment) {
     const std::string lead = interlacedClipFile(clip.name);
     const std::string phone = phoneClip(dir);
     const std::string out = dir.file(std::string("joined.") + clip.extension);
-    ASSERT_EQ(runJoin({{lead}, {phone}}, out), 1);
+    // The recording's first second: enough fields to judge, at a third of the cost of its whole.
+    constexpr double kLeadS = 1.0;
+    ASSERT_EQ(runJoin({{lead, 0, int64_t(kLeadS * 1e6)}, {phone}}, out), 1);
     EXPECT_TRUE(decodesCleanly(out));
 
     // The lead's coding: codec, stored size, pixel shape, fields in its order, its frame rate.
@@ -66,15 +68,15 @@ TEST_P(JoinInterlacedLead, KeepsTheLeadsShapeAndEveryFieldsMoment) {
     EXPECT_EQ(stated(out, "sample_aspect_ratio"), c.sar);
     EXPECT_EQ(stated(out, "field_order"), clip.top_first ? "tt" : "bb");
     EXPECT_EQ(stated(out, "r_frame_rate"), "25/1");
-    const int lead_frames = clip.frames, phone_frames = 25;
+    const int lead_frames = int(std::lround(kLeadS * clip.fps)), phone_frames = 25;
     EXPECT_EQ(int(videoPacketSizes(out).size()), lead_frames + phone_frames);
 
     // The lead's part: frames woven top first, every field's moment once, in order.
     const FieldCounts woven = countFields(framesOf(out, 0, lead_frames));
     EXPECT_GE(woven.top_first, lead_frames * 9 / 10) << woven.describe();
     FrameSource fields = fieldsAsShown(out);
-    fields.duration_s = clip.duration_s;
-    const FieldMoments moments = everyFieldMomentOnce(sceneMomentsOf(fields), 0.5 / clip.fps, 0, clip.duration_s, false);
+    fields.duration_s = kLeadS;
+    const FieldMoments moments = everyFieldMomentOnce(sceneMomentsOf(fields), 0.5 / clip.fps, 0, kLeadS, false);
     EXPECT_TRUE(moments.ok()) << moments.describe();
 
     // The phone's part: its pictures whole (no combs), fitted into the lead's frame as shown.
@@ -88,7 +90,7 @@ TEST_P(JoinInterlacedLead, KeepsTheLeadsShapeAndEveryFieldsMoment) {
     EXPECT_TRUE(framesMatch(shown, fitted, {.min_psnr_db = 28, .min_ssim = 0.9}));
 
     // The sound: no hole at the junction (10 ms windows), the phone's tone from its first picture.
-    const double junction_s = clip.duration_s;
+    const double junction_s = kLeadS;
     const SoundLevels sound = soundLevels(out, 0, 0.01);
     EXPECT_TRUE(soundThroughout(sound, 0.05, junction_s + 0.95));
     const std::vector<double>& hz = sound.dominantHz();

@@ -229,11 +229,13 @@ bool clipsStoredAlike(const JoinPlan& plan, const JoinClipSource& first) {
 }
 
 // Whether the lead's lines can reach the encoder where they were stored: upright, at a size the
-// codec stores (MPEG-1/2 any, others even).
-bool leadLinesKept(const JoinClipSource& first, AVCodecID codec) {
+// codec stores. MPEG-1/2 store any size, but other clips are fitted into an odd frame only a line
+// or a column short (4:2:0 pictures are padded by whole chroma samples): an odd one is kept only
+// where every clip is stored as the lead.
+bool leadLinesKept(const JoinClipSource& first, AVCodecID codec, bool alike) {
     const JoinVideoParams& v = first.video;
     const bool mpeg12 = codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO;
-    return v.rotation_deg == 0 && v.width > 0 && v.height > 0 && (mpeg12 || (v.width % 2 == 0 && v.height % 2 == 0));
+    return v.rotation_deg == 0 && v.width > 0 && v.height > 0 && ((mpeg12 && alike) || (v.width % 2 == 0 && v.height % 2 == 0));
 }
 
 // How the joined pictures are coded, as every path that codes pictures again decides it (the
@@ -247,7 +249,7 @@ OutputCoding joinCoding(const JoinSettings& settings, const JoinPlan& plan, cons
     ask.source_codec = (settings.video_codec.empty() || settings.video_codec == "copy") && settings.video_kbps <= 0 &&
                        settings.width <= 0 && settings.height <= 0 && plan.video_encoder->id == first.video.codec &&
                        takesSourceRate(first.video.codec);
-    ask.lines_kept = ask.source_codec && leadLinesKept(first, plan.video_encoder->id);
+    ask.lines_kept = ask.source_codec && leadLinesKept(first, plan.video_encoder->id, clipsStoredAlike(plan, first));
     // A rate of its own repeats or leaves out pictures, which cannot keep their fields.
     ask.retimed = first.video.coding_rate.num > 0 && av_cmp_q(plan.frame_rate, first.video.coding_rate) != 0;
     return decideOutputCoding(describeCoding(*first.input, first.video_stream), ask);

@@ -242,17 +242,42 @@ bool leadLinesKept(const JoinClipSource& first, AVCodecID codec, bool alike) {
 // one output rule): with the lead's codec kept (none named, or the cutters' Re-encode, and no
 // size or bit rate asked), at the lead's stored size and pixel shape, the other clips fitted into
 // its frame, its fields kept where the output's rate is the lead's, else one picture a field.
-OutputCoding joinCoding(const JoinSettings& settings, const JoinPlan& plan, const JoinClipSource& first) {
+// format_asked: the values asked are the clip's own (its reference format), which asks its coding.
+OutputCoding joinCoding(const JoinSettings& settings, const JoinPlan& plan, const JoinClipSource& first, bool format_asked) {
     CodingAsk ask;
     ask.codec = plan.video_encoder->id;
     ask.frame_rate = plan.frame_rate;
-    ask.source_codec = (settings.video_codec.empty() || settings.video_codec == "copy") && settings.video_kbps <= 0 &&
-                       settings.width <= 0 && settings.height <= 0 && plan.video_encoder->id == first.video.codec &&
+    const bool nothing_asked = (settings.video_codec.empty() || settings.video_codec == "copy") && settings.video_kbps <= 0 &&
+                               settings.width <= 0 && settings.height <= 0;
+    ask.source_codec = (nothing_asked || format_asked) && plan.video_encoder->id == first.video.codec &&
                        takesSourceRate(first.video.codec);
     ask.lines_kept = ask.source_codec && leadLinesKept(first, plan.video_encoder->id, clipsStoredAlike(plan, first));
     // A rate of its own repeats or leaves out pictures, which cannot keep their fields.
     ask.retimed = first.video.coding_rate.num > 0 && av_cmp_q(plan.frame_rate, first.video.coding_rate) != 0;
     return decideOutputCoding(describeCoding(*first.input, first.video_stream), ask);
+}
+
+// The clip whose format the output takes: the one named (the joiner's reference clip), else the
+// first with pictures.
+std::vector<JoinClipSource>::iterator formatClip(std::vector<JoinClipSource>& clips, int64_t named_id) {
+    if (named_id != 0)
+        for (auto c = clips.begin(); c != clips.end(); ++c)
+            if (c->clip.id == named_id && c->video_stream >= 0) return c;
+    return std::find_if(clips.begin(), clips.end(), [](auto& c) { return c.video_stream >= 0; });
+}
+
+// Whether the picture values asked are the named clip's own, as its reference format gives them:
+// its codec, the size it is shown at, its rate. They then ask for its coding, as Keep Original
+// led by it does: its stored size, pixel shape and fields.
+bool asksItsOwnFormat(const JoinSettings& settings, const JoinClipSource& clip, const AVCodec* encoder) {
+    if (settings.format_clip_id == 0 || clip.clip.id != settings.format_clip_id || encoder->id != clip.video.codec) return false;
+    const JoinVideoParams& v = clip.video;
+    const bool turned = v.rotation_deg == 90 || v.rotation_deg == 270;
+    const int shown_width = squarePixelWidth(v.width, v.sample_aspect);
+    const bool size = (settings.width <= 0 && settings.height <= 0) ||
+                      (settings.width == (turned ? v.height : shown_width) && settings.height == (turned ? shown_width : v.height));
+    const bool rate = settings.fps <= 0 || av_cmp_q(frameRateFromDouble(settings.fps), v.coding_rate) == 0;
+    return size && rate;
 }
 
 // Whether a clip's pictures reach the output's frames as they are stored: its size, pixel shape,
@@ -382,7 +407,7 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
     plan->video_kbps = settings.video_kbps;
     plan->audio_kbps = settings.audio_kbps;
 
-    const auto first_video = std::find_if(plan->clips.begin(), plan->clips.end(), [](auto& c) { return c.video_stream >= 0; });
+    const auto first_video = formatClip(plan->clips, settings.format_clip_id);
     const auto first_audio = std::find_if(plan->clips.begin(), plan->clips.end(), [](auto& c) { return c.audio_stream >= 0; });
     if (plan->has_video) {
         const JoinVideoParams& v = first_video->video;
@@ -402,7 +427,8 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
             *error = "no video encoder for " + settings.video_codec;
             return ResultCode::EncoderMissing;
         }
-        plan->video_coding = joinCoding(settings, *plan, *first_video);
+        const bool format_asked = asksItsOwnFormat(settings, *first_video, plan->video_encoder);
+        plan->video_coding = joinCoding(settings, *plan, *first_video, format_asked);
         // A rate asked for is written as asked, or refused by the coder and named as the setting;
         // a rate the clips give is raised to one the codec stores, no picture lost.
         if (settings.fps <= 0) plan->frame_rate = plan->video_coding.frame_rate;
@@ -411,7 +437,9 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         // clips that differ get the richest one's too, within the lead's own ceiling.
         const bool alike = clipsStoredAlike(*plan, *first_video);
         if (plan->video_kbps <= 0 && !plan->video_coding.as_source) plan->video_kbps = richestVideoKbps(plan->clips);
-        if (plan->video_coding.as_source && !alike)
+        if (plan->video_coding.as_source && plan->video_kbps > 0)
+            plan->video_coding.source.bit_rate = int64_t(plan->video_kbps) * 1000;
+        else if (plan->video_coding.as_source && !alike)
             plan->video_coding.source.bit_rate = std::max<int64_t>(plan->video_coding.source.bit_rate, int64_t(richestVideoKbps(plan->clips)) * 1000);
         if (plan->video_coding.as_source && plan->video_coding.width > 0) {
             plan->width = plan->video_coding.width;

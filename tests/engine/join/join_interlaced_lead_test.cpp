@@ -20,6 +20,9 @@ struct LeadCase {
     const char* clip;        // interlacedClip()'s name
     const char* codec_name;  // the lead's, kept
     const char* sar;         // as ffprobe gives it
+    // Its reference format ticked: its codec, shown size, rate and a bit rate asked, the lead
+    // named as the clip whose format they are, as the joiner sends them.
+    bool reference = false;
 };
 
 void PrintTo(const LeadCase& c, std::ostream* os) { *os << c.name; }
@@ -27,6 +30,7 @@ void PrintTo(const LeadCase& c, std::ostream* os) { *os << c.name; }
 const LeadCase kCases[] = {
     {"camcorder_mts", "avchd_1080i_top_first", "h264", "4:3"},
     {"dvd_vob", "dvd_pal_top_first", "mpeg2video", "64:45"},
+    {"dvd_vob_as_reference", "dvd_pal_top_first", "mpeg2video", "64:45", true},
 };
 
 // A phone's small clip after the recording: 320x240 of square pixels, 25 whole pictures a
@@ -58,7 +62,17 @@ TEST_P(JoinInterlacedLead, KeepsTheLeadsShapeAndEveryFieldsMoment) {
     const std::string out = dir.file(std::string("joined.") + clip.extension);
     // The recording's first second: enough fields to judge, at a third of the cost of its whole.
     constexpr double kLeadS = 1.0;
-    ASSERT_EQ(runJoin({{lead, 0, int64_t(kLeadS * 1e6)}, {phone}}, out), 1);
+    void* job = prepareJoin({{lead, 0, int64_t(kLeadS * 1e6)}, {phone}}, out);
+    if (c.reference) {
+        ASSERT_GE(apiMediaJoinSetVideoCodec(job, c.codec_name), 1);
+        ASSERT_GE(apiMediaJoinSetVideoFrameSize(job, clip.display_width, clip.display_height), 1);
+        ASSERT_GE(apiMediaJoinSetVideoFps(job, clip.fps), 1);
+        ASSERT_GE(apiMediaJoinSetVideoBitrate(job, 6000), 1);
+        ASSERT_GE(apiMediaJoinSetFormatClip(job, 1), 1);  // the first clip added
+    }
+    const int32_t joined = apiMediaJoinStart(job);
+    apiMediaJoinClose(job);
+    ASSERT_EQ(joined, 1);
     EXPECT_TRUE(decodesCleanly(out));
 
     // The lead's coding: codec, stored size, pixel shape, fields in its order, its frame rate.

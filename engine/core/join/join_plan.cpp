@@ -277,7 +277,10 @@ bool asksItsOwnFormat(const JoinSettings& settings, const JoinClipSource& clip, 
     const bool size = (settings.width <= 0 && settings.height <= 0) ||
                       (settings.width == (turned ? v.height : shown_width) && settings.height == (turned ? shown_width : v.height));
     const bool rate = settings.fps <= 0 || av_cmp_q(frameRateFromDouble(settings.fps), v.coding_rate) == 0;
-    return size && rate;
+    // A progressive clip of square pixels is written as its values alone ask, at the bit rate
+    // asked as a plain average.
+    const bool stored_otherwise = v.interlaced || (v.sample_aspect.num > 0 && v.sample_aspect.num != v.sample_aspect.den);
+    return size && rate && stored_otherwise;
 }
 
 // Whether a clip's pictures reach the output's frames as they are stored: its size, pixel shape,

@@ -76,14 +76,18 @@ TEST_P(JoinInterlacedLead, KeepsTheLeadsShapeAndEveryFieldsMoment) {
     EXPECT_TRUE(decodesCleanly(out));
 
     // The lead's coding: codec, stored size, pixel shape, fields in its order, its frame rate.
-    EXPECT_EQ(stated(out, "codec_name"), c.codec_name);
-    EXPECT_EQ(stated(out, "width"), std::to_string(clip.stored_width));
-    EXPECT_EQ(stated(out, "height"), std::to_string(clip.stored_height));
-    EXPECT_EQ(stated(out, "sample_aspect_ratio"), c.sar);
+    const ProbedMedia probed = ffprobe(out, true);
+    const ProbedStream* video = probed.firstOf("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->codec, c.codec_name);
+    EXPECT_EQ(video->width, clip.stored_width);
+    EXPECT_EQ(video->height, clip.stored_height);
+    EXPECT_EQ(video->sar, c.sar);
+    EXPECT_EQ(video->r_frame_rate, "25/1");
     EXPECT_EQ(stated(out, "field_order"), clip.top_first ? "tt" : "bb");
-    EXPECT_EQ(stated(out, "r_frame_rate"), "25/1");
     const int lead_frames = int(std::lround(kLeadS * clip.fps)), phone_frames = 25;
-    EXPECT_EQ(int(videoPacketSizes(out).size()), lead_frames + phone_frames);
+    EXPECT_EQ(video->frames, lead_frames + phone_frames);
+    EXPECT_TRUE(declaredLengthIsDecoded(out));
 
     // The lead's part: frames woven top first, every field's moment once, in order.
     const FieldCounts woven = countFields(framesOf(out, 0, lead_frames));

@@ -410,12 +410,13 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
     plan->video_kbps = settings.video_kbps;
     plan->audio_kbps = settings.audio_kbps;
 
-    const auto first_video = formatClip(plan->clips, settings.format_clip_id);
+    const auto lead_video = formatClip(plan->clips, settings.format_clip_id);
     const auto first_audio = std::find_if(plan->clips.begin(), plan->clips.end(), [](auto& c) { return c.audio_stream >= 0; });
     if (plan->has_video) {
-        const JoinVideoParams& v = first_video->video;
+        const JoinVideoParams& v = lead_video->video;
         const bool turned = v.rotation_deg == 90 || v.rotation_deg == 270;
-        // Coded again, the first clip's pictures are shown as a player shows them: square pixels, turned.
+        // Coded again, the leading clip's pictures (the reference clip's where one is named) are
+        // shown as a player shows them: square pixels, turned.
         const int square_width = squarePixelWidth(v.width, v.sample_aspect);
         plan->width = makeEven(settings.width > 0 ? settings.width : (turned ? v.height : square_width));
         plan->height = makeEven(settings.height > 0 ? settings.height : (turned ? square_width : v.height));
@@ -423,22 +424,22 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         // as 30000/1001, which MPEG-2 stores, not 2997/100, which it refuses.
         if (settings.fps > 0) plan->frame_rate = frameRateFromDouble(settings.fps);
         else plan->frame_rate = outputRate(plan->clips, plan->frame_rate);
-        if (settings.fps <= 0 && clipsFitTheLeadsFields(plan->clips, *first_video, plan->frame_rate))
+        if (settings.fps <= 0 && clipsFitTheLeadsFields(plan->clips, *lead_video, plan->frame_rate))
             plan->frame_rate = v.coding_rate;
         plan->video_encoder = chooseEncoder(settings.video_codec, AVMEDIA_TYPE_VIDEO, v.codec, container->video_codec, settings.output_path);
         if (!plan->video_encoder) {
             *error = "no video encoder for " + settings.video_codec;
             return ResultCode::EncoderMissing;
         }
-        const bool format_asked = asksItsOwnFormat(settings, *first_video, plan->video_encoder);
-        plan->video_coding = joinCoding(settings, *plan, *first_video, format_asked);
+        const bool format_asked = asksItsOwnFormat(settings, *lead_video, plan->video_encoder);
+        plan->video_coding = joinCoding(settings, *plan, *lead_video, format_asked);
         // A rate asked for is written as asked, or refused by the coder and named as the setting;
         // a rate the clips give is raised to one the codec stores, no picture lost.
         if (settings.fps <= 0) plan->frame_rate = plan->video_coding.frame_rate;
         // Whatever the coder: x264's, x265's and libvpx's own defaults spend a third of a phone
         // clip's bits or less. As `ffmpeg -b:v` gives it, a plain average rate; coded as the lead,
         // clips that differ get the richest one's too, within the lead's own ceiling.
-        const bool alike = clipsStoredAlike(*plan, *first_video);
+        const bool alike = clipsStoredAlike(*plan, *lead_video);
         if (plan->video_kbps <= 0 && !plan->video_coding.as_source) plan->video_kbps = richestVideoKbps(plan->clips);
         if (plan->video_coding.as_source && plan->video_kbps > 0)
             plan->video_coding.source.bit_rate = int64_t(plan->video_kbps) * 1000;

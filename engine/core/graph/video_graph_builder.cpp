@@ -2,6 +2,7 @@
 #include "engine/core/subtitle/font_family.h"
 #include "engine/core/subtitle/single_font_folder.h"
 #include "engine/core/graph/graph_assembler.h"
+#include "engine/core/graph/sdr_from_hdr.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/input/source_shape.h"
@@ -120,7 +121,8 @@ OverlayFormat overlayFormatFor(int pixel_format) {
 class VideoGraphBuilder {
 public:
     VideoGraphBuilder(FilterGraph& graph, const VideoSourceParams& source, const VideoSettings& settings)
-        : graph_(graph), asm_(graph.graph_.get()), source_(source), settings_(settings) {}
+        : graph_(graph), asm_(graph.graph_.get()), source_(source), settings_(settings),
+          shown_(shownSource(source, settings)) {}
 
     void build() {
         if (exactRgbOutput()) {
@@ -134,7 +136,7 @@ public:
         if (!computeGeometry(source_.width, source_.height, settings_, &geometry_, source_.sample_aspect))
             throw GraphError("the crop leaves no picture");
         makeCoordinateMap();
-        overlay_format_ = overlayFormatFor(source_.pixel_format);
+        overlay_format_ = overlayFormatFor(shown_.pixel_format);
         AVFilterContext* cur = addSource();
         if (settings_.cut_end_us > 0) {
             // The pictures that start before the range's end (range_edges.h), with the slack for
@@ -143,6 +145,9 @@ public:
             cur = asm_.chain(cur, "trim", {{"end", number((settings_.cut_end_us - kRangeEdgeSlackUs) / 1e6)}});
         }
         if (settings_.deinterlace) cur = asm_.chainText(cur, deinterlaceFilter(settings_.picture_a_field, settings_.marked_field_order));
+        // Everything after works on the picture as SDR shows it: effects, colour and the marks
+        // drawn over it are then the same as on any SDR source.
+        if (mapsToSdr(source_, settings_)) cur = asm_.chainText(cur, sdrFromHdrFilter(source_));
         cur = addSquarePixels(cur);
         cur = addRotation(cur);
         if (settings_.hflip) cur = asm_.chain(cur, "hflip");
@@ -384,8 +389,8 @@ private:
     // matrix and range so that its colours land where they would on an RGB blend.
     AVFilterContext* addLayerConversion(AVFilterContext* layer) {
         if (overlay_format_.layer == AV_PIX_FMT_NONE) return layer;
-        const bool bt709 = source_.color_space == AVCOL_SPC_BT709;
-        const bool full_range = source_.color_range == AVCOL_RANGE_JPEG;
+        const bool bt709 = shown_.color_space == AVCOL_SPC_BT709;
+        const bool full_range = shown_.color_range == AVCOL_RANGE_JPEG;
         layer = asm_.chain(layer, "scale", {{"out_color_matrix", bt709 ? "bt709" : "bt601"},
                                             {"out_range", full_range ? "full" : "limited"}});
         return asm_.chain(layer, "format", {{"pix_fmts", av_get_pix_fmt_name(overlay_format_.layer)}});
@@ -460,6 +465,7 @@ private:
     GraphAssembler asm_;
     const VideoSourceParams& source_;
     const VideoSettings& settings_;
+    const VideoSourceParams shown_;   // the source as the steps after the SDR mapping see it
     PictureGeometry geometry_;
     CoordinateMap map_;
     OverlayFormat overlay_format_{"auto"};

@@ -1,7 +1,7 @@
 // A phone's HDR clip (PQ or HLG) is shown as BT.709 SDR wherever a picture is made that is not
 // coded as the source: the editor's H.264 profile with a caption, the preview, the thumbnail,
 // the editing engine's still, face beauty, the 3D converter, a collage (an HDR cell beside an
-// SDR one), the GIF and the pictures of a range. Each is judged as an SDR player shows it (the
+// SDR one), the GIF, the pictures of a range and the reverse into MP4. Each is judged as an SDR player shows it (the
 // red, green and blue columns saturated, the white one white); a video file is also 8 bits and
 // states BT.709, so a player that reads the description shows it the same.
 #include "engine/mediacore/media_core.h"
@@ -12,6 +12,7 @@
 #include "session/export/collage/collage_export_job.h"
 #include "session/export/gif/gif_export_job.h"
 #include "session/export/gif/gif_picture_sequence_job.h"
+#include "session/export/reverse/reverse_job.h"
 #include "session/export/single_clip/single_clip_export.h"
 #include "session/jobs/engine_handles.h"
 #include "session/jobs/engine_outcome.h"
@@ -208,6 +209,20 @@ Made pictures(const std::string& clip, const kt::TempDir& dir) {
     return {(job.outputFolder() + QLatin1Char('/') + written.first()).toStdString(), 0};
 }
 
+Made reverse(const std::string& clip, const kt::TempDir& dir) {
+    ks::ReverseRequest request;
+    request.inputPath = QString::fromStdString(clip);
+    request.outputPath = QString::fromStdString(dir.file("reversed.mp4"));
+    request.end_us = 1'000'000;
+    request.sound = ks::ReverseSound::Remove;
+    ks::ReverseJob job(request);
+    const ks::JobResult result = kt::runToEnd(job);
+    if (!result.done()) return {.error = "reverse " + std::to_string(result.code)};
+    Made made{request.outputPath.toStdString()};
+    made.video = true;
+    return made;
+}
+
 struct PathCase {
     const char* name;
     Made (*make)(const std::string& clip, const kt::TempDir& dir);
@@ -223,6 +238,7 @@ const PathCase kPaths[] = {
     {"CollageBesideSdr", collage},
     {"Gif", gif},
     {"Pictures", pictures},
+    {"ReverseMp4", reverse},
 };
 
 class HdrShownAsSdr : public ::testing::TestWithParam<std::tuple<PathCase, std::string>> {};

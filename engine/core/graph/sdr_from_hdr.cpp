@@ -58,6 +58,13 @@ VideoSourceParams shownSource(const VideoSourceParams& source, const VideoSettin
     return shown;
 }
 
+void takeStreamColours(const AVCodecParameters* stream, VideoSourceParams* params) {
+    params->color_space = stream->color_space;
+    params->color_range = stream->color_range;
+    params->color_primaries = stream->color_primaries;
+    params->color_trc = stream->color_trc;
+}
+
 std::string sdrFromHdrFilter(const VideoSourceParams& source) {
     if (!showsHdr(source)) return {};
     const char* range = source.color_range == AVCOL_RANGE_JPEG ? "full" : "limited";

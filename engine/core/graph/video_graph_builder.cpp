@@ -3,6 +3,7 @@
 #include "engine/core/subtitle/single_font_folder.h"
 #include "engine/core/graph/graph_assembler.h"
 #include "engine/core/graph/sdr_from_hdr.h"
+#include "engine/core/graph/sdr_table.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/input/source_shape.h"
@@ -147,7 +148,7 @@ public:
         if (settings_.deinterlace) cur = asm_.chainText(cur, deinterlaceFilter(settings_.picture_a_field, settings_.marked_field_order));
         // Everything after works on the picture as SDR shows it: effects, colour and the marks
         // drawn over it are then the same as on any SDR source.
-        if (mapsToSdr(source_, settings_)) cur = asm_.chainText(cur, sdrFromHdrFilter(source_));
+        if (mapsToSdr(source_, settings_)) cur = addSdr(cur);
         cur = addSquarePixels(cur);
         cur = addRotation(cur);
         if (settings_.hflip) cur = asm_.chain(cur, "hflip");
@@ -201,6 +202,19 @@ private:
             options.push_back({"frame_rate", ratio(source_.frame_rate)});
         graph_.source_ = asm_.add("buffer", options);
         return graph_.source_;
+    }
+
+    AVFilterContext* addSdr(AVFilterContext* cur) {
+        FramePtr table = settings_.sdr_by_table ? sdrTablePicture(source_) : nullptr;
+        if (!table) return asm_.chainText(cur, sdrFromHdrFilter(source_));
+        AVFilterContext* clut = asm_.add("buffer", {{"video_size", std::to_string(table->width) + "x" + std::to_string(table->height)},
+                                                    {"pix_fmt", av_get_pix_fmt_name(static_cast<AVPixelFormat>(table->format))},
+                                                    {"time_base", "1/1"}});
+        still_pictures_.emplace_back(clut, std::move(table));
+        AVFilterContext* lookup = asm_.add("haldclut", {{"interp", "tetrahedral"}});
+        asm_.link(asm_.chainText(cur, sdrTableInputFilter(source_)), 0, lookup, 0);
+        asm_.link(clut, 0, lookup, 1);
+        return asm_.chainText(lookup, sdrTableOutputFilter(source_));
     }
 
     AVFilterContext* addSquarePixels(AVFilterContext* cur) {

@@ -127,6 +127,7 @@ bool LayerRenderer::convert(const LayerShape& shape) {
         settings.out_height = shape.out_height;
         settings.output_pixel_format = shape.pixel_format;
         settings.exact_rgb = shape.exact_rgb;
+        settings.sdr_by_table = shape.sdr_by_table;
         if (!shape.lookup_chain.empty()) settings.effect_chains.push_back(shape.lookup_chain);
         graph_ = engine::FilterGraph::buildVideo(params, settings);
         if (!graph_) return false;

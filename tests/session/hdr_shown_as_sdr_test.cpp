@@ -1,9 +1,11 @@
 // A phone's HDR clip (PQ or HLG) is shown as BT.709 SDR wherever a picture is made that is not
 // coded as the source: the editor's H.264 profile with a caption, the preview, the thumbnail,
-// the editing engine's still, face beauty, the 3D converter, a collage (an HDR cell beside an
+// the editing engine's still and preview, face beauty, the 3D converter, a collage (an HDR cell beside an
 // SDR one), the GIF, the pictures of a range and the reverse into MP4. Each is judged as an SDR player shows it (the
 // red, green and blue columns saturated, the white one white); a video file is also 8 bits and
 // states BT.709, so a player that reads the description shows it the same.
+#include "engine/editing/preview_view.h"
+#include "engine/editing/rdve.h"
 #include "engine/mediacore/media_core.h"
 #include "engine/player/DIVuverIzizud.h"
 #include "services/language.h"
@@ -32,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QWidget>
 #include <functional>
 #include <stdexcept>
 #include <tuple>
@@ -116,6 +119,23 @@ Made thumbnail(const std::string& clip, const kt::TempDir& dir) {
 // tools' previews draw through the same renderer).
 Made editingStill(const std::string& clip, const kt::TempDir& dir) {
     return {savedPicture(ks::uprightPhoto(QString::fromStdString(clip), 640), dir.file("still.png")), 0};
+}
+
+// The editing engine's live preview (the beauty, 3D and collage windows show theirs so).
+Made editingPreview(const std::string& clip, const kt::TempDir& dir) {
+    void* video = rdVEVirtualVideoCreate();
+    rdVESetFrameSize(video, 640, 360);
+    void* scene = rdVECreateScene(0, 1'000'000);
+    if (!rdVESceneAddMedia(scene, clip.c_str()) || rdVEAddScene(video, scene) != 1 || rdVEPreviewInit(video) != 1 ||
+        rdVEPreviewSeek(video, 500'000) != 1) {
+        rdVEVirtualVideoDestory(video);
+        return {.error = "editing preview"};
+    }
+    auto* view = qobject_cast<kestrel::editing::PreviewView*>(static_cast<QWidget*>(rdVEGetPreview(video)));
+    QImage shown;
+    if (view && kt::waitUntil([&] { return !view->picture().isNull(); }, 30000)) shown = view->picture();
+    rdVEVirtualVideoDestory(video);
+    return {savedPicture(shown, dir.file("editing_preview.png")), 0};
 }
 
 ks::SingleClipExport singleClip(const std::string& clip, const std::string& out) {
@@ -233,6 +253,7 @@ const PathCase kPaths[] = {
     {"EditorPreview", editorPreview},
     {"Thumbnail", thumbnail},
     {"EditingStill", editingStill},
+    {"EditingPreview", editingPreview},
     {"FaceBeauty", faceBeauty},
     {"Converter3dLeftRight", converter3d},
     {"CollageBesideSdr", collage},

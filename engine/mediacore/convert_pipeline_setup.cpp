@@ -324,6 +324,7 @@ ResultCode ConvertPipeline::setupVideo() {
     // Coded as the source: its own picture format where the encoder takes it (10-bit stays so).
     // The pictures as the graph makes them: an HDR source not coded as itself is shown as BT.709
     // SDR in 8 bits (sdr_from_hdr.h), which the format chosen and the colours stated follow.
+    video.keep_source_colours = as_source;
     const VideoSourceParams shown = shownSource(source, video);
     video.output_pixel_format =
         as_source ? choosePixelFormatAsSource(codec, shown.pixel_format) : choosePixelFormat(codec, shown.pixel_format);

@@ -46,10 +46,13 @@ namespace {
 namespace kt = kestrel::test;
 namespace ks = kestrel::session;
 
+// What the tools that make a new video make of the clip: a few pictures are enough.
+constexpr int64_t kMadeUs = 400'000;
+
 // One picture of what a path made, and where in it the four columns stand.
 struct Made {
     std::string file;
-    double at_s = 0.5;
+    double at_s = 0.2;
     std::vector<std::string> crops = {""};  // each part holding the columns (a collage's cells)
     bool video = false;                     // a video file: 8 bits and BT.709 stated
     std::string error;
@@ -142,7 +145,7 @@ ks::SingleClipExport singleClip(const std::string& clip, const std::string& out)
     ks::SingleClipExport settings;
     settings.input = QString::fromStdString(clip);
     settings.output = QString::fromStdString(out);
-    settings.end_us = 1'000'000;
+    settings.end_us = kMadeUs;
     settings.source_width = 640;
     settings.source_height = 360;
     return settings;
@@ -180,7 +183,7 @@ ks::CollageCell cell(const std::string& path, double left, double right) {
     c.width = 640;
     c.height = 360;
     c.mediaDuration_us = 2'000'000;
-    c.trimDuration_us = 1'000'000;
+    c.trimDuration_us = kMadeUs;
     c.show = {left, 0, right, 1};
     return c;
 }
@@ -233,7 +236,7 @@ Made reverse(const std::string& clip, const kt::TempDir& dir) {
     ks::ReverseRequest request;
     request.inputPath = QString::fromStdString(clip);
     request.outputPath = QString::fromStdString(dir.file("reversed.mp4"));
-    request.end_us = 1'000'000;
+    request.end_us = kMadeUs;
     request.sound = ks::ReverseSound::Remove;
     ks::ReverseJob job(request);
     const ks::JobResult result = kt::runToEnd(job);

@@ -86,7 +86,8 @@ std::string captionFile(const kt::TempDir& dir) {
     return path.toStdString();
 }
 
-Made editorMp4WithCaption(const std::string& clip, const kt::TempDir& dir) {
+// The editor's export of the clip with a caption, in the codec chosen (empty: Keep Original).
+Made editorWithCaption(const std::string& clip, const kt::TempDir& dir, const QString& vcodec) {
     Made made{dir.file("editor.mp4")};
     made.video = true;
     const kestrel::model::SimpleDataPtr source = ks::probeMediaFile(QString::fromStdString(clip), {});
@@ -96,12 +97,16 @@ Made editorMp4WithCaption(const std::string& clip, const kt::TempDir& dir) {
     state.subtitle.fontColor = QColor(Qt::yellow);
     ks::ConvertHandle job = ks::ConvertHandle::create();
     ks::OutputChoice choice;
-    choice.vcodec = QStringLiteral("h264");
+    choice.vcodec = vcodec;
     if (!job || !ks::accepted(apiMediaConvertSetInputMedia(job.get(), clip.c_str()))) return {.error = "input"};
     if (!ks::configureConvert(job.get(), state, *source, choice, std::nullopt).ok) return {.error = "configure"};
     if (!ks::accepted(apiMediaConvertSetOutputPath(job.get(), made.file.c_str()))) return {.error = "output"};
     if (!ks::accepted(apiMediaConvertStart(job.get()))) return {.error = "convert"};
     return made;
+}
+
+Made editorMp4WithCaption(const std::string& clip, const kt::TempDir& dir) {
+    return editorWithCaption(clip, dir, QStringLiteral("h264"));
 }
 
 Made editorPreview(const std::string& clip, const kt::TempDir& dir) {
@@ -296,6 +301,17 @@ INSTANTIATE_TEST_SUITE_P(PathsAndClips, HdrShownAsSdr,
                          [](const ::testing::TestParamInfo<HdrShownAsSdr::ParamType>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
                          });
+
+// Keep Original codes the clip again as it was (the caption drawn in): its 10 bits and its HDR
+// transfer stay, not an SDR picture in a 10-bit file.
+TEST(HdrKeptAsSource, KeepOriginalWithACaptionKeepsTheHdrColours) {
+    kt::TempDir dir;
+    const std::string clip = kt::hdrClipIn(dir, "hdr_pq");
+    const Made made = editorWithCaption(clip, dir, QString());
+    ASSERT_TRUE(made.error.empty()) << made.error;
+    EXPECT_EQ(kt::streamField(made.file, "v", "pix_fmt"), "yuv420p10le");
+    EXPECT_EQ(kt::streamField(made.file, "v", "color_transfer"), "smpte2084");
+}
 
 }  // namespace
 }  // namespace hdr_shown_as_sdr_test

@@ -1,5 +1,6 @@
 #include "engine/editing/reverse_job.h"
 
+#include "engine/core/graph/sdr_from_hdr.h"
 #include "engine/core/input/decodable_sound.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/input/source_shape.h"
@@ -173,11 +174,13 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     const engine::SourceShape shape = video >= 0 ? engine::describeSource(*input, video) : engine::SourceShape{};
     const engine::OutputCoding coding =
         video >= 0 ? decideCoding(*input, video, shape, writer, want_sound) : engine::OutputCoding{};
-    const PictureWork work{.stored_shape = coding.width > 0,
+    PictureWork work{.stored_shape = coding.width > 0,
                            .deinterlace = coding.deinterlace,
                            .picture_a_field = coding.picture_a_field,
                            .stated_fields = video >= 0 ? engine::describePictureCoding(*input, video).field_order
                                                        : AV_FIELD_UNKNOWN};
+    if (video >= 0) engine::takeStreamColours(input->stream(video)->codecpar, &work.stated_colours);
+    work.keeps_colours = coding.as_source;
     UprightPictures upright(shape, work);
     // The output ends on the picture on screen at the range's start: held there, it is coded
     // without B-frames, or the file's video would end where the picture coded last is shown,

@@ -1,11 +1,14 @@
 #include "engine/editing/upright_pictures.h"
 
+#include "engine/core/graph/sdr_from_hdr.h"
+
 namespace kestrel::editing {
 
 UprightPictures::UprightPictures(const engine::SourceShape& shape, PictureWork work, bool even_size)
-    : shape_(shape), stored_shape_(work.stored_shape), stated_fields_(work.stated_fields),
+    : shape_(shape), stored_shape_(work.stored_shape), stated_fields_(work.stated_fields), colours_(work.stated_colours),
       settings_(work.stored_shape ? engine::VideoSettings{} : engine::uprightSettings(shape)) {
     settings_.even_size = even_size;
+    settings_.keep_source_colours = work.keeps_colours;
     settings_.deinterlace = work.deinterlace;
     settings_.picture_a_field = work.deinterlace && work.picture_a_field;
     engine::PictureGeometry geometry;
@@ -16,12 +19,12 @@ UprightPictures::UprightPictures(const engine::SourceShape& shape, PictureWork w
 }
 
 bool UprightPictures::passesThrough() const {
-    if (settings_.deinterlace) return false;
+    if (settings_.deinterlace || engine::mapsToSdr(colours_, settings_)) return false;
     return (stored_shape_ || shape_.isUpright()) && width_ == shape_.coded_width && height_ == shape_.coded_height;
 }
 
 bool UprightPictures::rebuild(const AVFrame* frame) {
-    engine::VideoSourceParams params;
+    engine::VideoSourceParams params = colours_;
     params.width = frame->width;
     params.height = frame->height;
     params.pixel_format = frame->format;

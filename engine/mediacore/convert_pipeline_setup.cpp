@@ -2,6 +2,7 @@
 // decoder, the shared filter graph and an encoder.
 #include "engine/core/output/codec_choice.h"
 #include "engine/core/output/coding_as_source.h"
+#include "engine/core/graph/sdr_from_hdr.h"
 #include "engine/core/output/colour_description.h"
 #include "engine/core/output/container_codecs.h"
 #include "engine/core/output/output_coding.h"
@@ -321,7 +322,12 @@ ResultCode ConvertPipeline::setupVideo() {
     video.marked_field_order = decided.marked_field_order;
     if (fixed_rate.num > 0) video.frame_rate = fixed_rate;
     // Coded as the source: its own picture format where the encoder takes it (10-bit stays so).
-    video.output_pixel_format = as_source ? choosePixelFormatAsSource(codec, source_format) : choosePixelFormat(codec, source_format);
+    // The pictures as the graph makes them: an HDR source not coded as itself is shown as BT.709
+    // SDR in 8 bits (sdr_from_hdr.h), which the format chosen and the colours stated follow.
+    video.keep_source_colours = as_source;
+    const VideoSourceParams shown = shownSource(source, video);
+    video.output_pixel_format =
+        as_source ? choosePixelFormatAsSource(codec, shown.pixel_format) : choosePixelFormat(codec, shown.pixel_format);
     // MPEG-1/2 take any size: a source's odd one is kept.
     video.even_size = needsEvenSize(video.output_pixel_format) && !keeps_shape;
     if (keeps_shape) {
@@ -378,7 +384,7 @@ ResultCode ConvertPipeline::setupVideo() {
     // where the range ends: read there.
     params.shown_order = holdsPictures(*input_, index) ||
                          (settings_.limit_bytes <= 0 && rangeEndsInsideAHold(*input_, index, cut_end_us_));
-    const ColourDescription colours = outputColours(source, params.pixel_format);
+    const ColourDescription colours = outputColours(shown, params.pixel_format);
     params.color_range = colours.range;
     params.colorspace = colours.space;
     params.color_primaries = colours.primaries;

@@ -61,6 +61,7 @@ private:
         int64_t last_shown_us = AV_NOPTS_VALUE;  // copied: the latest picture shown (file time line)
         int64_t shown_end_us = AV_NOPTS_VALUE;   // copied: where the latest packet's showing ends
         bool wrote = false;
+        int64_t stamp_shift = 0;         // copied SBR sound: moved so its first frame starts at the range
     };
 
     engine::ResultCode prepare(const std::string& input_path, const std::string& write_path);

@@ -205,6 +205,12 @@ ResultCode ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
         duration_us = av_rescale_q(packet->duration, st->time_base, AV_TIME_BASE_Q);
     }
     int64_t offset = input_->fromFileTimeUs(lane.in_index, cut_start_us_);
+    // SBR sound is not started inside a frame (sbrSound): a first frame from before the range
+    // (nearer its start than the next) starts at it, the sound later by less than half a frame.
+    if (!is_video && !lane.wrote && cut_start_us_ > 0 && packet->pts != AV_NOPTS_VALUE && sbrSound(st->codecpar) &&
+        containerTrimsSound(output_->format()))
+        lane.stamp_shift = std::max<int64_t>(offset - packet->pts, 0);
+    offset -= lane.stamp_shift;
     if (packet->pts != AV_NOPTS_VALUE) packet->pts -= offset;
     if (packet->dts != AV_NOPTS_VALUE) packet->dts -= offset;
     if (at_us != AV_NOPTS_VALUE) {

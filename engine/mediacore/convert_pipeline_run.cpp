@@ -198,7 +198,7 @@ ResultCode ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
         } else if (soundCopiesToTheSample(st->codecpar)) {
             if (!trimSoundPacketToRange(packet, st, at_us, cut_start_us_, end_us)) return ResultCode::Ok;
         } else if (!keepCopiedSoundPacket(packet, st, at_us, duration_us, cut_start_us_, end_us,
-                                          containerTrimsSound(output_->format()))) {
+                                          containerTrimsSound(output_->format()), !settings_.piece_of_join)) {
             return ResultCode::Ok;
         }
         at_us = input_->toFileTimeUs(lane.in_index, packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts);
@@ -208,7 +208,7 @@ ResultCode ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
     // SBR sound is not started inside a frame (sbrSound): a first frame from before the range
     // (nearer its start than the next) starts at it, the sound later by less than half a frame.
     if (!is_video && !lane.wrote && cut_start_us_ > 0 && packet->pts != AV_NOPTS_VALUE && sbrSound(st->codecpar) &&
-        containerTrimsSound(output_->format()))
+        containerTrimsSound(output_->format()) && !settings_.piece_of_join)
         lane.stamp_shift = std::max<int64_t>(offset - packet->pts, 0);
     offset -= lane.stamp_shift;
     if (packet->pts != AV_NOPTS_VALUE) packet->pts -= offset;

@@ -175,11 +175,11 @@ bool containerTrimsSound(const AVOutputFormat* format) {
 }
 
 bool keepCopiedSoundPacket(AVPacket* packet, const AVStream* stream, int64_t packet_us, int64_t duration_us,
-                           int64_t start_us, int64_t end_us, bool container_trims) {
+                           int64_t start_us, int64_t end_us, bool container_trims, bool sbr_on_edges) {
     if (packet_us == AV_NOPTS_VALUE) return true;
     duration_us = std::max<int64_t>(duration_us, 0);
     const int64_t packet_end_us = packet_us + duration_us;
-    const bool trims_start = container_trims && !sbrSound(stream->codecpar);
+    const bool trims_start = container_trims && !(sbr_on_edges && sbrSound(stream->codecpar));
     // The packet before the one holding the start goes too, hidden whole with that one's part
     // before the range: the decoder's pre-roll, without which the range's first frame decodes as
     // a fade from silence (a phone's 2112 samples of priming hide one so before the first sound).

@@ -84,8 +84,9 @@ bool containerTrimsSound(const AVOutputFormat* format);
 // the start of SBR sound (sbrSound), a packet belongs to the range that holds its middle: pieces
 // cut at one point hold each block once, and a piece's sound is off its edges by half a block at
 // most.
+// sbr_on_edges false: SBR sound as any other (a piece the join lays on from the one before).
 bool keepCopiedSoundPacket(AVPacket* packet, const AVStream* stream, int64_t packet_us, int64_t duration_us,
-                           int64_t start_us, int64_t end_us, bool container_trims);
+                           int64_t start_us, int64_t end_us, bool container_trims, bool sbr_on_edges = true);
 
 // AAC with spectral band replication (HE-AAC v1 and v2): FFmpeg skips twice the samples an MP4
 // edit list hides inside its first frame, so copied, it never starts inside a frame there.

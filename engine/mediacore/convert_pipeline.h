@@ -74,6 +74,8 @@ private:
     // The turn coded pictures get: the angle asked, plus the source's own when it is kept as shown.
     int codedTurn() const;
     engine::ResultCode mainLoop();
+    // Keeps where the latest packet read ends (read_end_us_).
+    void noteReadEnd(const AVPacket* packet);
     bool capReached();
     bool pastTheCap(const Lane& lane, int64_t at_us) const;
     engine::ResultCode handlePacket(Lane& lane, AVPacket* packet);
@@ -111,6 +113,8 @@ private:
     bool capped_ = false;                // the size cap is reached: only what the piece must still hold comes
     bool ends_inside_hold_ = false;      // the range ends while its last picture is held (held_end.h)
     bool copies_hidden_start_ = false;   // a whole file copied: its pictures before its showing starts too
+    bool read_to_the_end_ = false;       // the packet loop stopped at the end of what the file holds
+    int64_t read_end_us_ = INT64_MIN;    // where the latest packet read ends (file time line)
     engine::PacketPtr packet_ = engine::makePacket();
     engine::FramePtr frame_ = engine::makeFrame();
     engine::FramePtr filtered_ = engine::makeFrame();

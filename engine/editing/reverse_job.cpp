@@ -43,8 +43,11 @@ std::vector<int64_t> pieceBounds(const engine::MediaInput& input, int video, int
             if (t - bounds.back() >= kMinPieceUs && end_us - t >= kMinPieceUs / 2) bounds.push_back(t);
         }
     }
+    // No piece shorter than half the least: one inside the last picture (a file that ends a little
+    // after a whole piece) would make that picture's fields from it alone, the later one at the
+    // earlier's time, outside the piece.
     if (bounds.size() == 1)
-        for (int64_t t = start_us + kPlainPieceUs; t < end_us; t += kPlainPieceUs) bounds.push_back(t);
+        for (int64_t t = start_us + kPlainPieceUs; end_us - t >= kMinPieceUs / 2; t += kPlainPieceUs) bounds.push_back(t);
     bounds.push_back(end_us);
     return bounds;
 }

@@ -327,6 +327,9 @@ TEST_F(ReverseWindow, ACamcordersFieldsAsTheOriginalEachOnceLastFirst) {
     EXPECT_EQ(video->frames, clip.frames);
     const kt::FieldCounts woven = kt::countFields(output);
     EXPECT_GE(woven.bottom_first, clip.frames * 9 / 10) << woven.describe();
+    // Stated so by the stream too, which players and editors read before any frame.
+    const std::string stated = kt::streamField(output, "v", "field_order");  // once a program and stream
+    EXPECT_EQ(stated.substr(0, stated.find('\n')), "bb") << stated;
     kt::FrameSource fields(output);
     fields.filter = "separatefields";
     const kt::FieldMoments moments =

@@ -120,6 +120,8 @@ engine::OutputCoding ReverseJob::decideCoding(const engine::MediaInput& input, i
     ask.lines_kept = shape.rotation_deg == 0 && !shape.mirrored && (ask.source_codec || shape.hasSquarePixels());
     ask.reversed = true;
     ask.codec = writer.videoCodec();
+    // The quality's rate, in the source's coding as in any other.
+    ask.bit_rate = int64_t(settings_.video_kbps) * 1000;
     if (with_sound) {
         const AVCodecID sound = input.stream(input.bestAudioStream())->codecpar->codec_id;
         if (writer.accepts(sound)) ask.source_sound_codec = sound;

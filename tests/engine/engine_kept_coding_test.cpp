@@ -35,6 +35,9 @@ void addSepia(void* job) {
     ASSERT_GE(apiMediaConvertAddImageEffect(job, kSepiaEffect), 1);
 }
 
+// An effect of the test's own under an id the catalogue leaves free.
+constexpr int32_t kOwnEffect = 900;
+
 // The stream's field as ffprobe states it, once (a transport stream's program lists it again).
 std::string videoField(const std::string& path, const char* field) {
     const std::string stated = streamField(path, "v", field);
@@ -163,7 +166,11 @@ struct RateCase {
     std::vector<std::string> make;  // ffmpeg's options after its inputs, before the output
     const char* encoder;            // ffmpeg's encoder for the yardstick
     const char* row = nullptr;      // a row of the media matrix instead of `make`
+    const char* edit = kSepiaFilter;    // the effect's filter chain
 };
+
+// A caption-like bar over a picture left as it is: the picture costs what the source's did.
+constexpr const char* kBarFilter = "drawbox=x=40:y=280:w=400:h=48:color=yellow:t=fill";
 
 const std::vector<std::string> kPhoneInput = {"-f", "lavfi", "-i",
                                               "testsrc2=size=640x360:rate=30:duration=2,noise=alls=12:allf=t+u"};
@@ -179,6 +186,12 @@ const RateCase kRateCases[] = {
      {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "800k", "-pix_fmt", "yuv420p"},
      "libvpx-vp9"},
     {"phone_vfr", "mp4", {}, "libx264", "phone_vfr"},
+    // A phone's low rate (about 0.04 bit a pixel, its blocks coded at quantisers near 40) under a
+    // caption: a quantiser cap fixed at 30 wrote it at twice its bits.
+    {"h264_low_rate_caption", "mp4",
+     {"-c:v", "libx264", "-preset", "veryfast", "-b:v", "300k", "-maxrate", "450k", "-bufsize", "600k", "-g", "60", "-bf", "0",
+      "-pix_fmt", "yuv420p"},
+     "libx264", nullptr, kBarFilter},
 };
 
 void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
@@ -197,15 +210,20 @@ TEST_P(KeptCodingRate, AboutTheSourcesBitsAndFfmpegsQualityAtThem) {
         args.insert(args.end(), c.make.begin(), c.make.end());
         makeByCommand(commandLine("ffmpeg", args), source);
     }
-    const std::string output = dir.file(std::string("sepia.") + c.extension);
-    ASSERT_EQ(runConvert(source, output, addSepia), 1);
+    const std::string output = dir.file(std::string("edited.") + c.extension);
+    ASSERT_EQ(runConvert(source, output,
+                         [&](void* job) {
+                             engine::registerImageEffect(kOwnEffect, c.edit);
+                             ASSERT_GE(apiMediaConvertAddImageEffect(job, kOwnEffect), 1);
+                         }),
+              1);
     EXPECT_TRUE(decodesCleanly(output));
     for (const char* field : {"codec_name", "pix_fmt", "width", "height"})
         EXPECT_EQ(videoField(output, field), videoField(source, field)) << field;
     const double rate = videoBitRate(source, 30);
     const std::string theirs = dir.file(std::string("ffmpeg.") + c.extension);
     std::string printed;
-    ASSERT_EQ(runCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", source, "-vf", kSepiaFilter,
+    ASSERT_EQ(runCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", source, "-vf", c.edit,
                                                 "-c:v", c.encoder, "-b:v", std::to_string(int64_t(rate)), "-pix_fmt",
                                                 videoField(source, "pix_fmt"), "-fps_mode", "passthrough", "-an", theirs}),
                          &printed),
@@ -213,8 +231,9 @@ TEST_P(KeptCodingRate, AboutTheSourcesBitsAndFfmpegsQualityAtThem) {
         << printed;
     const double ours_rate = videoBitRate(output, 30);
     EXPECT_GE(ours_rate, 0.8 * rate) << "of the source's " << rate << " bit/s";
+    EXPECT_LE(ours_rate, 1.25 * rate) << "of the source's " << rate << " bit/s";
     FrameSource expected(source);
-    expected.filter = std::string(kSepiaFilter) + ",format=bgr0";
+    expected.filter = std::string(c.edit) + ",format=bgr0";
     CompareOptions loose;
     loose.min_psnr_db = 20;
     loose.min_ssim = 0.5;

@@ -158,6 +158,28 @@ TEST(KeptCoding, HevcFieldsBecomeOnePictureAField) {
     EXPECT_GE(videoBitRateOver(output, fields, 2 * row.fps), 0.8 * videoBitRate(source, row.fps));
 }
 
+// The same on a small woven clip, for the sanitizer build (the case above runs in the Release
+// build only): the fields made whole in the order the stream states, one picture a field.
+TEST(KeptCoding, SmallHevcFieldsBecomeOnePictureAFieldInTheirOrder) {
+    TempDir dir;
+    constexpr int kFrames = 20;
+    const std::string source = dir.file("woven_hevc.mkv");
+    makeByCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                         "testsrc2=size=352x288:rate=50:duration=0.8", "-vf", "tinterlace=interleave_top",
+                                         "-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error:pools=1",
+                                         "-b:v", "1M", "-flags", "+ildct", "-top", "1"}),
+                  source);
+    ASSERT_EQ(videoField(source, "field_order"), "tt");
+    const std::string output = dir.file("sepia.mkv");
+    ASSERT_EQ(runConvert(source, output, addSepia), 1);
+    EXPECT_TRUE(decodesCleanly(output));
+    EXPECT_EQ(videoField(output, "codec_name"), "hevc");
+    EXPECT_EQ(videoField(output, "field_order"), "progressive");
+    const FrameMapping mapped = mapFrames(output, fieldsOf(source, kSepiaFilter));
+    EXPECT_EQ(mapped.outputFrames(), 2 * kFrames);
+    EXPECT_TRUE(showsFieldsInOrder(mapped, 2 * kFrames, true));
+}
+
 // Progressive sources with Sepia, kept in their codec: about the source's bits, its picture
 // format, and no picture more than 3 dB under ffmpeg's same edit at the source's rate.
 struct RateCase {
@@ -166,14 +188,16 @@ struct RateCase {
     std::vector<std::string> make;  // ffmpeg's options after its inputs, before the output
     const char* encoder;            // ffmpeg's encoder for the yardstick
     const char* row = nullptr;      // a row of the media matrix instead of `make`
-    const char* edit = kSepiaFilter;    // the effect's filter chain
+    const char* edit = kSepiaFilter;  // the effect's filter chain
+    const char* size = "640x360";     // of the source made, 2 s long
 };
 
 // A caption-like bar over a picture left as it is: the picture costs what the source's did.
 constexpr const char* kBarFilter = "drawbox=x=40:y=280:w=400:h=48:color=yellow:t=fill";
 
-const std::vector<std::string> kPhoneInput = {"-f", "lavfi", "-i",
-                                              "testsrc2=size=640x360:rate=30:duration=2,noise=alls=12:allf=t+u"};
+std::vector<std::string> phoneInput(const std::string& size) {
+    return {"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=30:duration=2,noise=alls=12:allf=t+u"};
+}
 
 const RateCase kRateCases[] = {
     {"h264_phone", "mp4",
@@ -192,6 +216,14 @@ const RateCase kRateCases[] = {
      {"-c:v", "libx264", "-preset", "veryfast", "-b:v", "300k", "-maxrate", "450k", "-bufsize", "600k", "-g", "60", "-bf", "0",
       "-pix_fmt", "yuv420p"},
      "libx264", nullptr, kBarFilter},
+    // HEVC and VP9 handed the source's rate, small enough for the sanitizer build (the two rows
+    // above judge their quality at 640x360 in the Release build only).
+    {"hevc_small", "mkv",
+     {"-c:v", "libx265", "-preset", "ultrafast", "-b:v", "600k", "-x265-params", "log-level=error"},
+     "libx265", nullptr, kSepiaFilter, "320x180"},
+    {"vp9_small", "webm",
+     {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "700k", "-pix_fmt", "yuv420p"},
+     "libvpx-vp9", nullptr, kSepiaFilter, "320x180"},
 };
 
 void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
@@ -206,7 +238,8 @@ TEST_P(KeptCodingRate, AboutTheSourcesBitsAndFfmpegsQualityAtThem) {
         source = matrixFileIn(dir, c.row);
     } else {
         std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
-        args.insert(args.end(), kPhoneInput.begin(), kPhoneInput.end());
+        const std::vector<std::string> input = phoneInput(c.size);
+        args.insert(args.end(), input.begin(), input.end());
         args.insert(args.end(), c.make.begin(), c.make.end());
         makeByCommand(commandLine("ffmpeg", args), source);
     }

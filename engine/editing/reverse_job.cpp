@@ -110,7 +110,7 @@ void readSound(SoundReader& sound, int64_t from_us, int count, int rate, int cha
 
 engine::OutputCoding ReverseJob::decideCoding(const engine::MediaInput& input, int video, const engine::SourceShape& shape,
                                               const EncodeWriter& writer, bool with_sound) const {
-    const engine::SourceCoding source = engine::describeCoding(input, video);
+    const engine::SourceCoding source = engine::describeCoding(input, video, settings_.keep_source_coding);
     engine::CodingAsk ask;
     // "Original" codes the source's codec again as itself where the engine does so and the
     // container holds it; other codecs are written as a player shows them, in the writer's codec.

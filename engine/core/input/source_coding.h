@@ -39,7 +39,9 @@ struct SourceCoding {
 SourceCoding describePictureCoding(const MediaInput& input, int stream_index);
 
 // Reads the stream's parameters and, where it states no average rate, its first packets through a
-// reader of its own (the input's position does not move).
-SourceCoding describeCoding(const MediaInput& input, int stream_index);
+// reader of its own (the input's position does not move). `to_code_again`: also how coarse its
+// pictures are (coarse_quantiser), which only an output coded as the source needs, as it decodes
+// a few of them.
+SourceCoding describeCoding(const MediaInput& input, int stream_index, bool to_code_again = false);
 
 }  // namespace kestrel::engine

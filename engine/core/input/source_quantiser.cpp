@@ -17,7 +17,7 @@ namespace {
 // Pictures decoded from each of a few places through the stream: a clip that opens on a flat
 // title and then shows detail is read where it shows it too.
 constexpr int kPlaces = 4;
-constexpr int kPicturesAPlace = 6;
+constexpr int kPicturesAPlace = 4;
 constexpr int kPacketsAPlace = 60;  // at most, should a place's pictures not decode
 constexpr double kShare = 0.95;
 
@@ -42,15 +42,23 @@ int coarseQuantiser(const MediaInput& input, int stream_index) {
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, input.path().c_str(), input.format()->iformat, nullptr) < 0) return 0;
     InputFormatPtr file(raw);
-    if (avformat_find_stream_info(file.get(), nullptr) < 0 || stream_index >= int(file->nb_streams)) return 0;
-    const AVStream* st = file->streams[stream_index];
-    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    // The input's own description of the stream: no second probe of the file. Its packets are
+    // matched by their container id where it gives one (a transport stream's may come in
+    // another order), else by their place.
+    const auto ours = [&](const AVPacket* packet) {
+        const AVStream* st = file->streams[packet->stream_index];
+        return wanted->id != 0 ? st->id == wanted->id && st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
+                               : packet->stream_index == stream_index;
+    };
+    const AVCodec* codec = avcodec_find_decoder(wanted->codecpar->codec_id);
     if (!codec) return 0;
     CodecContextPtr decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), st->codecpar) < 0) return 0;
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), wanted->codecpar) < 0) return 0;
     decoder->export_side_data |= AV_CODEC_EXPORT_DATA_VIDEO_ENC_PARAMS;
-    // Pictures come out as they are decoded: a few from each place, no frame threads' delay.
+    // Pictures come out as they are decoded: a few from each place, no frame threads' delay. The
+    // quantisers are read before the loop filter, which is left out.
     decoder->thread_count = 1;
+    decoder->skip_loop_filter = AVDISCARD_ALL;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return 0;
     PacketPtr packet = makePacket();
     FramePtr frame = makeFrame();
@@ -60,20 +68,20 @@ int coarseQuantiser(const MediaInput& input, int stream_index) {
     for (int place = 0; place < kPlaces; ++place) {
         if (place > 0) {
             if (length_us <= 0) break;
-            const int64_t at = av_rescale_q(length_us * place / kPlaces, AV_TIME_BASE_Q, st->time_base) +
-                               (st->start_time != AV_NOPTS_VALUE ? st->start_time : 0);
-            if (av_seek_frame(file.get(), stream_index, at, AVSEEK_FLAG_BACKWARD) < 0) break;
+            // On the file's clock, from its start.
+            const int64_t at = length_us * place / kPlaces + (file->start_time != AV_NOPTS_VALUE ? file->start_time : 0);
+            if (av_seek_frame(file.get(), -1, at, AVSEEK_FLAG_BACKWARD) < 0) break;
             avcodec_flush_buffers(decoder.get());
         }
         int pictures = 0, packets = 0;
         while (pictures < kPicturesAPlace && packets < kPacketsAPlace && av_read_frame(file.get(), packet.get()) >= 0) {
-            const bool ours = packet->stream_index == stream_index;
-            if (ours) {
+            const bool picture = ours(packet.get());
+            if (picture) {
                 ++packets;
                 avcodec_send_packet(decoder.get(), packet.get());
             }
             av_packet_unref(packet.get());
-            while (ours && avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+            while (picture && avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
                 countBlocks(frame.get(), counts);
                 av_frame_unref(frame.get());
                 ++pictures;

@@ -242,7 +242,7 @@ OutputCoding joinCoding(const JoinSettings& settings, const JoinPlan& plan, cons
     ask.lines_kept = ask.source_codec;
     // A rate of its own repeats or leaves out pictures, which cannot keep their fields.
     ask.retimed = first.video.coding_rate.num > 0 && av_cmp_q(plan.frame_rate, first.video.coding_rate) != 0;
-    return decideOutputCoding(describeCoding(*first.input, first.video_stream), ask);
+    return decideOutputCoding(describeCoding(*first.input, first.video_stream, ask.source_codec), ask);
 }
 
 // The highest picture rate of the clips, in kbit/s (0: none known): clips that differ, coded again

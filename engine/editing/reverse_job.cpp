@@ -114,7 +114,7 @@ void readSound(SoundReader& sound, int64_t from_us, int count, int rate, int cha
 
 engine::OutputCoding ReverseJob::decideCoding(const engine::MediaInput& input, int video, const engine::SourceShape& shape,
                                               const EncodeWriter& writer, bool with_sound) const {
-    const engine::SourceCoding source = engine::describeCoding(input, video);
+    const engine::SourceCoding source = engine::describeCoding(input, video, settings_.keep_source_coding);
     engine::CodingAsk ask;
     // "Original" codes the source's codec again as itself where the engine does so and the
     // container holds it; other codecs are written as a player shows them, in the writer's codec.
@@ -124,6 +124,8 @@ engine::OutputCoding ReverseJob::decideCoding(const engine::MediaInput& input, i
     ask.lines_kept = shape.rotation_deg == 0 && !shape.mirrored && (ask.source_codec || shape.hasSquarePixels());
     ask.reversed = true;
     ask.codec = writer.videoCodec();
+    // The quality's rate, in the source's coding as in any other.
+    ask.bit_rate = int64_t(settings_.video_kbps) * 1000;
     if (with_sound) {
         const AVCodecID sound = input.stream(input.bestAudioStream())->codecpar->codec_id;
         if (writer.accepts(sound)) ask.source_sound_codec = sound;

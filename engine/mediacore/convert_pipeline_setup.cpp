@@ -262,7 +262,7 @@ ResultCode ConvertPipeline::setupVideo() {
                            codec->id == st->codecpar->codec_id && codedAsSource(codec->id);
     const bool mpeg12 = codec->id == AV_CODEC_ID_MPEG1VIDEO || codec->id == AV_CODEC_ID_MPEG2VIDEO;
     // The rates are read (from packets) only where the source's rate is kept; the fields always.
-    const SourceCoding coding = as_source ? describeCoding(*input_, index) : describePictureCoding(*input_, index);
+    const SourceCoding coding = as_source ? describeCoding(*input_, index, true) : describePictureCoding(*input_, index);
     // MPEG-1/2 take any size; other encoders of 4:2:0 pictures an even one only.
     const int source_format = source.pixel_format;
     const bool storable = mpeg12 || !needsEvenSize(choosePixelFormatAsSource(codec, source_format)) ||

@@ -2,6 +2,7 @@
 
 #include "engine/core/ff_handles.h"
 #include "engine/core/input/media_input.h"
+#include "engine/core/input/source_quantiser.h"
 #include "engine/core/input/source_shape.h"
 
 extern "C" {
@@ -114,11 +115,12 @@ SourceCoding describePictureCoding(const MediaInput& input, int stream_index) {
     return coding;
 }
 
-SourceCoding describeCoding(const MediaInput& input, int stream_index) {
+SourceCoding describeCoding(const MediaInput& input, int stream_index, bool to_code_again) {
     SourceCoding coding = describePictureCoding(input, stream_index);
     AVStream* st = input.stream(stream_index);
     if (!st) return coding;
     const AVCodecParameters* par = st->codecpar;
+    if (to_code_again) coding.coarse_quantiser = coarseQuantiser(input, stream_index);
     for (int i = 0; i < st->nb_side_data; ++i) {
         if (st->side_data[i].type != AV_PKT_DATA_CPB_PROPERTIES) continue;
         const auto* cpb = reinterpret_cast<const AVCPBProperties*>(st->side_data[i].data);

@@ -254,7 +254,7 @@ OutputCoding joinCoding(const JoinSettings& settings, const JoinPlan& plan, cons
     ask.lines_kept = ask.source_codec && leadLinesKept(first, plan.video_encoder->id, clipsStoredAlike(plan, first));
     // A rate of its own repeats or leaves out pictures, which cannot keep their fields.
     ask.retimed = first.video.coding_rate.num > 0 && av_cmp_q(plan.frame_rate, first.video.coding_rate) != 0;
-    return decideOutputCoding(describeCoding(*first.input, first.video_stream), ask);
+    return decideOutputCoding(describeCoding(*first.input, first.video_stream, ask.source_codec), ask);
 }
 
 // The clip whose format the output takes: the one named (the joiner's reference clip), else the

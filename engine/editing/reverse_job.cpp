@@ -177,7 +177,8 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
                            .deinterlace = coding.deinterlace,
                            .picture_a_field = coding.picture_a_field,
                            .stated_fields = video >= 0 ? engine::describePictureCoding(*input, video).field_order
-                                                       : AV_FIELD_UNKNOWN};
+                                                       : AV_FIELD_UNKNOWN,
+                           .keep_colours = coding.keeps_colours};
     UprightPictures upright(shape, work);
     // The output ends on the picture on screen at the range's start: held there, it is coded
     // without B-frames, or the file's video would end where the picture coded last is shown,

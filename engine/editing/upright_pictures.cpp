@@ -1,5 +1,7 @@
 #include "engine/editing/upright_pictures.h"
 
+#include "engine/core/input/hdr_transfer.h"
+
 namespace kestrel::editing {
 
 UprightPictures::UprightPictures(const engine::SourceShape& shape, PictureWork work, bool even_size)
@@ -8,6 +10,7 @@ UprightPictures::UprightPictures(const engine::SourceShape& shape, PictureWork w
     settings_.even_size = even_size;
     settings_.deinterlace = work.deinterlace;
     settings_.picture_a_field = work.deinterlace && work.picture_a_field;
+    settings_.keep_source_colours = work.keep_colours;
     engine::PictureGeometry geometry;
     if (engine::computeGeometry(shape.coded_width, shape.coded_height, settings_, &geometry, shape.sample_aspect)) {
         width_ = geometry.output_width;
@@ -28,6 +31,10 @@ bool UprightPictures::rebuild(const AVFrame* frame) {
     params.time_base = AVRational{1, 1000000};
     // The pixel shape is the source's, whatever a decoder left on the frame.
     params.sample_aspect = shape_.sample_aspect;
+    params.color_space = frame->colorspace;
+    params.color_range = frame->color_range;
+    params.color_primaries = frame->color_primaries;
+    params.color_trc = frame->color_trc;
     graph_ = engine::FilterGraph::buildVideo(params, settings_);
     if (!graph_) return false;
     graph_w_ = frame->width, graph_h_ = frame->height, graph_format_ = frame->format;
@@ -47,7 +54,9 @@ bool UprightPictures::pullAll(const Take& take) {
 }
 
 bool UprightPictures::put(const AVFrame* frame, int64_t time_us, const Take& take) {
-    if (passesThrough()) return take(frame, time_us);
+    // An HDR picture not kept as it is goes through the graph, which makes it SDR.
+    if (passesThrough() && (settings_.keep_source_colours || !engine::isHdrTransfer(frame->color_trc)))
+        return take(frame, time_us);
     if (!graph_ || graph_w_ != frame->width || graph_h_ != frame->height || graph_format_ != frame->format)
         if (!rebuild(frame)) return false;
     av_frame_unref(input_.get());

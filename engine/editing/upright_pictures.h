@@ -21,6 +21,9 @@ struct PictureWork {
     // none (HEVC's, where only the container states the fields) leaves the deinterlacer to take
     // them as whole; they are marked with it.
     AVFieldOrder stated_fields = AV_FIELD_UNKNOWN;
+    // The source's colours pass as they are (coded as the source: OutputCoding::keeps_colours);
+    // otherwise an HDR picture is made BT.709 SDR.
+    bool keep_colours = false;
 };
 
 class UprightPictures {

@@ -2,7 +2,9 @@
 // decoder, the shared filter graph and an encoder.
 #include "engine/core/output/codec_choice.h"
 #include "engine/core/output/coding_as_source.h"
+#include "engine/core/graph/sdr_from_hdr.h"
 #include "engine/core/output/colour_description.h"
+#include "engine/core/output/colours_as_source.h"
 #include "engine/core/output/container_codecs.h"
 #include "engine/core/output/output_coding.h"
 #include "engine/core/timing/held_end.h"
@@ -320,8 +322,11 @@ ResultCode ConvertPipeline::setupVideo() {
     video.picture_a_field = decided.picture_a_field;
     video.marked_field_order = decided.marked_field_order;
     if (fixed_rate.num > 0) video.frame_rate = fixed_rate;
-    // Coded as the source: its own picture format where the encoder takes it (10-bit stays so).
-    video.output_pixel_format = as_source ? choosePixelFormatAsSource(codec, source_format) : choosePixelFormat(codec, source_format);
+    // Coded as the source: its own picture format where the encoder takes it (10-bit stays so),
+    // and its colours as they are; otherwise an HDR picture is made SDR by the graph.
+    video.keep_source_colours = decided.keeps_colours;
+    video.output_pixel_format =
+        decided.keeps_colours ? choosePixelFormatAsSource(codec, source_format) : choosePixelFormat(codec, source_format);
     // MPEG-1/2 take any size: a source's odd one is kept.
     video.even_size = needsEvenSize(video.output_pixel_format) && !keeps_shape;
     if (keeps_shape) {
@@ -383,9 +388,11 @@ ResultCode ConvertPipeline::setupVideo() {
     params.colorspace = colours.space;
     params.color_primaries = colours.primaries;
     params.color_trc = colours.transfer;
+    // An HDR picture made SDR is written as what it now is.
+    if (showsHdr(source) && !decided.keeps_colours) describeColours(params, decided.source.colours);
     video_.encoder = StreamEncoder::openVideo(params);
     if (!video_.encoder) return ResultCode::EncoderMissing;
-    video_.out_index = output_->addStream(video_.encoder->context());
+    video_.out_index = output_->addStream(video_.encoder->context(), decided.keeps_colours ? &decided.source.colours : nullptr);
     return video_.out_index >= 0 ? ResultCode::Ok : ResultCode::WriteFailed;
 }
 

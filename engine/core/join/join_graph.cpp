@@ -1,5 +1,7 @@
 #include "engine/core/join/join_graph.h"
 
+#include "engine/core/join/join_colours.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/mathematics.h>
@@ -91,6 +93,8 @@ std::string clipVideo(const JoinPlan& plan, size_t i, const std::string& rate, c
     // Fields not kept are made whole first: any turn or scaling of a woven frame combs it.
     if (clip.video.interlaced && !plan.video_coding.interlaced())
         chain += std::string(deinterlaceFilter(plan.video_coding.picture_a_field)) + ",";
+    // Into the join's colours before any scaling (join_colours.h).
+    chain += joinColourChain(plan, i, pix);
     chain += rotationChain(clip.video.rotation_deg);
     if (!as_stored && (width != plan.width || height != plan.height || !square)) {
         const std::string w = std::to_string(plan.width), h = std::to_string(plan.height);

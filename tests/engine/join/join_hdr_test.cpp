@@ -1,0 +1,100 @@
+// Joins of HDR clips as phones record them (10-bit HEVC, BT.2020, PQ with its HDR10 data, or
+// HLG) coded again. Keep Original codes them as the leading clip: its 10 bits, colour
+// description, HDR10 data and 'hvc1' kept, and a clip of other colours (HLG beside PQ, an SDR
+// clip) mapped into the lead's, SDR white at the HDR reference white, so every part shows right
+// once an HDR player maps the whole to SDR. Written as H.264 (an SDR profile), every HDR part is
+// made BT.709 SDR and the file says so, so a player that shows SDR shows its colours right.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/graph/sdr_from_hdr.h"
+#include "tests/engine/join/join_test_media.h"
+#include "tests/support/hdr_media.h"
+#include "tests/support/media_oracle.h"
+#include "tests/support/oracle/command_line.h"
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+namespace join_hdr_test {
+namespace {
+
+using namespace kestrel::test;
+
+// The engine's own chain to BT.709 SDR for an HDR clip's description.
+std::string joinedClipToSdr(const std::string& name) {
+    kestrel::engine::VideoSourceParams source;
+    source.pixel_format = AV_PIX_FMT_YUV420P10LE;
+    source.color_space = AVCOL_SPC_BT2020_NCL;
+    source.color_range = AVCOL_RANGE_MPEG;
+    source.color_primaries = AVCOL_PRI_BT2020;
+    source.color_trc = hdrClipTransfer(name) == "smpte2084" ? AVCOL_TRC_SMPTE2084 : AVCOL_TRC_ARIB_STD_B67;
+    return kestrel::engine::sdrFromHdrFilter(source);
+}
+
+// The HDR clips' columns in SDR: 8-bit HEVC, BT.709, 640x360 at 25/s, 2 s with a tone.
+std::string sdrColumnsIn(const TempDir& dir) {
+    const std::string path = dir.file("sdr.mp4");
+    makeByCommand(commandLine("ffmpeg", {"-hide_banner", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                         "color=c=0xBF0000:s=160x360:r=25:d=2[r];color=c=0x00BF00:s=160x360:r=25:d=2[g];"
+                                         "color=c=0x0000BF:s=160x360:r=25:d=2[b];color=c=white:s=160x360:r=25:d=2[w];"
+                                         "[r][g][b][w]hstack=4,format=yuv420p",
+                                         "-f", "lavfi", "-i", "sine=d=2", "-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                                         "log-level=error", "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
+                                         "bt709", "-tag:v", "hvc1", "-c:a", "aac", "-shortest"}),
+                  path);
+    return path;
+}
+
+struct HdrJoinCase {
+    const char* name;
+    const char* lead;     // an HDR clip's name
+    const char* second;   // an HDR clip's name, or "sdr"
+    const char* codec;    // null: Keep Original
+};
+
+void PrintTo(const HdrJoinCase& c, std::ostream* os) { *os << c.name; }
+
+const HdrJoinCase kCases[] = {
+    {"kept_pq_then_hlg", "hdr_pq", "hdr_hlg", nullptr},
+    {"kept_hlg_then_pq", "hdr_hlg", "hdr_pq", nullptr},
+    {"kept_pq_then_sdr", "hdr_pq", "sdr", nullptr},
+    {"h264_pq_then_hlg", "hdr_pq", "hdr_hlg", "libx264"},
+};
+
+class JoinHdr : public ::testing::TestWithParam<HdrJoinCase> {};
+
+TEST_P(JoinHdr, EveryPartShowsRightInTheColoursWritten) {
+    const HdrJoinCase& c = GetParam();
+    TempDir dir;
+    const std::string lead = hdrClipIn(dir, c.lead);
+    const std::string second = std::string(c.second) == "sdr" ? sdrColumnsIn(dir) : hdrClipIn(dir, c.second);
+    const std::string output = dir.file("joined.mp4");
+    ASSERT_EQ(runJoin({{lead}, {second}}, output, c.codec), 1);
+    EXPECT_TRUE(decodesCleanly(output));
+    if (c.codec) {
+        // SDR: shown right as it is, and said to be BT.709.
+        for (const char* field : {"color_primaries", "color_transfer", "color_space"})
+            EXPECT_EQ(streamField(output, "v", field), "bt709") << field;
+        EXPECT_EQ(streamField(output, "v", "pix_fmt"), "yuv420p");
+        for (const double at_s : {0.5, 2.5}) {
+            const PatchColours shown = patchColours(output, at_s);
+            EXPECT_TRUE(shownAsSdrRight(shown)) << "at " << at_s << " s: " << shown.text();
+        }
+        return;
+    }
+    EXPECT_EQ(streamField(output, "v", "codec_name"), "hevc");
+    const std::string to_sdr = joinedClipToSdr(c.lead);
+    EXPECT_EQ(hdrKeptFaults(output, c.lead, to_sdr, 0.5), "");
+    const PatchColours second_part = patchColours(output, 2.5, to_sdr);
+    EXPECT_TRUE(shownAsSdrRight(second_part)) << "the second clip's part: " << second_part.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Joins, JoinHdr, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<HdrJoinCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace join_hdr_test

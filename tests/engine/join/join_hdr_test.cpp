@@ -6,6 +6,7 @@
 // made BT.709 SDR and the file says so, so a player that shows SDR shows its colours right.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ const HdrJoinCase kCases[] = {
     {"h264_pq_then_hlg", "hdr_pq", "hdr_hlg", "libx264"},
 };
 
+// How far apart the two parts' whites may read: two codings and conversions of one white.
+constexpr double kWhiteLevels = 8;
+
 class JoinHdr : public ::testing::TestWithParam<HdrJoinCase> {};
 
 TEST_P(JoinHdr, EveryPartShowsRightInTheColoursWritten) {
@@ -89,8 +93,13 @@ TEST_P(JoinHdr, EveryPartShowsRightInTheColoursWritten) {
     EXPECT_EQ(streamField(output, "v", "codec_name"), "hevc");
     const std::string to_sdr = joinedClipToSdr(c.lead);
     EXPECT_EQ(hdrKeptFaults(output, c.lead, to_sdr, 0.5), "");
-    const PatchColours second_part = patchColours(output, 2.5, to_sdr);
+    // The second clip's white as bright as the lead's (the same SDR white in both): unmapped, an
+    // SDR or HLG white read as PQ shows 248-255, a PQ white read as HLG 167, against 211-212.
+    // (Their primaries' saturation differs by the tone map's handling of each transfer.)
+    const PatchColours lead_part = patchColours(output, 0.5, to_sdr), second_part = patchColours(output, 2.5, to_sdr);
     EXPECT_TRUE(shownAsSdrRight(second_part)) << "the second clip's part: " << second_part.text();
+    EXPECT_LE(std::abs(second_part.white - lead_part.white), kWhiteLevels)
+        << "the second clip's part " << second_part.text() << ", the lead's " << lead_part.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Joins, JoinHdr, ::testing::ValuesIn(kCases),

@@ -7,6 +7,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -139,8 +140,14 @@ std::string hdrKeptFaults(const std::string& output, const std::string& name, co
         const std::string tag = firstLine(streamField(output, "v", "codec_tag_string"));
         if (tag != "hvc1") faults += "sample entry " + tag + "; ";
     }
-    const PatchColours shown = patchColours(output, at_s, to_sdr);
-    if (!shownAsSdrRight(shown)) faults += "shown as SDR " + shown.text() + "; ";
+    // Shown right, and as the source itself is shown: pictures made SDR and stated HDR (an HDR
+    // player maps their white far above the source's) read right on the first count alone.
+    const PatchColours shown = patchColours(output, at_s, to_sdr), source_shown = patchColours(source, at_s, to_sdr);
+    bool as_source = std::abs(shown.white - source_shown.white) <= 8;
+    for (int column = 0; column < 3; ++column)
+        as_source = as_source && std::abs(shown.saturation[column] - source_shown.saturation[column]) <= 0.05;
+    if (!shownAsSdrRight(shown) || !as_source)
+        faults += "shown as SDR " + shown.text() + " (source " + source_shown.text() + "); ";
     return faults;
 }
 

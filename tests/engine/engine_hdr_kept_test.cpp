@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/core/graph/sdr_from_hdr.h"
+#include "engine/core/input/media_input.h"
+#include "engine/core/input/source_coding.h"
+#include "engine/core/output/colours_as_source.h"
 #include "engine/mediacore/media_core.h"
 #include "tests/engine/engine_test_helpers.h"
 #include "tests/support/hdr_media.h"
@@ -80,6 +84,26 @@ TEST_P(HdrKeptAsSource, KeepsDepthColoursAndHdr10Data) {
     }
     EXPECT_TRUE(decodesCleanly(output));
     EXPECT_EQ(hdrKeptFaults(output, c.clip, hdrClipToSdr(c.clip)), "");
+}
+
+// The source's description read once: PQ's HDR10 data from its first picture's SEI messages
+// (the MP4 states none of its own), given back to x265 as the clip was made with it.
+TEST(HdrSourceColours, Hdr10DataReadFromTheFirstPicture) {
+    for (const std::string& name : hdrClipNames()) {
+        const std::unique_ptr<engine::MediaInput> input = engine::MediaInput::open(hdrClipFile(name));
+        ASSERT_TRUE(input) << name;
+        const engine::SourceColours colours = engine::describeCoding(*input, input->bestVideoStream()).colours;
+        EXPECT_EQ(colours.pixel_format, AV_PIX_FMT_YUV420P10LE) << name;
+        EXPECT_EQ(colours.primaries, AVCOL_PRI_BT2020) << name;
+        EXPECT_EQ(colours.matrix, AVCOL_SPC_BT2020_NCL) << name;
+        EXPECT_EQ(colours.range, AVCOL_RANGE_MPEG) << name;
+        EXPECT_TRUE(colours.hdr()) << name;
+        const bool pq = hdrClipTransfer(name) == "smpte2084";
+        EXPECT_EQ(engine::x265Hdr10Options(colours),
+                  pq ? "master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,1):max-cll=1000,400:hdr10=1"
+                     : "")
+            << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, HdrKeptAsSource, ::testing::ValuesIn(kCases),

@@ -70,8 +70,6 @@ Counted countPackets(const MediaInput& input, int stream_index, bool rate_wanted
     while (read < kCountedBytes && av_read_frame(file.get(), packet.get()) >= 0) {
         read += packet->size;
         const AVStream* st = file->streams[packet->stream_index];
-        // Streams are matched by their container id (program stream id, PID, track) where the
-        // container gives one, else by their place.
         const bool same = sameStream(st, packet->stream_index, wanted, stream_index);
         if (!same) {
             av_packet_unref(packet.get());

@@ -55,6 +55,9 @@ struct HdrJoinCase {
     const char* lead;     // an HDR clip's name
     const char* second;   // an HDR clip's name, or "sdr"
     const char* codec;    // null: Keep Original
+    // Ranges of the clips (0, 0: whole), and where the second one shows in the joined file.
+    int64_t lead_start_us = 0, lead_end_us = 0, second_start_us = 0, second_end_us = 0;
+    double second_at_s = 2.5;
 };
 
 void PrintTo(const HdrJoinCase& c, std::ostream* os) { *os << c.name; }
@@ -64,6 +67,9 @@ const HdrJoinCase kCases[] = {
     {"kept_hlg_then_pq", "hdr_hlg", "hdr_pq", nullptr},
     {"kept_pq_then_sdr", "hdr_pq", "sdr", nullptr},
     {"h264_pq_then_hlg", "hdr_pq", "hdr_hlg", "libx264"},
+    // Two ranges of one clip merged, each between key pictures: their pictures coded again as
+    // the clip's, beside the copied ones.
+    {"merged_pq_ranges", "hdr_pq", "hdr_pq", nullptr, 200'000, 900'000, 1'100'000, 1'800'000, 1.0},
 };
 
 // How far apart the two parts' whites may read: two codings and conversions of one white.
@@ -77,14 +83,14 @@ TEST_P(JoinHdr, EveryPartShowsRightInTheColoursWritten) {
     const std::string lead = hdrClipIn(dir, c.lead);
     const std::string second = std::string(c.second) == "sdr" ? sdrColumnsIn(dir) : hdrClipIn(dir, c.second);
     const std::string output = dir.file("joined.mp4");
-    ASSERT_EQ(runJoin({{lead}, {second}}, output, c.codec), 1);
+    ASSERT_EQ(runJoin({{lead, c.lead_start_us, c.lead_end_us}, {second, c.second_start_us, c.second_end_us}}, output, c.codec), 1);
     EXPECT_TRUE(decodesCleanly(output));
     if (c.codec) {
         // SDR: shown right as it is, and said to be BT.709.
         for (const char* field : {"color_primaries", "color_transfer", "color_space"})
             EXPECT_EQ(streamField(output, "v", field), "bt709") << field;
         EXPECT_EQ(streamField(output, "v", "pix_fmt"), "yuv420p");
-        for (const double at_s : {0.5, 2.5}) {
+        for (const double at_s : {0.5, c.second_at_s}) {
             const PatchColours shown = patchColours(output, at_s);
             EXPECT_TRUE(shownAsSdrRight(shown)) << "at " << at_s << " s: " << shown.text();
         }
@@ -96,7 +102,7 @@ TEST_P(JoinHdr, EveryPartShowsRightInTheColoursWritten) {
     // The second clip's white as bright as the lead's (the same SDR white in both): unmapped, an
     // SDR or HLG white read as PQ shows 248-255, a PQ white read as HLG 167, against 211-212.
     // (Their primaries' saturation differs by the tone map's handling of each transfer.)
-    const PatchColours lead_part = patchColours(output, 0.5, to_sdr), second_part = patchColours(output, 2.5, to_sdr);
+    const PatchColours lead_part = patchColours(output, 0.5, to_sdr), second_part = patchColours(output, c.second_at_s, to_sdr);
     EXPECT_TRUE(shownAsSdrRight(second_part)) << "the second clip's part: " << second_part.text();
     EXPECT_LE(std::abs(second_part.white - lead_part.white), kWhiteLevels)
         << "the second clip's part " << second_part.text() << ", the lead's " << lead_part.text();

@@ -53,6 +53,17 @@ bool sameColours(const SourceColours& a, const SourceColours& b) {
     return a.transfer == b.transfer && a.primaries == b.primaries && a.matrix == b.matrix;
 }
 
+// An HDR clip's pictures made BT.709 SDR (sdr_from_hdr.h).
+std::string sdrChain(const SourceColours& from) {
+    VideoSourceParams source;
+    source.pixel_format = from.pixel_format;
+    source.color_space = from.matrix;
+    source.color_range = from.range;
+    source.color_primaries = from.primaries;
+    source.color_trc = from.transfer;
+    return sdrFromHdrFilter(source) + ",";
+}
+
 }  // namespace
 
 bool joinStatesColours(const JoinPlan& plan) {
@@ -75,20 +86,12 @@ std::string joinColourChain(const JoinPlan& plan, size_t i, const std::string& p
     const JoinClipSource& clip = plan.clips[i];
     if (clip.video_stream < 0) return {};
     const SourceColours from = clipColours(clip);
-    if (!plan.video_coding.keeps_colours) {
-        if (!from.hdr()) return {};
-        VideoSourceParams source;
-        source.pixel_format = from.pixel_format;
-        source.color_space = from.matrix;
-        source.color_range = from.range;
-        source.color_primaries = from.primaries;
-        source.color_trc = from.transfer;
-        return sdrFromHdrFilter(source) + ",";
-    }
+    if (!plan.video_coding.keeps_colours) return from.hdr() ? sdrChain(from) : std::string();
     const SourceColours& to = plan.video_coding.source.colours;
-    // Only an HDR lead's colours are worth a conversion: SDR clips coded as an SDR lead keep
-    // their values, as they always did.
-    if (!to.hdr() || sameColours(from, to)) return {};
+    // Coded as an SDR lead: an HDR clip is made SDR; SDR clips keep their values, as they
+    // always did.
+    if (!to.hdr()) return from.hdr() ? sdrChain(from) : std::string();
+    if (sameColours(from, to)) return {};
     const int height = clip.video.height;
     return std::string("zscale=tin=") + transferName(from.transfer) + ":pin=" + primariesName(from.primaries, height) +
            ":min=" + matrixName(from.matrix, height) + ":rin=" + rangeName(from.range) +

@@ -3,8 +3,9 @@
 // brought into them. Coded as its first clip (JoinPlan::video_coding.keeps_colours), the join
 // keeps that clip's colours, HDR ones too: a clip of other colours (an SDR clip beside an HDR
 // lead, HLG beside PQ) is mapped into them, SDR white at the HDR reference white of 203 cd/m2
-// (ITU-R BT.2408), so it shows as it did beside the lead's pictures. Otherwise the join is
-// BT.709 SDR wherever a clip is HDR: such a clip's pictures are made SDR (sdr_from_hdr.h).
+// (ITU-R BT.2408), so it shows as it did beside the lead's pictures; an HDR clip beside an SDR
+// lead is made SDR. Otherwise the join is BT.709 SDR wherever a clip is HDR: such a clip's
+// pictures are made SDR (sdr_from_hdr.h).
 #include <cstddef>
 #include <string>
 

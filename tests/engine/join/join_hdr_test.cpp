@@ -3,7 +3,8 @@
 // description, HDR10 data and 'hvc1' kept, and a clip of other colours (HLG beside PQ, an SDR
 // clip) mapped into the lead's, SDR white at the HDR reference white, so every part shows right
 // once an HDR player maps the whole to SDR. Written as H.264 (an SDR profile), every HDR part is
-// made BT.709 SDR and the file says so, so a player that shows SDR shows its colours right.
+// made BT.709 SDR and the file says so, so a player that shows SDR shows its colours right; so is
+// an HDR clip coded as an SDR lead.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,7 +53,7 @@ std::string sdrColumnsIn(const TempDir& dir) {
 
 struct HdrJoinCase {
     const char* name;
-    const char* lead;     // an HDR clip's name
+    const char* lead;     // an HDR clip's name, or "sdr"
     const char* second;   // an HDR clip's name, or "sdr"
     const char* codec;    // null: Keep Original
     // Ranges of the clips (0, 0: whole), and where the second one shows in the joined file.
@@ -67,6 +68,7 @@ const HdrJoinCase kCases[] = {
     {"kept_hlg_then_pq", "hdr_hlg", "hdr_pq", nullptr},
     {"kept_pq_then_sdr", "hdr_pq", "sdr", nullptr},
     {"h264_pq_then_hlg", "hdr_pq", "hdr_hlg", "libx264"},
+    {"kept_sdr_then_pq", "sdr", "hdr_pq", nullptr},
     // Two ranges of one clip merged, each between key pictures: their pictures coded again as
     // the clip's, beside the copied ones.
     {"merged_pq_ranges", "hdr_pq", "hdr_pq", nullptr, 200'000, 900'000, 1'100'000, 1'800'000, 1.0},
@@ -80,12 +82,12 @@ class JoinHdr : public ::testing::TestWithParam<HdrJoinCase> {};
 TEST_P(JoinHdr, EveryPartShowsRightInTheColoursWritten) {
     const HdrJoinCase& c = GetParam();
     TempDir dir;
-    const std::string lead = hdrClipIn(dir, c.lead);
+    const std::string lead = std::string(c.lead) == "sdr" ? sdrColumnsIn(dir) : hdrClipIn(dir, c.lead);
     const std::string second = std::string(c.second) == "sdr" ? sdrColumnsIn(dir) : hdrClipIn(dir, c.second);
     const std::string output = dir.file("joined.mp4");
     ASSERT_EQ(runJoin({{lead, c.lead_start_us, c.lead_end_us}, {second, c.second_start_us, c.second_end_us}}, output, c.codec), 1);
     EXPECT_TRUE(decodesCleanly(output));
-    if (c.codec) {
+    if (c.codec || std::string(c.lead) == "sdr") {
         // SDR: shown right as it is, and said to be BT.709.
         for (const char* field : {"color_primaries", "color_transfer", "color_space"})
             EXPECT_EQ(streamField(output, "v", field), "bt709") << field;

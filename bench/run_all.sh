@@ -11,9 +11,14 @@ cmake --build "$build" --target bench_seek bench_transcode bench_reverse bench_s
 for job in reencode copycut copycut_vob join3 cropwatermark keep_logo_1080i cut_keep cut_keep_opengop cut_keep_hevc cut_keep_hevc_main10 merge3_keep merge3_keep_ts editexport60; do
     "$build/bench/bench_transcode" --only "$job" "$@"
 done
+for job in gif10s gif_hlg1080; do
+    "$build/bench/bench_gif" --only "$job" "$@"
+done
 # One job each.
-for bench in bench_split bench_reverse bench_gif bench_beauty bench_seek bench_preview; do
+for bench in bench_split bench_reverse bench_beauty bench_seek bench_preview; do
     "$build/bench/$bench" "$@"
 done
 # The preview again beside one busy process per core.
 "$build/bench/bench_preview" --load "$@"
+# A phone's HDR clip on a two-core machine.
+"$build/bench/bench_preview" --only preview1080_hlg --cores 2 "$@"

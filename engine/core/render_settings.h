@@ -63,6 +63,9 @@ struct VideoSettings {
     // HLG) is first made BT.709 SDR (hdr_transfer.h), as every SDR output, preview and
     // thumbnail shows it.
     bool keep_source_colours = false;
+    // The preview's way to that SDR picture: through a table made once from the same chain
+    // (sdr_table.h), several times cheaper and within a level or two of it; exports take the chain.
+    bool sdr_by_table = false;
     // Made whole one picture a field, at twice the frame rate (OutputCoding::picture_a_field).
     bool picture_a_field = false;
     // The field order (AVFieldOrder) every frame is marked with before it is made whole, where

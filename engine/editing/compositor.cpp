@@ -220,6 +220,7 @@ void Compositor::render(const CompositionPlan& plan, int64_t t_us, Canvas* canva
         if (!placeLayer(layer, renderer->width(), renderer->height(), renderer->fileRotationDeg(),
                         renderer->fileMirrored(), plan.width, plan.height, &place))
             continue;
+        place.shape.sdr_by_table = canvas->for_preview;
         visible.push_back(Visible{renderer, &layer.path, place, layer.sourceTimeUs(t_us), layer.media_id, layer.beauty});
     }
     // Opaque pictures on even positions only replace what is under them, so they can be laid

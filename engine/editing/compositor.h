@@ -22,6 +22,9 @@ struct Canvas {
     // Set by the caller when the composed picture is kept as RGB (a GIF, a PNG): its layers are
     // then converted exactly.
     bool exact_rgb = false;
+    // Set by a live preview: an HDR layer is made SDR through the table the player's preview
+    // uses (sdr_table.h), fast enough to play; an export takes the exact chain.
+    bool for_preview = false;
     // Set when the picture was composed in YUV 4:2:0 instead: the Y plane (width bytes a row),
     // then U and V (width / 2 bytes a row, height / 2 rows) in `yuv`; bgra is then unused.
     bool is_yuv = false;

@@ -110,6 +110,13 @@ bool LayerRenderer::convert(const LayerShape& shape) {
         params.time_base = AVRational{1, 1000000};
         // The probe's pixel shape, not the frame's: a container's aspect overrides the stream's.
         params.sample_aspect = source_.sample_aspect;
+        // The stream's colours: an HDR picture is shown as SDR (sdr_from_hdr.h) in every
+        // preview and output of the editing engine, whatever a frame lost of them on the way.
+        const AVCodecContext* decoder = reader_->reader().decoder().context();
+        params.color_space = decoder->colorspace;
+        params.color_range = decoder->color_range;
+        params.color_primaries = decoder->color_primaries;
+        params.color_trc = decoder->color_trc;
         engine::VideoSettings settings;
         settings.square_pixels = true;
         settings.rotation_deg = shape.rotation_deg;
@@ -120,6 +127,7 @@ bool LayerRenderer::convert(const LayerShape& shape) {
         settings.out_height = shape.out_height;
         settings.output_pixel_format = shape.pixel_format;
         settings.exact_rgb = shape.exact_rgb;
+        settings.sdr_by_table = shape.sdr_by_table;
         if (!shape.lookup_chain.empty()) settings.effect_chains.push_back(shape.lookup_chain);
         graph_ = engine::FilterGraph::buildVideo(params, settings);
         if (!graph_) return false;

@@ -22,8 +22,9 @@ struct LayerShape {
     std::string lookup_chain;  // colour look-up filter text; empty: none
     int pixel_format = AV_PIX_FMT_BGRA;  // of the picture made
     bool exact_rgb = false;              // see VideoSettings::exact_rgb
+    bool sdr_by_table = false;           // see VideoSettings::sdr_by_table
     bool operator==(const LayerShape& o) const {
-        return pixel_format == o.pixel_format && exact_rgb == o.exact_rgb && lookup_chain == o.lookup_chain && rotation_deg == o.rotation_deg && hflip == o.hflip && vflip == o.vflip && crop.left == o.crop.left &&
+        return pixel_format == o.pixel_format && exact_rgb == o.exact_rgb && sdr_by_table == o.sdr_by_table && lookup_chain == o.lookup_chain && rotation_deg == o.rotation_deg && hflip == o.hflip && vflip == o.vflip && crop.left == o.crop.left &&
                crop.top == o.crop.top && crop.right == o.crop.right && crop.bottom == o.crop.bottom &&
                out_width == o.out_width && out_height == o.out_height;
     }

@@ -125,6 +125,7 @@ void PreviewPlayer::loop() {
             finished = true;
         }
         Canvas canvas;
+        canvas.for_preview = true;
         compositor_.render(plan, shown_us, &canvas);
         compositor_.prune(plan);
         // Alternating views show one after the other at twice the frame rate.

@@ -1,5 +1,6 @@
 #include "engine/editing/reverse_job.h"
 
+#include "engine/core/graph/sdr_from_hdr.h"
 #include "engine/core/input/decodable_sound.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/input/source_shape.h"
@@ -42,8 +43,11 @@ std::vector<int64_t> pieceBounds(const engine::MediaInput& input, int video, int
             if (t - bounds.back() >= kMinPieceUs && end_us - t >= kMinPieceUs / 2) bounds.push_back(t);
         }
     }
+    // No piece shorter than half the least: one inside the last picture (a file that ends a little
+    // after a whole piece) would make that picture's fields from it alone, the later one at the
+    // earlier's time, outside the piece.
     if (bounds.size() == 1)
-        for (int64_t t = start_us + kPlainPieceUs; t < end_us; t += kPlainPieceUs) bounds.push_back(t);
+        for (int64_t t = start_us + kPlainPieceUs; end_us - t >= kMinPieceUs / 2; t += kPlainPieceUs) bounds.push_back(t);
     bounds.push_back(end_us);
     return bounds;
 }
@@ -110,7 +114,7 @@ void readSound(SoundReader& sound, int64_t from_us, int count, int rate, int cha
 
 engine::OutputCoding ReverseJob::decideCoding(const engine::MediaInput& input, int video, const engine::SourceShape& shape,
                                               const EncodeWriter& writer, bool with_sound) const {
-    const engine::SourceCoding source = engine::describeCoding(input, video);
+    const engine::SourceCoding source = engine::describeCoding(input, video, settings_.keep_source_coding);
     engine::CodingAsk ask;
     // "Original" codes the source's codec again as itself where the engine does so and the
     // container holds it; other codecs are written as a player shows them, in the writer's codec.
@@ -120,6 +124,8 @@ engine::OutputCoding ReverseJob::decideCoding(const engine::MediaInput& input, i
     ask.lines_kept = shape.rotation_deg == 0 && !shape.mirrored && (ask.source_codec || shape.hasSquarePixels());
     ask.reversed = true;
     ask.codec = writer.videoCodec();
+    // The quality's rate, in the source's coding as in any other.
+    ask.bit_rate = int64_t(settings_.video_kbps) * 1000;
     if (with_sound) {
         const AVCodecID sound = input.stream(input.bestAudioStream())->codecpar->codec_id;
         if (writer.accepts(sound)) ask.source_sound_codec = sound;
@@ -173,12 +179,14 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     const engine::SourceShape shape = video >= 0 ? engine::describeSource(*input, video) : engine::SourceShape{};
     const engine::OutputCoding coding =
         video >= 0 ? decideCoding(*input, video, shape, writer, want_sound) : engine::OutputCoding{};
-    const PictureWork work{.stored_shape = coding.width > 0,
+    PictureWork work{.stored_shape = coding.width > 0,
                            .deinterlace = coding.deinterlace,
                            .picture_a_field = coding.picture_a_field,
                            .stated_fields = video >= 0 ? engine::describePictureCoding(*input, video).field_order
-                                                       : AV_FIELD_UNKNOWN,
-                           .keep_colours = coding.keeps_colours};
+                                                       : AV_FIELD_UNKNOWN};
+    if (video >= 0) engine::takeStreamColours(input->stream(video)->codecpar, &work.stated_colours);
+    // Coded as the source in a codec that holds its colours (OutputCoding::keeps_colours).
+    work.keeps_colours = coding.keeps_colours;
     UprightPictures upright(shape, work);
     // The output ends on the picture on screen at the range's start: held there, it is coded
     // without B-frames, or the file's video would end where the picture coded last is shown,

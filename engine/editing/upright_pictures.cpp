@@ -1,16 +1,16 @@
 #include "engine/editing/upright_pictures.h"
 
-#include "engine/core/input/hdr_transfer.h"
+#include "engine/core/graph/sdr_from_hdr.h"
 
 namespace kestrel::editing {
 
 UprightPictures::UprightPictures(const engine::SourceShape& shape, PictureWork work, bool even_size)
-    : shape_(shape), stored_shape_(work.stored_shape), stated_fields_(work.stated_fields),
+    : shape_(shape), stored_shape_(work.stored_shape), stated_fields_(work.stated_fields), colours_(work.stated_colours),
       settings_(work.stored_shape ? engine::VideoSettings{} : engine::uprightSettings(shape)) {
     settings_.even_size = even_size;
+    settings_.keep_source_colours = work.keeps_colours;
     settings_.deinterlace = work.deinterlace;
     settings_.picture_a_field = work.deinterlace && work.picture_a_field;
-    settings_.keep_source_colours = work.keep_colours;
     engine::PictureGeometry geometry;
     if (engine::computeGeometry(shape.coded_width, shape.coded_height, settings_, &geometry, shape.sample_aspect)) {
         width_ = geometry.output_width;
@@ -19,22 +19,18 @@ UprightPictures::UprightPictures(const engine::SourceShape& shape, PictureWork w
 }
 
 bool UprightPictures::passesThrough() const {
-    if (settings_.deinterlace) return false;
+    if (settings_.deinterlace || engine::mapsToSdr(colours_, settings_)) return false;
     return (stored_shape_ || shape_.isUpright()) && width_ == shape_.coded_width && height_ == shape_.coded_height;
 }
 
 bool UprightPictures::rebuild(const AVFrame* frame) {
-    engine::VideoSourceParams params;
+    engine::VideoSourceParams params = colours_;
     params.width = frame->width;
     params.height = frame->height;
     params.pixel_format = frame->format;
     params.time_base = AVRational{1, 1000000};
     // The pixel shape is the source's, whatever a decoder left on the frame.
     params.sample_aspect = shape_.sample_aspect;
-    params.color_space = frame->colorspace;
-    params.color_range = frame->color_range;
-    params.color_primaries = frame->color_primaries;
-    params.color_trc = frame->color_trc;
     graph_ = engine::FilterGraph::buildVideo(params, settings_);
     if (!graph_) return false;
     graph_w_ = frame->width, graph_h_ = frame->height, graph_format_ = frame->format;
@@ -54,9 +50,7 @@ bool UprightPictures::pullAll(const Take& take) {
 }
 
 bool UprightPictures::put(const AVFrame* frame, int64_t time_us, const Take& take) {
-    // An HDR picture not kept as it is goes through the graph, which makes it SDR.
-    if (passesThrough() && (settings_.keep_source_colours || !engine::isHdrTransfer(frame->color_trc)))
-        return take(frame, time_us);
+    if (passesThrough()) return take(frame, time_us);
     if (!graph_ || graph_w_ != frame->width || graph_h_ != frame->height || graph_format_ != frame->format)
         if (!rebuild(frame)) return false;
     av_frame_unref(input_.get());

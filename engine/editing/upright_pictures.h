@@ -21,9 +21,10 @@ struct PictureWork {
     // none (HEVC's, where only the container states the fields) leaves the deinterlacer to take
     // them as whole; they are marked with it.
     AVFieldOrder stated_fields = AV_FIELD_UNKNOWN;
-    // The source's colours pass as they are (coded as the source: OutputCoding::keeps_colours);
-    // otherwise an HDR picture is made BT.709 SDR.
-    bool keep_colours = false;
+    // The colours the file states (sdr_from_hdr.h takeStreamColours): an HDR source's pictures
+    // are shown as BT.709 SDR, unless its colours are kept (coded as the source).
+    engine::VideoSourceParams stated_colours;
+    bool keeps_colours = false;
 };
 
 class UprightPictures {
@@ -56,6 +57,7 @@ private:
     engine::SourceShape shape_;
     bool stored_shape_ = false;
     AVFieldOrder stated_fields_ = AV_FIELD_UNKNOWN;
+    engine::VideoSourceParams colours_;
     engine::VideoSettings settings_;
     int width_ = 0, height_ = 0;
     std::unique_ptr<engine::FilterGraph> graph_;

@@ -61,6 +61,7 @@ private:
         int64_t last_shown_us = AV_NOPTS_VALUE;  // copied: the latest picture shown (file time line)
         int64_t shown_end_us = AV_NOPTS_VALUE;   // copied: where the latest packet's showing ends
         bool wrote = false;
+        int64_t stamp_shift = 0;         // copied SBR sound: moved so its first frame starts at the range
     };
 
     engine::ResultCode prepare(const std::string& input_path, const std::string& write_path);
@@ -73,6 +74,8 @@ private:
     // The turn coded pictures get: the angle asked, plus the source's own when it is kept as shown.
     int codedTurn() const;
     engine::ResultCode mainLoop();
+    // Keeps where the latest packet read ends (read_end_us_).
+    void noteReadEnd(const AVPacket* packet);
     bool capReached();
     bool pastTheCap(const Lane& lane, int64_t at_us) const;
     engine::ResultCode handlePacket(Lane& lane, AVPacket* packet);
@@ -110,6 +113,8 @@ private:
     bool capped_ = false;                // the size cap is reached: only what the piece must still hold comes
     bool ends_inside_hold_ = false;      // the range ends while its last picture is held (held_end.h)
     bool copies_hidden_start_ = false;   // a whole file copied: its pictures before its showing starts too
+    bool read_to_the_end_ = false;       // the packet loop stopped at the end of what the file holds
+    int64_t read_end_us_ = INT64_MIN;    // where the latest packet read ends (file time line)
     engine::PacketPtr packet_ = engine::makePacket();
     engine::FramePtr frame_ = engine::makeFrame();
     engine::FramePtr filtered_ = engine::makeFrame();

@@ -19,6 +19,15 @@ ResultCode ConvertPipeline::run(const std::string& input_path, const std::string
     if (const int header = output_->writeHeader(); header < 0) return headerFailure(header);
     rc = mainLoop();
     if (rc != ResultCode::Ok) return rc;
+    // Read to its end, a file holds nothing of the range asked, which it states it reaches: the
+    // rest cannot be read (a recording whose rest was never written, another file's bytes spliced
+    // on). Its last picture is no hold to draw over the range. (Pictures timed by count carry no
+    // times to tell.)
+    const int video = input_->bestVideoStream();
+    const bool timed = video < 0 || input_->countedPictureLength(video) == 0;
+    if (read_to_the_end_ && timed && read_end_us_ != INT64_MIN && settings_.cut_set && settings_.cut_start_us > 0 &&
+        read_end_us_ <= settings_.cut_start_us && input_->durationUs() > settings_.cut_start_us)
+        return ResultCode::DecodeFailed;
     for (Lane* lane : {&video_, &audio_}) {
         if (lane->out_index < 0) continue;
         rc = finishLane(*lane);
@@ -110,7 +119,11 @@ ResultCode ConvertPipeline::mainLoop() {
         int rc = input_->readPacket(packet_.get());
         // A file cut short lacks what its index promises: the range cannot be written whole.
         if (rc == MediaInput::kEndsEarly) return ResultCode::SourceCutShort;
-        if (rc < 0) break;  // the end, or a damaged tail: keep what was read
+        if (rc < 0) {  // the end, or a damaged tail: keep what was read
+            read_to_the_end_ = true;
+            break;
+        }
+        noteReadEnd(packet_.get());
         Lane* lane = laneOf(packet_->stream_index);
         if (lane && lane->out_index >= 0 && !lane->input_done) {
             int64_t pts = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
@@ -137,6 +150,14 @@ ResultCode ConvertPipeline::mainLoop() {
         }
     }
     return ResultCode::Ok;
+}
+
+void ConvertPipeline::noteReadEnd(const AVPacket* packet) {
+    const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (ts == AV_NOPTS_VALUE) return;
+    const AVStream* st = input_->stream(packet->stream_index);
+    const int64_t at_us = input_->toFileTimeUs(packet->stream_index, ts);
+    read_end_us_ = std::max(read_end_us_, at_us + av_rescale_q(std::max<int64_t>(packet->duration, 0), st->time_base, AV_TIME_BASE_Q));
 }
 
 // Whether the size cap ends the run now. Copied pictures stored out of order may end on one
@@ -198,13 +219,19 @@ ResultCode ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
         } else if (soundCopiesToTheSample(st->codecpar)) {
             if (!trimSoundPacketToRange(packet, st, at_us, cut_start_us_, end_us)) return ResultCode::Ok;
         } else if (!keepCopiedSoundPacket(packet, st, at_us, duration_us, cut_start_us_, end_us,
-                                          containerTrimsSound(output_->format()))) {
+                                          containerTrimsSound(output_->format()), !settings_.piece_of_join)) {
             return ResultCode::Ok;
         }
         at_us = input_->toFileTimeUs(lane.in_index, packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts);
         duration_us = av_rescale_q(packet->duration, st->time_base, AV_TIME_BASE_Q);
     }
     int64_t offset = input_->fromFileTimeUs(lane.in_index, cut_start_us_);
+    // SBR sound is not started inside a frame (sbrSound): a first frame from before the range
+    // (nearer its start than the next) starts at it, the sound later by less than half a frame.
+    if (!is_video && !lane.wrote && cut_start_us_ > 0 && packet->pts != AV_NOPTS_VALUE && sbrSound(st->codecpar) &&
+        containerTrimsSound(output_->format()) && !settings_.piece_of_join)
+        lane.stamp_shift = std::max<int64_t>(offset - packet->pts, 0);
+    offset -= lane.stamp_shift;
     if (packet->pts != AV_NOPTS_VALUE) packet->pts -= offset;
     if (packet->dts != AV_NOPTS_VALUE) packet->dts -= offset;
     if (at_us != AV_NOPTS_VALUE) {

@@ -4,7 +4,6 @@
 #include "engine/core/output/coding_as_source.h"
 #include "engine/core/graph/sdr_from_hdr.h"
 #include "engine/core/output/colour_description.h"
-#include "engine/core/output/colours_as_source.h"
 #include "engine/core/output/container_codecs.h"
 #include "engine/core/output/output_coding.h"
 #include "engine/core/timing/held_end.h"
@@ -263,7 +262,7 @@ ResultCode ConvertPipeline::setupVideo() {
                            codec->id == st->codecpar->codec_id && codedAsSource(codec->id);
     const bool mpeg12 = codec->id == AV_CODEC_ID_MPEG1VIDEO || codec->id == AV_CODEC_ID_MPEG2VIDEO;
     // The rates are read (from packets) only where the source's rate is kept; the fields always.
-    const SourceCoding coding = as_source ? describeCoding(*input_, index) : describePictureCoding(*input_, index);
+    const SourceCoding coding = as_source ? describeCoding(*input_, index, true) : describePictureCoding(*input_, index);
     // MPEG-1/2 take any size; other encoders of 4:2:0 pictures an even one only.
     const int source_format = source.pixel_format;
     const bool storable = mpeg12 || !needsEvenSize(choosePixelFormatAsSource(codec, source_format)) ||
@@ -323,10 +322,13 @@ ResultCode ConvertPipeline::setupVideo() {
     video.marked_field_order = decided.marked_field_order;
     if (fixed_rate.num > 0) video.frame_rate = fixed_rate;
     // Coded as the source: its own picture format where the encoder takes it (10-bit stays so),
-    // and its colours as they are; otherwise an HDR picture is made SDR by the graph.
+    // and its colours as they are where its codec holds them (OutputCoding::keeps_colours). The
+    // pictures as the graph makes them: an HDR source not coded as itself is shown as BT.709
+    // SDR in 8 bits (sdr_from_hdr.h), which the format chosen and the colours stated follow.
     video.keep_source_colours = decided.keeps_colours;
-    video.output_pixel_format =
-        decided.keeps_colours ? choosePixelFormatAsSource(codec, source_format) : choosePixelFormat(codec, source_format);
+    const VideoSourceParams shown = shownSource(source, video);
+    video.output_pixel_format = decided.keeps_colours ? choosePixelFormatAsSource(codec, shown.pixel_format)
+                                                      : choosePixelFormat(codec, shown.pixel_format);
     // MPEG-1/2 take any size: a source's odd one is kept.
     video.even_size = needsEvenSize(video.output_pixel_format) && !keeps_shape;
     if (keeps_shape) {
@@ -383,13 +385,11 @@ ResultCode ConvertPipeline::setupVideo() {
     // where the range ends: read there.
     params.shown_order = holdsPictures(*input_, index) ||
                          (settings_.limit_bytes <= 0 && rangeEndsInsideAHold(*input_, index, cut_end_us_));
-    const ColourDescription colours = outputColours(source, params.pixel_format);
+    const ColourDescription colours = outputColours(shown, params.pixel_format);
     params.color_range = colours.range;
     params.colorspace = colours.space;
     params.color_primaries = colours.primaries;
     params.color_trc = colours.transfer;
-    // An HDR picture made SDR is written as what it now is.
-    if (showsHdr(source) && !decided.keeps_colours) describeColours(params, decided.source.colours);
     video_.encoder = StreamEncoder::openVideo(params);
     if (!video_.encoder) return ResultCode::EncoderMissing;
     video_.out_index = output_->addStream(video_.encoder->context(), decided.keeps_colours ? &decided.source.colours : nullptr);

@@ -28,6 +28,9 @@ struct ConvertSettings {
     int64_t cut_start_us = 0;
     int64_t cut_end_us = 0;
     int64_t limit_bytes = 0;                    // 0: no cap
+    // A piece the join lays on from the one before (join_copy.cpp): its SBR sound keeps its own
+    // times, the frame that holds its start kept whole.
+    bool piece_of_join = false;
     std::string video_codec;                    // "" or "copy": keep the source's where possible
     std::string audio_codec;
     // Sound coded again with no codec asked takes this codec (where an encoder and the container

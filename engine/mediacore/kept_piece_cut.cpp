@@ -10,6 +10,7 @@ engine::ResultCode cutKeptPiece(const engine::KeptPiece& piece, const std::funct
     // Shown as its source: copied packets keep the rotation tag, coded ones are turned upright.
     settings.source_turn = true;
     settings.keep_source_coding = true;
+    settings.piece_of_join = true;
     settings.output_path = piece.container_path;
     settings.cut_set = piece.start_us != 0 || piece.end_us != 0;
     settings.cut_start_us = piece.start_us;

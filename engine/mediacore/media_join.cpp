@@ -180,6 +180,14 @@ int32_t apiMediaJoinSetTransition(void* handle, int64_t clipId, int32_t type, in
     });
 }
 
+int32_t apiMediaJoinSetFormatClip(void* handle, int64_t clipId) {
+    return withSettings(handle, [&](MediaJoinJob& job) {
+        if (!job.clip(clipId)) return kBadArgument;
+        job.settings.format_clip_id = clipId;
+        return kOk;
+    });
+}
+
 int32_t apiMediaJoinSetForceEncode(void* handle, int32_t on) {
     return withSettings(handle, [&](MediaJoinJob& job) {
         job.settings.force_encode = on != 0;

@@ -34,6 +34,7 @@ std::shared_ptr<const engine::BgraPicture> drawText(const TextWatermarkRecord& r
 engine::VideoSettings toVideoSettings(const PreviewSettings& preview, const engine::SourceShape& shape,
                                       const engine::VideoSourceParams& source) {
     engine::VideoSettings v;
+    v.sdr_by_table = true;  // an HDR source played in real time
     v.square_pixels = true;
     v.rotation_deg = engine::normalizedAngle(shape.rotation_deg + preview.rotate_deg);
     v.hflip = preview.hflip;

@@ -26,7 +26,7 @@ public:
     // The GIF maker's picture export: the proposed name ends in ".jpg".
     bool isExportJpg() const { return isExportJpg_; }
     void setIsExportJpg(bool jpg) { isExportJpg_ = jpg; }
-    // 0 high, 1 normal (the start value), 2 low.
+    // 0 high (the start value), 1 normal, 2 low.
     int qualityMenuIndex() const { return qualityMenuIndex_; }
     int mainMenuIndex() const { return mainMenuIndex_; }
     // The format list: the localised "Original", then the extensions offered.
@@ -66,7 +66,7 @@ private:
     bool isAudioInput_ = false;
     bool isExportGif_ = false;
     bool isExportJpg_ = false;
-    int qualityMenuIndex_ = 1;
+    int qualityMenuIndex_ = 0;
     int mainMenuIndex_ = 0;
     QStringList allowedOutputTypes_;
 };

@@ -236,3 +236,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 "-c:a copy",
                                 "reversed.mkv", "hevc", false, "null"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A broadcast kept as HEVC in Matroska (fields stated top first by the track, one key picture,
+// AAC whose priming starts the sound before the pictures, so that the file ends a little after a
+// whole number of seconds) reversed as the "Original": every field's moment a picture of its
+// own, last first, as ffmpeg's bwdif makes them; the last field's moment was lost (the reverse's
+// last piece of the file, shorter than a picture, made it from that picture alone).
+TEST(ReverseHevcFields, TheLastFieldsMomentIsThePictureShownFirst) {
+    TempDir dir;
+    const std::string source = dir.file("hevc_tt.mkv");
+    makeByCommand("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=s=352x288:r=50:d=2 -f lavfi -i "
+                  "sine=f=440:d=2 -vf interlace=scan=tff -c:v libx265 -x265-params log-level=error "
+                  "-b:v 1M -field_order tt -c:a aac -f matroska",
+                  source);
+    const std::string out = dir.file("reversed.mkv");
+    ASSERT_EQ(reverseWhole(source, out, true), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_EQ(streamField(out, "v", "codec_name"), "hevc");
+    const std::string fields =
+        makeReference(dir, "fields", {"-i", source, "-map", "0:v:0", "-vf", "bwdif=mode=send_field"});
+    EXPECT_TRUE(showsSourceSequence(mapFrames(out, fields), backwards(100)));
+}

@@ -35,6 +35,9 @@ void addSepia(void* job) {
     ASSERT_GE(apiMediaConvertAddImageEffect(job, kSepiaEffect), 1);
 }
 
+// An effect of the test's own under an id the catalogue leaves free.
+constexpr int32_t kOwnEffect = 900;
+
 // The stream's field as ffprobe states it, once (a transport stream's program lists it again).
 std::string videoField(const std::string& path, const char* field) {
     const std::string stated = streamField(path, "v", field);
@@ -155,6 +158,28 @@ TEST(KeptCoding, HevcFieldsBecomeOnePictureAField) {
     EXPECT_GE(videoBitRateOver(output, fields, 2 * row.fps), 0.8 * videoBitRate(source, row.fps));
 }
 
+// The same on a small woven clip, for the sanitizer build (the case above runs in the Release
+// build only): the fields made whole in the order the stream states, one picture a field.
+TEST(KeptCoding, SmallHevcFieldsBecomeOnePictureAFieldInTheirOrder) {
+    TempDir dir;
+    constexpr int kFrames = 20;
+    const std::string source = dir.file("woven_hevc.mkv");
+    makeByCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                         "testsrc2=size=352x288:rate=50:duration=0.8", "-vf", "tinterlace=interleave_top",
+                                         "-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error:pools=1",
+                                         "-b:v", "1M", "-flags", "+ildct", "-top", "1"}),
+                  source);
+    ASSERT_EQ(videoField(source, "field_order"), "tt");
+    const std::string output = dir.file("sepia.mkv");
+    ASSERT_EQ(runConvert(source, output, addSepia), 1);
+    EXPECT_TRUE(decodesCleanly(output));
+    EXPECT_EQ(videoField(output, "codec_name"), "hevc");
+    EXPECT_EQ(videoField(output, "field_order"), "progressive");
+    const FrameMapping mapped = mapFrames(output, fieldsOf(source, kSepiaFilter));
+    EXPECT_EQ(mapped.outputFrames(), 2 * kFrames);
+    EXPECT_TRUE(showsFieldsInOrder(mapped, 2 * kFrames, true));
+}
+
 // Progressive sources with Sepia, kept in their codec: about the source's bits, its picture
 // format, and no picture more than 3 dB under ffmpeg's same edit at the source's rate.
 struct RateCase {
@@ -163,10 +188,16 @@ struct RateCase {
     std::vector<std::string> make;  // ffmpeg's options after its inputs, before the output
     const char* encoder;            // ffmpeg's encoder for the yardstick
     const char* row = nullptr;      // a row of the media matrix instead of `make`
+    const char* edit = kSepiaFilter;  // the effect's filter chain
+    const char* size = "640x360";     // of the source made, 2 s long
 };
 
-const std::vector<std::string> kPhoneInput = {"-f", "lavfi", "-i",
-                                              "testsrc2=size=640x360:rate=30:duration=2,noise=alls=12:allf=t+u"};
+// A caption-like bar over a picture left as it is: the picture costs what the source's did.
+constexpr const char* kBarFilter = "drawbox=x=40:y=280:w=400:h=48:color=yellow:t=fill";
+
+std::vector<std::string> phoneInput(const std::string& size) {
+    return {"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=30:duration=2,noise=alls=12:allf=t+u"};
+}
 
 const RateCase kRateCases[] = {
     {"h264_phone", "mp4",
@@ -179,6 +210,20 @@ const RateCase kRateCases[] = {
      {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "800k", "-pix_fmt", "yuv420p"},
      "libvpx-vp9"},
     {"phone_vfr", "mp4", {}, "libx264", "phone_vfr"},
+    // A phone's low rate (about 0.04 bit a pixel, its blocks coded at quantisers near 40) under a
+    // caption: a quantiser cap fixed at 30 wrote it at twice its bits.
+    {"h264_low_rate_caption", "mp4",
+     {"-c:v", "libx264", "-preset", "veryfast", "-b:v", "300k", "-maxrate", "450k", "-bufsize", "600k", "-g", "60", "-bf", "0",
+      "-pix_fmt", "yuv420p"},
+     "libx264", nullptr, kBarFilter},
+    // HEVC and VP9 handed the source's rate, small enough for the sanitizer build (the two rows
+    // above judge their quality at 640x360 in the Release build only).
+    {"hevc_small", "mkv",
+     {"-c:v", "libx265", "-preset", "ultrafast", "-b:v", "600k", "-x265-params", "log-level=error"},
+     "libx265", nullptr, kSepiaFilter, "320x180"},
+    {"vp9_small", "webm",
+     {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "700k", "-pix_fmt", "yuv420p"},
+     "libvpx-vp9", nullptr, kSepiaFilter, "320x180"},
 };
 
 void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
@@ -193,19 +238,25 @@ TEST_P(KeptCodingRate, AboutTheSourcesBitsAndFfmpegsQualityAtThem) {
         source = matrixFileIn(dir, c.row);
     } else {
         std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
-        args.insert(args.end(), kPhoneInput.begin(), kPhoneInput.end());
+        const std::vector<std::string> input = phoneInput(c.size);
+        args.insert(args.end(), input.begin(), input.end());
         args.insert(args.end(), c.make.begin(), c.make.end());
         makeByCommand(commandLine("ffmpeg", args), source);
     }
-    const std::string output = dir.file(std::string("sepia.") + c.extension);
-    ASSERT_EQ(runConvert(source, output, addSepia), 1);
+    const std::string output = dir.file(std::string("edited.") + c.extension);
+    ASSERT_EQ(runConvert(source, output,
+                         [&](void* job) {
+                             engine::registerImageEffect(kOwnEffect, c.edit);
+                             ASSERT_GE(apiMediaConvertAddImageEffect(job, kOwnEffect), 1);
+                         }),
+              1);
     EXPECT_TRUE(decodesCleanly(output));
     for (const char* field : {"codec_name", "pix_fmt", "width", "height"})
         EXPECT_EQ(videoField(output, field), videoField(source, field)) << field;
     const double rate = videoBitRate(source, 30);
     const std::string theirs = dir.file(std::string("ffmpeg.") + c.extension);
     std::string printed;
-    ASSERT_EQ(runCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", source, "-vf", kSepiaFilter,
+    ASSERT_EQ(runCommand(commandLine("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", source, "-vf", c.edit,
                                                 "-c:v", c.encoder, "-b:v", std::to_string(int64_t(rate)), "-pix_fmt",
                                                 videoField(source, "pix_fmt"), "-fps_mode", "passthrough", "-an", theirs}),
                          &printed),
@@ -213,8 +264,9 @@ TEST_P(KeptCodingRate, AboutTheSourcesBitsAndFfmpegsQualityAtThem) {
         << printed;
     const double ours_rate = videoBitRate(output, 30);
     EXPECT_GE(ours_rate, 0.8 * rate) << "of the source's " << rate << " bit/s";
+    EXPECT_LE(ours_rate, 1.25 * rate) << "of the source's " << rate << " bit/s";
     FrameSource expected(source);
-    expected.filter = std::string(kSepiaFilter) + ",format=bgr0";
+    expected.filter = std::string(c.edit) + ",format=bgr0";
     CompareOptions loose;
     loose.min_psnr_db = 20;
     loose.min_ssim = 0.5;

@@ -377,7 +377,8 @@ TEST_F(ExportDialogs, ReverseNamesAfterTheInputWithTheChosenFormat) {
     StartExportWindowController& dialog = showStartDialog(Tool::Reverse, "a.mkv");
     ExportSession& session = this->session();
     EXPECT_EQ(dialog.allowedOutputTypes().size(), 20);
-    EXPECT_EQ(dialog.qualityMenuIndex(), 1);
+    EXPECT_EQ(dialog.qualityMenuIndex(), 0);  // opens at High
+    EXPECT_TRUE(dialog.qualityBtn->contentTitle().contains(services::localized(QStringLiteral("High(Lager file size)"))));
     click(dialog.startBtn);
     ASSERT_EQ(calls_.size(), 1);
     EXPECT_TRUE(QRegularExpression("/a_\\d{14}\\.mkv$").match(calls_[0]).hasMatch()) << calls_[0].toStdString();

@@ -5,6 +5,7 @@
 // every one of its frames.
 #include "tests/journeys/single_clip_journey_helpers.h"
 #include "tests/support/ffprobe.h"
+#include "tests/support/hdr_media.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -181,3 +182,34 @@ TEST(BeautyJourney, FacesRetouchedAndNothingElseInAPictureAndAClip) {
     }
     EXPECT_TRUE(kt::closeWindow(&w));
 }
+
+// A phone's HDR clip (PQ, HLG) retouched through the window: the output shows the colours as an
+// SDR player shows them, 8 bits, never stating the source's HDR transfer.
+class BeautyHdrJourney : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BeautyHdrJourney, HdrClipComesOutAsSdr) {
+    kt::TempDir dir;
+    const std::string clip = kt::hdrClipIn(dir, GetParam());
+    BeautyWindowController w;
+    w.setVideoPath(QString::fromStdString(clip));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY_WITH_TIMEOUT(w.faceModelSettled(), 60000);
+    kt::typeInto(w.fields[0], QStringLiteral("30"), kt::Commit::Return);
+    EXPECT_EQ(w.sliders[0]->value(), 30);
+    const std::string folder = dir.path() + "/out";
+    QDir().mkpath(QString::fromStdString(folder));
+    const std::string out = kt::journey::exportThroughDialog(w, folder);
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    for (double t : {0.2, 1.5}) {
+        const kt::PatchColours colours = kt::patchColours(out, t);
+        EXPECT_TRUE(kt::shownAsSdrRight(colours)) << "at " << t << " s: " << colours.text();
+    }
+    EXPECT_EQ(kt::streamField(out, "v", "pix_fmt"), "yuv420p");
+    EXPECT_NE(kt::streamField(out, "v", "color_transfer"), kt::hdrClipTransfer(GetParam()));
+    EXPECT_TRUE(kt::closeWindow(&w));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, BeautyHdrJourney, ::testing::ValuesIn(kt::hdrClipNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });

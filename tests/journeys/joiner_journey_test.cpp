@@ -21,6 +21,8 @@
 #include "tests/journeys/joiner_journey_helpers.h"
 #include "tests/journeys/journey_helpers.h"
 #include "tests/support/dvd_title_media.h"
+#include "tests/support/interlaced_media.h"
+#include "tests/support/oracle/field_check.h"
 #include "tests/support/media_matrix.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
@@ -392,6 +394,47 @@ TEST(JoinerJourney, ADvdTitleInTwoFilesKeptOriginalIsTheWholeTitle) {
     const double length = kt::soundLevels(title.whole).durationS();
     EXPECT_NEAR(sound.durationS(), length, 0.04) << sound.describe();
     EXPECT_TRUE(kt::soundThroughout(sound, 0.1, length - 0.1)) << sound.describe();
+}
+
+// An interlaced DVD title's VOB (MPEG-2 720x576 of 16:9 pixels, top field first) and a phone's
+// small MP4 after it added through Add File, Keep Original clicked, Start pressed: the joined file
+// is a VOB a DVD player takes, the DVD's stored size, pixel shape and fields in its order, every
+// field's moment of the title once in order, the phone's pictures whole in its frame.
+TEST(JoinerJourney, AnInterlacedDvdFirstKeptOriginalKeepsItsFields) {
+    kt::TempDir dir;
+    const kt::InterlacedClip& dvd = kt::interlacedClip("dvd_pal_top_first");
+    const std::string title = kt::interlacedClipIn(dir, dvd.name);
+    const std::string phone = dir.file("phone.mp4");
+    kt::FixtureSpec spec;
+    spec.duration_s = 1;
+    kt::makeMedia(phone, spec);
+    JoinerInUse joiner(dir);
+    ASSERT_TRUE(joiner.addFiles({QString::fromStdString(title), QString::fromStdString(phone)}, 2));
+    ASSERT_TRUE(joiner.chooseProfile(QStringLiteral("Keep Original")));
+    std::string out;
+    ASSERT_TRUE(joiner.join(&out));
+
+    EXPECT_EQ(QFileInfo(QString::fromStdString(out)).suffix(), QStringLiteral("vob"));
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    const kt::ProbedMedia probed = kt::ffprobe(out);
+    const kt::ProbedStream* video = probed.firstOf("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->codec, "mpeg2video");
+    EXPECT_EQ(video->width, dvd.stored_width);
+    EXPECT_EQ(video->height, dvd.stored_height);
+    EXPECT_EQ(video->sar, "64:45");
+    EXPECT_EQ(video->r_frame_rate, "25/1");
+    const std::string order = kt::streamField(out, "v", "field_order");
+    EXPECT_EQ(order.substr(0, order.find('\n')), "tt");
+    kt::FrameSource fields = kt::fieldsAsShown(out);
+    fields.duration_s = dvd.duration_s;
+    const kt::FieldMoments moments =
+        kt::everyFieldMomentOnce(kt::sceneMomentsOf(fields), 0.5 / dvd.fps, 0, dvd.duration_s, false);
+    EXPECT_TRUE(moments.ok()) << moments.describe();
+    const kt::FieldCounts whole = kt::countFields(kt::framesOf(out, dvd.frames, dvd.frames + 25));
+    EXPECT_TRUE(whole.mostlyWhole()) << whole.describe();
+    const kt::SoundLevels sound = kt::soundLevels(out, 0, 0.01);
+    EXPECT_TRUE(kt::soundThroughout(sound, 0.05, dvd.duration_s + 0.95)) << sound.describe();
 }
 
 // Two video clips with sound, the Audio tab clicked and one of its profiles, Start pressed: the

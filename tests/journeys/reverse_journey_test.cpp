@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <cmath>
 #include <numeric>
 
@@ -78,6 +80,15 @@ protected:
             dialog->show();
             dialog->setFolderChooser([this](const QString&) { return outFolder; });
             kt::click(dialog->selectOutputDirBtn);
+            shownDialog = dialog;
+            openedQuality = dialog->qualityMenuIndex();
+            openedQualityTitle = dialog->qualityBtn->contentTitle();
+            if (!quality.isEmpty()) {
+                // The quality menu opened and its row picked.
+                const auto chosen = kt::chooseInNextMenu(quality);
+                kt::click(dialog->qualityBtn);
+                EXPECT_TRUE(kt::waitUntil([&] { return *chosen && !QApplication::activePopupWidget(); }, 10000));
+            }
             if (!format.isEmpty()) {
                 // The format menu opened and its row picked, as a person picks it.
                 const auto chosen = kt::chooseInNextMenu(format);
@@ -131,6 +142,10 @@ protected:
 
     kt::TempDir dir;
     QString format;  // the export dialog's format row to pick; empty: as it opens ("Original")
+    QString quality;  // the export dialog's quality row to pick; empty: as it opens
+    int openedQuality = -1;  // the quality row the dialog opened with, and its button's title
+    QString openedQualityTitle;
+    QPointer<exportkit::StartExportWindowController> shownDialog;
     QString outFolder;
     QStringList messages;
     std::unique_ptr<ReverseViewController> view;
@@ -327,6 +342,9 @@ TEST_F(ReverseWindow, ACamcordersFieldsAsTheOriginalEachOnceLastFirst) {
     EXPECT_EQ(video->frames, clip.frames);
     const kt::FieldCounts woven = kt::countFields(output);
     EXPECT_GE(woven.bottom_first, clip.frames * 9 / 10) << woven.describe();
+    // Stated so by the stream too, which players and editors read before any frame.
+    const std::string stated = kt::streamField(output, "v", "field_order");  // once a program and stream
+    EXPECT_EQ(stated.substr(0, stated.find('\n')), "bb") << stated;
     kt::FrameSource fields(output);
     fields.filter = "separatefields";
     const kt::FieldMoments moments =
@@ -338,6 +356,52 @@ TEST_F(ReverseWindow, ACamcordersFieldsAsTheOriginalEachOnceLastFirst) {
     EXPECT_TRUE(kt::decodesCleanly(output));
     EXPECT_TRUE(kt::declaredLengthIsDecoded(output));
     EXPECT_TRUE(kt::soundThroughout(kt::soundLevels(output), 0.1, clip.duration_s - 0.1));
+}
+
+// The quality picked in the export dialog (which opens at High) sets the rates of an "Original"
+// output as of any other: a DVD's pictures stay MPEG-2 at its size with its fields and its sound
+// AC-3, at k + 2000 kbit/s at High, k at Normal, max(1000, k - 2000) at Low (k the source's video
+// rate), the sound at 192, 128 and 64 kbit/s.
+TEST_F(ReverseWindow, TheQualityPickedSetsTheOriginalsRates) {
+    const kt::DvdFieldClip& clip = kt::dvdFieldClip("dvd_pal_top_first");
+    const std::string source = kt::dvdFieldClipIn(dir, clip.name);
+    const double k = kt::videoBitRateOver(source, clip.frames, 25) / 1000;
+    openWindow(source);
+    struct Pick {
+        const char* row;
+        double video_kbps;
+        const char* sound_rate;
+    };
+    const Pick picks[] = {{"High(Lager file size)", k + 2000, "192000"},
+                          {"Normal", k, "128000"},
+                          {"Low(Smaller file size)", std::max(1000.0, k - 2000), "64000"}};
+    std::vector<double> written;
+    for (const Pick& pick : picks) {
+        SCOPED_TRACE(pick.row);
+        quality = services::localized(QString::fromLatin1(pick.row));
+        const std::string output = exportOne();
+        ASSERT_FALSE(output.empty());
+        EXPECT_EQ(openedQuality, 0);
+        EXPECT_TRUE(openedQualityTitle.contains(services::localized(QStringLiteral("High(Lager file size)"))))
+            << openedQualityTitle.toStdString();
+        EXPECT_EQ(QFileInfo(QString::fromStdString(output)).suffix(), QStringLiteral("vob"));
+        EXPECT_EQ(kt::streamField(output, "v", "codec_name"), "mpeg2video");
+        EXPECT_EQ(kt::streamField(output, "v", "width"), std::to_string(clip.width));
+        EXPECT_EQ(kt::streamField(output, "v", "field_order"), "bb");  // the fields' order, reversed
+        EXPECT_EQ(kt::streamField(output, "a", "codec_name"), "ac3");
+        EXPECT_EQ(kt::streamField(output, "a", "bit_rate"), pick.sound_rate);
+        const double kbps = kt::videoBitRateOver(output, clip.frames, 25) / 1000;
+        EXPECT_NEAR(kbps / pick.video_kbps, 1.0, 0.15) << kbps << " kbit/s written for " << pick.video_kbps;
+        written.push_back(kbps);
+        QFile::rename(QString::fromStdString(output), QString::fromStdString(dir.file(std::string(pick.sound_rate) + ".vob")));
+        // Closed as a person closes it before the next export.
+        ASSERT_TRUE(shownDialog && shownDialog->closeBtn->isVisible());
+        kt::click(shownDialog->closeBtn);
+        ASSERT_TRUE(kt::waitUntil([&] { return !shownDialog || !shownDialog->isVisible(); }, 10000));
+    }
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_GT(written[0], 1.15 * written[1]);
+    EXPECT_GT(written[1], 1.15 * written[2]);
 }
 
 }  // namespace

@@ -192,23 +192,53 @@ INSTANTIATE_TEST_SUITE_P(Sources, DamagedSourceJobs, ::testing::ValuesIn(badSour
     return name;
 });
 
-// A file that states 6 s whose pictures stop after the first few (zeros after them): a piece of
-// the rest holds nothing that can be read, which is the file's damage, said by its name (it read
-// "The cut range is empty: nothing would be written"), and nothing is left.
+// A file spliced from the head of one (its first 0.34 s, of the 5 s it states) and the bytes of
+// another: the sound file's bytes read as nothing.
+void makeSplicedMatroska(const std::string& path) {
+    kestrel::test::makeByCommand(
+        "sh -c 'd=$(mktemp -d) && ffmpeg -hide_banner -nostdin -v error -f lavfi -i "
+        "testsrc2=size=640x360:rate=25:duration=5 -f lavfi -i sine=frequency=300:duration=5 -f lavfi -i "
+        "sine=frequency=900:duration=5 -map 0 -map 1 -map 2 -c:v libx264 -preset veryfast -c:a aac $d/two.mkv && "
+        "ffmpeg -hide_banner -nostdin -v error -f lavfi -i sine=frequency=523:duration=8 -c:a aac $d/a.m4a && "
+        "{ head -c 31398 $d/two.mkv; tail -c +40473 $d/a.m4a; } > \"$1\"; s=$?; rm -rf $d; exit $s' spliced",
+        path);
+}
+
+// Files whose pictures stop after the first few: one that states 6 s with zeros after them, one
+// spliced. A piece of the rest (the splitter's second half, the batch cutter's range inside it)
+// and the batch cutter's whole listed length hold nothing that can be read past the head, which
+// is the file's damage, said by its name (they read "The cut range is empty: nothing would be
+// written", or wrote the head's last picture held as a still without sound), and nothing is left.
 TEST(DamagedSourceJobs, APieceOfAFilesUnreadableRestIsItsDamage) {
     TempDir dir;
-    const BadSource zeroed{"zeroed_tail.mkv", kestrel::test::makeZeroedTailMatroska, false, 6};
-    const std::string made = dir.file(zeroed.name);
-    zeroed.make(made);
-    const QString source = QString::fromStdString(made);
-    const QString out = QString::fromStdString(dir.file("out"));
-    ASSERT_TRUE(QDir().mkpath(out));
+    for (const BadSource& bad : {BadSource{"zeroed_tail.mkv", kestrel::test::makeZeroedTailMatroska, false, 6},
+                                 BadSource{"spliced.mkv", makeSplicedMatroska, false, 5}}) {
+        SCOPED_TRACE(bad.name);
+        const std::string made = dir.file(bad.name);
+        bad.make(made);
+        const QString source = QString::fromStdString(made);
+        const QString out = QString::fromStdString(dir.file(std::string("out_") + bad.name));
+        ASSERT_TRUE(QDir().mkpath(out));
 
-    SplitJob split(halvesOf(source, out));
-    const JobResult result = runToEnd(split);
-    EXPECT_TRUE(result.failed()) << "split " << result.code;
-    expectNamesFileAndReason(result.message, zeroed, "split");
-    EXPECT_TRUE(folderEmpty(out)) << QDir(out).entryList().join(' ').toStdString();
+        SplitJob split(halvesOf(source, out));
+        JobResult result = runToEnd(split);
+        EXPECT_TRUE(result.failed()) << "split " << result.code;
+        expectNamesFileAndReason(result.message, bad, "split");
+
+        // The batch cutter's Keep 1-3 s, and its whole listed length.
+        CutJob cut(source, {{1'000'000, 3'000'000}}, {out, "cut", QFileInfo(source).suffix()});
+        result = runToEnd(cut);
+        EXPECT_TRUE(result.failed()) << "cut " << result.code;
+        expectNamesFileAndReason(sourceLine(result, source), bad, "cut");
+        const kestrel::model::SimpleDataPtr record = probeMediaFile(source, SavedOutputChoices::read());
+        ASSERT_TRUE(record);
+        record->cutTimeRange_stop = int64_t(double(record->sourceData.duration) * 1e6);
+        std::unique_ptr<CutJob> listed(makeRecordCutJob(*record, out));
+        result = runToEnd(*listed);
+        EXPECT_TRUE(result.failed()) << "listed cut " << result.code;
+        expectNamesFileAndReason(sourceLine(result, source), bad, "listed cut");
+        EXPECT_TRUE(folderEmpty(out)) << QDir(out).entryList().join(' ').toStdString();
+    }
 }
 
 // What lies before the cut of a file cut short is there: a cut of it is written, and holds

@@ -73,9 +73,11 @@ PatchColours patchColours(const std::string& file, double at_s, const std::strin
                                 std::to_string(kHeight) + ":flags=area,format=rgb24";
     std::string bytes;
     PatchColours out;
-    if (runCommand(commandLine("ffmpeg", {"-v", "error", "-nostdin", "-ss", at, "-i", file, "-frames:v", "1", "-vf",
-                                          filters, "-f", "rawvideo", "-"}) + " 2>/dev/null",
-                   &bytes) != 0 ||
+    // A picture file (a JPEG) seeked to, even to 0, gives no picture at all.
+    std::vector<std::string> args = {"-v", "error", "-nostdin"};
+    if (at_s > 0) args.insert(args.end(), {"-ss", at});
+    args.insert(args.end(), {"-i", file, "-frames:v", "1", "-vf", filters, "-f", "rawvideo", "-"});
+    if (runCommand(commandLine("ffmpeg", args) + " 2>/dev/null", &bytes) != 0 ||
         bytes.size() < size_t(kWidth) * kHeight * 3)
         return out;
     auto mean = [&](int column, int channel) {

@@ -26,6 +26,8 @@
 #include "export/ui/output_format_bar.h"
 #include "export/ui/setting_window_controller.h"
 #include "tests/support/ffprobe.h"
+#include "tests/support/interlaced_media.h"
+#include "tests/support/oracle/field_check.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/user_input.h"
@@ -220,6 +222,44 @@ TEST(JoinerReferenceRate, AVp9WebmReferenceGivesItsOwnRate) {
     const double written = kestrel::test::videoBitRate(out, 25);
     EXPECT_GT(written, 0.66 * reference_rate) << written / 1000 << " kbit/s against the reference's " << reference_rate / 1000;
     EXPECT_LT(written, 1.33 * reference_rate) << written / 1000 << " kbit/s against the reference's " << reference_rate / 1000;
+}
+
+// An interlaced DVD title (MPEG-2 720x576 of 16:9 pixels, top field first) ticked as the
+// reference, a small MP4 after it: the joined VOB keeps the title's stored size, pixel shape and
+// fields, every field's moment of the title once, in order, as Keep Original led by it does.
+TEST(JoinerReferenceRate, AnInterlacedDvdReferenceKeepsItsFields) {
+    kestrel::test::TempDir dir;
+    const kestrel::test::InterlacedClip& dvd = kestrel::test::interlacedClip("dvd_pal_top_first");
+    const std::string title = kestrel::test::interlacedClipIn(dir, dvd.name);
+    kestrel::test::FixtureSpec small;
+    small.duration_s = 1;
+    const std::string phone = dir.file("phone.mp4");
+    kestrel::test::makeMedia(phone, small);
+
+    JoinerWindowHarness h;
+    h.addThroughPanel({q(title), q(phone)});
+    JoinnerWindowController& w = h.window();
+    ASSERT_EQ(w.fileList().size(), 2);
+    JoinerWindowHarness::click(h.cell(0)->referenceBox());
+    ASSERT_TRUE(w.fileList()[0]->defaultFormat);
+    JoinerWindowHarness::click(w.startJoinnerBtn());
+    ASSERT_TRUE(h.waitJoinEnded());
+    ASSERT_EQ(h.outputs().size(), 1);
+    const std::string out = w.outputFilePath().toStdString();
+    EXPECT_TRUE(kestrel::test::decodesCleanly(out));
+    const kestrel::test::ProbedMedia probed = kestrel::test::ffprobe(out);
+    const kestrel::test::ProbedStream* video = probed.firstOf("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->codec, "mpeg2video");
+    EXPECT_EQ(video->width, dvd.stored_width);
+    EXPECT_EQ(video->sar, "64:45");
+    const std::string order = kestrel::test::streamField(out, "v", "field_order");
+    EXPECT_EQ(order.substr(0, order.find('\n')), "tt");
+    kestrel::test::FrameSource fields = kestrel::test::fieldsAsShown(out);
+    fields.duration_s = dvd.duration_s;
+    const kestrel::test::FieldMoments moments = kestrel::test::everyFieldMomentOnce(
+        kestrel::test::sceneMomentsOf(fields), 0.5 / dvd.fps, 0, dvd.duration_s, false);
+    EXPECT_TRUE(moments.ok()) << moments.describe();
 }
 
 // Two NTSC clips (720x576, so the profile's size holds them as they are), MPEG-2 clicked, its

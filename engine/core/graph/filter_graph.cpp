@@ -162,7 +162,8 @@ bool FilterGraph::holdsNoPastFrames() const {
     // answer is no.
     static constexpr std::string_view kFrameByFrame[] = {"buffer", "buffersink", "scale", "format",    "setsar",
                                                          "transpose", "hflip",   "vflip", "rotate",    "crop",
-                                                         "pad",    "eq",         "null",  "subtitles"};
+                                                         "pad",    "eq",         "null",  "subtitles", "zscale",
+                                                         "tonemap"};
     if (!graph_ || !source_ || cut_end_pts_ != AV_NOPTS_VALUE || rate_follows_) return false;
     for (unsigned i = 0; i < graph_->nb_filters; ++i) {
         const std::string_view name = graph_->filters[i]->filter->name;

@@ -43,6 +43,28 @@ int sdrPixelFormat(int source_pixel_format) {
     return AV_PIX_FMT_YUV420P;
 }
 
+bool mapsToSdr(const VideoSourceParams& source, const VideoSettings& settings) {
+    return !settings.keep_source_colours && showsHdr(source);
+}
+
+VideoSourceParams shownSource(const VideoSourceParams& source, const VideoSettings& settings) {
+    if (!mapsToSdr(source, settings)) return source;
+    VideoSourceParams shown = source;
+    shown.pixel_format = sdrPixelFormat(source.pixel_format);
+    shown.color_space = AVCOL_SPC_BT709;
+    shown.color_range = AVCOL_RANGE_MPEG;
+    shown.color_primaries = AVCOL_PRI_BT709;
+    shown.color_trc = AVCOL_TRC_BT709;
+    return shown;
+}
+
+void takeStreamColours(const AVCodecParameters* stream, VideoSourceParams* params) {
+    params->color_space = stream->color_space;
+    params->color_range = stream->color_range;
+    params->color_primaries = stream->color_primaries;
+    params->color_trc = stream->color_trc;
+}
+
 std::string sdrFromHdrFilter(const VideoSourceParams& source) {
     if (!showsHdr(source)) return {};
     const char* range = source.color_range == AVCOL_RANGE_JPEG ? "full" : "limited";

@@ -20,4 +20,16 @@ std::string sdrFromHdrFilter(const VideoSourceParams& source);
 // The pixel format sdrFromHdrFilter ends in: 8-bit YUV with the source's chroma subsampling.
 int sdrPixelFormat(int source_pixel_format);
 
+// Whether the graph builder shows the source's pictures as BT.709 SDR under these settings: an
+// HDR source whose colours are not kept.
+bool mapsToSdr(const VideoSourceParams& source, const VideoSettings& settings);
+
+// The source as every step after that mapping sees it, and so what an encoder is to state of
+// the pictures made (outputColours): 8 bits, BT.709 primaries, transfer and matrix, limited
+// range. The source itself where nothing is mapped.
+VideoSourceParams shownSource(const VideoSourceParams& source, const VideoSettings& settings);
+
+// The colours a stream states, for a path that describes its source from the frames it gets.
+void takeStreamColours(const AVCodecParameters* stream, VideoSourceParams* params);
+
 }  // namespace kestrel::engine

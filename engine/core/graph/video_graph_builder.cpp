@@ -2,6 +2,8 @@
 #include "engine/core/subtitle/font_family.h"
 #include "engine/core/subtitle/single_font_folder.h"
 #include "engine/core/graph/graph_assembler.h"
+#include "engine/core/graph/sdr_from_hdr.h"
+#include "engine/core/graph/sdr_table.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/input/source_shape.h"
@@ -120,7 +122,8 @@ OverlayFormat overlayFormatFor(int pixel_format) {
 class VideoGraphBuilder {
 public:
     VideoGraphBuilder(FilterGraph& graph, const VideoSourceParams& source, const VideoSettings& settings)
-        : graph_(graph), asm_(graph.graph_.get()), source_(source), settings_(settings) {}
+        : graph_(graph), asm_(graph.graph_.get()), source_(source), settings_(settings),
+          shown_(shownSource(source, settings)) {}
 
     void build() {
         if (exactRgbOutput()) {
@@ -134,7 +137,7 @@ public:
         if (!computeGeometry(source_.width, source_.height, settings_, &geometry_, source_.sample_aspect))
             throw GraphError("the crop leaves no picture");
         makeCoordinateMap();
-        overlay_format_ = overlayFormatFor(source_.pixel_format);
+        overlay_format_ = overlayFormatFor(shown_.pixel_format);
         AVFilterContext* cur = addSource();
         if (settings_.cut_end_us > 0) {
             // The pictures that start before the range's end (range_edges.h), with the slack for
@@ -143,6 +146,9 @@ public:
             cur = asm_.chain(cur, "trim", {{"end", number((settings_.cut_end_us - kRangeEdgeSlackUs) / 1e6)}});
         }
         if (settings_.deinterlace) cur = asm_.chainText(cur, deinterlaceFilter(settings_.picture_a_field, settings_.marked_field_order));
+        // Everything after works on the picture as SDR shows it: effects, colour and the marks
+        // drawn over it are then the same as on any SDR source.
+        if (mapsToSdr(source_, settings_)) cur = addSdr(cur);
         cur = addSquarePixels(cur);
         cur = addRotation(cur);
         if (settings_.hflip) cur = asm_.chain(cur, "hflip");
@@ -196,6 +202,19 @@ private:
             options.push_back({"frame_rate", ratio(source_.frame_rate)});
         graph_.source_ = asm_.add("buffer", options);
         return graph_.source_;
+    }
+
+    AVFilterContext* addSdr(AVFilterContext* cur) {
+        FramePtr table = settings_.sdr_by_table ? sdrTablePicture(source_) : nullptr;
+        if (!table) return asm_.chainText(cur, sdrFromHdrFilter(source_));
+        AVFilterContext* clut = asm_.add("buffer", {{"video_size", std::to_string(table->width) + "x" + std::to_string(table->height)},
+                                                    {"pix_fmt", av_get_pix_fmt_name(static_cast<AVPixelFormat>(table->format))},
+                                                    {"time_base", "1/1"}});
+        still_pictures_.emplace_back(clut, std::move(table));
+        AVFilterContext* lookup = asm_.add("haldclut", {{"interp", "tetrahedral"}});
+        asm_.link(asm_.chainText(cur, sdrTableInputFilter(source_)), 0, lookup, 0);
+        asm_.link(clut, 0, lookup, 1);
+        return asm_.chainText(lookup, sdrTableOutputFilter(source_));
     }
 
     AVFilterContext* addSquarePixels(AVFilterContext* cur) {
@@ -384,8 +403,8 @@ private:
     // matrix and range so that its colours land where they would on an RGB blend.
     AVFilterContext* addLayerConversion(AVFilterContext* layer) {
         if (overlay_format_.layer == AV_PIX_FMT_NONE) return layer;
-        const bool bt709 = source_.color_space == AVCOL_SPC_BT709;
-        const bool full_range = source_.color_range == AVCOL_RANGE_JPEG;
+        const bool bt709 = shown_.color_space == AVCOL_SPC_BT709;
+        const bool full_range = shown_.color_range == AVCOL_RANGE_JPEG;
         layer = asm_.chain(layer, "scale", {{"out_color_matrix", bt709 ? "bt709" : "bt601"},
                                             {"out_range", full_range ? "full" : "limited"}});
         return asm_.chain(layer, "format", {{"pix_fmts", av_get_pix_fmt_name(overlay_format_.layer)}});
@@ -460,6 +479,7 @@ private:
     GraphAssembler asm_;
     const VideoSourceParams& source_;
     const VideoSettings& settings_;
+    const VideoSourceParams shown_;   // the source as the steps after the SDR mapping see it
     PictureGeometry geometry_;
     CoordinateMap map_;
     OverlayFormat overlay_format_{"auto"};

@@ -41,6 +41,9 @@ bool WholePictureReader::build(const AVFrame* frame) {
     if (!framesCarryFields(par->codec_id) && par->field_order != AV_FIELD_UNKNOWN && par->field_order != AV_FIELD_PROGRESSIVE)
         settings.marked_field_order = par->field_order == AV_FIELD_TT || par->field_order == AV_FIELD_TB ? AV_FIELD_TT : AV_FIELD_BB;
     settings.picture_a_field = picture_a_field_;
+    // Only the fields are made whole here: the graph the pictures go through next shows them
+    // (an HDR one as SDR, once).
+    settings.keep_source_colours = true;
     graph_ = FilterGraph::buildVideo(params, settings);
     if (!graph_) return false;
     graph_w_ = frame->width;

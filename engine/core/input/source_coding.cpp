@@ -3,6 +3,7 @@
 #include "engine/core/ff_handles.h"
 #include "engine/core/input/hdr_transfer.h"
 #include "engine/core/input/media_input.h"
+#include "engine/core/input/source_quantiser.h"
 #include "engine/core/input/source_shape.h"
 #include "engine/core/input/stream_decoder.h"
 
@@ -188,11 +189,12 @@ SourceCoding describePictureCoding(const MediaInput& input, int stream_index) {
     return coding;
 }
 
-SourceCoding describeCoding(const MediaInput& input, int stream_index) {
+SourceCoding describeCoding(const MediaInput& input, int stream_index, bool to_code_again) {
     SourceCoding coding = describePictureCoding(input, stream_index);
     AVStream* st = input.stream(stream_index);
     if (!st) return coding;
     const AVCodecParameters* par = st->codecpar;
+    if (to_code_again) coding.coarse_quantiser = coarseQuantiser(input, stream_index);
     // Only an HDR picture's light is mapped by its HDR10 data; a stream that states it is read
     // once here, for every path that codes the pictures again as the source.
     if (coding.colours.hdr()) {

@@ -42,6 +42,8 @@ struct SourceCoding {
     int64_t buffer_bits = 0;                   // the stream's stated decoder buffer, 0: none
     int gop_length = 0;                        // pictures from one key picture to the next; 0: unknown
                                                // (not read where the stream states its average)
+    // H.264: the quantiser its blocks reach (source_quantiser.h); 0: unknown or another codec.
+    int coarse_quantiser = 0;
     SourceColours colours;                     // HDR10 data only read by describeCoding
 
     bool interlaced() const;
@@ -54,9 +56,11 @@ struct SourceCoding {
 SourceCoding describePictureCoding(const MediaInput& input, int stream_index);
 
 // Reads the stream's parameters and, where it states no average rate, its first packets through a
-// reader of its own (the input's position does not move). An HDR stream's mastering display and
-// content light level come from the stream's side data, else from its first picture's (HEVC and
-// H.264 carry them in SEI messages, which FFmpeg's demuxers leave in the packets).
-SourceCoding describeCoding(const MediaInput& input, int stream_index);
+// reader of its own (the input's position does not move). `to_code_again`: also how coarse its
+// pictures are (coarse_quantiser), which only an output coded as the source needs, as it decodes
+// a few of them. An HDR stream's mastering display and content light level come from the
+// stream's side data, else from its first picture's (HEVC and H.264 carry them in SEI messages,
+// which FFmpeg's demuxers leave in the packets).
+SourceCoding describeCoding(const MediaInput& input, int stream_index, bool to_code_again = false);
 
 }  // namespace kestrel::engine

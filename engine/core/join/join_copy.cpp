@@ -201,10 +201,20 @@ private:
 
     // Framed sound laid on from a piece before keeps the frame its piece starts inside: whole,
     // it reaches back less than a frame, and the piece's sound then never starts late.
+    // So too the output's first sound frame where the container's edit list hides its head, as
+    // the source's did (a phone's 2112 samples of priming leave the first 20 ms in a frame that
+    // starts before the pictures), with the frame before it as the decoder's pre-roll, hidden
+    // whole; SBR sound aside, whose hidden head FFmpeg skips twice.
     bool startsInside(const AVPacket& packet, int64_t time_us) const {
-        if (!follows_on_ || lanes_[1].end_pts == AV_NOPTS_VALUE || packet.duration <= 0) return false;
-        const AVRational time_base = clip_.input->stream(lanes_[1].source_stream)->time_base;
-        return time_us + av_rescale_q(packet.duration, time_base, AV_TIME_BASE_Q) > clip_.key_frame_us;
+        if (!follows_on_ || packet.duration <= 0) return false;
+        const AVStream* stream = clip_.input->stream(lanes_[1].source_stream);
+        const int64_t duration_us = av_rescale_q(packet.duration, stream->time_base, AV_TIME_BASE_Q);
+        int64_t reach_us = duration_us;
+        if (lanes_[1].end_pts == AV_NOPTS_VALUE) {
+            if (!containerTrimsSound(output_.format()) || sbrSound(stream->codecpar)) return false;
+            reach_us += duration_us;
+        }
+        return time_us + reach_us > clip_.key_frame_us;
     }
 
     // The piece's sound follows on from the sound laid before it, moved by less than a frame

@@ -293,6 +293,13 @@ private:
                 const AVRational tb = av_buffersink_get_time_base(out->sink);
                 frame->pts = av_rescale_q(frame->pts, tb, out->encoder->context()->time_base);
                 frame->pict_type = AV_PICTURE_TYPE_NONE;
+                // Fields kept: every picture carries the stream's field order (x264 takes it from
+                // each picture), whatever the filters left on it.
+                if (const AVFieldOrder order = out->encoder->context()->field_order;
+                    out == &video_ && (order == AV_FIELD_TT || order == AV_FIELD_BB)) {
+                    frame->interlaced_frame = 1;
+                    frame->top_field_first = order == AV_FIELD_TT ? 1 : 0;
+                }
                 job_.reportWritten(av_rescale_q(frame->pts, out->encoder->context()->time_base, AV_TIME_BASE_Q),
                                    plan_.totalUs());
                 const ResultCode encoded = encode(*out, frame.get(), error);

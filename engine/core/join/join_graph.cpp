@@ -11,6 +11,10 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "engine/core/input/source_coding.h"
+#include "engine/core/input/source_shape.h"
+#include "engine/core/output/output_coding.h"
+
 namespace kestrel::engine {
 namespace {
 
@@ -74,39 +78,60 @@ std::vector<int64_t> pictureLengthsUs(const JoinPlan& plan) {
     return lengths;
 }
 
+std::string rateText(AVRational rate) { return std::to_string(rate.num) + "/" + std::to_string(rate.den); }
+
+// The rate the parts are joined at: where fields are woven at the end, one picture a field.
+AVRational picturesRate(const JoinPlan& plan) {
+    return plan.weave_fields ? av_mul_q(plan.frame_rate, AVRational{2, 1}) : plan.frame_rate;
+}
+
+// How an interlaced clip's pictures are made whole: one picture a field where the output shows
+// each field's moment; its stated order marked first where its frames carry none (HEVC).
+std::string wholePictures(const JoinPlan& plan, const JoinClipSource& clip) {
+    const bool picture_a_field = plan.weave_fields || plan.video_coding.picture_a_field;
+    int marked = AV_FIELD_UNKNOWN;
+    if (!framesCarryFields(clip.video.codec))
+        marked = describePictureCoding(*clip.input, clip.video_stream).topFieldFirst() ? AV_FIELD_TT : AV_FIELD_BB;
+    return std::string(deinterlaceFilter(picture_a_field, marked)) + ",";
+}
+
 std::string clipVideo(const JoinPlan& plan, size_t i, const std::string& rate, const std::string& pix, int64_t length_us) {
     const JoinClipSource& clip = plan.clips[i];
     const std::string size = std::to_string(plan.width) + "x" + std::to_string(plan.height);
     const std::string length = seconds(length_us);
+    const std::string sar = "setsar=" + std::to_string(plan.sample_aspect.num) + "/" + std::to_string(plan.sample_aspect.den);
     // One time base for every part, as the joining filters require.
     const std::string out = ",settb=AVTB[cv" + std::to_string(i) + "];";
-    if (clip.video_stream < 0) return "color=c=black:s=" + size + ":r=" + rate + ",format=" + pix + ",trim=end=" + length + out;
+    if (clip.video_stream < 0)
+        return "color=c=black:s=" + size + ":r=" + rate + "," + sar + ",format=" + pix + ",trim=end=" + length + out;
     const bool turned = clip.video.rotation_deg == 90 || clip.video.rotation_deg == 270;
     const int width = turned ? clip.video.height : clip.video.width;
     const int height = turned ? clip.video.width : clip.video.height;
-    const AVRational sar = clip.video.sample_aspect;
-    const bool square = sar.num <= 0 || sar.num == sar.den;
+    const AVRational clip_sar = clip.video.sample_aspect;
+    const bool square = clip_sar.num <= 0 || clip_sar.num == clip_sar.den;
     // Coded as the source, the clips' pictures reach the encoder as they are stored.
     const bool as_stored = plan.video_coding.as_source && width == plan.width && height == plan.height &&
-                           (sar.num > 0 ? av_cmp_q(sar, plan.sample_aspect) == 0 : plan.sample_aspect.num == plan.sample_aspect.den);
+                           (clip_sar.num > 0 ? av_cmp_q(clip_sar, plan.sample_aspect) == 0 : plan.sample_aspect.num == plan.sample_aspect.den);
     std::string chain = "[v" + std::to_string(i) + "]";
-    // Fields not kept are made whole first: any turn or scaling of a woven frame combs it.
-    if (clip.video.interlaced && !plan.video_coding.interlaced())
-        chain += std::string(deinterlaceFilter(plan.video_coding.picture_a_field)) + ",";
+    // Fields not passed on as stored are made whole first: any turn or scaling of a woven frame
+    // combs it.
+    if (clip.video.interlaced && (plan.weave_fields || !plan.video_coding.interlaced())) chain += wholePictures(plan, clip);
     // Into the join's colours before any scaling (join_colours.h).
     chain += joinColourChain(plan, i, pix);
     chain += rotationChain(clip.video.rotation_deg);
-    if (!as_stored && (width != plan.width || height != plan.height || !square)) {
-        const std::string w = std::to_string(plan.width), h = std::to_string(plan.height);
+    if (!as_stored && (width != plan.width || height != plan.height || !square ||
+                       av_cmp_q(plan.sample_aspect, AVRational{1, 1}) != 0)) {
+        // Fitted into the frame as it is shown, then stored in the output's pixel shape.
+        const int shown_width = squarePixelWidth(plan.width, plan.sample_aspect);
+        const std::string w = std::to_string(shown_width), h = std::to_string(plan.height);
         if (!square) chain += "scale=iw*sar:ih,";
         chain += "scale=" + w + ":" + h + ":force_original_aspect_ratio=decrease,";
         chain += "pad=" + w + ":" + h + ":(ow-iw)/2:(oh-ih)/2:black,";
+        if (shown_width != plan.width) chain += "scale=" + std::to_string(plan.width) + ":" + h + ",";
     }
     // fps from 0 so a first frame a little after the range start still covers it; the clone pad
     // and the trim then make the picture exactly as long as the range.
-    chain += (as_stored ? "setsar=" + std::to_string(plan.sample_aspect.num) + "/" + std::to_string(plan.sample_aspect.den)
-                        : std::string("setsar=1")) +
-             ",fps=" + rate + ":start_time=0,format=" + pix;
+    chain += sar + ",fps=" + rate + ":start_time=0,format=" + pix;
     chain += ",tpad=stop_mode=clone:stop_duration=" + length + ",trim=end=" + length + out;
     return chain;
 }
@@ -137,7 +162,8 @@ const char* joinTransitionName(JoinTransitionKind kind) {
 }
 
 std::string joinFilterGraph(const JoinPlan& plan, const JoinGraphFormats& formats) {
-    const std::string rate = std::to_string(plan.frame_rate.num) + "/" + std::to_string(plan.frame_rate.den);
+    const AVRational pictures_rate = picturesRate(plan);
+    const std::string rate = rateText(pictures_rate);
     const std::string layout = layoutName(plan.channels);
     std::string graph;
     const std::vector<int64_t> picture_lengths_us = pictureLengthsUs(plan);
@@ -164,7 +190,7 @@ std::string joinFilterGraph(const JoinPlan& plan, const JoinGraphFormats& format
                 const int64_t offset_us = std::max<int64_t>(nearestPictureUs(joined_us - overlap_us, plan.frame_rate) - 1, 0);
                 graph += "[" + video + "][cv" + n + "]xfade=transition=" + joinTransitionName(plan.clips[i - 1].clip.transition) +
                          ":duration=" + seconds(overlap_us) + ":offset=" + seconds(offset_us) + ",setpts=round(N*" +
-                         std::to_string(plan.frame_rate.den) + "/" + std::to_string(plan.frame_rate.num) + "/TB)[jv" + n + "];";
+                         std::to_string(pictures_rate.den) + "/" + std::to_string(pictures_rate.num) + "/TB)[jv" + n + "];";
             }
             if (plan.has_audio) graph += "[" + audio + "][ca" + n + "]acrossfade=d=" + seconds(overlap_us) + "[ja" + n + "];";
         } else {
@@ -181,7 +207,12 @@ std::string joinFilterGraph(const JoinPlan& plan, const JoinGraphFormats& format
     // joining filters may round their end up by a frame). The encoders' formats close each
     // chain: xfade works on unsubsampled pictures and would otherwise hand them on as they are.
     const std::string total = seconds(joined_us);
-    if (plan.has_video) graph += "[" + video + "]fps=" + rate + ",trim=end=" + total + ",format=" + formats.pixel_format + "[vout];";
+    // Fields woven: each two pictures become one frame, the first picture's lines its first field.
+    const std::string weave = !plan.weave_fields ? std::string()
+                              : plan.video_coding.field_order == AV_FIELD_BB ? ",interlace=scan=bff:lowpass=off"
+                                                                             : ",interlace=scan=tff:lowpass=off";
+    if (plan.has_video)
+        graph += "[" + video + "]fps=" + rate + ",trim=end=" + total + weave + ",format=" + formats.pixel_format + "[vout];";
     if (plan.has_audio) {
         const std::string left_out = formats.sound_left_out_samples > 0
                                          ? "start_sample=" + std::to_string(formats.sound_left_out_samples) + ":"

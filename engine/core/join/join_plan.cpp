@@ -228,21 +228,86 @@ bool clipsStoredAlike(const JoinPlan& plan, const JoinClipSource& first) {
     return true;
 }
 
-// How the joined pictures are coded, as every path that codes pictures again decides it. The
-// clips' codec kept (none named, or the cutters' Re-encode) codes MPEG-1/2 as the source was
-// coded, as a convert does: the clips must be one kind of picture, as the ranges of one file are.
-OutputCoding joinCoding(const JoinSettings& settings, const JoinPlan& plan, const JoinClipSource& first) {
+// Whether the lead's lines can reach the encoder where they were stored: upright, at a size the
+// codec stores. MPEG-1/2 store any size, but other clips are fitted into an odd frame only a line
+// or a column short (4:2:0 pictures are padded by whole chroma samples): an odd one is kept only
+// where every clip is stored as the lead.
+bool leadLinesKept(const JoinClipSource& first, AVCodecID codec, bool alike) {
+    const JoinVideoParams& v = first.video;
+    const bool mpeg12 = codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO;
+    return v.rotation_deg == 0 && v.width > 0 && v.height > 0 && ((mpeg12 && alike) || (v.width % 2 == 0 && v.height % 2 == 0));
+}
+
+// How the joined pictures are coded, as every path that codes pictures again decides it (the
+// one output rule): with the lead's codec kept (none named, or the cutters' Re-encode, and no
+// size or bit rate asked), at the lead's stored size and pixel shape, the other clips fitted into
+// its frame, its fields kept where the output's rate is the lead's, else one picture a field.
+// format_asked: the values asked are the clip's own (its reference format), which asks its coding.
+OutputCoding joinCoding(const JoinSettings& settings, const JoinPlan& plan, const JoinClipSource& first, bool format_asked) {
     CodingAsk ask;
     ask.codec = plan.video_encoder->id;
     ask.frame_rate = plan.frame_rate;
-    const bool alike = clipsStoredAlike(plan, first);
-    ask.source_codec = alike && (settings.video_codec.empty() || settings.video_codec == "copy") && settings.video_kbps <= 0 &&
-                       settings.width <= 0 && settings.height <= 0 && plan.video_encoder->id == first.video.codec &&
+    const bool nothing_asked = (settings.video_codec.empty() || settings.video_codec == "copy") && settings.video_kbps <= 0 &&
+                               settings.width <= 0 && settings.height <= 0;
+    ask.source_codec = (nothing_asked || format_asked) && plan.video_encoder->id == first.video.codec &&
                        takesSourceRate(first.video.codec);
-    ask.lines_kept = ask.source_codec;
+    ask.lines_kept = ask.source_codec && leadLinesKept(first, plan.video_encoder->id, clipsStoredAlike(plan, first));
     // A rate of its own repeats or leaves out pictures, which cannot keep their fields.
     ask.retimed = first.video.coding_rate.num > 0 && av_cmp_q(plan.frame_rate, first.video.coding_rate) != 0;
-    return decideOutputCoding(describeCoding(*first.input, first.video_stream), ask);
+    return decideOutputCoding(describeCoding(*first.input, first.video_stream, ask.source_codec), ask);
+}
+
+// The clip whose format the output takes: the one named (the joiner's reference clip), else the
+// first with pictures.
+std::vector<JoinClipSource>::iterator formatClip(std::vector<JoinClipSource>& clips, int64_t named_id) {
+    if (named_id != 0)
+        for (auto c = clips.begin(); c != clips.end(); ++c)
+            if (c->clip.id == named_id && c->video_stream >= 0) return c;
+    return std::find_if(clips.begin(), clips.end(), [](auto& c) { return c.video_stream >= 0; });
+}
+
+// Whether the picture values asked are the named clip's own, as its reference format gives them:
+// its codec, the size it is shown at, its rate. They then ask for its coding, as Keep Original
+// led by it does: its stored size, pixel shape and fields.
+bool asksItsOwnFormat(const JoinSettings& settings, const JoinClipSource& clip, const AVCodec* encoder) {
+    if (settings.format_clip_id == 0 || clip.clip.id != settings.format_clip_id || encoder->id != clip.video.codec) return false;
+    const JoinVideoParams& v = clip.video;
+    const bool turned = v.rotation_deg == 90 || v.rotation_deg == 270;
+    const int shown_width = squarePixelWidth(v.width, v.sample_aspect);
+    const bool size = (settings.width <= 0 && settings.height <= 0) ||
+                      (settings.width == (turned ? v.height : shown_width) && settings.height == (turned ? shown_width : v.height));
+    const bool rate = settings.fps <= 0 || av_cmp_q(frameRateFromDouble(settings.fps), v.coding_rate) == 0;
+    // A progressive clip of square pixels is written as its values alone ask, at the bit rate
+    // asked as a plain average.
+    const bool stored_otherwise = v.interlaced || (v.sample_aspect.num > 0 && v.sample_aspect.num != v.sample_aspect.den);
+    return size && rate && stored_otherwise;
+}
+
+// Whether a clip's pictures reach the output's frames as they are stored: its size, pixel shape,
+// upright, its fields in the output's order at the output's rate, and no transition on it.
+bool storedAsTheOutput(const JoinPlan& plan, size_t i) {
+    const JoinClipSource& c = plan.clips[i];
+    const JoinVideoParams& v = c.video;
+    const AVRational sar = v.sample_aspect.num > 0 ? v.sample_aspect : AVRational{1, 1};
+    const bool top_first = plan.video_coding.field_order == AV_FIELD_TT;
+    const bool blended_in = i > 0 && plan.transition_us[i - 1] > 0;
+    return c.video_stream >= 0 && v.width == plan.width && v.height == plan.height && av_cmp_q(sar, plan.sample_aspect) == 0 &&
+           v.rotation_deg == 0 && v.interlaced && describePictureCoding(*c.input, c.video_stream).topFieldFirst() == top_first &&
+           av_cmp_q(v.coding_rate, plan.frame_rate) == 0 && plan.transition_us[i] <= 0 && !blended_in;
+}
+
+// An interlaced lead whose fields the other clips can take: the output's rate is twice the lead's
+// only for progressive clips at its field rate, each of whose pictures then becomes a field. The
+// output keeps the lead's rate, every moment kept.
+bool clipsFitTheLeadsFields(const std::vector<JoinClipSource>& clips, const JoinClipSource& first, AVRational highest) {
+    const AVRational lead_rate = first.video.coding_rate;
+    if (!first.video.interlaced || lead_rate.num <= 0 || av_cmp_q(highest, av_mul_q(lead_rate, AVRational{2, 1})) != 0)
+        return false;
+    for (const JoinClipSource& c : clips)
+        if (c.video_stream >= 0 && av_cmp_q(c.video.coding_rate, lead_rate) > 0 &&
+            (c.video.interlaced || av_cmp_q(c.video.coding_rate, highest) != 0))
+            return false;
+    return true;
 }
 
 // The highest picture rate of the clips, in kbit/s (0: none known): clips that differ, coded again
@@ -345,12 +410,13 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
     plan->video_kbps = settings.video_kbps;
     plan->audio_kbps = settings.audio_kbps;
 
-    const auto first_video = std::find_if(plan->clips.begin(), plan->clips.end(), [](auto& c) { return c.video_stream >= 0; });
+    const auto lead_video = formatClip(plan->clips, settings.format_clip_id);
     const auto first_audio = std::find_if(plan->clips.begin(), plan->clips.end(), [](auto& c) { return c.audio_stream >= 0; });
     if (plan->has_video) {
-        const JoinVideoParams& v = first_video->video;
+        const JoinVideoParams& v = lead_video->video;
         const bool turned = v.rotation_deg == 90 || v.rotation_deg == 270;
-        // Coded again, the first clip's pictures are shown as a player shows them: square pixels, turned.
+        // Coded again, the leading clip's pictures (the reference clip's where one is named) are
+        // shown as a player shows them: square pixels, turned.
         const int square_width = squarePixelWidth(v.width, v.sample_aspect);
         plan->width = makeEven(settings.width > 0 ? settings.width : (turned ? v.height : square_width));
         plan->height = makeEven(settings.height > 0 ? settings.height : (turned ? square_width : v.height));
@@ -358,23 +424,35 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         // as 30000/1001, which MPEG-2 stores, not 2997/100, which it refuses.
         if (settings.fps > 0) plan->frame_rate = frameRateFromDouble(settings.fps);
         else plan->frame_rate = outputRate(plan->clips, plan->frame_rate);
+        if (settings.fps <= 0 && clipsFitTheLeadsFields(plan->clips, *lead_video, plan->frame_rate))
+            plan->frame_rate = v.coding_rate;
         plan->video_encoder = chooseEncoder(settings.video_codec, AVMEDIA_TYPE_VIDEO, v.codec, container->video_codec, settings.output_path);
         if (!plan->video_encoder) {
             *error = "no video encoder for " + settings.video_codec;
             return ResultCode::EncoderMissing;
         }
-        plan->video_coding = joinCoding(settings, *plan, *first_video);
+        const bool format_asked = asksItsOwnFormat(settings, *lead_video, plan->video_encoder);
+        plan->video_coding = joinCoding(settings, *plan, *lead_video, format_asked);
         // A rate asked for is written as asked, or refused by the coder and named as the setting;
         // a rate the clips give is raised to one the codec stores, no picture lost.
         if (settings.fps <= 0) plan->frame_rate = plan->video_coding.frame_rate;
         // Whatever the coder: x264's, x265's and libvpx's own defaults spend a third of a phone
-        // clip's bits or less. As `ffmpeg -b:v` gives it, a plain average rate.
+        // clip's bits or less. As `ffmpeg -b:v` gives it, a plain average rate; coded as the lead,
+        // clips that differ get the richest one's too, within the lead's own ceiling.
+        const bool alike = clipsStoredAlike(*plan, *lead_video);
         if (plan->video_kbps <= 0 && !plan->video_coding.as_source) plan->video_kbps = richestVideoKbps(plan->clips);
-        if (plan->video_coding.as_source) {
+        if (plan->video_coding.as_source && plan->video_kbps > 0)
+            plan->video_coding.source.bit_rate = int64_t(plan->video_kbps) * 1000;
+        else if (plan->video_coding.as_source && !alike)
+            plan->video_coding.source.bit_rate = std::max<int64_t>(plan->video_coding.source.bit_rate, int64_t(richestVideoKbps(plan->clips)) * 1000);
+        if (plan->video_coding.as_source && plan->video_coding.width > 0) {
             plan->width = plan->video_coding.width;
             plan->height = plan->video_coding.height;
             plan->sample_aspect = plan->video_coding.sample_aspect;
         }
+        if (plan->video_coding.interlaced())
+            for (size_t i = 0; i < plan->clips.size() && !plan->weave_fields; ++i)
+                plan->weave_fields = !storedAsTheOutput(*plan, i);
     }
     if (plan->has_audio) {
         const AVCodecID source_codec = first_audio != plan->clips.end() ? first_audio->audio.codec : AV_CODEC_ID_NONE;

@@ -76,6 +76,10 @@ struct JoinPlan {
     // What the coded pictures keep of the clips' coding (output_coding.h): as the source where
     // every clip is stored alike and its codec is kept, and whether fields are kept or made whole.
     OutputCoding video_coding;
+    // Fields kept where a part is not stored as the output's frames (fitted into them, progressive,
+    // another field order or a transition): every part is joined one picture a field, at twice the
+    // frame rate, and the pictures are woven two by two into the output's frames at the end.
+    bool weave_fields = false;
     int sample_rate = 44100;
     int channels = 2;
     int sample_format = -1;  // the first clip's, kept where the encoder takes it

@@ -33,6 +33,10 @@ struct JoinSettings {
     int width = 0, height = 0; // 0: the first clip's picture size
     int channels = 0, sample_rate = 0;
     bool force_encode = false; // every picture and sound coded again, nothing copied
+    // The clip (JoinClip::id) whose format the output takes, the joiner's reference clip: picture
+    // values asked that are its own ask for its coding (stored size, pixel shape, fields). 0: the
+    // first clip with pictures leads.
+    int64_t format_clip_id = 0;
     std::vector<JoinClip> clips;
 };
 

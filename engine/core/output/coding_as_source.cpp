@@ -30,8 +30,9 @@ int64_t mpeg2LevelMaxRate(int width, int height) {
 
 // Pixels a bit of the rate given to a codec other than MPEG-1/2 stands for, at the least.
 constexpr int64_t kPixelsPerBitFloor = 50;
-// H.264's coarsest quantiser for pictures coded as their source.
-constexpr int kCoarsestQuantiser = 30;
+// How much coarser than the source's own coarse blocks (source_quantiser.h) H.264 may code a
+// picture coded as its source: 2 steps, about a quarter.
+constexpr int kQuantiserSlack = 2;
 
 bool isMpeg12(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO; }
 
@@ -116,9 +117,11 @@ void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
         // too); each section held to at least four fifths of it brings it to the average.
         if (ctx->codec_id == AV_CODEC_ID_VP9) ctx->rc_min_rate = rate * 4 / 5;
         // Where an edit adds what the source's rate never paid for (a caption, a video laid over a
-        // flat scene), no picture coarser than this quantiser: the rate then gives way. Pictures
-        // coded near their source's rate stay well under it.
-        if (ctx->codec_id == AV_CODEC_ID_H264) ctx->qmax = kCoarsestQuantiser;
+        // flat scene), no block much coarser than the source's own coarse ones: the rate then
+        // gives way. Taken from the source, not fixed: a phone clip at 2 Mbit/s codes its blocks
+        // at 35-45, and a cap of 30 gave it twice its bits; a clean recording's stay far finer.
+        if (ctx->codec_id == AV_CODEC_ID_H264 && coding.coarse_quantiser > 0)
+            ctx->qmax = std::min(51, coding.coarse_quantiser + kQuantiserSlack);
     }
     if (coding.interlaced() && codesFields(ctx->codec_id)) {
         ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;

@@ -127,6 +127,16 @@ OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask
         sdr.range = AVCOL_RANGE_MPEG;
         out.source.colours = sdr;
     }
+    if (ask.bit_rate > 0) {
+        // A stated ceiling keeps its share of a rate asked above the source's own (else it would
+        // hold the average under it); the rate asked governs alone, no quantiser held to the
+        // source's.
+        const int64_t own = source.bit_rate > 0 ? source.bit_rate : source.max_rate;
+        if (own > 0 && source.max_rate > 0 && ask.bit_rate > own)
+            out.source.max_rate = av_rescale(source.max_rate, ask.bit_rate, own);
+        out.source.bit_rate = ask.bit_rate;
+        out.source.coarse_quantiser = 0;
+    }
     if (out.as_source) out.sound_codec = ask.source_sound_codec;
     return out;
 }

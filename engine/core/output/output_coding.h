@@ -40,6 +40,9 @@ struct CodingAsk {
     // The source's sound codec where the output's container holds it (AV_CODEC_ID_NONE: it
     // does not, or no sound is written).
     AVCodecID source_sound_codec = AV_CODEC_ID_NONE;
+    // A rate the person asked for (bit/s, a quality's): coded as the source at that rate instead
+    // of the source's; 0: the source's.
+    int64_t bit_rate = 0;
 };
 
 struct OutputCoding {

@@ -175,15 +175,21 @@ bool containerTrimsSound(const AVOutputFormat* format) {
 }
 
 bool keepCopiedSoundPacket(AVPacket* packet, const AVStream* stream, int64_t packet_us, int64_t duration_us,
-                           int64_t start_us, int64_t end_us, bool container_trims) {
+                           int64_t start_us, int64_t end_us, bool container_trims, bool sbr_on_edges) {
     if (packet_us == AV_NOPTS_VALUE) return true;
     duration_us = std::max<int64_t>(duration_us, 0);
     const int64_t packet_end_us = packet_us + duration_us;
-    if (packet_us + std::max<int64_t>(duration_us, 1) <= start_us) return false;  // wholly before
-    if (!container_trims) {
+    const bool trims_start = container_trims && !(sbr_on_edges && sbrSound(stream->codecpar));
+    // The packet before the one holding the start goes too, hidden whole with that one's part
+    // before the range: the decoder's pre-roll, without which the range's first frame decodes as
+    // a fade from silence (a phone's 2112 samples of priming hide one so before the first sound).
+    const int64_t preroll_us = trims_start ? duration_us : 0;
+    if (packet_us + std::max<int64_t>(duration_us, 1) + preroll_us <= start_us) return false;  // wholly before
+    if (!trims_start) {
         // From the file's start on, the range has no start edge to split a packet.
         const int64_t middle_us = packet_us + duration_us / 2;
-        return (start_us <= 0 || middle_us >= start_us) && (end_us <= 0 || middle_us < end_us);
+        if (start_us > 0 && middle_us < start_us) return false;
+        if (!container_trims) return end_us <= 0 || middle_us < end_us;
     }
     if (end_us <= 0) return true;
     if (packet_us >= end_us) return false;
@@ -192,6 +198,10 @@ bool keepCopiedSoundPacket(AVPacket* packet, const AVStream* stream, int64_t pac
         packet->duration = std::clamp<int64_t>(kept, 1, packet->duration);
     }
     return true;
+}
+
+bool sbrSound(const AVCodecParameters* par) {
+    return par->codec_id == AV_CODEC_ID_AAC && (par->profile == FF_PROFILE_AAC_HE || par->profile == FF_PROFILE_AAC_HE_V2);
 }
 
 bool soundCopiesToTheSample(const AVCodecParameters* par) {

@@ -79,11 +79,18 @@ bool containerTrimsSound(const AVOutputFormat* format);
 // range [start_us, end_us) (start 0: from the file's start; end 0: no end). packet_us and
 // duration_us say where the packet lies on the file time line. Where the container trims sound,
 // the packet that holds an edge is kept and what lies outside is hidden: at the start by its
-// stamp before the range (the output's edit list starts at the range), at the end by a duration
-// cut to the edge. Elsewhere a packet belongs to the range that holds its middle: pieces cut at
-// one point hold each block once, and a piece's sound is off its edges by half a block at most.
+// stamp before the range (the output's edit list starts at the range; the packet before it is
+// kept as the decoder's pre-roll), at the end by a duration cut to the edge. Elsewhere, and at
+// the start of SBR sound (sbrSound), a packet belongs to the range that holds its middle: pieces
+// cut at one point hold each block once, and a piece's sound is off its edges by half a block at
+// most.
+// sbr_on_edges false: SBR sound as any other (a piece the join lays on from the one before).
 bool keepCopiedSoundPacket(AVPacket* packet, const AVStream* stream, int64_t packet_us, int64_t duration_us,
-                           int64_t start_us, int64_t end_us, bool container_trims);
+                           int64_t start_us, int64_t end_us, bool container_trims, bool sbr_on_edges = true);
+
+// AAC with spectral band replication (HE-AAC v1 and v2): FFmpeg skips twice the samples an MP4
+// edit list hides inside its first frame, so copied, it never starts inside a frame there.
+bool sbrSound(const AVCodecParameters* par);
 
 // Whether copied packets of a sound stream can be cut to the sample at a range's edges (PCM,
 // as above). Other codecs' packets hold a block of samples each (a FLAC frame 93 ms, an MP3

@@ -99,9 +99,17 @@ void CutJob::beginConvert(const CutRange& range) {
 }
 
 void CutJob::failWith(int32_t code) {
-    // A range the user set is not empty: where none of it could be read, the file is at fault.
-    if (code == engine::toInt(engine::ResultCode::EmptyRange) && runFailure().isEmpty())
-        if (const SourceFault fault = sourceFaultFor(code, source_); fault.code != 0) return finishFailed(fault.code, fault.line);
+    // A range the user set is not empty: where none of it could be read, the file is at fault,
+    // and where its start decodes, the stretch the range covers is damaged (a recording whose
+    // rest was never written, another file's bytes spliced on), as the splitter says.
+    if (code == engine::toInt(engine::ResultCode::EmptyRange) && runFailure().isEmpty()) {
+        SourceFault fault = sourceFaultFor(code, source_);
+        if (fault.code == 0) {
+            const int32_t damaged = engine::toInt(engine::ResultCode::DecodeFailed);
+            fault = {damaged, sourceFaultLine(damaged, source_)};
+        }
+        return finishFailed(fault.code, fault.line);
+    }
     finishFailed(code);
 }
 

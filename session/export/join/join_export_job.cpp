@@ -39,7 +39,15 @@ JoinExportJob::JoinExportJob(QList<kestrel::model::SimpleDataPtr> clips, JoinOut
       pieces_(joinPieces(clips)),
       settings_(std::move(settings)),
       outputFolder_(std::move(outputFolder)),
-      baseName_(std::move(baseName)) {}
+      baseName_(std::move(baseName)) {
+    // The reference clip's values are sent as its own format: the engine then keeps its coding.
+    for (qsizetype i = 0; i < clips.size(); ++i)
+        if (clips[i]->defaultFormat) {
+            const size_t before = joinPieces(clips.mid(0, i)).size();
+            if (before < pieces_.size() && before < joinPieces(clips.mid(0, i + 1)).size()) formatPiece_ = int(before);
+            break;
+        }
+}
 
 void JoinExportJob::begin() {
     if (pieces_.empty()) return finishFailed(kEmptyRange);
@@ -52,9 +60,11 @@ void JoinExportJob::begin() {
     int32_t rc = applySettings(handle.get(), settings_);
     if (!accepted(rc)) return finishFailed(rc);
     if (!accepted(rc = apiMediaJoinSetOutputPath(handle.get(), outputPath_.toUtf8().constData()))) return finishFailed(rc);
-    for (const JoinPiece& piece : pieces_) {
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+        const JoinPiece& piece = pieces_[i];
         const int64_t id = apiMediaJoinAddMediaClip(handle.get(), piece.path.toUtf8().constData(), piece.start_us, piece.stop_us);
         if (!clipAdded(id)) return finishFailed(kOpenFailed);
+        if (int(i) == formatPiece_ && !accepted(rc = apiMediaJoinSetFormatClip(handle.get(), id))) return finishFailed(rc);
         if (!accepted(rc = apiMediaJoinSetAudioVolumn(handle.get(), id, piece.volume))) return finishFailed(rc);
         // A transition the engine refuses leaves a plain cut; the join still runs.
         if (piece.transition > 0 &&

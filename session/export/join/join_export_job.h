@@ -29,6 +29,8 @@ protected:
 
 private:
     std::vector<JoinPiece> pieces_;
+    // The first piece of the reference clip, whose format the output takes; -1: none.
+    int formatPiece_ = -1;
     JoinOutputSettings settings_;
     QString outputFolder_;
     QString baseName_;

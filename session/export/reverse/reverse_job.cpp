@@ -74,9 +74,11 @@ void ReverseJob::begin() {
     if (!accepted(rc = rdVEMediaReverseSetEnocdeThreads(job, kEncodeThreads))) return finishFailed(rc);
     if (!accepted(rc = rdVEMediaReverseSetAudioMode(job, int32_t(request_.sound)))) return finishFailed(rc);
     if (!accepted(rc = rdVEMediaReverseSetKeepSourceCoding(job, request_.keepSourceCoding ? 1 : 0))) return finishFailed(rc);
-    rc = audioOutput ? rdVEMediaReverseSetAudioBitrate(job, reverseAudioKbps(request_.quality))
-                     : rdVEMediaReverseSetVideoBitrate(job, reverseVideoKbps(sourceKbps, request_.quality));
-    if (!accepted(rc)) return finishFailed(rc);
+    // The quality sets the sound's rate in every output, and the pictures' in a video output,
+    // "Original" too (coded as the source, at the quality's rate).
+    if (!accepted(rc = rdVEMediaReverseSetAudioBitrate(job, reverseAudioKbps(request_.quality)))) return finishFailed(rc);
+    if (!audioOutput && !accepted(rc = rdVEMediaReverseSetVideoBitrate(job, reverseVideoKbps(sourceKbps, request_.quality))))
+        return finishFailed(rc);
     const QString written = request_.outputPath;
     runEngine(std::make_shared<ReverseRun>(std::move(handle)), 0.0, 1.0, [this, written](int32_t result) {
         if (runOutcome(result) == Outcome::Done)

@@ -29,8 +29,9 @@ struct ReverseRequest {
     bool keepSourceCoding = false;
 };
 
-// The bit rates sent for a quality: audio outputs 192/128/64 kbit/s; video outputs the source's
-// rate (at least 1000), 2000 kbit/s more at High and 2000 less (at least 1000) at Low.
+// The bit rates sent for a quality: sound 192/128/64 kbit/s; pictures (video outputs, "Original"
+// too) the source's rate (at least 1000), 2000 kbit/s more at High and 2000 less (at least 1000)
+// at Low.
 int32_t reverseAudioKbps(ReverseQuality quality);
 int32_t reverseVideoKbps(int32_t sourceKbps, ReverseQuality quality);
 

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/mediacore/media_core.h"
 #include "tests/engine/join/join_test_media.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
@@ -205,6 +206,25 @@ struct HeAacCase {
     bool second_file;  // the second span is cut from a copy of the file, as the joiner's rows
 };
 
+// A keep-original cut of one span (a convert with no codec named, as the cutters run it);
+// Start's result.
+int32_t runKeptCut(const std::string& source, const Span& span, const std::string& out) {
+    void* job = apiMediaConvertCreate();
+    EXPECT_NE(job, nullptr);
+    EXPECT_GE(apiMediaConvertSetInputMedia(job, source.c_str()), 1);
+    EXPECT_GE(apiMediaConvertSetCutTime(job, std::llround(span.start_s * 1e6), std::llround(span.end_s * 1e6)), 1);
+    EXPECT_GE(apiMediaConvertSetOutputPath(job, out.c_str()), 1);
+    const int32_t result = apiMediaConvertStart(job);
+    apiMediaConvertClose(job);
+    return result;
+}
+
+// Joins the spans, or cuts the one span as a keep-original cut.
+int32_t runSpans(const std::vector<ClipRequest>& clips, const std::string& out) {
+    if (clips.size() == 1) return runKeptCut(clips[0].path, {clips[0].start_us / 1e6, clips[0].end_us / 1e6}, out);
+    return runJoin(clips, out);
+}
+
 // Spans as the clips ask for them, a span ending at 0 the whole file, with that end made its
 // pictures' end.
 std::vector<Span> spansOf(const std::vector<Span>& asked, const std::string& source) {
@@ -243,12 +263,17 @@ TEST_P(JoinKeptJunctionsHeAac, HeAacSoundStaysWithinHalfAFrameOfItsPictures) {
     if (c.second_file) clips[1].path = copy;
     const std::vector<Span> spans = spansOf(c.spans, source);
     const std::string out = dir.file(std::string(c.name) + "." + container);
-    ASSERT_EQ(runJoin(clips, out), 1);
+    ASSERT_EQ(runSpans(clips, out), 1);
     EXPECT_TRUE(decodesCleanly(out));
     EXPECT_EQ(decodeErrors(out), "");
     EXPECT_EQ(streamField(out, "a", "profile").rfind("HE-AACv2", 0), 0u);  // (listed again under its program)
     const FrameMapping mapped = mapFrames(out, source);
     EXPECT_TRUE(showsRuns(shownRuns(out, mapped), spanRuns(source, spans), mapped, 0.04));
+    if (spans.size() == 1) {
+        // A cut: its start is judged, where a part-frame edit list would hide twice its part.
+        expectSoundWithEachSpan(out, source, spans, half_frame_ms, dir);
+        return;
+    }
     // No hole where the pieces meet (the sound's first frames decode quiet, as the source's do).
     // The recording's own first frames decode quiet wherever they are played (the file's sound
     // copied twice over, byte for byte, has the same 0.1 s hole after its seam): after a junction
@@ -265,11 +290,64 @@ INSTANTIATE_TEST_SUITE_P(Joins, JoinKeptJunctionsHeAac,
                          ::testing::Combine(::testing::Values(HeAacCase{"remove", {{0.0, 2.0}, {3.0, 6.0}}, false},
                                                               HeAacCase{"merge", {{1.0, 2.5}, {4.0, 6.0}}, false},
                                                               HeAacCase{"join", {{2.0, 5.0}, {2.0, 5.5}}, true},
-                                                              HeAacCase{"join_whole", {{2.0, 5.0}, {0.0, 0.0}}, true}),
+                                                              HeAacCase{"join_whole", {{2.0, 5.0}, {0.0, 0.0}}, true},
+                                                              // Its start 37 ms into a frame.
+                                                              HeAacCase{"cut", {{2.0, 4.0}}, false}),
                                             ::testing::Values("ts", "mp4")),
                          [](const ::testing::TestParamInfo<std::tuple<HeAacCase, const char*>>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
                          });
+
+// A phone's AAC-LC MP4 whose edit list hides 2112 samples of priming (the coder's 1024 and 1088
+// more), so that its first sound frame starts 64 samples before its pictures and holds the first
+// 20 ms of its sound: wherever the file's start is kept (a cut from it, the first piece of a
+// remove, whole clips joined) that frame is kept, its head hidden by the edit list as the
+// source's was, with the frame before it as the decoder's pre-roll: the sound is there from the
+// first 10 ms on, and every span's in step with its pictures (within half a frame, decoded end
+// to end).
+struct PrimingCase {
+    const char* name;
+    std::vector<Span> spans;
+};
+
+void PrintTo(const PrimingCase& c, std::ostream* out) { *out << c.name; }
+
+class JoinKeptJunctionsPriming : public ::testing::TestWithParam<PrimingCase> {};
+
+TEST_P(JoinKeptJunctionsPriming, TheFirstSoundFrameIsKeptWhereTheFilesStartIs) {
+    const PrimingCase& c = GetParam();
+    TempDir dir;
+    const std::string source = dir.file("phone_priming.mp4");
+    // The coder's ADTS stream (1024 samples of priming, which ADTS does not state) after 1088
+    // samples of silence, laid 2112 samples early: the MP4 muxer states the 2112 in its edit list.
+    makeByCommand("ffmpeg -hide_banner -nostdin -v error -f lavfi -i "
+                  "\"aevalsrc='0.3*sin(2*PI*(300*t+20*t*t))|0.3*sin(2*PI*(303*t+20*t*t))':s=48000:d=5\" "
+                  "-af adelay=delays=1088S:all=1 -c:a aac -b:a 128k -f adts - | ffmpeg -hide_banner -v error -y "
+                  "-f lavfi -i testsrc2=size=320x240:rate=30000/1001:duration=5 -itsoffset -0.044 -f aac -i - "
+                  "-map 0:v -map 1:a -c:v libx264 -preset veryfast -g 30 -bf 0 -pix_fmt yuv420p -c:a copy -shortest",
+                  source);
+    const std::string copy = dir.file("phone_priming_copy.mp4");
+    std::filesystem::copy_file(source, copy);
+    std::vector<ClipRequest> clips = requests(source, c.spans);
+    if (clips.size() > 1 && c.spans[1].end_s == 0) clips[1].path = copy;
+    const std::vector<Span> spans = spansOf(c.spans, source);
+    const std::string out = dir.file(std::string(c.name) + ".mp4");
+    ASSERT_EQ(runSpans(clips, out), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    // The file's start at the output's start: its sound is there from the first 10 ms window on
+    // at its level (-13.5 dBFS): no hole, and no fade from silence, as a first frame decoded
+    // without the one before it gives.
+    EXPECT_TRUE(soundThroughout(soundLevels(out, 0, 0.01), 0, 0.1, -16));
+    expectSoundWithEachSpan(out, source, spans, 1024 * 1000.0 / 48000 / 2, dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, JoinKeptJunctionsPriming,
+                         ::testing::Values(PrimingCase{"cut", {{0.0, 2.0}}},
+                                           // The second piece from between key pictures: pieces cut, then joined.
+                                           PrimingCase{"remove", {{0.0, 2.0}, {3.0, 5.0}}},
+                                           // Two whole files, as the joiner's.
+                                           PrimingCase{"join_whole", {{0.0, 0.0}, {0.0, 0.0}}}),
+                         [](const ::testing::TestParamInfo<PrimingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kestrel::test

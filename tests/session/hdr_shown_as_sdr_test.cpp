@@ -1,0 +1,317 @@
+// A phone's HDR clip (PQ or HLG) is shown as BT.709 SDR wherever a picture is made that is not
+// coded as the source: the editor's H.264 profile with a caption, the preview, the thumbnail,
+// the editing engine's still and preview, face beauty, the 3D converter, a collage (an HDR cell beside an
+// SDR one), the GIF, the pictures of a range and the reverse into MP4. Each is judged as an SDR player shows it (the
+// red, green and blue columns saturated, the white one white); a video file is also 8 bits and
+// states BT.709, so a player that reads the description shows it the same.
+#include "engine/editing/preview_view.h"
+#include "engine/editing/rdve.h"
+#include "engine/mediacore/media_core.h"
+#include "engine/player/DIVuverIzizud.h"
+#include "services/language.h"
+#include "session/edit/collage_composition.h"
+#include "session/edit/edit_bindings.h"
+#include "session/export/collage/collage_export_job.h"
+#include "session/export/gif/gif_export_job.h"
+#include "session/export/gif/gif_picture_sequence_job.h"
+#include "session/export/reverse/reverse_job.h"
+#include "session/export/single_clip/single_clip_export.h"
+#include "session/jobs/engine_handles.h"
+#include "session/jobs/engine_outcome.h"
+#include "session/media/media_probe.h"
+#include "session/media/media_thumbnails.h"
+#include "session/media/upright_photo.h"
+#include "tests/support/ffprobe.h"
+#include "tests/support/hdr_media.h"
+#include "tests/support/job_run.h"
+#include "tests/support/media_oracle.h"
+#include "tests/support/oracle/command_line.h"
+#include "tests/support/recipe_cache.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
+
+namespace hdr_shown_as_sdr_test {
+namespace {
+
+namespace kt = kestrel::test;
+namespace ks = kestrel::session;
+
+// What the tools that make a new video make of the clip: a few pictures are enough.
+constexpr int64_t kMadeUs = 400'000;
+
+// One picture of what a path made, and where in it the four columns stand.
+struct Made {
+    std::string file;
+    double at_s = 0.2;
+    std::vector<std::string> crops = {""};  // each part holding the columns (a collage's cells)
+    bool video = false;                     // a video file: 8 bits and BT.709 stated
+    std::string error;
+};
+
+// The same columns as the HDR clips, coded as SDR (BT.709, 8 bits): a collage's other cell.
+std::string sdrColumnsClip() {
+    const std::string recipe =
+        "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i "
+        "\"color=c=0xBF0000:s=160x360:r=25:d=2[r];color=c=0x00BF00:s=160x360:r=25:d=2[g];"
+        "color=c=0x0000BF:s=160x360:r=25:d=2[b];color=c=white:s=160x360:r=25:d=2[w];[r][g][b][w]hstack=4,"
+        "format=yuv420p\" -c:v libx264 -preset ultrafast -color_primaries bt709 -color_trc bt709 -colorspace bt709";
+    return kt::cachedFixture(recipe, "mp4", [&](const std::string& into) {
+        std::string output;
+        if (kt::runCommand(recipe + " " + kt::shellQuoted(into), &output) != 0)
+            throw std::runtime_error("cannot make the SDR columns: " + output);
+    });
+}
+
+std::string savedPicture(const QImage& image, const std::string& path) {
+    if (image.isNull() || !image.save(QString::fromStdString(path))) return {};
+    return path;
+}
+
+std::string captionFile(const kt::TempDir& dir) {
+    const QString path = QString::fromStdString(dir.file("caption.srt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("caption file");
+    // Low in the picture, under the columns' centres.
+    file.write("1\n00:00:00,000 --> 00:00:02,000\nHDR\n\n");
+    return path.toStdString();
+}
+
+// The editor's export of the clip with a caption, in the codec chosen (empty: Keep Original).
+Made editorWithCaption(const std::string& clip, const kt::TempDir& dir, const QString& vcodec) {
+    Made made{dir.file("editor.mp4")};
+    made.video = true;
+    const kestrel::model::SimpleDataPtr source = ks::probeMediaFile(QString::fromStdString(clip), {});
+    if (!source) return {.error = "probe"};
+    ks::EditState state;
+    state.subtitle.subtitlePath = QString::fromStdString(captionFile(dir));
+    state.subtitle.fontColor = QColor(Qt::yellow);
+    ks::ConvertHandle job = ks::ConvertHandle::create();
+    ks::OutputChoice choice;
+    choice.vcodec = vcodec;
+    if (!job || !ks::accepted(apiMediaConvertSetInputMedia(job.get(), clip.c_str()))) return {.error = "input"};
+    if (!ks::configureConvert(job.get(), state, *source, choice, std::nullopt).ok) return {.error = "configure"};
+    if (!ks::accepted(apiMediaConvertSetOutputPath(job.get(), made.file.c_str()))) return {.error = "output"};
+    if (!ks::accepted(apiMediaConvertStart(job.get()))) return {.error = "convert"};
+    return made;
+}
+
+Made editorMp4WithCaption(const std::string& clip, const kt::TempDir& dir) {
+    return editorWithCaption(clip, dir, QStringLiteral("h264"));
+}
+
+Made editorPreview(const std::string& clip, const kt::TempDir& dir) {
+    auto player = kestrel::player::DIVuverIzizud::initWithString(clip, QRectF(0, 0, 640, 360));
+    if (!player) return {.error = "player"};
+    player->seekTime(platform::MediaTime::fromSeconds(0.5));
+    int32_t w = player->frameWidth(), h = player->frameHeight();
+    QImage image(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32);
+    if (w <= 0 || h <= 0 || player->Snapshot(&w, &h, image.bits()) != 1) return {.error = "snapshot"};
+    return {savedPicture(image, dir.file("preview.png")), 0};
+}
+
+Made thumbnail(const std::string& clip, const kt::TempDir& dir) {
+    return {savedPicture(ks::firstVideoFrame(QString::fromStdString(clip), 640), dir.file("thumbnail.png")), 0};
+}
+
+// The still the editing engine shows of a file (the GIF maker's and collage's pictures, the
+// tools' previews draw through the same renderer).
+Made editingStill(const std::string& clip, const kt::TempDir& dir) {
+    return {savedPicture(ks::uprightPhoto(QString::fromStdString(clip), 640), dir.file("still.png")), 0};
+}
+
+// The editing engine's live preview (the beauty, 3D and collage windows show theirs so).
+Made editingPreview(const std::string& clip, const kt::TempDir& dir) {
+    void* video = rdVEVirtualVideoCreate();
+    rdVESetFrameSize(video, 640, 360);
+    void* scene = rdVECreateScene(0, 1'000'000);
+    if (!rdVESceneAddMedia(scene, clip.c_str()) || rdVEAddScene(video, scene) != 1 || rdVEPreviewInit(video) != 1 ||
+        rdVEPreviewSeek(video, 500'000) != 1) {
+        rdVEVirtualVideoDestory(video);
+        return {.error = "editing preview"};
+    }
+    auto* view = qobject_cast<kestrel::editing::PreviewView*>(static_cast<QWidget*>(rdVEGetPreview(video)));
+    QImage shown;
+    if (view && kt::waitUntil([&] { return !view->picture().isNull(); }, 30000)) shown = view->picture();
+    rdVEVirtualVideoDestory(video);
+    return {savedPicture(shown, dir.file("editing_preview.png")), 0};
+}
+
+ks::SingleClipExport singleClip(const std::string& clip, const std::string& out) {
+    ks::SingleClipExport settings;
+    settings.input = QString::fromStdString(clip);
+    settings.output = QString::fromStdString(out);
+    settings.end_us = kMadeUs;
+    settings.source_width = 640;
+    settings.source_height = 360;
+    return settings;
+}
+
+Made runSingleClip(const ks::SingleClipExport& settings) {
+    ks::SingleClipExportJob job(settings);
+    const ks::JobResult result = kt::runToEnd(job);
+    if (!result.done()) return {.error = "single clip export " + std::to_string(result.code)};
+    return {settings.output.toStdString()};
+}
+
+Made faceBeauty(const std::string& clip, const kt::TempDir& dir) {
+    ks::SingleClipExport settings = singleClip(clip, dir.file("beauty.mp4"));
+    settings.beauty = {30, 0, 0, 0, 0};
+    Made made = runSingleClip(settings);
+    made.video = true;
+    return made;
+}
+
+Made converter3d(const std::string& clip, const kt::TempDir& dir) {
+    ks::SingleClipExport settings = singleClip(clip, dir.file("3d.mp4"));
+    settings.filter_config = services::Language::pathWithfileName(QStringLiteral("3d/LeftRight/filter/config.json"));
+    if (settings.filter_config.isEmpty()) return {.error = "no LeftRight mode"};
+    Made made = runSingleClip(settings);
+    made.video = true;
+    made.crops = {"crop=iw/2:ih:0:0", "crop=iw/2:ih:iw/2:0"};
+    return made;
+}
+
+ks::CollageCell cell(const std::string& path, double left, double right) {
+    ks::CollageCell c;
+    c.path = QString::fromStdString(path);
+    c.isVideo = true;
+    c.width = 640;
+    c.height = 360;
+    c.mediaDuration_us = 2'000'000;
+    c.trimDuration_us = kMadeUs;
+    c.show = {left, 0, right, 1};
+    return c;
+}
+
+// The HDR clip's cell on the left, the SDR columns' on the right: both shown right.
+Made collage(const std::string& clip, const kt::TempDir& dir) {
+    ks::CollageSpec spec;
+    spec.cells = {cell(clip, 0, 0.5), cell(sdrColumnsClip(), 0.5, 1)};
+    const QString out = QString::fromStdString(dir.file("collage.mp4"));
+    ks::CollageExportJob job(spec, ks::FrameSize{1280, 360}, out);
+    const ks::JobResult result = kt::runToEnd(job);
+    if (!result.done()) return {.error = "collage export " + std::to_string(result.code)};
+    Made made{out.toStdString()};
+    made.video = true;
+    made.crops = {"crop=iw/2:ih:0:0", "crop=iw/2:ih:iw/2:0"};
+    return made;
+}
+
+Made gif(const std::string& clip, const kt::TempDir& dir) {
+    ks::GifVideoRequest request;
+    request.videoPath = QString::fromStdString(clip);
+    request.end_us = 500'000;
+    request.width = 640;
+    request.height = 360;
+    request.folder = QString::fromStdString(dir.path());
+    request.baseName = QStringLiteral("hdr");
+    ks::GifExportJob job(request);
+    const ks::JobResult result = kt::runToEnd(job);
+    if (!result.done()) return {.error = "GIF export " + std::to_string(result.code)};
+    return {job.outputPath().toStdString(), 0};
+}
+
+Made pictures(const std::string& clip, const kt::TempDir& dir) {
+    ks::PictureSequenceRequest request;
+    request.videoPath = QString::fromStdString(clip);
+    request.end_us = 300'000;
+    request.width = 640;
+    request.height = 360;
+    request.folder = QString::fromStdString(dir.path());
+    request.baseName = QStringLiteral("hdr");
+    ks::PictureSequenceJob job(request);
+    const ks::JobResult result = kt::runToEnd(job);
+    if (!result.done()) return {.error = "pictures " + std::to_string(result.code)};
+    const QStringList written = QDir(job.outputFolder()).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    if (written.isEmpty()) return {.error = "no picture in " + job.outputFolder().toStdString()};
+    return {(job.outputFolder() + QLatin1Char('/') + written.first()).toStdString(), 0};
+}
+
+Made reverse(const std::string& clip, const kt::TempDir& dir) {
+    ks::ReverseRequest request;
+    request.inputPath = QString::fromStdString(clip);
+    request.outputPath = QString::fromStdString(dir.file("reversed.mp4"));
+    request.end_us = kMadeUs;
+    request.sound = ks::ReverseSound::Remove;
+    ks::ReverseJob job(request);
+    const ks::JobResult result = kt::runToEnd(job);
+    if (!result.done()) return {.error = "reverse " + std::to_string(result.code)};
+    Made made{request.outputPath.toStdString()};
+    made.video = true;
+    return made;
+}
+
+struct PathCase {
+    const char* name;
+    Made (*make)(const std::string& clip, const kt::TempDir& dir);
+};
+
+const PathCase kPaths[] = {
+    {"EditorMp4WithCaption", editorMp4WithCaption},
+    {"EditorPreview", editorPreview},
+    {"Thumbnail", thumbnail},
+    {"EditingStill", editingStill},
+    {"EditingPreview", editingPreview},
+    {"FaceBeauty", faceBeauty},
+    {"Converter3dLeftRight", converter3d},
+    {"CollageBesideSdr", collage},
+    {"Gif", gif},
+    {"Pictures", pictures},
+    {"ReverseMp4", reverse},
+};
+
+class HdrShownAsSdr : public ::testing::TestWithParam<std::tuple<PathCase, std::string>> {};
+
+TEST_P(HdrShownAsSdr, ColumnsShowAsAnSdrPlayerShowsThem) {
+    const auto& [path, clip_name] = GetParam();
+    kt::TempDir dir;
+    const std::string clip = kt::hdrClipIn(dir, clip_name);
+    const Made made = path.make(clip, dir);
+    ASSERT_TRUE(made.error.empty()) << made.error;
+    ASSERT_FALSE(made.file.empty()) << "nothing made";
+    for (const std::string& crop : made.crops) {
+        const kt::PatchColours colours = kt::patchColours(made.file, made.at_s, crop);
+        EXPECT_TRUE(kt::shownAsSdrRight(colours)) << made.file << " " << crop << ": " << colours.text();
+    }
+    if (made.video) {
+        EXPECT_EQ(kt::streamField(made.file, "v", "pix_fmt"), "yuv420p");
+        // The editor states every output's colours; the editing engine's outputs state none,
+        // which a player reads as BT.709 too, but never the source's HDR transfer.
+        const std::string transfer = kt::streamField(made.file, "v", "color_transfer");
+        if (std::string(path.name).rfind("Editor", 0) == 0 || (!transfer.empty() && transfer != "unknown")) {
+            EXPECT_EQ(transfer, "bt709");
+            EXPECT_EQ(kt::streamField(made.file, "v", "color_primaries"), "bt709");
+            EXPECT_EQ(kt::streamField(made.file, "v", "color_space"), "bt709");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PathsAndClips, HdrShownAsSdr,
+                         ::testing::Combine(::testing::ValuesIn(kPaths), ::testing::ValuesIn(kt::hdrClipNames())),
+                         [](const ::testing::TestParamInfo<HdrShownAsSdr::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+                         });
+
+// Keep Original codes the clip again as it was (the caption drawn in): its 10 bits and its HDR
+// transfer stay, not an SDR picture in a 10-bit file.
+TEST(HdrKeptAsSource, KeepOriginalWithACaptionKeepsTheHdrColours) {
+    kt::TempDir dir;
+    const std::string clip = kt::hdrClipIn(dir, "hdr_pq");
+    const Made made = editorWithCaption(clip, dir, QString());
+    ASSERT_TRUE(made.error.empty()) << made.error;
+    EXPECT_EQ(kt::streamField(made.file, "v", "pix_fmt"), "yuv420p10le");
+    EXPECT_EQ(kt::streamField(made.file, "v", "color_transfer"), "smpte2084");
+}
+
+}  // namespace
+}  // namespace hdr_shown_as_sdr_test

@@ -2,6 +2,7 @@
 
 #include "engine/core/output/codec_choice.h"
 #include "engine/core/output/coding_as_source.h"
+#include "engine/core/output/colours_as_source.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -95,7 +96,10 @@ ResultCode EncodeWriter::addVideo(bool gif, int width, int height, AVRational fr
     // A GIF gets the palette made from its own frames (PAL8); a fixed palette bands and blotches.
     params.pixel_format = codec->id == AV_CODEC_ID_H264 ? AV_PIX_FMT_YUV420P
                           : gif                        ? AV_PIX_FMT_PAL8
-                          : as_source && source_pixel_format_ >= 0 ? engine::choosePixelFormat(codec, source_pixel_format_)
+                          : as_source && source_pixel_format_ >= 0
+                              // Its colours kept, a 10-bit source stays 10-bit.
+                              ? (coding_->keeps_colours ? engine::choosePixelFormatAsSource(codec, source_pixel_format_)
+                                                        : engine::choosePixelFormat(codec, source_pixel_format_))
                                                        : engine::choosePixelFormat(codec, AV_PIX_FMT_BGRA);
     // MPEG-1/2 take any size: a source's odd one is kept.
     const bool any_size =
@@ -129,9 +133,12 @@ ResultCode EncodeWriter::addVideo(bool gif, int width, int height, AVRational fr
     params.shown_order = shown_order_ || stampsSomePictures(output_->format());
     if (as_source) params.as_source = &coding_->source;  // read while the encoder opens
     if (!gif && coding_) params.field_order = coding_->field_order;
+    // Pictures of a source are written with the colours they keep (the source's, or BT.709
+    // where an HDR picture was made SDR); others (drawn in RGB) as the converter makes them.
+    if (!gif && !one_picture_ && coding_) engine::describeColours(params, coding_->source.colours);
     video_ = engine::StreamEncoder::openVideo(params);
     if (!video_) return ResultCode::EncoderMissing;
-    video_index_ = output_->addStream(video_->context());
+    video_index_ = output_->addStream(video_->context(), as_source && coding_->keeps_colours ? &coding_->source.colours : nullptr);
     if (gif) gif_group_ = std::make_unique<GifFrameGroup>(width, height);
     return video_index_ < 0 ? ResultCode::WriteFailed : ResultCode::Ok;
 }

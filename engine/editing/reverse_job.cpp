@@ -185,7 +185,8 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
                            .stated_fields = video >= 0 ? engine::describePictureCoding(*input, video).field_order
                                                        : AV_FIELD_UNKNOWN};
     if (video >= 0) engine::takeStreamColours(input->stream(video)->codecpar, &work.stated_colours);
-    work.keeps_colours = coding.as_source;
+    // Coded as the source in a codec that holds its colours (OutputCoding::keeps_colours).
+    work.keeps_colours = coding.keeps_colours;
     UprightPictures upright(shape, work);
     // The output ends on the picture on screen at the range's start: held there, it is coded
     // without B-frames, or the file's video would end where the picture coded last is shown,

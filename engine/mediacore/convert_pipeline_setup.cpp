@@ -321,13 +321,14 @@ ResultCode ConvertPipeline::setupVideo() {
     video.picture_a_field = decided.picture_a_field;
     video.marked_field_order = decided.marked_field_order;
     if (fixed_rate.num > 0) video.frame_rate = fixed_rate;
-    // Coded as the source: its own picture format where the encoder takes it (10-bit stays so).
-    // The pictures as the graph makes them: an HDR source not coded as itself is shown as BT.709
+    // Coded as the source: its own picture format where the encoder takes it (10-bit stays so),
+    // and its colours as they are where its codec holds them (OutputCoding::keeps_colours). The
+    // pictures as the graph makes them: an HDR source not coded as itself is shown as BT.709
     // SDR in 8 bits (sdr_from_hdr.h), which the format chosen and the colours stated follow.
-    video.keep_source_colours = as_source;
+    video.keep_source_colours = decided.keeps_colours;
     const VideoSourceParams shown = shownSource(source, video);
-    video.output_pixel_format =
-        as_source ? choosePixelFormatAsSource(codec, shown.pixel_format) : choosePixelFormat(codec, shown.pixel_format);
+    video.output_pixel_format = decided.keeps_colours ? choosePixelFormatAsSource(codec, shown.pixel_format)
+                                                      : choosePixelFormat(codec, shown.pixel_format);
     // MPEG-1/2 take any size: a source's odd one is kept.
     video.even_size = needsEvenSize(video.output_pixel_format) && !keeps_shape;
     if (keeps_shape) {
@@ -391,7 +392,7 @@ ResultCode ConvertPipeline::setupVideo() {
     params.color_trc = colours.transfer;
     video_.encoder = StreamEncoder::openVideo(params);
     if (!video_.encoder) return ResultCode::EncoderMissing;
-    video_.out_index = output_->addStream(video_.encoder->context());
+    video_.out_index = output_->addStream(video_.encoder->context(), decided.keeps_colours ? &decided.source.colours : nullptr);
     return video_.out_index >= 0 ? ResultCode::Ok : ResultCode::WriteFailed;
 }
 

@@ -12,6 +12,7 @@ extern "C" {
 #include "engine/core/ff_log.h"
 #include "engine/core/input/source_shape.h"
 #include "engine/core/output/coding_as_source.h"
+#include "engine/core/output/colours_as_source.h"
 #include "engine/core/output/h264_level_limits.h"
 
 namespace kestrel::mediacore {
@@ -79,6 +80,19 @@ std::string x265Params(const AVCodecParameters* par, bool with_level) {
     std::string params = "log-level=none:bframes=0:rc-lookahead=5";
     if (with_level && par->level > 0 && par->level % 3 == 0) params += ":level-idc=" + std::to_string(par->level / 3);
     return params;
+}
+
+// The HDR10 data the source's picture carries (from its SEI messages), which the stretch's own
+// pictures must carry too, or a player maps their light otherwise than the copied ones'.
+SourceColours hdr10Of(const AVFrame* frame) {
+    SourceColours colours;
+    if (const AVFrameSideData* side = av_frame_get_side_data(frame, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA);
+        side && side->size >= sizeof(AVMasteringDisplayMetadata))
+        colours.mastering_display = *reinterpret_cast<const AVMasteringDisplayMetadata*>(side->data);
+    if (const AVFrameSideData* side = av_frame_get_side_data(frame, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL);
+        side && side->size >= sizeof(AVContentLightMetadata))
+        colours.content_light = *reinterpret_cast<const AVContentLightMetadata*>(side->data);
+    return colours;
 }
 
 }  // namespace
@@ -228,8 +242,12 @@ ResultCode RecodedStretch::openEncoder(const AVFrame* frame) {
             // Interlaced pictures coded as such (a camcorder's or a broadcast's 1080i); x264
             // takes each picture's field order from the picture.
             if (frame->interlaced_frame) ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
+            if (const std::string hdr10 = x264Hdr10Options(hdr10Of(frame)); !hdr10.empty())
+                av_opt_set(ctx->priv_data, "x264-params", hdr10.c_str(), 0);
         } else {
-            av_opt_set(ctx->priv_data, "x265-params", x265Params(par, as_source).c_str(), 0);
+            std::string options = x265Params(par, as_source);
+            if (const std::string hdr10 = x265Hdr10Options(hdr10Of(frame)); !hdr10.empty()) options += ":" + hdr10;
+            av_opt_set(ctx->priv_data, "x265-params", options.c_str(), 0);
             const std::string profile = x265Profile(ctx->pix_fmt);
             if (as_source && !profile.empty()) av_opt_set(ctx->priv_data, "profile", profile.c_str(), 0);
         }

@@ -53,6 +53,54 @@ TEST(OutputCoding, FieldsKeptOnlyWhereLinesReachTheEncoderUnmoved) {
     EXPECT_FALSE(decideOutputCoding(progressive, {.source_codec = false, .codec = AV_CODEC_ID_H264}).deinterlace);
 }
 
+// A phone's HDR clip: kept as it is only where coded as the source in a codec that holds its
+// 10 bits and transfer; anywhere else it is made BT.709 SDR, and said to be, its HDR10 data gone.
+TEST(OutputCoding, HdrColoursKeptOnlyCodedAsTheSource) {
+    engine::SourceCoding phone;
+    phone.codec = AV_CODEC_ID_HEVC;
+    phone.width = 640;
+    phone.height = 360;
+    phone.frame_rate = {25, 1};
+    phone.colours.pixel_format = AV_PIX_FMT_YUV420P10LE;
+    phone.colours.primaries = AVCOL_PRI_BT2020;
+    phone.colours.transfer = AVCOL_TRC_SMPTE2084;
+    phone.colours.matrix = AVCOL_SPC_BT2020_NCL;
+    phone.colours.range = AVCOL_RANGE_MPEG;
+    phone.colours.content_light = AVContentLightMetadata{1000, 400};
+    struct Case {
+        const char* what;
+        CodingAsk ask;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"as the source", {.source_codec = true, .lines_kept = true}, true},
+        {"as the source, turned", {.source_codec = true, .lines_kept = false}, true},
+        {"H.264 of a profile", {.codec = AV_CODEC_ID_H264}, false},
+        {"GIF", {.stills = true, .codec = AV_CODEC_ID_GIF}, false},
+    };
+    for (const Case& c : cases) {
+        const engine::OutputCoding out = decideOutputCoding(phone, c.ask);
+        EXPECT_EQ(out.keeps_colours, c.kept) << c.what;
+        EXPECT_EQ(out.source.colours.transfer, c.kept ? AVCOL_TRC_SMPTE2084 : AVCOL_TRC_BT709) << c.what;
+        EXPECT_EQ(out.source.colours.primaries, c.kept ? AVCOL_PRI_BT2020 : AVCOL_PRI_BT709) << c.what;
+        EXPECT_EQ(out.source.colours.content_light.has_value(), c.kept) << c.what;
+    }
+    // MPEG-2 holds 8 bits and no HDR transfer: even coded as the source, the picture is made SDR.
+    engine::SourceCoding mpeg2_hlg = phone;
+    mpeg2_hlg.codec = AV_CODEC_ID_MPEG2VIDEO;
+    mpeg2_hlg.colours.transfer = AVCOL_TRC_ARIB_STD_B67;
+    const engine::OutputCoding out = decideOutputCoding(mpeg2_hlg, {.source_codec = true, .lines_kept = true});
+    EXPECT_TRUE(out.as_source);
+    EXPECT_FALSE(out.keeps_colours);
+    EXPECT_EQ(out.source.colours.transfer, AVCOL_TRC_BT709);
+    // An SDR source coded as itself keeps its own description, in any codec kept.
+    engine::SourceCoding sdr = dvdTopFirst();
+    sdr.colours.primaries = AVCOL_PRI_BT470BG;
+    const engine::OutputCoding dvd = decideOutputCoding(sdr, {.source_codec = true, .lines_kept = true});
+    EXPECT_TRUE(dvd.keeps_colours);
+    EXPECT_EQ(dvd.source.colours.primaries, AVCOL_PRI_BT470BG);
+}
+
 TEST(OutputCoding, AsTheSourceKeepsCodecSizeAndPixelShape) {
     const engine::OutputCoding out = decideOutputCoding(dvdTopFirst(), {.source_codec = true, .lines_kept = true});
     EXPECT_EQ(out.codec, AV_CODEC_ID_MPEG2VIDEO);

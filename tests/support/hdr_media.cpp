@@ -1,11 +1,13 @@
 #include "tests/support/hdr_media.h"
 
+#include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/oracle/command_line.h"
 #include "tests/support/recipe_cache.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -105,6 +107,50 @@ bool shownAsSdrRight(const PatchColours& colours) {
     for (double s : colours.saturation)
         if (s < 0.85) return false;
     return colours.white >= 175;
+}
+
+namespace {
+
+// ffprobe's side data types of the stream and of its first picture, one a line.
+std::string sideDataTypes(const std::string& file) {
+    std::string printed;
+    runCommand(commandLine("ffprobe", {"-v", "error", "-select_streams", "v:0", "-read_intervals", "%+#1", "-show_entries",
+                                       "stream_side_data=side_data_type:frame_side_data=side_data_type", "-of",
+                                       "default=nw=1:nk=1", file}) + " 2>/dev/null",
+               &printed);
+    return printed;
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+}  // namespace
+
+std::string hdrKeptFaults(const std::string& output, const std::string& name, const std::string& to_sdr, double at_s) {
+    std::string faults;
+    const std::string source = hdrClipFile(name);
+    for (const char* field : {"pix_fmt", "color_primaries", "color_transfer", "color_space", "color_range"}) {
+        const std::string kept = firstLine(streamField(output, "v", field)), stated = firstLine(streamField(source, "v", field));
+        if (kept != stated) faults += std::string(field) + " " + kept + " (source " + stated + "); ";
+    }
+    if (hdrClipTransfer(name) == "smpte2084") {
+        const std::string types = sideDataTypes(output);
+        for (const char* type : {"Mastering display metadata", "Content light level metadata"})
+            if (types.find(type) == std::string::npos) faults += std::string("no ") + type + "; ";
+    }
+    const std::string format = firstLine(ffprobe(output).format);
+    if (format.find("mp4") != std::string::npos || format.find("mov") != std::string::npos) {
+        const std::string tag = firstLine(streamField(output, "v", "codec_tag_string"));
+        if (tag != "hvc1") faults += "sample entry " + tag + "; ";
+    }
+    // Shown right, and as the source itself is shown: pictures made SDR and stated HDR (an HDR
+    // player maps their white far above the source's) read right on the first count alone.
+    const PatchColours shown = patchColours(output, at_s, to_sdr), source_shown = patchColours(source, at_s, to_sdr);
+    bool as_source = std::abs(shown.white - source_shown.white) <= 8;
+    for (int column = 0; column < 3; ++column)
+        as_source = as_source && std::abs(shown.saturation[column] - source_shown.saturation[column]) <= 0.05;
+    if (!shownAsSdrRight(shown) || !as_source)
+        faults += "shown as SDR " + shown.text() + " (source " + source_shown.text() + "); ";
+    return faults;
 }
 
 }  // namespace kestrel::test

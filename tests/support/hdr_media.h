@@ -41,4 +41,14 @@ inline PatchColours patchColoursOfPicture(const std::string& file, const std::st
 // least 175 (an HDR picture shown as if it were SDR reads 0.4-0.7 and about 146).
 bool shownAsSdrRight(const PatchColours& colours);
 
+// What an output coded as the HDR clip `name` fails to keep, as ffprobe and ffmpeg read it; empty
+// where it keeps all: its 10-bit 4:2:0 pictures, its colour description (primaries, transfer,
+// matrix, range), for PQ its mastering display and content light level (the stream's or its
+// first picture's side data), in MP4 and MOV the sample entry 'hvc1' phones write, and its
+// columns right once shown as SDR by `to_sdr` (libavfilter text taking the source's pictures to
+// BT.709 SDR, applied whatever the output states) at `at_s`, as the source's own are shown so
+// (white within 8 levels, each primary's saturation within 0.05).
+std::string hdrKeptFaults(const std::string& output, const std::string& name, const std::string& to_sdr,
+                          double at_s = 0.5);
+
 }  // namespace kestrel::test

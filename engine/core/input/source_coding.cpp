@@ -1,15 +1,18 @@
 #include "engine/core/input/source_coding.h"
 
 #include "engine/core/ff_handles.h"
+#include "engine/core/input/hdr_transfer.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/input/source_quantiser.h"
 #include "engine/core/input/source_shape.h"
+#include "engine/core/input/stream_decoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 #include <algorithm>
+#include <cstring>
 
 namespace kestrel::engine {
 
@@ -24,6 +27,13 @@ constexpr int64_t kCountedBytes = 24 << 20;
 // (the sequence header's rate), never the average.
 bool statesAverage(const AVCodecParameters* par) {
     return par->bit_rate > 0 && par->codec_id != AV_CODEC_ID_MPEG2VIDEO && par->codec_id != AV_CODEC_ID_MPEG1VIDEO;
+}
+
+// Whether the file's stream `st` is the input's stream_index: by its container id (program
+// stream id, PID, track) where the container gives one, else by its place.
+bool sameStream(const AVStream* st, int index, const AVStream* wanted, int stream_index) {
+    return wanted->id != 0 ? st->id == wanted->id && st->codecpar->codec_type == wanted->codecpar->codec_type
+                           : index == stream_index;
 }
 
 struct Counted {
@@ -61,10 +71,7 @@ Counted countPackets(const MediaInput& input, int stream_index, bool rate_wanted
     while (read < kCountedBytes && av_read_frame(file.get(), packet.get()) >= 0) {
         read += packet->size;
         const AVStream* st = file->streams[packet->stream_index];
-        // Streams are matched by their container id (program stream id, PID, track) where the
-        // container gives one, else by their place.
-        const bool same = wanted->id != 0 ? st->id == wanted->id && st->codecpar->codec_type == wanted->codecpar->codec_type
-                                          : packet->stream_index == stream_index;
+        const bool same = sameStream(st, packet->stream_index, wanted, stream_index);
         if (!same) {
             av_packet_unref(packet.get());
             continue;
@@ -94,7 +101,69 @@ Counted countPackets(const MediaInput& input, int stream_index, bool rate_wanted
     return counted;
 }
 
+// Packets read for a first picture at the most: a stream that decodes none by then states no
+// HDR10 data a player would see at its start either.
+constexpr int kFirstPicturePackets = 64;
+
+template <typename T>
+std::optional<T> sideDataOf(const uint8_t* data, size_t size) {
+    if (!data || size < sizeof(T)) return std::nullopt;
+    T value;
+    std::memcpy(&value, data, sizeof(T));
+    return value;
+}
+
+// The HDR10 data the container states for the stream (Matroska's and MP4's colour boxes).
+void readStreamSideData(const AVStream* st, SourceColours& colours) {
+    for (int i = 0; i < st->nb_side_data; ++i) {
+        const AVPacketSideData& side = st->side_data[i];
+        if (side.type == AV_PKT_DATA_MASTERING_DISPLAY_METADATA)
+            colours.mastering_display = sideDataOf<AVMasteringDisplayMetadata>(side.data, side.size);
+        else if (side.type == AV_PKT_DATA_CONTENT_LIGHT_LEVEL)
+            colours.content_light = sideDataOf<AVContentLightMetadata>(side.data, side.size);
+    }
+}
+
+// The HDR10 data of the stream's first picture, decoded through a reader of its own: HEVC and
+// H.264 carry it in SEI messages, which the decoder hands on as the frame's side data.
+void readFirstPictureSideData(const MediaInput& input, int stream_index, SourceColours& colours) {
+    const AVStream* wanted = input.stream(stream_index);
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, input.path().c_str(), input.format()->iformat, nullptr) < 0) return;
+    InputFormatPtr file(raw);
+    if (avformat_find_stream_info(file.get(), nullptr) < 0) return;
+    const AVStream* st = nullptr;
+    for (unsigned i = 0; i < file->nb_streams && !st; ++i)
+        if (sameStream(file->streams[i], int(i), wanted, stream_index)) st = file->streams[i];
+    if (!st) return;
+    const std::unique_ptr<StreamDecoder> decoder =
+        StreamDecoder::open(st, nullptr, PictureBuffers::FfmpegPools, DecoderThreads::One);
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    if (!decoder || !packet || !frame) return;
+    bool decoded = false;
+    for (int read = 0; !decoded && read < kFirstPicturePackets;) {
+        const bool more = av_read_frame(file.get(), packet.get()) >= 0;
+        if (more && packet->stream_index != st->index) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        ++read;
+        decoder->send(more ? packet.get() : nullptr);
+        av_packet_unref(packet.get());
+        decoded = decoder->receive(frame.get()) >= 0;
+        if (!more) break;
+    }
+    if (!decoded) return;
+    if (const AVFrameSideData* side = av_frame_get_side_data(frame.get(), AV_FRAME_DATA_MASTERING_DISPLAY_METADATA))
+        colours.mastering_display = sideDataOf<AVMasteringDisplayMetadata>(side->data, side->size);
+    if (const AVFrameSideData* side = av_frame_get_side_data(frame.get(), AV_FRAME_DATA_CONTENT_LIGHT_LEVEL))
+        colours.content_light = sideDataOf<AVContentLightMetadata>(side->data, side->size);
+}
+
 }  // namespace
+
+bool SourceColours::hdr() const { return isHdrTransfer(transfer); }
 
 bool SourceCoding::interlaced() const { return field_order != AV_FIELD_UNKNOWN && field_order != AV_FIELD_PROGRESSIVE; }
 
@@ -112,6 +181,11 @@ SourceCoding describePictureCoding(const MediaInput& input, int stream_index) {
     if (sar.num > 0 && sar.den > 0) coding.sample_aspect = sar;
     coding.field_order = par->field_order;
     coding.frame_rate = nominalRate(input, stream_index);
+    coding.colours.pixel_format = par->format;
+    coding.colours.primaries = par->color_primaries;
+    coding.colours.transfer = par->color_trc;
+    coding.colours.matrix = par->color_space;
+    coding.colours.range = par->color_range;
     return coding;
 }
 
@@ -121,6 +195,13 @@ SourceCoding describeCoding(const MediaInput& input, int stream_index, bool to_c
     if (!st) return coding;
     const AVCodecParameters* par = st->codecpar;
     if (to_code_again) coding.coarse_quantiser = coarseQuantiser(input, stream_index);
+    // Only an HDR picture's light is mapped by its HDR10 data; a stream that states it is read
+    // once here, for every path that codes the pictures again as the source.
+    if (coding.colours.hdr()) {
+        readStreamSideData(st, coding.colours);
+        if (!coding.colours.mastering_display && !coding.colours.content_light)
+            readFirstPictureSideData(input, stream_index, coding.colours);
+    }
     for (int i = 0; i < st->nb_side_data; ++i) {
         if (st->side_data[i].type != AV_PKT_DATA_CPB_PROPERTIES) continue;
         const auto* cpb = reinterpret_cast<const AVCPBProperties*>(st->side_data[i].data);

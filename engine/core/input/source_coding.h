@@ -4,13 +4,29 @@
 // a source's pictures again in its own coding reads it from here.
 extern "C" {
 #include <libavcodec/codec_par.h>
+#include <libavutil/mastering_display_metadata.h>
 #include <libavutil/rational.h>
 }
 #include <cstdint>
+#include <optional>
 
 namespace kestrel::engine {
 
 class MediaInput;
+
+// The source's colours as stored: its picture format (bit depth, chroma), its colour description
+// and, for HDR10, the mastering display and content light level a player maps its light by.
+struct SourceColours {
+    int pixel_format = -1;  // AVPixelFormat; -1: unknown
+    AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
+    AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+    AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+    std::optional<AVMasteringDisplayMetadata> mastering_display;
+    std::optional<AVContentLightMetadata> content_light;
+
+    bool hdr() const;  // PQ or HLG (hdr_transfer.h)
+};
 
 struct SourceCoding {
     AVCodecID codec = AV_CODEC_ID_NONE;
@@ -28,20 +44,23 @@ struct SourceCoding {
                                                // (not read where the stream states its average)
     // H.264: the quantiser its blocks reach (source_quantiser.h); 0: unknown or another codec.
     int coarse_quantiser = 0;
+    SourceColours colours;                     // HDR10 data only read by describeCoding
 
     bool interlaced() const;
     bool topFieldFirst() const;
 };
 
-// The codec, stored size, pixel shape, field order and rate as the stream's parameters state
-// them, without reading packets (no rates or group length): enough to decide what becomes of
-// its fields (output_coding.h).
+// The codec, stored size, pixel shape, field order, rate and colour description as the stream's
+// parameters state them, without reading packets (no rates, group length or HDR10 data): enough
+// to decide what becomes of its fields and colours (output_coding.h).
 SourceCoding describePictureCoding(const MediaInput& input, int stream_index);
 
 // Reads the stream's parameters and, where it states no average rate, its first packets through a
 // reader of its own (the input's position does not move). `to_code_again`: also how coarse its
 // pictures are (coarse_quantiser), which only an output coded as the source needs, as it decodes
-// a few of them.
+// a few of them. An HDR stream's mastering display and content light level come from the
+// stream's side data, else from its first picture's (HEVC and H.264 carry them in SEI messages,
+// which FFmpeg's demuxers leave in the packets).
 SourceCoding describeCoding(const MediaInput& input, int stream_index, bool to_code_again = false);
 
 }  // namespace kestrel::engine

@@ -14,10 +14,12 @@ extern "C" {
 #include <vector>
 
 #include "engine/core/join/join_clip_feeder.h"
+#include "engine/core/join/join_colours.h"
 #include "engine/core/join/join_graph.h"
 #include "engine/core/join/join_job.h"
 #include "engine/core/join/join_pipelines.h"
 #include "engine/core/input/stream_decoder.h"
+#include "engine/core/output/colours_as_source.h"
 #include "engine/core/output/sound_delay_mux.h"
 #include "engine/core/output/stream_encoder.h"
 
@@ -104,7 +106,13 @@ private:
             params.codec = plan_.video_encoder;
             params.width = plan_.width;
             params.height = plan_.height;
-            params.pixel_format = choosePixelFormat(params.codec, AV_PIX_FMT_YUV420P);
+            // Coded as the lead clip in a codec that holds its colours: its bit depth kept.
+            const OutputCoding& coding = plan_.video_coding;
+            params.pixel_format = coding.keeps_colours && coding.source.colours.pixel_format >= 0
+                                      ? choosePixelFormatAsSource(params.codec, coding.source.colours.pixel_format)
+                                      : choosePixelFormat(params.codec, AV_PIX_FMT_YUV420P);
+            // The lead's colours where kept; BT.709 where an HDR clip is made SDR.
+            if (joinStatesColours(plan_)) describeColours(params, joinColours(plan_));
             params.frame_rate = plan_.frame_rate;
             params.time_base = av_inv_q(plan_.frame_rate);
             params.sample_aspect = plan_.sample_aspect;
@@ -120,7 +128,7 @@ private:
                 return ResultCode::BadArgument;
             }
             if (!video_.encoder) return ResultCode::EncoderMissing;
-            video_.stream = output_.addStream(video_.encoder->context());
+            video_.stream = output_.addStream(video_.encoder->context(), coding.keeps_colours ? &coding.source.colours : nullptr);
         }
         if (plan_.has_audio) {
             AudioEncodeParams params;

@@ -1,5 +1,7 @@
 #include "engine/core/join/join_graph.h"
 
+#include "engine/core/join/join_colours.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/mathematics.h>
@@ -114,6 +116,8 @@ std::string clipVideo(const JoinPlan& plan, size_t i, const std::string& rate, c
     // Fields not passed on as stored are made whole first: any turn or scaling of a woven frame
     // combs it.
     if (clip.video.interlaced && (plan.weave_fields || !plan.video_coding.interlaced())) chain += wholePictures(plan, clip);
+    // Into the join's colours before any scaling (join_colours.h).
+    chain += joinColourChain(plan, i, pix);
     chain += rotationChain(clip.video.rotation_deg);
     if (!as_stored && (width != plan.width || height != plan.height || !square ||
                        av_cmp_q(plan.sample_aspect, AVRational{1, 1}) != 0)) {

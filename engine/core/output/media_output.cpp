@@ -6,6 +6,7 @@ extern "C" {
 
 #include "engine/core/output/copied_flac_header.h"
 
+#include "engine/core/output/colours_as_source.h"
 #include "engine/core/output/container_codecs.h"
 #include "engine/core/ff_log.h"
 #include "engine/core/output/program_stream_packing.h"
@@ -15,6 +16,17 @@ extern "C" {
 #include <cstring>
 
 namespace kestrel::engine {
+
+namespace {
+
+// The ISO writers that store HEVC under a sample entry of their own choosing.
+bool holdsHvc1(const AVOutputFormat* format) {
+    for (const char* name : {"mp4", "mov", "ipod"})
+        if (std::strcmp(format->name, name) == 0) return true;
+    return false;
+}
+
+}  // namespace
 
 std::unique_ptr<MediaOutput> MediaOutput::open(const std::string& write_path, const std::string& name_for_format,
                                                std::string* error) {
@@ -74,11 +86,12 @@ bool MediaOutput::accepts(AVCodecID codec) const {
     return codec == f->video_codec || codec == f->audio_codec || codec == f->subtitle_codec || mapsKnownCodec(f, codec);
 }
 
-int MediaOutput::addStream(const AVCodecContext* encoder) {
+int MediaOutput::addStream(const AVCodecContext* encoder, const SourceColours* hdr10) {
     AVStream* st = avformat_new_stream(format_.get(), nullptr);
     if (!st) return AVERROR(ENOMEM);
     int rc = avcodec_parameters_from_context(st->codecpar, encoder);
     if (rc < 0) return rc;
+    if (hdr10 && (rc = addHdr10StreamData(st, *hdr10)) < 0) return rc;
     st->time_base = encoder->time_base;
     if (encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
         st->avg_frame_rate = encoder->framerate;
@@ -137,6 +150,12 @@ int MediaOutput::writeHeader() {
     // The muxer would judge by the name written, a temporary one.
     if (std::strcmp(format_->oformat->name, "mpegts") == 0 && writesTimedTransportPackets(name_))
         av_opt_set_int(format_->priv_data, "mpegts_m2ts_mode", 1, 0);
+    // HEVC in MP4 and MOV as phones write it: 'hvc1' (parameter sets in the sample entry), which
+    // every player takes; some refuse the muxer's own 'hev1'.
+    if (holdsHvc1(format_->oformat))
+        for (unsigned i = 0; i < format_->nb_streams; ++i)
+            if (format_->streams[i]->codecpar->codec_id == AV_CODEC_ID_HEVC)
+                format_->streams[i]->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
     int rc = avformat_write_header(format_.get(), nullptr);
     if (rc >= 0) header_written_ = true;
     delay_ticks_.assign(format_->nb_streams, 0);

@@ -2,6 +2,7 @@
 // A muxer writing to `write_path`, with the container chosen from another name's extension
 // (the final name; the file itself is written under a temporary name first).
 #include "engine/core/ff_handles.h"
+#include "engine/core/input/source_coding.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,9 @@ public:
     bool accepts(AVCodecID codec) const;
 
     // New stream from an opened encoder, or for copied packets. Returns its index or an AVERROR.
-    int addStream(const AVCodecContext* encoder);
+    // hdr10: the HDR10 data the pictures keep, stated in the container where it has a place for
+    // it (Matroska, WebM).
+    int addStream(const AVCodecContext* encoder, const SourceColours* hdr10 = nullptr);
     int addCopyStream(const AVStream* source);
 
     // A cover picture copied from a source's attached picture stream (its one packet written

@@ -36,6 +36,8 @@ bool codedAsSource(AVCodecID codec) {
     }
 }
 
+bool holdsHdr(AVCodecID codec) { return codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC || codec == AV_CODEC_ID_VP9; }
+
 bool codesFields(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_H264; }
 
 AVRational rateTheCodecStores(AVCodecID codec, AVRational rate, AVRational kin) {
@@ -113,6 +115,18 @@ OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask
     }
     out.source.field_order = out.field_order;
     out.source.frame_rate = out.frame_rate;
+    // Coded as the source, its colours pass as they are; an HDR picture in a codec that cannot
+    // hold it is made SDR, as any other output makes it.
+    out.keeps_colours = out.as_source && (!source.colours.hdr() || holdsHdr(out.codec));
+    if (!out.keeps_colours && source.colours.hdr()) {
+        SourceColours sdr;
+        sdr.pixel_format = AV_PIX_FMT_YUV420P;
+        sdr.primaries = AVCOL_PRI_BT709;
+        sdr.transfer = AVCOL_TRC_BT709;
+        sdr.matrix = AVCOL_SPC_BT709;
+        sdr.range = AVCOL_RANGE_MPEG;
+        out.source.colours = sdr;
+    }
     if (ask.bit_rate > 0) {
         // A stated ceiling keeps its share of a rate asked above the source's own (else it would
         // hold the average under it); the rate asked governs alone, no quantiser held to the

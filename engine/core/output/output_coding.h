@@ -70,7 +70,13 @@ struct OutputCoding {
     AVFieldOrder field_order = AV_FIELD_PROGRESSIVE;
     // A rate the codec can store, at or above the rate asked for, so no picture is lost.
     AVRational frame_rate{0, 1};
-    // The source's coding with the output's field order and rate: what codeAsSource takes.
+    // Coded as the source in a codec that holds its colours: its bit depth, colour description and
+    // HDR10 data are kept (VideoSettings::keep_source_colours). Otherwise an HDR source's pictures
+    // are made BT.709 SDR (sdr_from_hdr.h) and written so.
+    bool keeps_colours = false;
+    // The source's coding with the output's field order and rate: what codeAsSource takes. Its
+    // colours are those written: the source's where they are kept, else BT.709 SDR for an HDR
+    // source (no HDR10 data).
     SourceCoding source;
     // The sound codec written: the source's beside pictures coded as the source, where the
     // container holds it; AV_CODEC_ID_NONE: the path's own choice.
@@ -85,6 +91,10 @@ OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask
 // rate, where its codec is kept (MPEG-1/2, H.264, HEVC, VP9). Other codecs are written as a
 // player shows them.
 bool codedAsSource(AVCodecID codec);
+
+// Whether the codec holds pictures deeper than 8 bits and an HDR transfer (H.264, HEVC, VP9;
+// MPEG-1/2 hold 8 bits only).
+bool holdsHdr(AVCodecID codec);
 
 // Whether the codec's encoder codes interlaced pictures as fields (MPEG-2, H.264; FFmpeg's x265
 // wrapper codes none, VP9 has none).

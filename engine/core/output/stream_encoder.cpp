@@ -2,6 +2,7 @@
 
 #include "engine/core/ff_log.h"
 #include "engine/core/output/coding_as_source.h"
+#include "engine/core/output/colours_as_source.h"
 #include "engine/core/output/mpeg2_level.h"
 
 extern "C" {
@@ -116,11 +117,21 @@ std::unique_ptr<StreamEncoder> StreamEncoder::openVideo(const VideoEncodeParams&
         // coding but not what the stream states, so bottom-first fields were stated top first.
         if ((ctx->flags & AV_CODEC_FLAG_INTERLACED_DCT) && ctx->field_order == AV_FIELD_BB)
             x264_params += x264_params.empty() ? "bff=1" : ":bff=1";
+        // Coded as an HDR source: its mastering display and light level written as it states them.
+        if (params.as_source)
+            if (const std::string hdr10 = x264Hdr10Options(params.as_source->colours); !hdr10.empty())
+                x264_params += (x264_params.empty() ? "" : ":") + hdr10;
         if (!x264_params.empty()) av_opt_set(ctx->priv_data, "x264-params", x264_params.c_str(), 0);
     }
     // x265 prints its banner and statistics to the console itself unless told otherwise.
-    if (std::string(params.codec->name) == "libx265")
-        av_opt_set(ctx->priv_data, "x265-params", (std::string("log-level=") + x265LogLevel()).c_str(), 0);
+    if (std::string(params.codec->name) == "libx265") {
+        std::string x265_params = std::string("log-level=") + x265LogLevel();
+        // Coded as an HDR source: its mastering display and light level written as it states them.
+        if (params.as_source)
+            if (const std::string hdr10 = x265Hdr10Options(params.as_source->colours); !hdr10.empty())
+                x265_params += ":" + hdr10;
+        av_opt_set(ctx->priv_data, "x265-params", x265_params.c_str(), 0);
+    }
     int rc = avcodec_open2(ctx, params.codec, nullptr);
     if (rc < 0) return failed(error, std::string("cannot open encoder ") + params.codec->name + ": " + ffErrorText(rc));
     return encoder;

@@ -25,6 +25,19 @@ bool isFullRangeFormat(int format) {
     }
 }
 
+// The matrices libswscale converts RGB with (its SWS_CS_ values are these).
+bool madeByConverter(int space) {
+    switch (space) {
+    case AVCOL_SPC_BT709:
+    case AVCOL_SPC_FCC:
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+    case AVCOL_SPC_SMPTE240M:
+    case AVCOL_SPC_BT2020_NCL: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 ColourDescription outputColours(const VideoSourceParams& source, int output_pixel_format) {
@@ -42,6 +55,36 @@ ColourDescription outputColours(const VideoSourceParams& source, int output_pixe
     if (!out.range) {
         if (isFullRangeFormat(source.pixel_format)) out.range = AVCOL_RANGE_MPEG;   // converted down
         else if (source.color_range > 0) out.range = source.color_range;
+    }
+    return out;
+}
+
+bool isHighDefinition(int width, int height) { return width >= 1280 || height > 576; }
+
+ColourDescription composedColours(const std::vector<VideoSourceParams>& shown_sources, int width, int height) {
+    // The one value the sources that state it agree on; unspecified where none does or they differ.
+    auto agreed = [&](auto field, int unspecified, int also_unstated) {
+        int found = unspecified;
+        for (const VideoSourceParams& s : shown_sources) {
+            const int v = s.*field;
+            if (v < 0 || v == unspecified || v == also_unstated) continue;
+            if (found != unspecified && found != v) return unspecified;
+            found = v;
+        }
+        return found;
+    };
+    ColourDescription out;
+    out.range = AVCOL_RANGE_MPEG;
+    out.space = agreed(&VideoSourceParams::color_space, AVCOL_SPC_UNSPECIFIED, AVCOL_SPC_RGB);
+    out.primaries = agreed(&VideoSourceParams::color_primaries, AVCOL_PRI_UNSPECIFIED, AVCOL_PRI_RESERVED0);
+    out.transfer = agreed(&VideoSourceParams::color_trc, AVCOL_TRC_UNSPECIFIED, AVCOL_TRC_RESERVED0);
+    if (!madeByConverter(out.space)) {
+        const bool hd = isHighDefinition(width, height);
+        out.space = hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+        // Colours of no stated origin are given the ones the matrix goes with in HD only: SD
+        // sources come from either of two sets of primaries.
+        if (hd && out.primaries == AVCOL_PRI_UNSPECIFIED) out.primaries = AVCOL_PRI_BT709;
+        if (hd && out.transfer == AVCOL_TRC_UNSPECIFIED) out.transfer = AVCOL_TRC_BT709;
     }
     return out;
 }

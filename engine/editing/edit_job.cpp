@@ -76,8 +76,9 @@ ResultCode EditJob::render(const std::string& write_path) {
     const int per_frame = picture_only ? 1 : filteredPicturesPerFrame(plan_);
     int out_width = 0, out_height = 0;
     filteredSize(plan_, plan_.width, plan_.height, &out_width, &out_height);
-    const engine::ColourDescription colours = composedColours(plan_, out_width, out_height);
+    engine::ColourDescription colours;  // of the pictures composed: the encoder's matrix
     if (!audio_only) {
+        colours = composedColours(plan_, out_width, out_height);
         writer.statesColours(colours);
         if (ResultCode rc = writer.addVideo(gif, out_width, out_height, av_mul_q(rate, AVRational{per_frame, 1}),
                                             int64_t(output_.video_kbps) * 1000, 0);

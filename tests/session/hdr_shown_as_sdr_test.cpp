@@ -387,7 +387,10 @@ Made hdBeauty(const kt::TempDir& dir) {
     settings.source_width = 1280;
     settings.source_height = 720;
     settings.beauty = {30, 0, 0, 0, 0};
-    return runSingleClip(settings);
+    settings.end_us = 200'000;  // a few HD pictures: each is searched for faces
+    Made made = runSingleClip(settings);
+    made.at_s = 0.1;
+    return made;
 }
 
 // An SD cell coded in BT.601 beside an HD one in BT.709, in a picture a player takes for HD.

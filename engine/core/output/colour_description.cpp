@@ -63,10 +63,12 @@ bool isHighDefinition(int width, int height) { return width >= 1280 || height > 
 
 ColourDescription composedColours(const std::vector<VideoSourceParams>& shown_sources, int width, int height) {
     // The one value the sources that state it agree on; unspecified where none does or they differ.
-    auto agreed = [&](auto field, int unspecified, int also_unstated) {
+    // A source that states no matrix is read with BT.601's, as FFmpeg reads it.
+    auto agreed = [&](auto field, int unspecified, int also_unstated, int read_as = -1) {
         int found = unspecified;
         for (const VideoSourceParams& s : shown_sources) {
-            const int v = s.*field;
+            int v = s.*field;
+            if ((v < 0 || v == unspecified) && read_as >= 0) v = read_as;
             if (v < 0 || v == unspecified || v == also_unstated) continue;
             if (found != unspecified && found != v) return unspecified;
             found = v;
@@ -75,7 +77,7 @@ ColourDescription composedColours(const std::vector<VideoSourceParams>& shown_so
     };
     ColourDescription out;
     out.range = AVCOL_RANGE_MPEG;
-    out.space = agreed(&VideoSourceParams::color_space, AVCOL_SPC_UNSPECIFIED, AVCOL_SPC_RGB);
+    out.space = agreed(&VideoSourceParams::color_space, AVCOL_SPC_UNSPECIFIED, AVCOL_SPC_RGB, AVCOL_SPC_SMPTE170M);
     out.primaries = agreed(&VideoSourceParams::color_primaries, AVCOL_PRI_UNSPECIFIED, AVCOL_PRI_RESERVED0);
     out.transfer = agreed(&VideoSourceParams::color_trc, AVCOL_TRC_UNSPECIFIED, AVCOL_TRC_RESERVED0);
     if (!madeByConverter(out.space)) {

@@ -62,7 +62,7 @@ ColourDescription outputColours(const VideoSourceParams& source, int output_pixe
 bool isHighDefinition(int width, int height) { return width >= 1280 || height > 576; }
 
 ColourDescription composedColours(const std::vector<VideoSourceParams>& shown_sources, int width, int height) {
-    // The one value the sources that state it agree on; unspecified where none does or they differ.
+    // The one value the sources that state it agree on; unspecified where none does, -1 where they differ.
     // A source that states no matrix is read with BT.601's, as FFmpeg reads it.
     auto agreed = [&](auto field, int unspecified, int also_unstated, int read_as = -1) {
         int found = unspecified;
@@ -70,7 +70,7 @@ ColourDescription composedColours(const std::vector<VideoSourceParams>& shown_so
             int v = s.*field;
             if ((v < 0 || v == unspecified) && read_as >= 0) v = read_as;
             if (v < 0 || v == unspecified || v == also_unstated) continue;
-            if (found != unspecified && found != v) return unspecified;
+            if (found != unspecified && found != v) return -1;
             found = v;
         }
         return found;
@@ -80,6 +80,10 @@ ColourDescription composedColours(const std::vector<VideoSourceParams>& shown_so
     out.space = agreed(&VideoSourceParams::color_space, AVCOL_SPC_UNSPECIFIED, AVCOL_SPC_RGB, AVCOL_SPC_SMPTE170M);
     out.primaries = agreed(&VideoSourceParams::color_primaries, AVCOL_PRI_UNSPECIFIED, AVCOL_PRI_RESERVED0);
     out.transfer = agreed(&VideoSourceParams::color_trc, AVCOL_TRC_UNSPECIFIED, AVCOL_TRC_RESERVED0);
+    if (out.primaries < 0) out.primaries = AVCOL_PRI_UNSPECIFIED;
+    if (out.transfer < 0) out.transfer = AVCOL_TRC_UNSPECIFIED;
+    // RGB pictures alone (photos): the converter's BT.601, as outputColours states for them.
+    if (out.space == AVCOL_SPC_UNSPECIFIED) out.space = AVCOL_SPC_SMPTE170M;
     if (!madeByConverter(out.space)) {
         const bool hd = isHighDefinition(width, height);
         out.space = hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;

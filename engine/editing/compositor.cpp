@@ -227,7 +227,8 @@ void Compositor::render(const CompositionPlan& plan, int64_t t_us, Canvas* canva
     // in the encoder's YUV as they are; anything to blend or retouch is drawn in BGRA.
     canvas->is_yuv = allow_yuv && plan.width % 2 == 0 && plan.height % 2 == 0 &&
                      std::all_of(visible.begin(), visible.end(), [&](const Visible& v) {
-                         return v.renderer->opaque() && !v.beauty.any() && evenInside(v.place, plan.width, plan.height);
+                         return v.renderer->opaque() && !v.beauty.any() && evenInside(v.place, plan.width, plan.height) &&
+                                (canvas->yuv_matrix == AVCOL_SPC_UNSPECIFIED || v.renderer->matrix() == canvas->yuv_matrix);
                      });
     if (canvas->is_yuv) {
         canvas->yuv.resize(pixels + pixels / 2);

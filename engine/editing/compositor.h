@@ -28,6 +28,9 @@ struct Canvas {
     // Set when the picture was composed in YUV 4:2:0 instead: the Y plane (width bytes a row),
     // then U and V (width / 2 bytes a row, height / 2 rows) in `yuv`; bgra is then unused.
     bool is_yuv = false;
+    // Set by an export: the matrix (AVColorSpace) its YUV is in. A layer in another is drawn in
+    // BGRA, to be made YUV with it, rather than laid in YUV as it is. Unspecified: any.
+    int yuv_matrix = AVCOL_SPC_UNSPECIFIED;
     std::vector<uint8_t> yuv;
     // The three planes of `yuv` for an AVFrame.
     void yuvPlanes(uint8_t* data[3], int linesize[3]);

@@ -5,6 +5,7 @@
 #include "engine/core/output/output_file.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/editing/canvas_handoff.h"
+#include "engine/editing/composed_colours.h"
 #include "engine/editing/compositor.h"
 #include "engine/editing/encode_writer.h"
 #include "engine/editing/filter_stage.h"
@@ -75,7 +76,10 @@ ResultCode EditJob::render(const std::string& write_path) {
     const int per_frame = picture_only ? 1 : filteredPicturesPerFrame(plan_);
     int out_width = 0, out_height = 0;
     filteredSize(plan_, plan_.width, plan_.height, &out_width, &out_height);
+    engine::ColourDescription colours;  // of the pictures composed: the encoder's matrix
     if (!audio_only) {
+        colours = composedColours(plan_, out_width, out_height);
+        writer.statesColours(colours);
         if (ResultCode rc = writer.addVideo(gif, out_width, out_height, av_mul_q(rate, AVRational{per_frame, 1}),
                                             int64_t(output_.video_kbps) * 1000, 0);
             rc != ResultCode::Ok)
@@ -175,6 +179,7 @@ ResultCode EditJob::render(const std::string& write_path) {
             if (!canvas) break;  // the encoding side failed
             canvas->keep_alpha = picture_only && writer.keepsAlpha();
             canvas->exact_rgb = !writer.codesYuv();
+            canvas->yuv_matrix = colours.space;
             compositor.render(plan_, t_us, canvas, compose_yuv);
             // A media of no readable picture would be written as black and called a success.
             if ((unreadable = compositor.showedUnreadableMedia() || compositor.metEarlyEnd())) {

@@ -127,6 +127,13 @@ ResultCode EncodeWriter::addVideo(bool gif, int width, int height, AVRational fr
             params.chroma_intra_matrix = source_tables_->chroma.data();
         }
     }
+    if (const std::optional<engine::ColourDescription> colours = statedColours(params.pixel_format, gif)) {
+        params.color_range = colours->range;
+        params.colorspace = colours->space;
+        params.color_primaries = colours->primaries;
+        params.color_trc = colours->transfer;
+        converter_.useMatrix(colours->space);
+    }
     params.global_header = output_->wantsGlobalHeader();
     params.threads = threads;
     params.few_pictures_held = few_pictures_held_;
@@ -141,6 +148,17 @@ ResultCode EncodeWriter::addVideo(bool gif, int width, int height, AVRational fr
     video_index_ = output_->addStream(video_->context(), as_source && coding_->keeps_colours ? &coding_->source.colours : nullptr);
     if (gif) gif_group_ = std::make_unique<GifFrameGroup>(width, height);
     return video_index_ < 0 ? ResultCode::WriteFailed : ResultCode::Ok;
+}
+
+std::optional<engine::ColourDescription> EncodeWriter::statedColours(int pixel_format, bool gif) const {
+    // A picture file and a GIF keep their formats' own conventions (JPEG's full-range BT.601).
+    if (gif || one_picture_) return std::nullopt;
+    if (source_colours_) return engine::outputColours(*source_colours_, pixel_format);
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(pixel_format));
+    const bool limited_yuv = d && !(d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) &&
+                             engine::outputColours(engine::VideoSourceParams{}, pixel_format).range != AVCOL_RANGE_JPEG;
+    if (composed_colours_ && limited_yuv) return composed_colours_;
+    return std::nullopt;
 }
 
 ResultCode EncodeWriter::addAudio(int sample_rate, int channels, int64_t bit_rate, AVCodecID wanted) {

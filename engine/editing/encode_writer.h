@@ -2,6 +2,7 @@
 // One output file of the editing engine: encoders for a picture stream and a sound stream,
 // BGRA or decoded pictures and float samples in, packets muxed out. Shared by the export and
 // the reverse encoder.
+#include "engine/core/output/colour_description.h"
 #include "engine/core/output/media_output.h"
 #include "engine/core/output/output_coding.h"
 #include "engine/core/result_code.h"
@@ -39,6 +40,12 @@ public:
         coding_ = coding;
         source_pixel_format_ = source_pixel_format;
     }
+    // Before addVideo: the colours of the pictures given, which a YUV stream states and RGB
+    // pictures are made YUV with: those of pictures composed in RGB (composedColours), or of
+    // one source's pictures as shown (shownSource), stated as outputColours says for the
+    // encoder's format. Without either, the stream states none.
+    void statesColours(const engine::ColourDescription& colours) { composed_colours_ = colours; }
+    void statesSourceColours(const engine::VideoSourceParams& shown) { source_colours_ = shown; }
     // Before addVideo: an encoder that holds few pictures, for a render whose memory must stay small.
     void holdFewPictures() { few_pictures_held_ = true; }
     // Before addVideo: pictures coded in the order they are shown (no B-frames), so that the last
@@ -104,6 +111,10 @@ private:
     std::optional<JpegTables> source_tables_;
     std::optional<engine::OutputCoding> coding_;
     int source_pixel_format_ = -1;
+    std::optional<engine::ColourDescription> composed_colours_;
+    std::optional<engine::VideoSourceParams> source_colours_;
+    // The colours the stream states for pictures coded in pixel_format; none for a GIF or one picture.
+    std::optional<engine::ColourDescription> statedColours(int pixel_format, bool gif) const;
     // Marks a picture with the output's fields and their order (or as a whole picture).
     void markFields(AVFrame* picture) const;
 };

@@ -1,5 +1,6 @@
 #include "engine/editing/layer_renderer.h"
 
+#include "engine/core/graph/sdr_from_hdr.h"
 #include "engine/core/input/source_coding.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/editing/field_pictures.h"
@@ -43,6 +44,12 @@ std::unique_ptr<LayerRenderer> LayerRenderer::open(const std::string& path, std:
     layer->source_ = engine::describeSource(*layer->input_, stream);
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(par->format));
     layer->opaque_ = format && !(format->flags & AV_PIX_FMT_FLAG_ALPHA) && !(format->flags & AV_PIX_FMT_FLAG_PAL);
+    engine::VideoSourceParams colours;
+    colours.pixel_format = par->format;
+    engine::takeStreamColours(par, &colours);
+    const int space = engine::shownSource(colours, engine::VideoSettings{}).color_space;
+    // A stream that states none is converted as libswscale reads it, BT.601.
+    layer->matrix_ = space == AVCOL_SPC_UNSPECIFIED || space < 0 ? AVCOL_SPC_SMPTE170M : space;
     return layer;
 }
 

@@ -52,6 +52,8 @@ public:
     // The file's pictures cover everything they are drawn over (no alpha channel).
     bool opaque() const { return opaque_; }
     int64_t durationUs() const { return input_->durationUs(); }
+    // The matrix (AVColorSpace) its YUV pictures are in as shown (BT.709 for HDR shown as SDR).
+    int matrix() const { return matrix_; }
 
     // The BGRA picture shown at source_us in that shape; null when none can be made.
     const AVFrame* pictureAt(int64_t source_us, const LayerShape& shape);
@@ -72,6 +74,7 @@ private:
     engine::SourceShape source_;
     bool still_ = false;
     bool opaque_ = false;
+    int matrix_ = AVCOL_SPC_SMPTE170M;
 
     engine::FramePtr current_ = engine::makeFrame();    // decoded picture now shown
     int64_t current_us_ = INT64_MIN;

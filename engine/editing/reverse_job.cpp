@@ -196,6 +196,12 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
         // Coded as the source: at a rate its codec stores (decided from the source's own).
         rate = coding.as_source && coding.frame_rate.num > 0 ? coding.frame_rate : pictureGrid(*input, video);
         writer.codeAs(coding, input->stream(video)->codecpar->format);
+        // The pictures are the source's own YUV (shown as SDR where it is HDR and not coded as itself).
+        engine::VideoSettings shown_as;
+        shown_as.keep_source_colours = work.keeps_colours;
+        engine::VideoSourceParams source_colours = work.stated_colours;
+        source_colours.pixel_format = input->stream(video)->codecpar->format;
+        writer.statesSourceColours(engine::shownSource(source_colours, shown_as));
         // Memory stays flat with the length only if the encoder, too, holds few pictures.
         writer.holdFewPictures();
         if (ends_held) writer.codeInShownOrder();

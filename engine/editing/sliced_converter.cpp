@@ -30,6 +30,17 @@ bool SlicedConverter::prepare(const AVFrame* src, const AVFrame* dst) {
         sws_.reset();
         return false;
     }
+    if (space_ != AVCOL_SPC_UNSPECIFIED) {
+        int* inv_table = nullptr;
+        int* table = nullptr;
+        int src_range = 0, dst_range = 0, brightness = 0, contrast = 0, saturation = 0;
+        const int* coefficients = sws_getCoefficients(space_);
+        if (sws_getColorspaceDetails(c, &inv_table, &src_range, &table, &dst_range, &brightness, &contrast, &saturation) < 0 ||
+            sws_setColorspaceDetails(c, coefficients, src_range, coefficients, dst_range, brightness, contrast, saturation) < 0) {
+            sws_.reset();
+            return false;
+        }
+    }
     src_w_ = src->width, src_h_ = src->height, src_format_ = src->format;
     dst_w_ = dst->width, dst_h_ = dst->height, dst_format_ = dst->format;
     return true;

@@ -10,6 +10,12 @@ class SlicedConverter {
 public:
     // Fills dst (format, width, height and buffers set) from src; false when no scaler fits.
     bool convert(const AVFrame* src, AVFrame* dst);
+    // The matrix (AVColorSpace) RGB is made YUV with, and YUV pictures are taken to be in (so
+    // they pass unchanged); unspecified: libswscale's BT.601.
+    void useMatrix(int space) {
+        if (space != space_) sws_.reset();
+        space_ = space;
+    }
 
 private:
     bool prepare(const AVFrame* src, const AVFrame* dst);
@@ -18,6 +24,7 @@ private:
     engine::FramePtr source_ = engine::makeFrame();   // src without a copy, as the scaler wants it
     int src_w_ = 0, src_h_ = 0, src_format_ = -1;
     int dst_w_ = 0, dst_h_ = 0, dst_format_ = -1;
+    int space_ = 2;  // AVCOL_SPC_UNSPECIFIED
 };
 
 }  // namespace kestrel::editing

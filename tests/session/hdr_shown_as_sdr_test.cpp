@@ -3,7 +3,8 @@
 // the editing engine's still and preview, face beauty, the 3D converter, a collage (an HDR cell beside an
 // SDR one), the GIF, the pictures of a range and the reverse into MP4. Each is judged as an SDR player shows it (the
 // red, green and blue columns saturated, the white one white); a video file is also 8 bits and
-// states BT.709, so a player that reads the description shows it the same.
+// states BT.709, so a player that reads the description shows it the same. An SDR source's
+// colours, too, come out of the editing engine as a player shows them.
 #include "engine/editing/preview_view.h"
 #include "engine/editing/rdve.h"
 #include "engine/mediacore/media_core.h"
@@ -35,6 +36,8 @@
 #include <QFile>
 #include <QImage>
 #include <QWidget>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <tuple>
@@ -285,14 +288,12 @@ TEST_P(HdrShownAsSdr, ColumnsShowAsAnSdrPlayerShowsThem) {
     }
     if (made.video) {
         EXPECT_EQ(kt::streamField(made.file, "v", "pix_fmt"), "yuv420p");
-        // The editor states every output's colours; the editing engine's outputs state none,
-        // which a player reads as BT.709 too, but never the source's HDR transfer.
-        const std::string transfer = kt::streamField(made.file, "v", "color_transfer");
-        if (std::string(path.name).rfind("Editor", 0) == 0 || (!transfer.empty() && transfer != "unknown")) {
-            EXPECT_EQ(transfer, "bt709");
-            EXPECT_EQ(kt::streamField(made.file, "v", "color_primaries"), "bt709");
-            EXPECT_EQ(kt::streamField(made.file, "v", "color_space"), "bt709");
-        }
+        // Every video states the colours its pictures have: BT.709 SDR, never the source's HDR
+        // transfer nor nothing (which a player reads by the picture's size).
+        EXPECT_EQ(kt::streamField(made.file, "v", "color_transfer"), "bt709");
+        EXPECT_EQ(kt::streamField(made.file, "v", "color_primaries"), "bt709");
+        EXPECT_EQ(kt::streamField(made.file, "v", "color_space"), "bt709");
+        EXPECT_EQ(kt::streamField(made.file, "v", "color_range"), "tv");
     }
 }
 
@@ -312,6 +313,133 @@ TEST(HdrKeptAsSource, KeepOriginalWithACaptionKeepsTheHdrColours) {
     EXPECT_EQ(kt::streamField(made.file, "v", "pix_fmt"), "yuv420p10le");
     EXPECT_EQ(kt::streamField(made.file, "v", "color_transfer"), "smpte2084");
 }
+
+// Red, green and blue columns at 75 % and a white one, coded in this matrix ("bt709",
+// "smpte170m") and stating it, as a camera of that size writes them.
+std::string sdrColumnsOf(int width, int height, const std::string& matrix) {
+    const std::string column = std::to_string(width / 4) + "x" + std::to_string(height);
+    std::string sources;
+    for (const char* colour : {"0xBF0000", "0x00BF00", "0x0000BF", "white"})
+        sources += std::string("color=c=") + colour + ":s=" + column + ":r=25:d=2,format=rgb24[" + colour + "];";
+    const std::string primaries = matrix == "bt709" ? "bt709" : "smpte170m";
+    const std::string recipe =
+        "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i \"" + sources +
+        "[0xBF0000][0x00BF00][0x0000BF][white]hstack=4,scale=out_color_matrix=" + (matrix == "bt709" ? "bt709" : "bt601") +
+        ":out_range=tv:flags=accurate_rnd,format=yuv420p\" -c:v libx264 -preset ultrafast -qp 10 -color_primaries " + primaries +
+        " -color_trc " + primaries + " -colorspace " + matrix;
+    return kt::cachedFixture(recipe, "mp4", [&](const std::string& into) {
+        std::string output;
+        if (kt::runCommand(recipe + " " + kt::shellQuoted(into), &output) != 0)
+            throw std::runtime_error("cannot make the SDR columns: " + output);
+    });
+}
+
+// The mean red, green and blue of each column's centre as a player shows one picture of the
+// file: with the matrix it states, else as players guess (BT.709 for high definition).
+struct ShownColumns {
+    double rgb[4][3] = {};
+    bool read = false;
+    std::string text() const {
+        std::string out;
+        for (const auto& c : rgb)
+            for (int i = 0; i < 3; ++i) out += std::to_string(int(std::lround(c[i]))) + (i < 2 ? "," : " ");
+        return out;
+    }
+};
+
+ShownColumns shownColumns(const std::string& file, double at_s, const std::string& crop) {
+    const std::string stated = kt::streamField(file, "v", "color_space");
+    const int width = std::stoi(kt::streamField(file, "v", "width"));
+    const int height = std::stoi(kt::streamField(file, "v", "height"));
+    const std::string matrix = stated == "bt709"                              ? "bt709"
+                               : stated == "smpte170m" || stated == "bt470bg" ? "bt601"
+                               : width >= 1280 || height > 576               ? "bt709"
+                                                                             : "bt601";
+    constexpr int kW = 640, kH = 360, kColumn = kW / 4;
+    const std::string filters = "scale=in_color_matrix=" + matrix + ":in_range=tv,format=rgb24," +
+                                (crop.empty() ? std::string() : crop + ",") + "scale=" + std::to_string(kW) + ":" +
+                                std::to_string(kH) + ":flags=area";
+    char at[32];
+    std::snprintf(at, sizeof at, "%.3f", at_s);
+    std::string bytes;
+    ShownColumns out;
+    if (kt::runCommand(kt::commandLine("ffmpeg", {"-v", "error", "-nostdin", "-ss", at, "-i", file, "-frames:v", "1",
+                                                  "-vf", filters, "-f", "rawvideo", "-"}) +
+                           " 2>/dev/null",
+                       &bytes) != 0 ||
+        bytes.size() < size_t(kW) * kH * 3)
+        return out;
+    for (int column = 0; column < 4; ++column)
+        for (int c = 0; c < 3; ++c) {
+            double sum = 0;
+            int n = 0;
+            for (int y = 120; y < 240; ++y)
+                for (int x = column * kColumn + 40; x < column * kColumn + 120; ++x, ++n)
+                    sum += static_cast<unsigned char>(bytes[(size_t(y) * kW + x) * 3 + c]);
+            out.rgb[column][c] = sum / n;
+        }
+    out.read = true;
+    return out;
+}
+
+Made hdBeauty(const kt::TempDir& dir) {
+    ks::SingleClipExport settings = singleClip(sdrColumnsOf(1280, 720, "bt709"), dir.file("beauty_hd.mp4"));
+    settings.source_width = 1280;
+    settings.source_height = 720;
+    settings.beauty = {30, 0, 0, 0, 0};
+    settings.end_us = 200'000;  // a few HD pictures: each is searched for faces
+    Made made = runSingleClip(settings);
+    made.at_s = 0.1;
+    return made;
+}
+
+// An SD cell coded in BT.601 beside an HD one in BT.709, in a picture a player takes for HD.
+Made collageOfSdAndHd(const kt::TempDir& dir) {
+    ks::CollageSpec spec;
+    spec.cells = {cell(sdrColumnsOf(640, 360, "smpte170m"), 0, 0.5), cell(sdrColumnsOf(1280, 720, "bt709"), 0.5, 1)};
+    spec.cells[1].width = 1280;
+    spec.cells[1].height = 720;
+    const QString out = QString::fromStdString(dir.file("collage_sd_hd.mp4"));
+    ks::CollageExportJob job(spec, ks::FrameSize{1280, 360}, out);
+    const ks::JobResult result = kt::runToEnd(job);
+    if (!result.done()) return {.error = "collage export " + std::to_string(result.code)};
+    Made made{out.toStdString()};
+    made.crops = {"crop=iw/2:ih:0:0", "crop=iw/2:ih:iw/2:0"};
+    return made;
+}
+
+struct SdrCase {
+    const char* name;
+    Made (*make)(const kt::TempDir& dir);
+};
+
+const SdrCase kSdrCases[] = {
+    {"BeautyOfHd", hdBeauty},
+    {"CollageOfSdBesideHd", collageOfSdAndHd},
+};
+
+class SdrShownRight : public ::testing::TestWithParam<SdrCase> {};
+
+// The editing engine makes its RGB pictures YUV with the matrix it states: a player that reads
+// the description (or, without one, guesses by the size) shows the source's colours, within
+// the few levels two codings lose (a matrix taken for another moves a primary 15 levels or more).
+TEST_P(SdrShownRight, ColumnsKeepTheirColours) {
+    kt::TempDir dir;
+    const Made made = GetParam().make(dir);
+    ASSERT_TRUE(made.error.empty()) << made.error;
+    constexpr double kTruth[4][3] = {{191, 0, 0}, {0, 191, 0}, {0, 0, 191}, {255, 255, 255}};
+    for (const std::string& crop : made.crops) {
+        const ShownColumns shown = shownColumns(made.file, made.at_s, crop);
+        ASSERT_TRUE(shown.read) << made.file;
+        for (int column = 0; column < 4; ++column)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(shown.rgb[column][c], kTruth[column][c], 8.0)
+                    << crop << " column " << column << ": " << shown.text();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EditingOutputs, SdrShownRight, ::testing::ValuesIn(kSdrCases),
+                         [](const ::testing::TestParamInfo<SdrCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hdr_shown_as_sdr_test

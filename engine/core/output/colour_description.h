@@ -5,6 +5,8 @@
 // standard definition, which shifts every colour of a high-definition source).
 #include "engine/core/graph/filter_graph.h"
 
+#include <vector>
+
 namespace kestrel::engine {
 
 struct ColourDescription {
@@ -19,5 +21,17 @@ struct ColourDescription {
 // full-range formats and the others), BT.601 for RGB made YUV (the converter's matrix), none
 // for RGB output.
 ColourDescription outputColours(const VideoSourceParams& source, int output_pixel_format);
+
+// The description of pictures composed in RGB from these sources (each as shown, after any
+// mapping to SDR: shownSource) and made YUV at width x height: the matrix, primaries and
+// transfer the sources state where those that state one agree (BT.709 for an HDR source shown
+// as SDR; BT.601 for sources that state no matrix, as they are read so, and for RGB sources
+// alone); where their matrices differ, BT.709 for high definition and BT.601 (SMPTE 170M)
+// below it, as a player guesses; always limited range. The RGB is made YUV with this matrix.
+ColourDescription composedColours(const std::vector<VideoSourceParams>& shown_sources, int width, int height);
+
+// Whether a picture of this size is high definition, which a player shows with BT.709's
+// matrix where the file states none.
+bool isHighDefinition(int width, int height);
 
 }  // namespace kestrel::engine

@@ -1,5 +1,6 @@
 #include "engine/core/graph/filter_graph.h"
 
+#include "engine/core/input/source_coding.h"
 #include "engine/core/timing/range_edges.h"
 
 extern "C" {
@@ -25,6 +26,16 @@ VideoSourceParams VideoSourceParams::fromDecoder(const AVCodecContext* decoder, 
     params.color_primaries = decoder->color_primaries;
     params.color_trc = decoder->color_trc;
     return params;
+}
+
+VideoSourceParams VideoSourceParams::fromColours(const SourceColours& colours) {
+    VideoSourceParams source;
+    source.pixel_format = colours.pixel_format;
+    source.color_space = colours.matrix;
+    source.color_range = colours.range;
+    source.color_primaries = colours.primaries;
+    source.color_trc = colours.transfer;
+    return source;
 }
 
 AudioSourceParams AudioSourceParams::fromDecoder(const AVCodecContext* decoder, AVRational time_base) {

@@ -14,6 +14,8 @@
 
 namespace kestrel::engine {
 
+struct SourceColours;
+
 struct VideoSourceParams {
     int width = 0;
     int height = 0;
@@ -26,6 +28,8 @@ struct VideoSourceParams {
     int color_primaries = -1;         // AVColorPrimaries
     int color_trc = -1;               // AVColorTransferCharacteristic
     static VideoSourceParams fromDecoder(const AVCodecContext* decoder, AVRational time_base);
+    // The pixel format and colours of the one description of a source (source_coding.h).
+    static VideoSourceParams fromColours(const SourceColours& colours);
 };
 
 struct AudioSourceParams {

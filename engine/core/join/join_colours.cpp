@@ -55,13 +55,7 @@ bool sameColours(const SourceColours& a, const SourceColours& b) {
 
 // An HDR clip's pictures made BT.709 SDR (sdr_from_hdr.h).
 std::string sdrChain(const SourceColours& from) {
-    VideoSourceParams source;
-    source.pixel_format = from.pixel_format;
-    source.color_space = from.matrix;
-    source.color_range = from.range;
-    source.color_primaries = from.primaries;
-    source.color_trc = from.transfer;
-    return sdrFromHdrFilter(source) + ",";
+    return sdrFromHdrFilter(VideoSourceParams::fromColours(from)) + ",";
 }
 
 }  // namespace

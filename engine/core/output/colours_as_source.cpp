@@ -67,13 +67,7 @@ std::string x264Hdr10Options(const SourceColours& colours) {
 }
 
 void describeColours(VideoEncodeParams& params, const SourceColours& colours) {
-    VideoSourceParams source;
-    source.pixel_format = colours.pixel_format;
-    source.color_space = colours.matrix;
-    source.color_range = colours.range;
-    source.color_primaries = colours.primaries;
-    source.color_trc = colours.transfer;
-    const ColourDescription described = outputColours(source, params.pixel_format);
+    const ColourDescription described = outputColours(VideoSourceParams::fromColours(colours), params.pixel_format);
     params.color_range = described.range;
     params.colorspace = described.space;
     params.color_primaries = described.primaries;

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/graph/sdr_from_hdr.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/input/source_coding.h"
 #include "engine/core/output/colours_as_source.h"
@@ -26,18 +25,6 @@ extern "C" {
 namespace kestrel::test {
 namespace {
 namespace hdr_kept {
-
-// The engine's own chain to BT.709 SDR, as an HDR player maps the clip's light (named from the
-// clip's description, not the output's, so a description lost on the way does not change it).
-std::string hdrClipToSdr(const std::string& name) {
-    engine::VideoSourceParams source;
-    source.pixel_format = AV_PIX_FMT_YUV420P10LE;
-    source.color_space = AVCOL_SPC_BT2020_NCL;
-    source.color_range = AVCOL_RANGE_MPEG;
-    source.color_primaries = AVCOL_PRI_BT2020;
-    source.color_trc = hdrClipTransfer(name) == "smpte2084" ? AVCOL_TRC_SMPTE2084 : AVCOL_TRC_ARIB_STD_B67;
-    return engine::sdrFromHdrFilter(source);
-}
 
 enum class KeptPath { Caption, CutCodedAgain };
 
@@ -83,7 +70,7 @@ TEST_P(HdrKeptAsSource, KeepsDepthColoursAndHdr10Data) {
         ASSERT_EQ(runConvert(source, output, [&](void* job) { ASSERT_GE(apiMediaConvertSetCutTime(job, 520'000, 2'000'000), 1); }), 1);
     }
     EXPECT_TRUE(decodesCleanly(output));
-    EXPECT_EQ(hdrKeptFaults(output, c.clip, hdrClipToSdr(c.clip)), "");
+    EXPECT_EQ(hdrKeptFaults(output, c.clip, hdrClipToSdrFilter(c.clip)), "");
 }
 
 // The source's description read once: PQ's HDR10 data from its first picture's SEI messages

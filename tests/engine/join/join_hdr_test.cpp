@@ -11,31 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/graph/sdr_from_hdr.h"
 #include "tests/engine/join/join_test_media.h"
 #include "tests/support/hdr_media.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/oracle/command_line.h"
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
-
 namespace join_hdr_test {
 namespace {
 
 using namespace kestrel::test;
-
-// The engine's own chain to BT.709 SDR for an HDR clip's description.
-std::string joinedClipToSdr(const std::string& name) {
-    kestrel::engine::VideoSourceParams source;
-    source.pixel_format = AV_PIX_FMT_YUV420P10LE;
-    source.color_space = AVCOL_SPC_BT2020_NCL;
-    source.color_range = AVCOL_RANGE_MPEG;
-    source.color_primaries = AVCOL_PRI_BT2020;
-    source.color_trc = hdrClipTransfer(name) == "smpte2084" ? AVCOL_TRC_SMPTE2084 : AVCOL_TRC_ARIB_STD_B67;
-    return kestrel::engine::sdrFromHdrFilter(source);
-}
 
 // The HDR clips' columns in SDR: 8-bit HEVC, BT.709, 640x360 at 25/s, 2 s with a tone.
 std::string sdrColumnsIn(const TempDir& dir) {
@@ -99,7 +83,7 @@ TEST_P(JoinHdr, EveryPartShowsRightInTheColoursWritten) {
         return;
     }
     EXPECT_EQ(streamField(output, "v", "codec_name"), "hevc");
-    const std::string to_sdr = joinedClipToSdr(c.lead);
+    const std::string to_sdr = hdrClipToSdrFilter(c.lead);
     EXPECT_EQ(hdrKeptFaults(output, c.lead, to_sdr, 0.5), "");
     // The second clip's white as bright as the lead's (the same SDR white in both): unmapped, an
     // SDR or HLG white read as PQ shows 248-255, a PQ white read as HLG 167, against 211-212.

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/join/join_test_media.h"
@@ -58,6 +59,10 @@ const HdrJoinCase kCases[] = {
     {"merged_pq_ranges", "hdr_pq", "hdr_pq", nullptr, 200'000, 900'000, 1'100'000, 1'800'000, 1.0},
 };
 
+// How far an HDR part made SDR may read from the clip mapped on the command line, a channel of a
+// column: two codings. The other transfer's curve moves the white and the red 35 levels.
+constexpr double kMappedLevels = 6;
+
 // How far apart the two parts' whites may read: two codings and conversions of one white.
 constexpr double kWhiteLevels = 8;
 
@@ -80,6 +85,13 @@ TEST_P(JoinHdr, EveryPartShowsRightInTheColoursWritten) {
             const PatchColours shown = patchColours(output, at_s);
             EXPECT_TRUE(shownAsSdrRight(shown)) << "at " << at_s << " s: " << shown.text();
         }
+        // An HDR part mapped by its own transfer's curve, as the clip mapped on the command line.
+        // The lead is read late in its part: at the flat clips' few kbit/s the coder's first
+        // pictures read a column's weak channel up to 14 levels off until its rate settles.
+        for (const auto& [clip, at_s] : {std::pair{std::string(c.lead), 1.5}, std::pair{std::string(c.second), c.second_at_s}})
+            if (clip != "sdr")
+                EXPECT_EQ(columnsApart(columnLevels(output, at_s), hdrClipShownAsSdr(clip), kMappedLevels), "")
+                    << clip << " at " << at_s << " s";
         return;
     }
     EXPECT_EQ(streamField(output, "v", "codec_name"), "hevc");

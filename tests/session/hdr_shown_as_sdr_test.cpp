@@ -332,6 +332,8 @@ TEST(HdrKeptAsSource, KeepOriginalWithACaptionKeepsTheHdrColours) {
     ASSERT_TRUE(made.error.empty()) << made.error;
     EXPECT_EQ(kt::streamField(made.file, "v", "pix_fmt"), "yuv420p10le");
     EXPECT_EQ(kt::streamField(made.file, "v", "color_transfer"), "smpte2084");
+    // Its HDR10 values the clip's, and its columns as the clip's once an HDR player maps both.
+    EXPECT_EQ(kt::hdrKeptFaults(made.file, "hdr_pq", kt::hdrClipToSdrFilter("hdr_pq")), "");
 }
 
 // Red, green and blue columns at 75 % and a white one, coded in this matrix ("bt709",

@@ -69,8 +69,8 @@ bool shownAsSdrRight(const PatchColours& colours);
 // where it keeps all: its 10-bit 4:2:0 pictures, its colour description (primaries, transfer,
 // matrix, range), for PQ its mastering display and content light level with the source's values
 // (its first picture's side data, the stream's own record where it has one, and the SEI messages
-// of its first packet itself, not only a stream header copied from the source), in MP4 and MOV the sample entry 'hvc1' phones write, and its
-// columns right once shown as SDR by `to_sdr` (libavfilter text taking the source's pictures to
+// of its first packet itself, not only a stream header copied from the source), in MP4 and MOV
+// the sample entry 'hvc1' phones write, and its columns right once shown as SDR by `to_sdr` (libavfilter text taking the source's pictures to
 // BT.709 SDR, applied whatever the output states) at `at_s`, as the source's own are shown so
 // (white within 8 levels, each primary's saturation within 0.05).
 std::string hdrKeptFaults(const std::string& output, const std::string& name, const std::string& to_sdr,

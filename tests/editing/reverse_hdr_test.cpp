@@ -2,7 +2,6 @@
 // BT.2020, PQ with its HDR10 data, or HLG): coded again as the source, it keeps the 10 bits, the
 // colour description, the HDR10 data and the 'hvc1' sample entry, and its pictures show right
 // once an HDR player maps them to SDR.
-#include "engine/core/graph/sdr_from_hdr.h"
 #include "engine/editing/rdve.h"
 #include "tests/support/hdr_media.h"
 #include "tests/support/media_oracle.h"
@@ -10,25 +9,10 @@
 
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
-
 using namespace kestrel::test;
 
 namespace reverse_hdr_test {
 namespace {
-
-// The engine's own chain to BT.709 SDR for the clip's description.
-std::string reversedClipToSdr(const std::string& name) {
-    kestrel::engine::VideoSourceParams source;
-    source.pixel_format = AV_PIX_FMT_YUV420P10LE;
-    source.color_space = AVCOL_SPC_BT2020_NCL;
-    source.color_range = AVCOL_RANGE_MPEG;
-    source.color_primaries = AVCOL_PRI_BT2020;
-    source.color_trc = hdrClipTransfer(name) == "smpte2084" ? AVCOL_TRC_SMPTE2084 : AVCOL_TRC_ARIB_STD_B67;
-    return kestrel::engine::sdrFromHdrFilter(source);
-}
 
 class ReverseHdr : public ::testing::TestWithParam<std::string> {};
 
@@ -45,7 +29,7 @@ TEST_P(ReverseHdr, OriginalKeepsDepthColoursAndHdr10Data) {
     rdVEMediaReverseClose(reverse);
     ASSERT_EQ(rc, 1);
     EXPECT_TRUE(decodesCleanly(out));
-    EXPECT_EQ(hdrKeptFaults(out, GetParam(), reversedClipToSdr(GetParam())), "");
+    EXPECT_EQ(hdrKeptFaults(out, GetParam(), hdrClipToSdrFilter(GetParam())), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ReverseHdr, ::testing::ValuesIn(hdrClipNames()),

@@ -4,11 +4,13 @@
 // pictures: shown as SDR the way an HDR player maps them, its colour columns are right.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 
-#include "engine/core/graph/sdr_from_hdr.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/input/source_coding.h"
 #include "engine/core/output/colours_as_source.h"
@@ -17,6 +19,8 @@
 #include "tests/support/hdr_media.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
+#include "tests/support/oracle/command_line.h"
+#include "tests/support/packet_hashes.h"
 #include "tests/support/temp_dir.h"
 
 extern "C" {
@@ -27,16 +31,19 @@ namespace kestrel::test {
 namespace {
 namespace hdr_kept {
 
-// The engine's own chain to BT.709 SDR, as an HDR player maps the clip's light (named from the
-// clip's description, not the output's, so a description lost on the way does not change it).
-std::string hdrClipToSdr(const std::string& name) {
-    engine::VideoSourceParams source;
-    source.pixel_format = AV_PIX_FMT_YUV420P10LE;
-    source.color_space = AVCOL_SPC_BT2020_NCL;
-    source.color_range = AVCOL_RANGE_MPEG;
-    source.color_primaries = AVCOL_PRI_BT2020;
-    source.color_trc = hdrClipTransfer(name) == "smpte2084" ? AVCOL_TRC_SMPTE2084 : AVCOL_TRC_ARIB_STD_B67;
-    return engine::sdrFromHdrFilter(source);
+// Whether the file codes a key picture shown within a picture's time (40 ms) of at_s.
+bool keyPictureNear(const std::string& file, double at_s) {
+    std::string listing;
+    runCommand(commandLine("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time,flags", "-of",
+                                       "csv=p=0", file}) + " 2>/dev/null",
+               &listing);
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos || line.find('K', comma) == std::string::npos) continue;
+        if (std::abs(std::atof(line.substr(0, comma).c_str()) - at_s) < 0.04) return true;
+    }
+    return false;
 }
 
 enum class KeptPath { Caption, CutCodedAgain };
@@ -79,11 +86,15 @@ TEST_P(HdrKeptAsSource, KeepsDepthColoursAndHdr10Data) {
                   1);
     } else {
         // The clip is one group: a kept cut from inside it codes its pictures again up to the
-        // end, as the source (its parameter sets and HDR10 data its own).
+        // end, as the source (its parameter sets and HDR10 data its own). The copied stream
+        // header holds the source's HDR10 messages, which a decoder gives every picture: the
+        // pictures coded again are judged by their own packets (hdrKeptFaults).
+        ASSERT_FALSE(keyPictureNear(source, 0.52)) << "the cut must start inside a group";
         ASSERT_EQ(runConvert(source, output, [&](void* job) { ASSERT_GE(apiMediaConvertSetCutTime(job, 520'000, 2'000'000), 1); }), 1);
+        EXPECT_FALSE(videoPacketHashes(output).intersects(videoPacketHashes(source))) << "a picture copied, not coded again";
     }
     EXPECT_TRUE(decodesCleanly(output));
-    EXPECT_EQ(hdrKeptFaults(output, c.clip, hdrClipToSdr(c.clip)), "");
+    EXPECT_EQ(hdrKeptFaults(output, c.clip, hdrClipToSdrFilter(c.clip)), "");
 }
 
 // The source's description read once: PQ's HDR10 data from its first picture's SEI messages

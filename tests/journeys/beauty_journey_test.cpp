@@ -202,9 +202,13 @@ TEST_P(BeautyHdrJourney, HdrClipComesOutAsSdr) {
     const std::string out = kt::journey::exportThroughDialog(w, folder);
     ASSERT_FALSE(out.empty());
     EXPECT_TRUE(kt::decodesCleanly(out));
+    // Mapped by the clip's own transfer's curve: each column as the clip mapped on the command
+    // line, within a few levels (the other transfer's curve moves the white 35).
+    const kt::ColumnLevels mapped = kt::hdrClipShownAsSdr(GetParam());
     for (double t : {0.2, 1.5}) {
         const kt::PatchColours colours = kt::patchColours(out, t);
         EXPECT_TRUE(kt::shownAsSdrRight(colours)) << "at " << t << " s: " << colours.text();
+        EXPECT_EQ(kt::columnsApart(kt::columnLevels(out, t), mapped, 6), "") << "at " << t << " s";
     }
     EXPECT_EQ(kt::streamField(out, "v", "pix_fmt"), "yuv420p");
     EXPECT_NE(kt::streamField(out, "v", "color_transfer"), kt::hdrClipTransfer(GetParam()));

@@ -52,11 +52,21 @@ namespace ks = kestrel::session;
 // What the tools that make a new video make of the clip: a few pictures are enough.
 constexpr int64_t kMadeUs = 400'000;
 
+// How far a column of a picture made of the clip may read from the clip's own mapping
+// (hdrClipShownAsSdr): the coding and conversions of each path, up to 5 levels. The other HDR
+// transfer's curve moves the white and the red 35 levels and more.
+constexpr double kMappedLevels = 6;
+// The previews map through a colour table (sdr_table.h): its lattice reads HLG's blue 9 levels
+// off in the red.
+constexpr double kMappedByTableLevels = 12;
+
 // One picture of what a path made, and where in it the four columns stand.
 struct Made {
     std::string file;
     double at_s = 0.2;
-    std::vector<std::string> crops = {""};  // each part holding the columns (a collage's cells)
+    std::vector<std::string> crops = {""};  // each part holding the clip's columns (a 3D picture's eyes)
+    std::vector<std::string> beside_crops;  // each part holding another clip's (a collage's SDR cell)
+    double mapped_levels = kMappedLevels;
     bool video = false;                     // a video file: 8 bits and BT.709 stated
     std::string error;
 };
@@ -119,7 +129,7 @@ Made editorPreview(const std::string& clip, const kt::TempDir& dir) {
     int32_t w = player->frameWidth(), h = player->frameHeight();
     QImage image(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32);
     if (w <= 0 || h <= 0 || player->Snapshot(&w, &h, image.bits()) != 1) return {.error = "snapshot"};
-    return {savedPicture(image, dir.file("preview.png")), 0};
+    return {savedPicture(image, dir.file("preview.png")), 0, {""}, {}, kMappedByTableLevels};
 }
 
 Made thumbnail(const std::string& clip, const kt::TempDir& dir) {
@@ -146,7 +156,7 @@ Made editingPreview(const std::string& clip, const kt::TempDir& dir) {
     QImage shown;
     if (view && kt::waitUntil([&] { return !view->picture().isNull(); }, 30000)) shown = view->picture();
     rdVEVirtualVideoDestory(video);
-    return {savedPicture(shown, dir.file("editing_preview.png")), 0};
+    return {savedPicture(shown, dir.file("editing_preview.png")), 0, {""}, {}, kMappedByTableLevels};
 }
 
 ks::SingleClipExport singleClip(const std::string& clip, const std::string& out) {
@@ -206,7 +216,8 @@ Made collage(const std::string& clip, const kt::TempDir& dir) {
     if (!result.done()) return {.error = "collage export " + std::to_string(result.code)};
     Made made{out.toStdString()};
     made.video = true;
-    made.crops = {"crop=iw/2:ih:0:0", "crop=iw/2:ih:iw/2:0"};
+    made.crops = {"crop=iw/2:ih:0:0"};
+    made.beside_crops = {"crop=iw/2:ih:iw/2:0"};
     return made;
 }
 
@@ -282,7 +293,16 @@ TEST_P(HdrShownAsSdr, ColumnsShowAsAnSdrPlayerShowsThem) {
     const Made made = path.make(clip, dir);
     ASSERT_TRUE(made.error.empty()) << made.error;
     ASSERT_FALSE(made.file.empty()) << "nothing made";
+    // Mapped, and mapped by the clip's own curve: each column as the clip shown through an HDR
+    // player's mapping written on the command line.
+    const kt::ColumnLevels mapped = kt::hdrClipShownAsSdr(clip_name);
     for (const std::string& crop : made.crops) {
+        const kt::PatchColours colours = kt::patchColours(made.file, made.at_s, crop);
+        EXPECT_TRUE(kt::shownAsSdrRight(colours)) << made.file << " " << crop << ": " << colours.text();
+        EXPECT_EQ(kt::columnsApart(kt::columnLevels(made.file, made.at_s, crop), mapped, made.mapped_levels), "")
+            << made.file << " " << crop;
+    }
+    for (const std::string& crop : made.beside_crops) {
         const kt::PatchColours colours = kt::patchColours(made.file, made.at_s, crop);
         EXPECT_TRUE(kt::shownAsSdrRight(colours)) << made.file << " " << crop << ": " << colours.text();
     }
@@ -312,6 +332,8 @@ TEST(HdrKeptAsSource, KeepOriginalWithACaptionKeepsTheHdrColours) {
     ASSERT_TRUE(made.error.empty()) << made.error;
     EXPECT_EQ(kt::streamField(made.file, "v", "pix_fmt"), "yuv420p10le");
     EXPECT_EQ(kt::streamField(made.file, "v", "color_transfer"), "smpte2084");
+    // Its HDR10 values the clip's, and its columns as the clip's once an HDR player maps both.
+    EXPECT_EQ(kt::hdrKeptFaults(made.file, "hdr_pq", kt::hdrClipToSdrFilter("hdr_pq")), "");
 }
 
 // Red, green and blue columns at 75 % and a white one, coded in this matrix ("bt709",

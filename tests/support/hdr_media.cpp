@@ -2,6 +2,7 @@
 
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/oracle/hdr10_data.h"
 #include "tests/support/oracle/command_line.h"
 #include "tests/support/recipe_cache.h"
 #include "tests/support/temp_dir.h"
@@ -66,13 +67,13 @@ std::string PatchColours::text() const {
     return out;
 }
 
-PatchColours patchColours(const std::string& file, double at_s, const std::string& crop) {
+ColumnLevels columnLevels(const std::string& file, double at_s, const std::string& crop) {
     char at[32];
     std::snprintf(at, sizeof at, "%.3f", at_s);
     const std::string filters = (crop.empty() ? std::string() : crop + ",") + "scale=" + std::to_string(kWidth) + ":" +
                                 std::to_string(kHeight) + ":flags=area,format=rgb24";
     std::string bytes;
-    PatchColours out;
+    ColumnLevels out;
     // A picture file (a JPEG) seeked to, even to 0, gives no picture at all.
     std::vector<std::string> args = {"-v", "error", "-nostdin"};
     if (at_s > 0) args.insert(args.end(), {"-ss", at});
@@ -80,26 +81,67 @@ PatchColours patchColours(const std::string& file, double at_s, const std::strin
     if (runCommand(commandLine("ffmpeg", args) + " 2>/dev/null", &bytes) != 0 ||
         bytes.size() < size_t(kWidth) * kHeight * 3)
         return out;
-    auto mean = [&](int column, int channel) {
-        double sum = 0;
-        int n = 0;
-        for (int y = 140; y < 220; ++y)
-            for (int x = column * kColumn + 40; x < column * kColumn + 120; ++x, ++n)
-                sum += static_cast<unsigned char>(bytes[(size_t(y) * kWidth + x) * 3 + channel]);
-        return sum / n;
-    };
-    for (int column = 0; column < 3; ++column) {
-        double lo = 255, hi = 0;
-        for (int c = 0; c < 3; ++c) {
-            const double v = mean(column, c);
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+    for (int column = 0; column < 4; ++column)
+        for (int channel = 0; channel < 3; ++channel) {
+            double sum = 0;
+            int n = 0;
+            for (int y = 140; y < 220; ++y)
+                for (int x = column * kColumn + 40; x < column * kColumn + 120; ++x, ++n)
+                    sum += static_cast<unsigned char>(bytes[(size_t(y) * kWidth + x) * 3 + channel]);
+            out.rgb[column][channel] = sum / n;
         }
-        out.saturation[column] = (hi - lo) / std::max(hi, 1.0);
-    }
-    out.white = (mean(3, 0) + mean(3, 1) + mean(3, 2)) / 3;
     out.read = true;
     return out;
+}
+
+std::string ColumnLevels::text() const {
+    std::string out;
+    for (int column = 0; column < 4; ++column)
+        for (int channel = 0; channel < 3; ++channel)
+            out += std::to_string(std::lround(rgb[column][channel])) + (channel < 2 ? "," : column < 3 ? " " : "");
+    return out;
+}
+
+PatchColours patchColours(const std::string& file, double at_s, const std::string& crop) {
+    const ColumnLevels levels = columnLevels(file, at_s, crop);
+    PatchColours out;
+    if (!levels.read) return out;
+    for (int column = 0; column < 3; ++column) {
+        const double* rgb = levels.rgb[column];
+        const double lo = std::min({rgb[0], rgb[1], rgb[2]}), hi = std::max({rgb[0], rgb[1], rgb[2]});
+        out.saturation[column] = (hi - lo) / std::max(hi, 1.0);
+    }
+    out.white = (levels.rgb[3][0] + levels.rgb[3][1] + levels.rgb[3][2]) / 3;
+    out.read = true;
+    return out;
+}
+
+std::string columnsApart(const ColumnLevels& shown, const ColumnLevels& reference, double levels) {
+    if (!shown.read) return "no picture read";
+    if (!reference.read) return "no reference picture read";
+    static const char* const kColumns[] = {"red", "green", "blue", "white"};
+    std::string apart;
+    for (int column = 0; column < 4; ++column)
+        for (int channel = 0; channel < 3; ++channel)
+            if (std::abs(shown.rgb[column][channel] - reference.rgb[column][channel]) > levels) {
+                char figures[96];
+                std::snprintf(figures, sizeof figures, "%.0f,%.0f,%.0f (want %.0f,%.0f,%.0f); ", shown.rgb[column][0],
+                              shown.rgb[column][1], shown.rgb[column][2], reference.rgb[column][0], reference.rgb[column][1],
+                              reference.rgb[column][2]);
+                apart += std::string(kColumns[column]) + " column " + figures;
+                break;
+            }
+    return apart;
+}
+
+std::string hdrClipToSdrFilter(const std::string& name) {
+    return "zscale=tin=" + hdrClipTransfer(name) +
+           ":pin=bt2020:min=bt2020nc:rin=limited:t=linear:npl=203:p=bt709,format=gbrpf32le,tonemap=tonemap=mobius,"
+           "zscale=t=bt709:m=bt709:r=limited,format=yuv420p";
+}
+
+ColumnLevels hdrClipShownAsSdr(const std::string& name) {
+    return columnLevels(hdrClipFile(name), 0.5, hdrClipToSdrFilter(name));
 }
 
 bool shownAsSdrRight(const PatchColours& colours) {
@@ -123,6 +165,25 @@ std::string sideDataTypes(const std::string& file) {
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+// The output's HDR10 values against the source's (its first picture's): a light level written
+// 0,0 or a display's point lost is a player mapping the light otherwise.
+std::string hdr10Faults(const std::string& output, const std::string& source) {
+    std::string faults;
+    const Hdr10Data stated = hdr10OfFirstPicture(source);
+    if (stated.none()) return "the source's HDR10 data not read; ";
+    if (const Hdr10Data first = hdr10OfFirstPicture(output); first != stated)
+        faults += "first picture's HDR10 " + first.text() + " (source " + stated.text() + "); ";
+    if (const Hdr10Data stream = hdr10OfStream(output); !stream.none() && stream != stated)
+        faults += "stream's HDR10 " + stream.text() + " (source " + stated.text() + "); ";
+    // The first packet starts the pictures: a stream header copied from the source would give
+    // every decoded picture the source's data whatever the pictures coded again carry.
+    const std::vector<Hdr10Data> packets = hdr10InPackets(output, 1);
+    if (packets.empty() || packets[0] != stated)
+        faults += "first packet's HDR10 " + (packets.empty() ? std::string("unread") : packets[0].text()) + " (source " +
+                  stated.text() + "); ";
+    return faults;
+}
+
 }  // namespace
 
 std::string hdrKeptFaults(const std::string& output, const std::string& name, const std::string& to_sdr, double at_s) {
@@ -136,6 +197,7 @@ std::string hdrKeptFaults(const std::string& output, const std::string& name, co
         const std::string types = sideDataTypes(output);
         for (const char* type : {"Mastering display metadata", "Content light level metadata"})
             if (types.find(type) == std::string::npos) faults += std::string("no ") + type + "; ";
+        faults += hdr10Faults(output, source);
     }
     const std::string format = firstLine(ffprobe(output).format);
     if (format.find("mp4") != std::string::npos || format.find("mov") != std::string::npos) {

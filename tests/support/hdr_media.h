@@ -37,15 +37,40 @@ inline PatchColours patchColoursOfPicture(const std::string& file, const std::st
     return patchColours(file, 0, crop);
 }
 
+// The mean red, green and blue of each column's centre in one picture of a file, read as
+// patchColours reads them (red, green, blue, white; 0-255).
+struct ColumnLevels {
+    double rgb[4][3] = {};
+    bool read = false;                 // false: the picture could not be decoded
+    std::string text() const;          // "183,12,9 14,168,20 10,12,180 213,213,213"
+};
+ColumnLevels columnLevels(const std::string& file, double at_s = 0, const std::string& crop = {});
+
+// Where `shown` is more than `levels` from `reference` in a channel of a column, each such
+// column named with both figures; empty where none is.
+std::string columnsApart(const ColumnLevels& shown, const ColumnLevels& reference, double levels);
+
+// libavfilter text for the ffmpeg command line taking the HDR clip `name`'s pictures to BT.709
+// SDR as an HDR player maps them, written here and not asked of the engine, so that a curve the
+// engine took wrong shows: the clip's transfer made linear with SDR white at 203 cd/m2, BT.709
+// primaries, highlights compressed (mobius), BT.709 transfer and matrix, limited range, 8 bits.
+// Named from the clip's description, never read from a file that may have lost it.
+std::string hdrClipToSdrFilter(const std::string& name);
+
+// The clip's columns through hdrClipToSdrFilter: what every SDR picture made of it must show.
+// (PQ's curve taken for HLG reads its white 248 and red 219 where these read 213 and 183.)
+ColumnLevels hdrClipShownAsSdr(const std::string& name);
+
 // An SDR player shows the columns right: each primary at least 0.85 saturated and the white at
 // least 175 (an HDR picture shown as if it were SDR reads 0.4-0.7 and about 146).
 bool shownAsSdrRight(const PatchColours& colours);
 
 // What an output coded as the HDR clip `name` fails to keep, as ffprobe and ffmpeg read it; empty
 // where it keeps all: its 10-bit 4:2:0 pictures, its colour description (primaries, transfer,
-// matrix, range), for PQ its mastering display and content light level (the stream's or its
-// first picture's side data), in MP4 and MOV the sample entry 'hvc1' phones write, and its
-// columns right once shown as SDR by `to_sdr` (libavfilter text taking the source's pictures to
+// matrix, range), for PQ its mastering display and content light level with the source's values
+// (its first picture's side data, the stream's own record where it has one, and the SEI messages
+// of its first packet itself, not only a stream header copied from the source), in MP4 and MOV
+// the sample entry 'hvc1' phones write, and its columns right once shown as SDR by `to_sdr` (libavfilter text taking the source's pictures to
 // BT.709 SDR, applied whatever the output states) at `at_s`, as the source's own are shown so
 // (white within 8 levels, each primary's saturation within 0.05).
 std::string hdrKeptFaults(const std::string& output, const std::string& name, const std::string& to_sdr,

@@ -9,33 +9,18 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/core/graph/sdr_from_hdr.h"
 #include "tests/engine/join/join_test_media.h"
 #include "tests/support/hdr_media.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/oracle/command_line.h"
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
-
 namespace join_hdr_test {
 namespace {
 
 using namespace kestrel::test;
-
-// The engine's own chain to BT.709 SDR for an HDR clip's description.
-std::string joinedClipToSdr(const std::string& name) {
-    kestrel::engine::VideoSourceParams source;
-    source.pixel_format = AV_PIX_FMT_YUV420P10LE;
-    source.color_space = AVCOL_SPC_BT2020_NCL;
-    source.color_range = AVCOL_RANGE_MPEG;
-    source.color_primaries = AVCOL_PRI_BT2020;
-    source.color_trc = hdrClipTransfer(name) == "smpte2084" ? AVCOL_TRC_SMPTE2084 : AVCOL_TRC_ARIB_STD_B67;
-    return kestrel::engine::sdrFromHdrFilter(source);
-}
 
 // The HDR clips' columns in SDR: 8-bit HEVC, BT.709, 640x360 at 25/s, 2 s with a tone.
 std::string sdrColumnsIn(const TempDir& dir) {
@@ -74,6 +59,10 @@ const HdrJoinCase kCases[] = {
     {"merged_pq_ranges", "hdr_pq", "hdr_pq", nullptr, 200'000, 900'000, 1'100'000, 1'800'000, 1.0},
 };
 
+// How far an HDR part made SDR may read from the clip mapped on the command line, a channel of a
+// column: two codings. The other transfer's curve moves the white and the red 35 levels.
+constexpr double kMappedLevels = 6;
+
 // How far apart the two parts' whites may read: two codings and conversions of one white.
 constexpr double kWhiteLevels = 8;
 
@@ -96,10 +85,17 @@ TEST_P(JoinHdr, EveryPartShowsRightInTheColoursWritten) {
             const PatchColours shown = patchColours(output, at_s);
             EXPECT_TRUE(shownAsSdrRight(shown)) << "at " << at_s << " s: " << shown.text();
         }
+        // An HDR part mapped by its own transfer's curve, as the clip mapped on the command line.
+        // The lead is read late in its part: at the flat clips' few kbit/s the coder's first
+        // pictures read a column's weak channel up to 14 levels off until its rate settles.
+        for (const auto& [clip, at_s] : {std::pair{std::string(c.lead), 1.5}, std::pair{std::string(c.second), c.second_at_s}})
+            if (clip != "sdr")
+                EXPECT_EQ(columnsApart(columnLevels(output, at_s), hdrClipShownAsSdr(clip), kMappedLevels), "")
+                    << clip << " at " << at_s << " s";
         return;
     }
     EXPECT_EQ(streamField(output, "v", "codec_name"), "hevc");
-    const std::string to_sdr = joinedClipToSdr(c.lead);
+    const std::string to_sdr = hdrClipToSdrFilter(c.lead);
     EXPECT_EQ(hdrKeptFaults(output, c.lead, to_sdr, 0.5), "");
     // The second clip's white as bright as the lead's (the same SDR white in both): unmapped, an
     // SDR or HLG white read as PQ shows 248-255, a PQ white read as HLG 167, against 211-212.

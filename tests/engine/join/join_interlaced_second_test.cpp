@@ -38,11 +38,11 @@ const SecondCase kSecondCases[] = {
     {"dvd_after_50p", "dvd_pal_top_first", 50, "progressive", true},
 };
 
-// The lead: 1280x720 of square pixels at `fps`, 1 s, a 1 kHz tone (the recordings' sweeps stay
+// The lead: 960x540 of square pixels at `fps`, 1 s, a 1 kHz tone (the recordings' sweeps stay
 // under 400 Hz).
 std::string progressiveLead(const TempDir& dir, int fps) {
     const std::string path = dir.file("lead" + std::to_string(fps) + ".mp4");
-    makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i testsrc2=size=1280x720:rate=" + std::to_string(fps) +
+    makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i testsrc2=size=960x540:rate=" + std::to_string(fps) +
                       ":duration=1 -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=1 -ac 2 -c:v libx264 "
                       "-preset veryfast -pix_fmt yuv420p -c:a aac",
                   path);
@@ -76,8 +76,8 @@ TEST_P(JoinInterlacedSecond, ShowsEveryFieldsMomentOnceInOrder) {
     const ProbedStream* video = probed.firstOf("video");
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->codec, "h264");
-    EXPECT_EQ(video->width, 1280);
-    EXPECT_EQ(video->height, 720);
+    EXPECT_EQ(video->width, 960);
+    EXPECT_EQ(video->height, 540);
     EXPECT_EQ(video->r_frame_rate, std::to_string(c.lead_fps) + "/1");
     EXPECT_EQ(secondFieldOrder(out), c.field_order);
     const int lead_frames = int(kLeadS * c.lead_fps), part_frames = int(kPartS * c.lead_fps);

@@ -259,5 +259,38 @@ TEST(OutputCoding, EachCodecAsTheSourceKeepsItsFieldsOrEveryFieldsMoment) {
     }
 }
 
+// A progressive source joined with another's fields at its rate: coded as the source, its
+// pictures are coded as fields in the other's order (each picture both fields of a frame), so the
+// other's fields are kept; where fields cannot be coded (another rate, a codec without fields,
+// the lines moved) it stays progressive.
+TEST(OutputCoding, AProgressiveSourceHoldsFieldsBesideItWhereItCouldKeepItsOwn) {
+    engine::SourceCoding lead = dvdTopFirst();
+    lead.codec = AV_CODEC_ID_H264;
+    lead.field_order = AV_FIELD_PROGRESSIVE;
+    struct Case {
+        const char* what;
+        CodingAsk ask;
+        AVFieldOrder coded;
+    } const cases[] = {
+        {"as the source", {.source_codec = true, .lines_kept = true, .fields_beside = AV_FIELD_BB}, AV_FIELD_BB},
+        {"no fields beside", {.source_codec = true, .lines_kept = true}, AV_FIELD_PROGRESSIVE},
+        {"at another rate",
+         {.source_codec = true, .lines_kept = true, .frame_rate = {30, 1}, .retimed = true, .fields_beside = AV_FIELD_TT},
+         AV_FIELD_PROGRESSIVE},
+        {"scaled", {.source_codec = true, .lines_kept = false, .fields_beside = AV_FIELD_TT}, AV_FIELD_PROGRESSIVE},
+        {"another codec", {.lines_kept = true, .codec = AV_CODEC_ID_H264, .fields_beside = AV_FIELD_TT}, AV_FIELD_PROGRESSIVE},
+    };
+    for (const Case& c : cases) {
+        const engine::OutputCoding out = decideOutputCoding(lead, c.ask);
+        EXPECT_EQ(out.field_order, c.coded) << c.what;
+        EXPECT_EQ(out.source.field_order, c.coded) << c.what;
+        EXPECT_FALSE(out.deinterlace) << c.what;
+    }
+    engine::SourceCoding hevc = lead;
+    hevc.codec = AV_CODEC_ID_HEVC;
+    EXPECT_EQ(decideOutputCoding(hevc, {.source_codec = true, .lines_kept = true, .fields_beside = AV_FIELD_TT}).field_order,
+              AV_FIELD_PROGRESSIVE);
+}
+
 }  // namespace
 }  // namespace kestrel::test

@@ -85,14 +85,14 @@ AVRational picturesRate(const JoinPlan& plan) {
     return plan.weave_fields ? av_mul_q(plan.frame_rate, AVRational{2, 1}) : plan.frame_rate;
 }
 
-// How an interlaced clip's pictures are made whole: one picture a field where the output shows
-// each field's moment; its stated order marked first where its frames carry none (HEVC).
-std::string wholePictures(const JoinPlan& plan, const JoinClipSource& clip) {
-    const bool picture_a_field = plan.weave_fields || plan.video_coding.picture_a_field;
+// How an interlaced clip's pictures are made whole: one picture a field where the plan says the
+// output shows each field's moment; its stated order marked first where its frames carry none
+// (HEVC).
+std::string wholePictures(const JoinClipSource& clip) {
     int marked = AV_FIELD_UNKNOWN;
     if (!framesCarryFields(clip.video.codec))
         marked = describePictureCoding(*clip.input, clip.video_stream).topFieldFirst() ? AV_FIELD_TT : AV_FIELD_BB;
-    return std::string(deinterlaceFilter(picture_a_field, marked)) + ",";
+    return std::string(deinterlaceFilter(clip.whole_a_field, marked)) + ",";
 }
 
 std::string clipVideo(const JoinPlan& plan, size_t i, const std::string& rate, const std::string& pix, int64_t length_us) {
@@ -115,7 +115,7 @@ std::string clipVideo(const JoinPlan& plan, size_t i, const std::string& rate, c
     std::string chain = "[v" + std::to_string(i) + "]";
     // Fields not passed on as stored are made whole first: any turn or scaling of a woven frame
     // combs it.
-    if (clip.video.interlaced && (plan.weave_fields || !plan.video_coding.interlaced())) chain += wholePictures(plan, clip);
+    if (clip.video.interlaced && (plan.weave_fields || !plan.video_coding.interlaced())) chain += wholePictures(clip);
     // Into the join's colours before any scaling (join_colours.h).
     chain += joinColourChain(plan, i, pix);
     chain += rotationChain(clip.video.rotation_deg);

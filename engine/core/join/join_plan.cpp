@@ -252,9 +252,36 @@ OutputCoding joinCoding(const JoinSettings& settings, const JoinPlan& plan, cons
     ask.source_codec = (nothing_asked || format_asked) && plan.video_encoder->id == first.video.codec &&
                        takesSourceRate(first.video.codec);
     ask.lines_kept = ask.source_codec && leadLinesKept(first, plan.video_encoder->id, clipsStoredAlike(plan, first));
+    // A rate asked governs alone, no quantiser held to the lead's: the other clips' pictures (a
+    // progressive clip woven into fields) may cost more than the lead's.
+    ask.bit_rate = int64_t(std::max(settings.video_kbps, 0)) * 1000;
     // A rate of its own repeats or leaves out pictures, which cannot keep their fields.
     ask.retimed = first.video.coding_rate.num > 0 && av_cmp_q(plan.frame_rate, first.video.coding_rate) != 0;
+    // An interlaced clip at the output's rate after a progressive lead: its fields kept where the
+    // lead's pictures can be coded as fields.
+    for (const JoinClipSource& c : plan.clips)
+        if (&c != &first && c.video_stream >= 0 && c.video.interlaced && av_cmp_q(c.video.coding_rate, plan.frame_rate) == 0) {
+            ask.fields_beside = describePictureCoding(*c.input, c.video_stream).topFieldFirst() ? AV_FIELD_TT : AV_FIELD_BB;
+            break;
+        }
     return decideOutputCoding(describeCoding(*first.input, first.video_stream, ask.source_codec), ask);
+}
+
+// How an interlaced clip is made whole where the output does not take its fields as stored: one
+// picture a field where they are woven into the output's frames at the end; the lead as its
+// coding says; any other as the one output rule says of its own pictures coded at the output's
+// rate in the output's codec: one picture a field where that rate is above the clip's frames'
+// (each field's moment its own picture, none shown twice), else one a frame.
+bool wholeAField(const JoinPlan& plan, const JoinClipSource& clip, const JoinClipSource& lead) {
+    if (clip.video_stream < 0 || !clip.video.interlaced) return false;
+    if (plan.weave_fields) return true;
+    if (&clip == &lead) return plan.video_coding.picture_a_field;
+    CodingAsk ask;
+    ask.codec = plan.video_encoder->id;
+    ask.frame_rate = plan.frame_rate;
+    ask.pictures_rate = clip.video.coding_rate;
+    ask.retimed = clip.video.coding_rate.num > 0 && av_cmp_q(plan.frame_rate, clip.video.coding_rate) != 0;
+    return decideOutputCoding(describePictureCoding(*clip.input, clip.video_stream), ask).picture_a_field;
 }
 
 // The clip whose format the output takes: the one named (the joiner's reference clip), else the
@@ -453,6 +480,7 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         if (plan->video_coding.interlaced())
             for (size_t i = 0; i < plan->clips.size() && !plan->weave_fields; ++i)
                 plan->weave_fields = !storedAsTheOutput(*plan, i);
+        for (JoinClipSource& c : plan->clips) c.whole_a_field = wholeAField(*plan, c, *lead_video);
     }
     if (plan->has_audio) {
         const AVCodecID source_codec = first_audio != plan->clips.end() ? first_audio->audio.codec : AV_CODEC_ID_NONE;

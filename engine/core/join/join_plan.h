@@ -55,6 +55,10 @@ struct JoinClipSource {
     // Empty: the clip's own file, from key_frame_us.
     std::string sound_path;
     int64_t sound_start_us = 0;
+    // An interlaced clip whose fields the output does not take as stored is made whole: one
+    // picture a field (each field's moment its own picture) where the output's rate or its woven
+    // fields show them, else one a frame. Decided by the plan.
+    bool whole_a_field = false;
 
     int64_t lengthUs() const { return end_us - start_us; }
 };

@@ -88,10 +88,17 @@ OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask
     out.deinterlace = source.interlaced() && !keeps_fields;
     if (out.deinterlace && !framesCarryFields(source.codec))
         out.marked_field_order = source.topFieldFirst() ? AV_FIELD_TT : AV_FIELD_BB;
+    // Whole pictures coded as fields lose nothing, so another source's fields beside them are
+    // kept wherever this one's could be.
+    const bool holds_fields_beside = !source.interlaced() && out.as_source &&
+                                     (ask.fields_beside == AV_FIELD_TT || ask.fields_beside == AV_FIELD_BB) &&
+                                     ask.lines_kept && !ask.stills && !ask.retimed && codesFields(out.codec);
     if (keeps_fields) {
         // Read as SourceCoding::topFieldFirst reads it, so every path agrees on a swapped order.
         const bool top_first = source.topFieldFirst() != ask.reversed;
         out.field_order = top_first ? AV_FIELD_TT : AV_FIELD_BB;
+    } else if (holds_fields_beside) {
+        out.field_order = ask.fields_beside;
     } else {
         out.field_order = AV_FIELD_PROGRESSIVE;
     }

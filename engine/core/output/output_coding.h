@@ -40,6 +40,12 @@ struct CodingAsk {
     // The source's sound codec where the output's container holds it (AV_CODEC_ID_NONE: it
     // does not, or no sound is written).
     AVCodecID source_sound_codec = AV_CODEC_ID_NONE;
+    // Another source's fields the output holds beside this source's pictures (a join's
+    // interlaced part at the output's rate), in the order shown (AV_FIELD_TT or AV_FIELD_BB):
+    // where this source is progressive and the output, coded as it, can code fields, it is coded
+    // as fields in that order, each of this source's pictures both fields of a frame, so the
+    // other's fields are kept. AV_FIELD_UNKNOWN: none.
+    AVFieldOrder fields_beside = AV_FIELD_UNKNOWN;
     // A rate the person asked for (bit/s, a quality's): coded as the source at that rate instead
     // of the source's; 0: the source's.
     int64_t bit_rate = 0;

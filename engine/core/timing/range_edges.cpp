@@ -108,8 +108,11 @@ int64_t contentEndUs(MediaInput& input) {
     // picture is not held on for it.
     int64_t end_us = std::max(picture_end_us, sound_end_us);
     if (picture_end_us > 0 && sound_end_us < picture_end_us + picture_us) end_us = picture_end_us;
-    // No stamps read, or a file longer than it says: the declared length stands.
-    return end_us > 0 && end_us < declared_us ? end_us : declared_us;
+    // No stamps read, or a file longer than it says: the declared length stands. A transport or
+    // program stream states none: FFmpeg counts one from its first stamp to its last packet's,
+    // without that picture's own time, so the packets' end stands there.
+    const bool counted_to_last_stamp = input.format()->duration_estimation_method == AVFMT_DURATION_FROM_PTS;
+    return end_us > 0 && (end_us < declared_us || counted_to_last_stamp) ? end_us : declared_us;
 }
 
 bool copiedEndIsExact(MediaInput& input, int video_stream, int64_t end_us) {

@@ -119,6 +119,40 @@ TEST_P(JoinInterlacedLead, KeepsTheLeadsShapeAndEveryFieldsMoment) {
     EXPECT_NEAR(first_tone * 0.01, junction_s, 0.02) << "the phone's tone starts at " << first_tone * 0.01 << " s";
 }
 
+// A camcorder's recording named as the reference, at a bit rate asked, and a 720p50 clip after it,
+// woven into its fields (each frame two of the clip's pictures): the rate asked holds for the
+// woven part too, as ffmpeg's own x264 holds it (16.7 Mbit/s at 15), whatever the recording's
+// own blocks cost.
+TEST(JoinInterlacedLeadRate, AProgressiveClipWovenInIsCodedAtTheRateAsked) {
+    const InterlacedClip& clip = camcorderFieldClip();
+    TempDir dir;
+    const std::string lead = interlacedClipFile(clip.name);
+    const std::string clip50 = dir.file("p50.mp4");
+    makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i testsrc2=size=1280x720:rate=50:duration=2 "
+                  "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=2 -ac 2 -c:v libx264 -preset veryfast "
+                  "-pix_fmt yuv420p -c:a aac",
+                  clip50);
+    const std::string out = dir.file("joined.mp4");
+    constexpr int kAskedKbps = 15000;
+    void* job = prepareJoin({{lead}, {clip50}}, out);
+    ASSERT_GE(apiMediaJoinSetVideoCodec(job, "h264"), 1);
+    ASSERT_GE(apiMediaJoinSetVideoFrameSize(job, clip.display_width, clip.display_height), 1);
+    ASSERT_GE(apiMediaJoinSetVideoFps(job, clip.fps), 1);
+    ASSERT_GE(apiMediaJoinSetVideoBitrate(job, kAskedKbps), 1);
+    ASSERT_GE(apiMediaJoinSetFormatClip(job, 1), 1);
+    const int32_t joined = apiMediaJoinStart(job);
+    apiMediaJoinClose(job);
+    ASSERT_EQ(joined, 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    EXPECT_EQ(stated(out, "field_order"), "tt");
+
+    // The file's bits a second within a quarter of the rate asked (the coder's rate control
+    // spends them where the pictures need them: more on the recording's grain than on the clip).
+    const double joined_s = clip.duration_s + 2.0;
+    const double kbps = double(videoBitsBetween(out, -1, 1e9)) / joined_s / 1000;
+    EXPECT_NEAR(kbps, kAskedKbps, kAskedKbps / 4.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Leads, JoinInterlacedLead, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,140 @@
+// Clips that differ joined with no format asked (Keep Original), an interlaced recording after a
+// progressive clip that leads: the lead decides the output's format, never what the recording
+// loses. Every field's moment of the recording is shown once, in order: one picture a field where
+// the output's rate is the field rate, its fields kept where the output codes fields at the
+// frame rate, else the field moments at the output's rate, none twice. The lead's pictures stay
+// whole and the sound runs on across the junction.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/join/join_test_media.h"
+#include "tests/support/interlaced_media.h"
+#include "tests/support/media_oracle.h"
+#include "tests/support/oracle/field_check.h"
+
+namespace kestrel::test {
+namespace {
+
+struct SecondCase {
+    const char* name;
+    const char* clip;        // interlacedClip()'s name, 25 frames a second of 50 moments
+    int lead_fps;            // the progressive lead's rate, the output's
+    const char* field_order;  // what the output states, as ffprobe gives it
+    // The output shows every field's moment (one picture a field, or fields kept); else as many
+    // of them as its rate holds.
+    bool every_field;
+};
+
+void PrintTo(const SecondCase& c, std::ostream* os) { *os << c.name; }
+
+const SecondCase kSecondCases[] = {
+    // Shown at the field rate: one picture a field.
+    {"camcorder_after_50p", "avchd_1080i_top_first", 50, "progressive", true},
+    // Coded as fields at the frame rate: the lead's pictures each both fields of a frame.
+    {"camcorder_after_25p", "avchd_1080i_top_first", 25, "tt", true},
+    // Another rate: the field moments at 30 a second, none twice.
+    {"camcorder_after_30p", "avchd_1080i_top_first", 30, "progressive", false},
+    {"dvd_after_50p", "dvd_pal_top_first", 50, "progressive", true},
+};
+
+// The lead: 960x540 of square pixels at `fps`, 1 s, a 1 kHz tone (the recordings' sweeps stay
+// under 400 Hz).
+std::string progressiveLead(const TempDir& dir, int fps) {
+    const std::string path = dir.file("lead" + std::to_string(fps) + ".mp4");
+    makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i testsrc2=size=960x540:rate=" + std::to_string(fps) +
+                      ":duration=1 -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=1 -ac 2 -c:v libx264 "
+                      "-preset veryfast -pix_fmt yuv420p -c:a aac",
+                  path);
+    return path;
+}
+
+std::string secondFieldOrder(const std::string& path) {
+    const std::string text = streamField(path, "v", "field_order");
+    return text.substr(0, text.find('\n'));
+}
+
+class JoinInterlacedSecond : public ::testing::TestWithParam<SecondCase> {};
+
+TEST_P(JoinInterlacedSecond, ShowsEveryFieldsMomentOnceInOrder) {
+    const SecondCase& c = GetParam();
+    const InterlacedClip& clip = interlacedClip(c.clip);
+    TempDir dir;
+    const std::string lead = progressiveLead(dir, c.lead_fps);
+    const std::string recording = interlacedClipFile(clip.name);
+    const std::string out = dir.file("joined.mp4");
+    // The recording's first second: 50 field moments.
+    constexpr double kLeadS = 1.0, kPartS = 1.0;
+    void* job = prepareJoin({{lead}, {recording, 0, int64_t(kPartS * 1e6)}}, out);
+    const int32_t joined = apiMediaJoinStart(job);
+    apiMediaJoinClose(job);
+    ASSERT_EQ(joined, 1);
+    EXPECT_TRUE(decodesCleanly(out));
+
+    // The lead's format: its size, square pixels, its rate; fields only where they are kept.
+    const ProbedMedia probed = ffprobe(out, true);
+    const ProbedStream* video = probed.firstOf("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->codec, "h264");
+    EXPECT_EQ(video->width, 960);
+    EXPECT_EQ(video->height, 540);
+    EXPECT_EQ(video->r_frame_rate, std::to_string(c.lead_fps) + "/1");
+    EXPECT_EQ(secondFieldOrder(out), c.field_order);
+    const int lead_frames = int(kLeadS * c.lead_fps), part_frames = int(kPartS * c.lead_fps);
+    EXPECT_EQ(video->frames, lead_frames + part_frames);
+    EXPECT_TRUE(declaredLengthIsDecoded(out));
+
+    // The lead's pictures whole and its own (idet reads the test picture's fine lines as fields).
+    FrameSource lead_shown = framesOf(out, 0, lead_frames);
+    lead_shown.filter = "scale=640:360";
+    FrameSource lead_source(lead);
+    lead_source.filter = "scale=640:360";
+    EXPECT_TRUE(framesMatch(lead_shown, lead_source, {.min_psnr_db = 28, .min_ssim = 0.9}));
+
+    // The recording's part, read back at its stored width (the bars say the moment there):
+    // pictures whole, or fields woven in the order stated, one picture each.
+    const bool fields_kept = std::string(c.field_order) != "progressive";
+    const std::string part_only = "select=lt(n\\," + std::to_string(part_frames) + ")";
+    const std::string at_stored_width = "scale=" + std::to_string(clip.stored_width) + ":ih";
+    FrameSource part = framesOf(out, lead_frames, -1);
+    part.filter = part_only;
+    const FieldCounts part_fields = countFields(part);
+    if (fields_kept) {
+        EXPECT_GE(part_fields.top_first, part_frames * 9 / 10) << part_fields.describe();
+    } else {
+        EXPECT_TRUE(part_fields.mostlyWhole()) << part_fields.describe();
+        FrameSource stored = part;
+        stored.filter += "," + at_stored_width;
+        const CombCheck combs = combsAcrossMovingEdge(stored);
+        EXPECT_TRUE(combs.ok()) << combs.describe();
+    }
+    FrameSource pictures = part;
+    pictures.filter += "," + (fields_kept ? fieldsAsShown(out).filter + "," : std::string()) + at_stored_width;
+    const FieldMoments moments = everyFieldMomentOnce(sceneMomentsOf(pictures), 0.5 / clip.fps, 0, kPartS, false);
+    if (c.every_field) {
+        EXPECT_TRUE(moments.ok()) << moments.describe();
+    } else {
+        // As many field moments as the rate holds, each once, in order.
+        EXPECT_EQ(moments.pictures, part_frames) << moments.describe();
+        EXPECT_GE(moments.known * 10, moments.pictures * 9) << moments.describe();
+        EXPECT_EQ(moments.repeated, 0) << moments.describe();
+        EXPECT_EQ(moments.out_of_order, 0) << moments.describe();
+        EXPECT_EQ(moments.strays, 0) << moments.describe();
+    }
+
+    // The sound: no hole at the junction (10 ms windows), the lead's tone up to it.
+    const SoundLevels sound = soundLevels(out, 0, 0.01);
+    EXPECT_TRUE(soundThroughout(sound, 0.05, kLeadS + kPartS - 0.05));
+    const std::vector<double>& hz = sound.dominantHz();
+    int tone_end = -1;
+    for (size_t i = 50; i < hz.size() && tone_end < 0; ++i)
+        if (hz[i] < 900 || hz[i] > 1100) tone_end = int(i);
+    ASSERT_GE(tone_end, 0) << sound.describe();
+    EXPECT_NEAR(tone_end * 0.01, kLeadS, 0.02) << "the lead's tone ends at " << tone_end * 0.01 << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Leads, JoinInterlacedSecond, ::testing::ValuesIn(kSecondCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kestrel::test

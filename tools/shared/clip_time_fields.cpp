@@ -1,9 +1,9 @@
 #include "tools/shared/clip_time_fields.h"
 
 #include "services/language.h"
+#include "widgets/field_group_leave.h"
 #include "widgets/zor_button.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpressionValidator>
@@ -78,13 +78,10 @@ ClipTimeFields::ClipTimeFields(QWidget* parent) : QWidget(parent) {
         f->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(23,26,32); color: rgb(170,177,185); border: none; }"));
         f->setPointColor(QColor(170, 177, 185));
         f->setMouseDelegate(this);
-        // Return commits; leaving a field commits only when the focus leaves the group, so
-        // hours, minutes and seconds can be typed one after another (Tab) as one time.
+        // Return commits, and so does leaving a changed field (Tab to the next one too); a
+        // field left unchanged is committed when the group is left (leave_ below).
         connect(f, &QLineEdit::returnPressed, this, [this] { commit(true); });
-        connect(f, &QLineEdit::editingFinished, this, [this] {
-            const QWidget* next = QApplication::focusWidget();
-            if (!next || !isAncestorOf(next)) commit(false);
-        });
+        connect(f, &QLineEdit::editingFinished, this, [this] { commit(false); });
         fields[i] = f;
         inBox->addWidget(f);
         if (*separators[i]) {
@@ -93,6 +90,10 @@ ClipTimeFields::ClipTimeFields(QWidget* parent) : QWidget(parent) {
             inBox->addWidget(sep);
         }
     }
+    // A field's editingFinished alone misses a leave: a field the focus left unchanged reports
+    // nothing, and a press on a button that takes no focus (Export) moves no focus at all.
+    leave_ = new widgets::FieldGroupLeave(this, [this] { commit(false); });
+    for (widgets::RDTextField* f : fields) leave_->watch(f);
     row->addWidget(box);
     auto* arrows = new QVBoxLayout();
     arrows->setSpacing(0);
@@ -110,6 +111,7 @@ ClipTimeFields::ClipTimeFields(QWidget* parent) : QWidget(parent) {
 
 ClipTimeFields::~ClipTimeFields() {
     // A field losing the focus while the window goes reports nothing any more.
+    delete leave_;
     for (widgets::RDTextField* f : fields) f->disconnect(this);
 }
 

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "export/ui/export_session.h"
 #include "export/ui/start_export_window_controller.h"
@@ -265,6 +266,8 @@ struct WindowRow {
     const char* name;
     std::function<std::unique_ptr<RangeWindow>(const std::string& source, const std::string& dir)> open;
 };
+
+void PrintTo(const WindowRow& row, std::ostream* os) { *os << row.name; }
 
 const WindowRow kWindows[] = {
     {"FaceBeauty", openBeauty},

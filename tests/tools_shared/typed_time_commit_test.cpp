@@ -10,6 +10,7 @@
 #include <QTest>
 #include <array>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "tests/support/user_input.h"
@@ -40,6 +41,8 @@ public:
     ClipTimeEntry() {
         QObject::connect(&fields_, &ClipTimeFields::edited, [this](qint64 us, bool) { take(us); });
         QObject::connect(&fields_, &ClipTimeFields::stepped, [this](qint64 us) { take(us); });
+        // Every time makes sense to this owner: one typed on the way to another field is taken too.
+        QObject::connect(&fields_, &ClipTimeFields::typedOn, [this](qint64 us) { take(us); });
     }
     QWidget* widget() override { return &fields_; }
     kestrel::widgets::RDTextField* field(int index) override { return fields_.fields[size_t(index)]; }
@@ -76,6 +79,8 @@ struct EntryRow {
     const char* name;
     std::unique_ptr<Entry> (*make)();
 };
+
+void PrintTo(const EntryRow& row, std::ostream* os) { *os << row.name; }
 
 const EntryRow kEntries[] = {
     {"ClipTimeFields", [] { return std::unique_ptr<Entry>(new ClipTimeEntry); }},

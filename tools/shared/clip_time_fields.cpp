@@ -4,6 +4,7 @@
 #include "widgets/field_group_leave.h"
 #include "widgets/zor_button.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpressionValidator>
@@ -78,10 +79,19 @@ ClipTimeFields::ClipTimeFields(QWidget* parent) : QWidget(parent) {
         f->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(23,26,32); color: rgb(170,177,185); border: none; }"));
         f->setPointColor(QColor(170, 177, 185));
         f->setMouseDelegate(this);
-        // Return commits, and so does leaving a changed field (Tab to the next one too); a
-        // field left unchanged is committed when the group is left (leave_ below).
+        // Return commits, and so does leaving a changed field; a field left unchanged is
+        // committed when the group is left (leave_ below). Tab to the next field of the group
+        // hands over a time that may be half typed (minutes, Tab, seconds).
         connect(f, &QLineEdit::returnPressed, this, [this] { commit(true); });
-        connect(f, &QLineEdit::editingFinished, this, [this] { commit(false); });
+        connect(f, &QLineEdit::editingFinished, this, [this] {
+            const QWidget* next = QApplication::focusWidget();
+            if (next && isAncestorOf(next)) {
+                const int64_t typed = shownUs();
+                if (typed != time_us_) Q_EMIT typedOn(typed);
+                return;
+            }
+            commit(false);
+        });
         fields[i] = f;
         inBox->addWidget(f);
         if (*separators[i]) {

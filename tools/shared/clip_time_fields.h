@@ -1,10 +1,11 @@
 #pragma once
 // One time as four fields (hours, minutes, seconds, milliseconds) with up and down steppers for
-// the field last pressed. A change the user typed is reported once, when it is committed:
-// Return, the focus leaving the changed field (Tab, Shift+Tab, a click elsewhere), or a press
-// outside the four fields, on a button that takes no focus too (Export, Play), before that
-// button acts. Leaving them unchanged reports nothing, so a field that loses the focus to a
-// button never undoes what the button is about to do.
+// the field last pressed. A change the user typed is reported when it is committed: Return,
+// the focus leaving the changed field (Tab, Shift+Tab, a click elsewhere), or a press outside
+// the four fields, on a button that takes no focus too (Export, Play), before that button acts.
+// Tab between the four fields hands over a time that may be half typed; leaving them commits
+// it. Leaving them unchanged reports nothing, so a field that loses the focus to a button never
+// undoes what the button is about to do.
 #include "widgets/rd_text_field.h"
 
 #include <QWidget>
@@ -41,6 +42,9 @@ Q_SIGNALS:
     // A typed time that differs from the group's value, when it is committed: by Return
     // (byReturn) or by leaving a field or the group.
     void edited(qint64 us, bool byReturn);
+    // A changed field left for another of the four (Tab, Shift+Tab): the owner takes the time
+    // when it makes sense and leaves the fields as typed when not (hours, Tab, minutes, ...).
+    void typedOn(qint64 us);
     // A stepper moved the pressed field by one; the owner takes the time or sets it back.
     void stepped(qint64 us);
     // One of the fields was pressed.

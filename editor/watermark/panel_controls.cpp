@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "services/language.h"
+#include "widgets/field_group_leave.h"
 
 namespace kestrel::editor::panel {
 
@@ -146,6 +147,13 @@ TimeGroup makeTimeGroup(QWidget* parent, kestrel::widgets::RDTextFieldDelegate* 
         row->addWidget(group.fields[i]);
         if (i < 3) row->addWidget(makeLabel(group.box, i < 2 ? ":" : "."));
     }
+    // A press outside the group (a stepper, Play, Export) ends the typing first, so the typed
+    // time is taken before that control acts.
+    QWidget* box = group.box;
+    auto* leave = new kestrel::widgets::FieldGroupLeave(box, [box] {
+        if (QWidget* focus = box->focusWidget(); focus && focus->hasFocus()) focus->clearFocus();
+    });
+    for (kestrel::widgets::RDTextField* field : group.fields) leave->watch(field);
     return group;
 }
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "services/language.h"
+#include "widgets/field_group_leave.h"
 #include "widgets/zor_button.h"
 
 namespace kestrel::tools::cutter {
@@ -68,6 +69,13 @@ TimeBox::TimeBox(int fractionDigits, QWidget* parent) : QWidget(parent), fractio
             row->addWidget(separator);
         }
     }
+    // A press outside the box (Export, Play, a picture button that takes no focus) ends the
+    // typing first, so the typed time is committed before that button acts.
+    leave_ = new kestrel::widgets::FieldGroupLeave(this, [this] {
+        for (kestrel::widgets::RDTextField* field : fields_)
+            if (field->hasFocus()) field->clearFocus();
+    });
+    for (kestrel::widgets::RDTextField* field : fields_) leave_->watch(field);
     auto* steppers = new QVBoxLayout;
     steppers->setSpacing(0);
     up_ = stepper(QStringLiteral("btnSpinUp"), this);
@@ -84,6 +92,7 @@ TimeBox::TimeBox(int fractionDigits, QWidget* parent) : QWidget(parent), fractio
 
 TimeBox::~TimeBox() {
     // A field losing the focus while the box goes ends its editing: nothing may hear it then.
+    delete leave_;
     for (kestrel::widgets::RDTextField* field : fields_) {
         field->setMouseDelegate(nullptr);
         disconnect(field, nullptr, this, nullptr);

@@ -1,7 +1,8 @@
 #pragma once
 // A time in four fields (hours, minutes, seconds and hundredths or milliseconds) with up and
 // down steppers that step the field last clicked. Reports what the user types while typing,
-// each committed value (Return, Tab or the focus leaving) and each step.
+// each committed value (Return, Tab, the focus leaving, or a press outside the box, also on a
+// button that takes no focus, before it acts) and each step.
 #include <QWidget>
 #include <cstdint>
 
@@ -9,6 +10,7 @@
 #include "widgets/rd_text_field.h"
 
 namespace kestrel::widgets {
+class FieldGroupLeave;
 class ZorButton;
 }
 
@@ -55,6 +57,7 @@ private:
     kestrel::widgets::RDTextField* fields_[4] = {};
     int editing_ = 2;
     bool clicked_ = false;
+    kestrel::widgets::FieldGroupLeave* leave_ = nullptr;
     kestrel::widgets::ZorButton* up_ = nullptr;
     kestrel::widgets::ZorButton* down_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "tools/shared/clip_time_fields.h"
 
 #include "services/language.h"
+#include "widgets/field_group_leave.h"
 #include "widgets/zor_button.h"
 
 #include <QApplication>
@@ -78,12 +79,18 @@ ClipTimeFields::ClipTimeFields(QWidget* parent) : QWidget(parent) {
         f->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(23,26,32); color: rgb(170,177,185); border: none; }"));
         f->setPointColor(QColor(170, 177, 185));
         f->setMouseDelegate(this);
-        // Return commits; leaving a field commits only when the focus leaves the group, so
-        // hours, minutes and seconds can be typed one after another (Tab) as one time.
+        // Return commits, and so does leaving a changed field; a field left unchanged is
+        // committed when the group is left (leave_ below). Tab to the next field of the group
+        // hands over a time that may be half typed (minutes, Tab, seconds).
         connect(f, &QLineEdit::returnPressed, this, [this] { commit(true); });
         connect(f, &QLineEdit::editingFinished, this, [this] {
             const QWidget* next = QApplication::focusWidget();
-            if (!next || !isAncestorOf(next)) commit(false);
+            if (next && isAncestorOf(next)) {
+                const int64_t typed = shownUs();
+                if (typed != time_us_) Q_EMIT typedOn(typed);
+                return;
+            }
+            commit(false);
         });
         fields[i] = f;
         inBox->addWidget(f);
@@ -93,6 +100,10 @@ ClipTimeFields::ClipTimeFields(QWidget* parent) : QWidget(parent) {
             inBox->addWidget(sep);
         }
     }
+    // A field's editingFinished alone misses a leave: a field the focus left unchanged reports
+    // nothing, and a press on a button that takes no focus (Export) moves no focus at all.
+    leave_ = new widgets::FieldGroupLeave(this, [this] { commit(false); });
+    for (widgets::RDTextField* f : fields) leave_->watch(f);
     row->addWidget(box);
     auto* arrows = new QVBoxLayout();
     arrows->setSpacing(0);
@@ -110,6 +121,7 @@ ClipTimeFields::ClipTimeFields(QWidget* parent) : QWidget(parent) {
 
 ClipTimeFields::~ClipTimeFields() {
     // A field losing the focus while the window goes reports nothing any more.
+    delete leave_;
     for (widgets::RDTextField* f : fields) f->disconnect(this);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // One time as four fields (hours, minutes, seconds, milliseconds) with up and down steppers for
-// the field last pressed. A change the user typed is reported once, when Return is pressed or
-// the focus leaves the four fields (moving between them with Tab edits one time); leaving them
-// unchanged reports nothing, so a field that loses the focus to a button never undoes what the
-// button is about to do.
+// the field last pressed. A change the user typed is reported when it is committed: Return,
+// the focus leaving the changed field (Tab, Shift+Tab, a click elsewhere), or a press outside
+// the four fields, on a button that takes no focus too (Export, Play), before that button acts.
+// Tab between the four fields hands over a time that may be half typed; leaving them commits
+// it. Leaving them unchanged reports nothing, so a field that loses the focus to a button never
+// undoes what the button is about to do.
 #include "widgets/rd_text_field.h"
 
 #include <QWidget>
@@ -11,6 +13,7 @@
 #include <cstdint>
 
 namespace kestrel::widgets {
+class FieldGroupLeave;
 class ZorButton;
 }
 
@@ -37,8 +40,11 @@ public:
 
 Q_SIGNALS:
     // A typed time that differs from the group's value, when it is committed: by Return
-    // (byReturn) or by the focus leaving the fields.
+    // (byReturn) or by leaving a field or the group.
     void edited(qint64 us, bool byReturn);
+    // A changed field left for another of the four (Tab, Shift+Tab): the owner takes the time
+    // when it makes sense and leaves the fields as typed when not (hours, Tab, minutes, ...).
+    void typedOn(qint64 us);
     // A stepper moved the pressed field by one; the owner takes the time or sets it back.
     void stepped(qint64 us);
     // One of the fields was pressed.
@@ -49,6 +55,7 @@ private:
     void step(int delta);
     void commit(bool byReturn);
 
+    widgets::FieldGroupLeave* leave_ = nullptr;
     widgets::RDTextField* editing_ = nullptr;
     int64_t time_us_ = 0;
 };

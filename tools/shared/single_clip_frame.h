@@ -115,6 +115,8 @@ private:
     // the play head there; a time committed because the focus went to another control leaves
     // the play head to that control (Set start and Set end read it).
     void timeChanged(bool start, int64_t time_us, bool show);
+    // A time typed on the way to another field of its side: taken only when it makes a range.
+    void timeTypedOn(bool start, int64_t time_us);
     void setStartAtPlayHead();
     void setEndAtPlayHead();
     void toggleMute();

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "tools/shared/kit_controls.h"
+#include "widgets/field_group_leave.h"
 #include "widgets/zor_button.h"
 
 namespace kestrel::tools::shared {
@@ -53,6 +54,10 @@ TimeFieldGroup::TimeFieldGroup(QWidget* parent) : QWidget(parent) {
             row->addWidget(separator);
         }
     }
+    // A press outside the group (Export, Play, a picture button that takes no focus) ends the
+    // typing first, so the typed time is committed before that button acts.
+    leave_ = new widgets::FieldGroupLeave(this, [this] { endEditing(); });
+    for (widgets::RDTextField* field : fields) leave_->watch(field);
     row->addStretch(1);
     auto* spin = new QVBoxLayout;
     spin->setSpacing(0);
@@ -78,6 +83,7 @@ void TimeFieldGroup::paintEvent(QPaintEvent*) {
 }
 
 TimeFieldGroup::~TimeFieldGroup() {
+    delete leave_;
     for (widgets::RDTextField* field : fields) field->setMouseDelegate(nullptr);
 }
 

@@ -2,8 +2,9 @@
 // One time edited in four fields (hours, minutes, seconds, milliseconds; tags 1 to 4) with an up
 // (tag 10) and a down spin button. The spin buttons step the field last pressed in this group,
 // within 0..59 (milliseconds 0..999); a field emptied and left gets back the text it had when it
-// was pressed. The owner applies the time when a field is committed or stepped (edited) and
-// writes its own value back.
+// was pressed. The owner applies the time when a field is committed (Return, the focus leaving
+// it, or a press outside the group, also on a button that takes no focus, before it acts) or
+// stepped (edited) and writes its own value back.
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -12,6 +13,7 @@
 #include "widgets/rd_text_field.h"
 
 namespace kestrel::widgets {
+class FieldGroupLeave;
 class ZorButton;
 }
 
@@ -57,6 +59,7 @@ private:
     void committed(int index);
     void step(int delta);
 
+    widgets::FieldGroupLeave* leave_ = nullptr;
     int edited_ = 2;
     // What each field showed before the user edited it.
     std::array<QString, 4> shownText_;

@@ -477,13 +477,13 @@ private:
             }
         }
         if (!force.empty()) options.push_back({"force_style", force});
-        if (editsInSourceLight(source_, settings_) && overlay_format_.layer != AV_PIX_FMT_NONE) return addMarkLayer(cur, options);
+        if (editsInSourceLight(source_, settings_) && overlay_format_.layer != AV_PIX_FMT_NONE) return addCaptionLayer(cur, options);
         return asm_.chain(cur, "subtitles", options);
     }
 
     // The captions drawn on a clear picture of the frame's size and times, then laid over the
     // frame as a mark.
-    AVFilterContext* addMarkLayer(AVFilterContext* cur, FilterOptions subtitle_options) {
+    AVFilterContext* addCaptionLayer(AVFilterContext* cur, FilterOptions subtitle_options) {
         AVFilterContext* split = asm_.add("split", {{"outputs", "2"}});
         asm_.link(cur, 0, split, 0);
         AVFilterContext* clear = asm_.add("format", {{"pix_fmts", "rgba"}});

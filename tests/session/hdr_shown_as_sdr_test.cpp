@@ -25,6 +25,7 @@
 #include "tests/support/ffprobe.h"
 #include "tests/support/hdr_media.h"
 #include "tests/support/job_run.h"
+#include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/oracle/command_line.h"
 #include "tests/support/recipe_cache.h"

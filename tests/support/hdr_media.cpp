@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace kestrel::test {
@@ -213,6 +214,96 @@ std::string hdrKeptFaults(const std::string& output, const std::string& name, co
     if (!shownAsSdrRight(shown) || !as_source)
         faults += "shown as SDR " + shown.text() + " (source " + source_shown.text() + "); ";
     return faults;
+}
+
+namespace {
+
+std::string pictureBytes(const std::string& file, double at_s, const std::string& filters, const std::string& pix_fmt) {
+    char at[32];
+    std::snprintf(at, sizeof at, "%.3f", at_s);
+    std::string bytes;
+    if (runCommand(commandLine("ffmpeg", {"-v", "error", "-nostdin", "-ss", at, "-i", file, "-frames:v", "1", "-vf", filters,
+                                          "-pix_fmt", pix_fmt, "-f", "rawvideo", "-"}) + " 2>/dev/null",
+                   &bytes) != 0)
+        return {};
+    return bytes;
+}
+
+int pictureWidth(const std::string& file) { return std::atoi(streamField(file, "v", "width").c_str()); }
+int pictureHeight(const std::string& file) { return std::atoi(streamField(file, "v", "height").c_str()); }
+
+// SMPTE ST 2084's EOTF: signal (0-1) to cd/m2.
+double pqNits(double signal) {
+    const double m1 = 2610.0 / 16384, m2 = 2523.0 / 4096 * 128, c1 = 3424.0 / 4096, c2 = 2413.0 / 4096 * 32,
+                 c3 = 2392.0 / 4096 * 32;
+    const double p = std::pow(std::clamp(signal, 0.0, 1.0), 1 / m2);
+    return 10000 * std::pow(std::max(p - c1, 0.0) / (c2 - c3 * p), 1 / m1);
+}
+
+}  // namespace
+
+double HdrLight::brightest() const { return light.empty() ? 0 : *std::max_element(light.begin(), light.end()); }
+
+double HdrLight::drawnLight(int x, int y, int w, int h, double above) const {
+    std::vector<double> drawn;
+    for (int row = std::max(0, y); row < std::min(height, y + h); ++row)
+        for (int column = std::max(0, x); column < std::min(width, x + w); ++column)
+            if (const double value = light[size_t(row) * width + column]; value > above) drawn.push_back(value);
+    if (drawn.empty()) return 0;
+    std::nth_element(drawn.begin(), drawn.begin() + drawn.size() / 2, drawn.end());
+    return drawn[drawn.size() / 2];
+}
+
+HdrLight hdrLight(const std::string& file, double at_s, const std::string& transfer) {
+    HdrLight out;
+    const int w = pictureWidth(file) / 2, h = pictureHeight(file) / 2;
+    if (w <= 0 || h <= 0) return out;
+    // The luma brought to the chroma's grid (4:4:4 at half size keeps 4:2:0's chroma as it is),
+    // then full-range R'G'B' as floats: values past white's code stay above 1.
+    const std::string bytes = pictureBytes(file, at_s,
+                                           "scale=w=iw/2:h=ih/2:flags=area,format=yuv444p10le,"
+                                           "scale=in_color_matrix=bt2020:in_range=tv:out_range=pc,format=gbrpf32le",
+                                           "gbrpf32le");
+    const size_t plane = size_t(w) * h;
+    if (bytes.size() < plane * 3 * sizeof(float)) return out;
+    const float* values = reinterpret_cast<const float*>(bytes.data());
+    out.width = w;
+    out.height = h;
+    out.light.resize(plane);
+    for (size_t i = 0; i < plane; ++i) {
+        const double signal = std::max({values[i], values[plane + i], values[2 * plane + i]});
+        out.light[i] = transfer == "smpte2084" ? pqNits(signal) : signal;
+    }
+    return out;
+}
+
+std::string SdrMean::text() const {
+    char out[48];
+    std::snprintf(out, sizeof out, "%.0f,%.0f,%.0f", rgb[0], rgb[1], rgb[2]);
+    return out;
+}
+
+SdrMean sdrShownMean(const std::string& file, double at_s, int x, int y, int w, int h) {
+    SdrMean out;
+    const int width = pictureWidth(file), height = pictureHeight(file);
+    if (width <= 0 || height <= 0) return out;
+    const std::string transfer = firstLine(streamField(file, "v", "color_transfer"));
+    const bool hdr = transfer == "smpte2084" || transfer == "arib-std-b67";
+    const std::string filters = hdr ? "zscale=t=linear:npl=203,format=gbrpf32le,zscale=p=bt709,tonemap=mobius,"
+                                      "zscale=t=bt709:m=bt709:r=pc,format=rgb24"
+                                    : "scale=in_color_matrix=bt709:in_range=tv:out_range=pc:"
+                                      "flags=bicubic+accurate_rnd+full_chroma_int,format=rgb24";
+    const std::string bytes = pictureBytes(file, at_s, filters, "rgb24");
+    if (bytes.size() < size_t(width) * height * 3) return out;
+    double sum[3] = {0, 0, 0};
+    int n = 0;
+    for (int row = y; row < y + h && row < height; ++row)
+        for (int column = x; column < x + w && column < width; ++column, ++n)
+            for (int c = 0; c < 3; ++c) sum[c] += static_cast<unsigned char>(bytes[(size_t(row) * width + column) * 3 + c]);
+    if (n == 0) return out;
+    for (int c = 0; c < 3; ++c) out.rgb[c] = sum[c] / n;
+    out.read = true;
+    return out;
 }
 
 }  // namespace kestrel::test

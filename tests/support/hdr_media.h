@@ -76,4 +76,32 @@ bool shownAsSdrRight(const PatchColours& colours);
 std::string hdrKeptFaults(const std::string& output, const std::string& name, const std::string& to_sdr,
                           double at_s = 0.5);
 
+// The light of a picture of an HDR file, read from its decoded 10-bit values (BT.2020 matrix,
+// limited range) with the transfer's own curve: for each pixel its brightest component, in
+// cd/m2 for PQ (SMPTE ST 2084), as the signal for HLG (0.75 the reference white; above 1 a code
+// value past white's). Read on 4:2:0's chroma grid (half the width and height, each brightness
+// the mean of its four pixels'): a sharp edge's chroma reaching past either side's own colour
+// is no light of the picture's.
+struct HdrLight {
+    int width = 0, height = 0;          // half the picture's
+    std::vector<double> light;          // row by row
+    bool read() const { return !light.empty(); }
+    double brightest() const;
+    // The light of what is drawn brighter than `above` in a box (the grid's coordinates): the
+    // median of those points, 0 where there are none. A mark's white, free of the coding's
+    // ringing at its edges.
+    double drawnLight(int x, int y, int w, int h, double above) const;
+};
+HdrLight hdrLight(const std::string& file, double at_s, const std::string& transfer);
+
+// The mean colour (R, G, B, 0-255) of a box of a file's picture as an SDR screen shows it: an HDR
+// file through linear light with SDR white at 203 cd/m2, BT.709 primaries and a mobius tone
+// map (FFmpeg's zscale and tonemap on the command line), any other by its BT.709 matrix.
+struct SdrMean {
+    double rgb[3] = {0, 0, 0};
+    bool read = false;
+    std::string text() const;           // "72,63,48"
+};
+SdrMean sdrShownMean(const std::string& file, double at_s, int x, int y, int w, int h);
+
 }  // namespace kestrel::test

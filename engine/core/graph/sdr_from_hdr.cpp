@@ -8,14 +8,12 @@ extern "C" {
 
 namespace kestrel::engine {
 
-namespace {
-
-const char* transferName(int transfer) {
+const char* hdrTransferName(int transfer) {
     return transfer == AVCOL_TRC_ARIB_STD_B67 ? "arib-std-b67" : "smpte2084";
 }
 
 // The primaries and matrix phones and HDR10 masters use; a stream that states none is read as them.
-const char* primariesName(int primaries) {
+const char* hdrPrimariesName(int primaries) {
     switch (primaries) {
     case AVCOL_PRI_BT709: return "bt709";
     case AVCOL_PRI_SMPTE432: return "smpte432";
@@ -23,15 +21,13 @@ const char* primariesName(int primaries) {
     }
 }
 
-const char* matrixName(int space) {
+const char* hdrMatrixName(int space) {
     switch (space) {
     case AVCOL_SPC_BT709: return "bt709";
     case AVCOL_SPC_BT2020_CL: return "bt2020c";
     default: return "bt2020nc";
     }
 }
-
-}  // namespace
 
 bool showsHdr(const VideoSourceParams& source) { return isHdrTransfer(source.color_trc); }
 
@@ -66,13 +62,17 @@ void takeStreamColours(const AVCodecParameters* stream, VideoSourceParams* param
 }
 
 std::string sdrFromHdrFilter(const VideoSourceParams& source) {
+    return sdrFromHdrFilter(source, sdrPixelFormat(source.pixel_format));
+}
+
+std::string sdrFromHdrFilter(const VideoSourceParams& source, int out_pixel_format) {
     if (!showsHdr(source)) return {};
     const char* range = source.color_range == AVCOL_RANGE_JPEG ? "full" : "limited";
-    const char* out_format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(sdrPixelFormat(source.pixel_format)));
+    const char* out_format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(out_pixel_format));
     // The source's description is named rather than read from each frame: a frame that lost it
     // on the way (a conversion, a pool) would otherwise be taken as BT.709 and stay pale.
-    return std::string("zscale=tin=") + transferName(source.color_trc) + ":pin=" + primariesName(source.color_primaries) +
-           ":min=" + matrixName(source.color_space) + ":rin=" + range +
+    return std::string("zscale=tin=") + hdrTransferName(source.color_trc) + ":pin=" + hdrPrimariesName(source.color_primaries) +
+           ":min=" + hdrMatrixName(source.color_space) + ":rin=" + range +
            ":t=linear:npl=203:p=bt709,format=gbrpf32le,tonemap=tonemap=mobius,"
            "zscale=t=bt709:m=bt709:r=limited,format=" + out_format;
 }

@@ -16,6 +16,14 @@ bool showsHdr(const VideoSourceParams& source);
 // libavfilter text taking the source's pictures to BT.709 SDR in 8 bits with the source's
 // chroma layout (sdrPixelFormat); empty where the source is not HDR.
 std::string sdrFromHdrFilter(const VideoSourceParams& source);
+// The same ending in another YUV format (a deeper one where the picture goes back to HDR).
+std::string sdrFromHdrFilter(const VideoSourceParams& source, int out_pixel_format);
+
+// zscale's names of the source's transfer, primaries and matrix, as the mapping reads them: a
+// stream that states no primaries or matrix is read as BT.2020's, as phones and HDR10 masters code.
+const char* hdrTransferName(int transfer);
+const char* hdrPrimariesName(int primaries);
+const char* hdrMatrixName(int space);
 
 // The pixel format sdrFromHdrFilter ends in: 8-bit YUV with the source's chroma subsampling.
 int sdrPixelFormat(int source_pixel_format);

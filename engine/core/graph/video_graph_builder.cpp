@@ -2,6 +2,7 @@
 #include "engine/core/subtitle/font_family.h"
 #include "engine/core/subtitle/single_font_folder.h"
 #include "engine/core/graph/graph_assembler.h"
+#include "engine/core/graph/hdr_from_sdr.h"
 #include "engine/core/graph/sdr_from_hdr.h"
 #include "engine/core/graph/sdr_table.h"
 #include "engine/core/timing/range_edges.h"
@@ -154,9 +155,14 @@ public:
         if (settings_.hflip) cur = asm_.chain(cur, "hflip");
         if (settings_.vflip) cur = asm_.chain(cur, "vflip");
         cur = addCropAndScale(cur);
+        // An HDR picture kept as HDR takes its colour edits as the preview shows them, on its
+        // SDR picture, and goes back into its own light after them.
+        const bool edited_in_sdr = editsInSourceLight(source_, settings_) && editsColours();
+        if (edited_in_sdr) cur = asm_.chainText(cur, sdrFromHdrFilter(source_, sdrEditPixelFormat(source_.pixel_format)));
         cur = addColour(cur);
         for (const std::string& effect : settings_.effect_chains)
             if (!effect.empty()) cur = asm_.chainText(cur, effect);
+        if (edited_in_sdr) cur = addBackToSourceLight(cur);
         AVFilterContext* before_marks = cur;
         for (const Watermark& mark : settings_.watermarks) cur = addWatermark(cur, mark);
         if (cur != before_marks) cur = addEndAfterOverlay(cur);
@@ -215,6 +221,25 @@ private:
         asm_.link(asm_.chainText(cur, sdrTableInputFilter(source_)), 0, lookup, 0);
         asm_.link(clut, 0, lookup, 1);
         return asm_.chainText(lookup, sdrTableOutputFilter(source_));
+    }
+
+    bool editsColours() const {
+        if (settings_.brightness != 0 || settings_.contrast != 0 || settings_.saturation != 0) return true;
+        return std::any_of(settings_.effect_chains.begin(), settings_.effect_chains.end(),
+                           [](const std::string& chain) { return !chain.empty(); });
+    }
+
+    AVFilterContext* addBackToSourceLight(AVFilterContext* cur) {
+        FramePtr table = hdrFromSdrTablePicture(source_);
+        if (!table) throw GraphError("cannot make the table back to the source's colours");
+        AVFilterContext* clut = asm_.add("buffer", {{"video_size", std::to_string(table->width) + "x" + std::to_string(table->height)},
+                                                    {"pix_fmt", av_get_pix_fmt_name(static_cast<AVPixelFormat>(table->format))},
+                                                    {"time_base", "1/1"}});
+        still_pictures_.emplace_back(clut, std::move(table));
+        AVFilterContext* lookup = asm_.add("haldclut", {{"interp", "tetrahedral"}});
+        asm_.link(asm_.chainText(cur, hdrTableInputFilter()), 0, lookup, 0);
+        asm_.link(clut, 0, lookup, 1);
+        return asm_.chainText(lookup, hdrTableOutputFilter(source_));
     }
 
     AVFilterContext* addSquarePixels(AVFilterContext* cur) {
@@ -403,6 +428,9 @@ private:
     // matrix and range so that its colours land where they would on an RGB blend.
     AVFilterContext* addLayerConversion(AVFilterContext* layer) {
         if (overlay_format_.layer == AV_PIX_FMT_NONE) return layer;
+        // A mark drawn for SDR goes into an HDR picture at its reference white, not at the code
+        // values of SDR's white (the brightest light the format holds).
+        if (editsInSourceLight(source_, settings_)) return asm_.chainText(layer, hdrMarkFilter(source_, overlay_format_.layer));
         const bool bt709 = shown_.color_space == AVCOL_SPC_BT709;
         const bool full_range = shown_.color_range == AVCOL_RANGE_JPEG;
         layer = asm_.chain(layer, "scale", {{"out_color_matrix", bt709 ? "bt709" : "bt601"},
@@ -449,7 +477,24 @@ private:
             }
         }
         if (!force.empty()) options.push_back({"force_style", force});
+        if (editsInSourceLight(source_, settings_) && overlay_format_.layer != AV_PIX_FMT_NONE) return addCaptionLayer(cur, options);
         return asm_.chain(cur, "subtitles", options);
+    }
+
+    // The captions drawn on a clear picture of the frame's size and times, then laid over the
+    // frame as a mark.
+    AVFilterContext* addCaptionLayer(AVFilterContext* cur, FilterOptions subtitle_options) {
+        AVFilterContext* split = asm_.add("split", {{"outputs", "2"}});
+        asm_.link(cur, 0, split, 0);
+        AVFilterContext* clear = asm_.add("format", {{"pix_fmts", "rgba"}});
+        asm_.link(split, 1, clear, 0);
+        AVFilterContext* layer = asm_.chain(clear, "colorchannelmixer", {{"rr", "0"}, {"gg", "0"}, {"bb", "0"}, {"aa", "0"}});
+        subtitle_options.push_back({"alpha", "1"});
+        layer = addLayerConversion(asm_.chain(layer, "subtitles", subtitle_options));
+        AVFilterContext* overlay = asm_.add("overlay", {{"format", overlay_format_.overlay_option}, {"eof_action", "pass"}});
+        asm_.link(split, 0, overlay, 0);
+        asm_.link(layer, 0, overlay, 1);
+        return overlay;
     }
 
     // The picture fitted into a box of another shape: the rest of the box is black.

@@ -1,0 +1,75 @@
+// Joins of SD and HD clips: an SD clip holds other values for a colour than an HD one (BT.601
+// against BT.709, a clip that states none read as players read it by its size), so each part is
+// taken into the joined file's matrix, and the file states it. Every part then shows as its
+// clip shows, as a player shows both.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/join/join_test_media.h"
+#include "tests/support/ffprobe.h"
+#include "tests/support/media_oracle.h"
+#include "tests/support/shown_colours.h"
+#include "tests/support/temp_dir.h"
+
+namespace join_colour_matrix_test {
+namespace {
+
+using namespace kestrel::test;
+
+struct Clip {
+    int width, height;
+    const char* matrix;  // the matrix its values are coded in
+    bool stated;
+};
+
+struct MatrixJoinCase {
+    const char* name;
+    Clip lead, second;
+    const char* codec;  // null: Keep Original
+};
+
+void PrintTo(const MatrixJoinCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr Clip kUntaggedSd{640, 360, "smpte170m", false};
+constexpr Clip kUntaggedHd{1280, 720, "bt709", false};
+constexpr Clip kTaggedHd{1280, 720, "bt709", true};
+
+const MatrixJoinCase kCases[] = {
+    {"kept_hd_lead_then_untagged_sd", kUntaggedHd, kUntaggedSd, nullptr},
+    {"kept_sd_lead_then_untagged_hd", kUntaggedSd, kUntaggedHd, nullptr},
+    {"kept_sd_lead_then_tagged_hd", kUntaggedSd, kTaggedHd, nullptr},
+};
+
+class JoinColourMatrix : public ::testing::TestWithParam<MatrixJoinCase> {};
+
+TEST_P(JoinColourMatrix, EveryPartShowsAsItsClipShows) {
+    const MatrixJoinCase& c = GetParam();
+    TempDir dir;
+    const std::string lead = columnsClip(c.lead.width, c.lead.height, c.lead.matrix, c.lead.stated);
+    const std::string second = columnsClip(c.second.width, c.second.height, c.second.matrix, c.second.stated);
+    const std::string output = dir.file("joined.mp4");
+    ASSERT_EQ(runJoin({{lead, 0, 1'000'000}, {second, 0, 1'000'000}}, output, c.codec), 1);
+    EXPECT_TRUE(decodesCleanly(output));
+    const std::string stated = streamField(output, "v", "color_space");
+    EXPECT_TRUE(stated == "bt709" || stated == "smpte170m" || stated == "bt470bg") << "states " << stated;
+    const struct {
+        const std::string& clip;
+        double at_s;
+    } parts[] = {{lead, 0.5}, {second, 1.5}};
+    for (const auto& part : parts) {
+        const ShownColumns source = shownColumns(part.clip, 0.5), joined = shownColumns(output, part.at_s);
+        ASSERT_TRUE(source.read && joined.read) << part.clip;
+        for (int column = 0; column < 4; ++column)
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(joined.rgb[column][i], source.rgb[column][i], 8.0)
+                    << "at " << part.at_s << " s, column " << column << ": " << joined.text() << " against the clip's "
+                    << source.text();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Joins, JoinColourMatrix, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<MatrixJoinCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace join_colour_matrix_test

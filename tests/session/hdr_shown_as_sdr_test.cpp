@@ -436,6 +436,7 @@ Made collageCellOf(const std::string& clip, int width, int height, const kt::Tem
 }
 
 Made gifOf(const std::string& clip, int, int, const kt::TempDir& dir) { return gif(clip, dir); }
+Made picturesOf(const std::string& clip, int, int, const kt::TempDir& dir) { return pictures(clip, dir); }
 Made editingPreviewOf(const std::string& clip, int, int, const kt::TempDir& dir) { return editingPreview(clip, dir); }
 
 // The editor's H.264 export at the other size class: SD made 1280x720, HD made 640x360.
@@ -464,7 +465,7 @@ struct MatrixPath {
 
 const MatrixPath kMatrixPaths[] = {
     {"Beauty", beautyOf},       {"Converter3d", converter3dOf},         {"CollageCell", collageCellOf},
-    {"Gif", gifOf},             {"EditingPreview", editingPreviewOf},
+    {"Gif", gifOf},             {"Pictures", picturesOf},   {"EditingPreview", editingPreviewOf},
     {"EditorMp4OtherSize", editorMp4OtherSizeOf},
 };
 

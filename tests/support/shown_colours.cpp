@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace kestrel::test {
 
@@ -78,14 +79,18 @@ ShownColumns shownColumns(const std::string& file, double at_s, const std::strin
                                                     ":out_range=pc,format=rgb24,";
     const std::string filters = to_rgb + (crop.empty() ? std::string() : crop + ",") + "scale=" + std::to_string(kW) + ":" +
                                 std::to_string(kH) + ":flags=area";
-    char at[32];
-    std::snprintf(at, sizeof at, "%.3f", at_s);
+    // The first picture is taken without a seek: ffmpeg's image2 reader gives no picture at all
+    // after one, so a still (a JPEG larger than its probe) would read as nothing.
+    std::vector<std::string> arguments = {"-v", "error", "-nostdin"};
+    if (at_s > 0) {
+        char at[32];
+        std::snprintf(at, sizeof at, "%.3f", at_s);
+        arguments.insert(arguments.end(), {"-ss", at});
+    }
+    arguments.insert(arguments.end(), {"-i", file, "-frames:v", "1", "-vf", filters, "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
     std::string bytes;
     ShownColumns out;
-    if (runCommand(commandLine("ffmpeg", {"-v", "error", "-nostdin", "-ss", at, "-i", file, "-frames:v", "1", "-vf", filters,
-                                          "-pix_fmt", "rgb24", "-f", "rawvideo", "-"}) +
-                       " 2>/dev/null",
-                   &bytes) != 0 ||
+    if (runCommand(commandLine("ffmpeg", arguments) + " 2>/dev/null", &bytes) != 0 ||
         bytes.size() < size_t(kW) * kH * 3)
         return out;
     for (int column = 0; column < 4; ++column)

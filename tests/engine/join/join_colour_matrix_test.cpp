@@ -27,6 +27,7 @@ struct MatrixJoinCase {
     const char* name;
     Clip lead, second;
     const char* codec;  // null: Keep Original
+    int kbps;           // the rate asked with a codec chosen, as the joiner sends one
 };
 
 void PrintTo(const MatrixJoinCase& c, std::ostream* os) { *os << c.name; }
@@ -36,9 +37,13 @@ constexpr Clip kUntaggedHd{1280, 720, "bt709", false};
 constexpr Clip kTaggedHd{1280, 720, "bt709", true};
 
 const MatrixJoinCase kCases[] = {
-    {"kept_hd_lead_then_untagged_sd", kUntaggedHd, kUntaggedSd, nullptr},
-    {"kept_sd_lead_then_untagged_hd", kUntaggedSd, kUntaggedHd, nullptr},
-    {"kept_sd_lead_then_tagged_hd", kUntaggedSd, kTaggedHd, nullptr},
+    {"kept_hd_lead_then_untagged_sd", kUntaggedHd, kUntaggedSd, nullptr, 0},
+    {"kept_sd_lead_then_untagged_hd", kUntaggedSd, kUntaggedHd, nullptr, 0},
+    {"kept_sd_lead_then_tagged_hd", kUntaggedSd, kTaggedHd, nullptr, 0},
+    // The columns' clips take a few kbit/s; coded at that rate the first pictures are too coarse
+    // to hold their colours, so the rate is asked as the joiner asks one.
+    {"h264_sd_lead_then_untagged_hd", kUntaggedSd, kUntaggedHd, "h264", 1000},
+    {"h264_hd_lead_then_untagged_sd", kUntaggedHd, kUntaggedSd, "h264", 1000},
 };
 
 class JoinColourMatrix : public ::testing::TestWithParam<MatrixJoinCase> {};
@@ -49,7 +54,13 @@ TEST_P(JoinColourMatrix, EveryPartShowsAsItsClipShows) {
     const std::string lead = columnsClip(c.lead.width, c.lead.height, c.lead.matrix, c.lead.stated);
     const std::string second = columnsClip(c.second.width, c.second.height, c.second.matrix, c.second.stated);
     const std::string output = dir.file("joined.mp4");
-    ASSERT_EQ(runJoin({{lead, 0, 1'000'000}, {second, 0, 1'000'000}}, output, c.codec), 1);
+    void* job = prepareJoin({{lead, 0, 1'000'000}, {second, 0, 1'000'000}}, output, c.codec);
+    if (c.kbps > 0) {
+        EXPECT_GE(apiMediaJoinSetVideoBitrate(job, c.kbps), 1);
+    }
+    const int32_t joined_rc = apiMediaJoinStart(job);
+    apiMediaJoinClose(job);
+    ASSERT_EQ(joined_rc, 1);
     EXPECT_TRUE(decodesCleanly(output));
     const std::string stated = streamField(output, "v", "color_space");
     EXPECT_TRUE(stated == "bt709" || stated == "smpte170m" || stated == "bt470bg") << "states " << stated;

@@ -71,11 +71,16 @@ TEST_P(JoinColourMatrix, EveryPartShowsAsItsClipShows) {
     for (const auto& part : parts) {
         const ShownColumns source = shownColumns(part.clip, 0.5), joined = shownColumns(output, part.at_s);
         ASSERT_TRUE(source.read && joined.read) << part.clip;
+        double shift = 0;
         for (int column = 0; column < 4; ++column)
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
                 EXPECT_NEAR(joined.rgb[column][i], source.rgb[column][i], 8.0)
                     << "at " << part.at_s << " s, column " << column << ": " << joined.text() << " against the clip's "
                     << source.text();
+                shift += (joined.rgb[column][i] - source.rgb[column][i]) / 12;
+            }
+        // Nor every colour a little darker or bluer: the conversion's rounding leaves none aside.
+        EXPECT_NEAR(shift, 0.0, 1.0) << "at " << part.at_s << " s: " << joined.text() << " against the clip's " << source.text();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/editing/layer_renderer.h"
 
 #include "engine/core/graph/sdr_from_hdr.h"
+#include "engine/core/input/shown_matrix.h"
 #include "engine/core/input/source_coding.h"
 #include "engine/core/timing/range_edges.h"
 #include "engine/editing/field_pictures.h"
@@ -47,8 +48,8 @@ std::unique_ptr<LayerRenderer> LayerRenderer::open(const std::string& path, std:
     engine::VideoSourceParams colours;
     colours.pixel_format = par->format;
     engine::takeStreamColours(par, &colours);
+    // A stream that states none is read as a player reads it (takeStreamColours).
     const int space = engine::shownSource(colours, engine::VideoSettings{}).color_space;
-    // A stream that states none is converted as libswscale reads it, BT.601.
     layer->matrix_ = space == AVCOL_SPC_UNSPECIFIED || space < 0 ? AVCOL_SPC_SMPTE170M : space;
     return layer;
 }
@@ -120,7 +121,8 @@ bool LayerRenderer::convert(const LayerShape& shape) {
         // The stream's colours: an HDR picture is shown as SDR (sdr_from_hdr.h) in every
         // preview and output of the editing engine, whatever a frame lost of them on the way.
         const AVCodecContext* decoder = reader_->reader().decoder().context();
-        params.color_space = decoder->colorspace;
+        params.color_space = engine::matrixAsShown(decoder->colorspace, decoder->pix_fmt, decoder->color_trc,
+                                                   decoder->width, decoder->height);
         params.color_range = decoder->color_range;
         params.color_primaries = decoder->color_primaries;
         params.color_trc = decoder->color_trc;

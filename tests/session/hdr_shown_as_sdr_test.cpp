@@ -29,6 +29,7 @@
 #include "tests/support/media_oracle.h"
 #include "tests/support/oracle/command_line.h"
 #include "tests/support/recipe_cache.h"
+#include "tests/support/shown_colours.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -337,76 +338,8 @@ TEST(HdrKeptAsSource, KeepOriginalWithACaptionKeepsTheHdrColours) {
     EXPECT_EQ(kt::hdrKeptFaults(made.file, "hdr_pq", kt::hdrClipToSdrFilter("hdr_pq")), "");
 }
 
-// Red, green and blue columns at 75 % and a white one, coded in this matrix ("bt709",
-// "smpte170m") and stating it, as a camera of that size writes them.
-std::string sdrColumnsOf(int width, int height, const std::string& matrix) {
-    const std::string column = std::to_string(width / 4) + "x" + std::to_string(height);
-    std::string sources;
-    for (const char* colour : {"0xBF0000", "0x00BF00", "0x0000BF", "white"})
-        sources += std::string("color=c=") + colour + ":s=" + column + ":r=25:d=2,format=rgb24[" + colour + "];";
-    const std::string primaries = matrix == "bt709" ? "bt709" : "smpte170m";
-    const std::string recipe =
-        "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i \"" + sources +
-        "[0xBF0000][0x00BF00][0x0000BF][white]hstack=4,scale=out_color_matrix=" + (matrix == "bt709" ? "bt709" : "bt601") +
-        ":out_range=tv:flags=accurate_rnd,format=yuv420p\" -c:v libx264 -preset ultrafast -qp 10 -color_primaries " + primaries +
-        " -color_trc " + primaries + " -colorspace " + matrix;
-    return kt::cachedFixture(recipe, "mp4", [&](const std::string& into) {
-        std::string output;
-        if (kt::runCommand(recipe + " " + kt::shellQuoted(into), &output) != 0)
-            throw std::runtime_error("cannot make the SDR columns: " + output);
-    });
-}
-
-// The mean red, green and blue of each column's centre as a player shows one picture of the
-// file: with the matrix it states, else as players guess (BT.709 for high definition).
-struct ShownColumns {
-    double rgb[4][3] = {};
-    bool read = false;
-    std::string text() const {
-        std::string out;
-        for (const auto& c : rgb)
-            for (int i = 0; i < 3; ++i) out += std::to_string(int(std::lround(c[i]))) + (i < 2 ? "," : " ");
-        return out;
-    }
-};
-
-ShownColumns shownColumns(const std::string& file, double at_s, const std::string& crop) {
-    const std::string stated = kt::streamField(file, "v", "color_space");
-    const int width = std::stoi(kt::streamField(file, "v", "width"));
-    const int height = std::stoi(kt::streamField(file, "v", "height"));
-    const std::string matrix = stated == "bt709"                              ? "bt709"
-                               : stated == "smpte170m" || stated == "bt470bg" ? "bt601"
-                               : width >= 1280 || height > 576               ? "bt709"
-                                                                             : "bt601";
-    constexpr int kW = 640, kH = 360, kColumn = kW / 4;
-    const std::string filters = "scale=in_color_matrix=" + matrix + ":in_range=tv,format=rgb24," +
-                                (crop.empty() ? std::string() : crop + ",") + "scale=" + std::to_string(kW) + ":" +
-                                std::to_string(kH) + ":flags=area";
-    char at[32];
-    std::snprintf(at, sizeof at, "%.3f", at_s);
-    std::string bytes;
-    ShownColumns out;
-    if (kt::runCommand(kt::commandLine("ffmpeg", {"-v", "error", "-nostdin", "-ss", at, "-i", file, "-frames:v", "1",
-                                                  "-vf", filters, "-f", "rawvideo", "-"}) +
-                           " 2>/dev/null",
-                       &bytes) != 0 ||
-        bytes.size() < size_t(kW) * kH * 3)
-        return out;
-    for (int column = 0; column < 4; ++column)
-        for (int c = 0; c < 3; ++c) {
-            double sum = 0;
-            int n = 0;
-            for (int y = 120; y < 240; ++y)
-                for (int x = column * kColumn + 40; x < column * kColumn + 120; ++x, ++n)
-                    sum += static_cast<unsigned char>(bytes[(size_t(y) * kW + x) * 3 + c]);
-            out.rgb[column][c] = sum / n;
-        }
-    out.read = true;
-    return out;
-}
-
 Made hdBeauty(const kt::TempDir& dir) {
-    ks::SingleClipExport settings = singleClip(sdrColumnsOf(1280, 720, "bt709"), dir.file("beauty_hd.mp4"));
+    ks::SingleClipExport settings = singleClip(kt::columnsClip(1280, 720, "bt709"), dir.file("beauty_hd.mp4"));
     settings.source_width = 1280;
     settings.source_height = 720;
     settings.beauty = {30, 0, 0, 0, 0};
@@ -419,7 +352,7 @@ Made hdBeauty(const kt::TempDir& dir) {
 // An SD cell coded in BT.601 beside an HD one in BT.709, in a picture a player takes for HD.
 Made collageOfSdAndHd(const kt::TempDir& dir) {
     ks::CollageSpec spec;
-    spec.cells = {cell(sdrColumnsOf(640, 360, "smpte170m"), 0, 0.5), cell(sdrColumnsOf(1280, 720, "bt709"), 0.5, 1)};
+    spec.cells = {cell(kt::columnsClip(640, 360, "smpte170m"), 0, 0.5), cell(kt::columnsClip(1280, 720, "bt709"), 0.5, 1)};
     spec.cells[1].width = 1280;
     spec.cells[1].height = 720;
     const QString out = QString::fromStdString(dir.file("collage_sd_hd.mp4"));
@@ -450,19 +383,145 @@ TEST_P(SdrShownRight, ColumnsKeepTheirColours) {
     kt::TempDir dir;
     const Made made = GetParam().make(dir);
     ASSERT_TRUE(made.error.empty()) << made.error;
-    constexpr double kTruth[4][3] = {{191, 0, 0}, {0, 191, 0}, {0, 0, 191}, {255, 255, 255}};
     for (const std::string& crop : made.crops) {
-        const ShownColumns shown = shownColumns(made.file, made.at_s, crop);
+        const kt::ShownColumns shown = kt::shownColumns(made.file, made.at_s, crop);
         ASSERT_TRUE(shown.read) << made.file;
         for (int column = 0; column < 4; ++column)
             for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(shown.rgb[column][c], kTruth[column][c], 8.0)
+                EXPECT_NEAR(shown.rgb[column][c], kt::kColumnsTruth[column][c], 8.0)
                     << crop << " column " << column << ": " << shown.text();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingOutputs, SdrShownRight, ::testing::ValuesIn(kSdrCases),
                          [](const ::testing::TestParamInfo<SdrCase>& info) { return std::string(info.param.name); });
+
+// A source that states no matrix is read as players read it (BT.709 for HD, BT.601 below) in
+// every path that composes or resizes its pictures; one that states its matrix by it. Each
+// output is judged as a player shows it (its stated matrix, else by its size), and a video
+// output states the matrix it holds, whatever size it is.
+struct MatrixSource {
+    const char* name;
+    int width, height;
+    const char* matrix;  // the matrix its values are coded in
+    bool stated;
+};
+
+const MatrixSource kMatrixSources[] = {
+    {"UntaggedSd", 640, 360, "smpte170m", false},
+    {"UntaggedHd", 1280, 720, "bt709", false},
+    {"TaggedBt709Sd", 640, 360, "bt709", true},
+};
+
+Made beautyOf(const std::string& clip, int width, int height, const kt::TempDir& dir) {
+    ks::SingleClipExport settings = singleClip(clip, dir.file("beauty.mp4"));
+    settings.source_width = width;
+    settings.source_height = height;
+    settings.beauty = {30, 0, 0, 0, 0};
+    settings.end_us = 200'000;  // each picture is searched for faces
+    Made made = runSingleClip(settings);
+    made.at_s = 0.1;
+    made.video = true;
+    return made;
+}
+
+Made converter3dOf(const std::string& clip, int width, int height, const kt::TempDir& dir) {
+    ks::SingleClipExport settings = singleClip(clip, dir.file("3d.mp4"));
+    settings.source_width = width;
+    settings.source_height = height;
+    settings.end_us = 200'000;
+    settings.filter_config = services::Language::pathWithfileName(QStringLiteral("3d/LeftRight/filter/config.json"));
+    if (settings.filter_config.isEmpty()) return {.error = "no LeftRight mode"};
+    Made made = runSingleClip(settings);
+    made.at_s = 0.1;
+    made.video = true;
+    made.crops = {"crop=iw/2:ih:0:0", "crop=iw/2:ih:iw/2:0"};
+    return made;
+}
+
+// The clip's cell beside an SD cell in BT.601, in a picture a player takes for HD.
+Made collageCellOf(const std::string& clip, int width, int height, const kt::TempDir& dir) {
+    ks::CollageSpec spec;
+    spec.cells = {cell(clip, 0, 0.5), cell(kt::columnsClip(640, 360, "smpte170m"), 0.5, 1)};
+    spec.cells[0].width = width;
+    spec.cells[0].height = height;
+    spec.cells[0].trimDuration_us = 200'000;
+    spec.cells[1].trimDuration_us = 200'000;
+    const QString out = QString::fromStdString(dir.file("collage.mp4"));
+    ks::CollageExportJob job(spec, ks::FrameSize{1280, 360}, out);
+    const ks::JobResult result = kt::runToEnd(job);
+    if (!result.done()) return {.error = "collage export " + std::to_string(result.code)};
+    Made made{out.toStdString()};
+    made.at_s = 0.1;
+    made.video = true;
+    made.crops = {"crop=iw/2:ih:0:0", "crop=iw/2:ih:iw/2:0"};
+    return made;
+}
+
+Made gifOf(const std::string& clip, int, int, const kt::TempDir& dir) { return gif(clip, dir); }
+Made picturesOf(const std::string& clip, int, int, const kt::TempDir& dir) { return pictures(clip, dir); }
+Made editingPreviewOf(const std::string& clip, int, int, const kt::TempDir& dir) { return editingPreview(clip, dir); }
+
+// The editor's H.264 export at the other size class: SD made 1280x720, HD made 640x360.
+Made editorMp4OtherSizeOf(const std::string& clip, int width, int, const kt::TempDir& dir) {
+    Made made{dir.file("editor.mp4"), 0.5};
+    made.video = true;
+    const kestrel::model::SimpleDataPtr source = ks::probeMediaFile(QString::fromStdString(clip), {});
+    if (!source) return {.error = "probe"};
+    ks::ConvertHandle job = ks::ConvertHandle::create();
+    ks::OutputChoice choice;
+    choice.vcodec = QStringLiteral("h264");
+    choice.width = width >= 1280 ? 640 : 1280;
+    choice.height = width >= 1280 ? 360 : 720;
+    if (!job || !ks::accepted(apiMediaConvertSetInputMedia(job.get(), clip.c_str()))) return {.error = "input"};
+    if (!ks::configureConvert(job.get(), ks::EditState{}, *source, choice, std::nullopt).ok) return {.error = "configure"};
+    if (!ks::accepted(apiMediaConvertSetOutputPath(job.get(), made.file.c_str()))) return {.error = "output"};
+    if (!ks::accepted(apiMediaConvertStart(job.get()))) return {.error = "convert"};
+    if (kt::streamField(made.file, "v", "width") != std::to_string(choice.width)) return {.error = "not made at the size asked"};
+    return made;
+}
+
+struct MatrixPath {
+    const char* name;
+    Made (*make)(const std::string& clip, int width, int height, const kt::TempDir& dir);
+};
+
+const MatrixPath kMatrixPaths[] = {
+    {"Beauty", beautyOf},       {"Converter3d", converter3dOf},         {"CollageCell", collageCellOf},
+    {"Gif", gifOf},             {"Pictures", picturesOf},   {"EditingPreview", editingPreviewOf},
+    {"EditorMp4OtherSize", editorMp4OtherSizeOf},
+};
+
+class MatrixAsPlayersRead : public ::testing::TestWithParam<std::tuple<MatrixSource, MatrixPath>> {};
+
+TEST_P(MatrixAsPlayersRead, OutputShowsAsTheSourceShows) {
+    const auto& [source, path] = GetParam();
+    kt::TempDir dir;
+    const std::string clip = kt::columnsClip(source.width, source.height, source.matrix, source.stated);
+    // The source itself, as a player shows it, holds the columns.
+    const kt::ShownColumns original = kt::shownColumns(clip, 0.1);
+    ASSERT_TRUE(original.read) << clip;
+    ASSERT_LE(original.furthestFromTruth(), 4.0) << original.text();
+    const Made made = path.make(clip, source.width, source.height, dir);
+    ASSERT_TRUE(made.error.empty()) << made.error;
+    if (made.video) {
+        const std::string stated = kt::streamField(made.file, "v", "color_space");
+        EXPECT_TRUE(stated == "bt709" || stated == "smpte170m" || stated == "bt470bg") << "states " << stated;
+    }
+    for (const std::string& crop : made.crops) {
+        const kt::ShownColumns shown = kt::shownColumns(made.file, made.at_s, crop);
+        ASSERT_TRUE(shown.read) << made.file;
+        for (int column = 0; column < 4; ++column)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(shown.rgb[column][c], original.rgb[column][c], 8.0)
+                    << crop << " column " << column << ": " << shown.text() << " against the source's " << original.text();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, MatrixAsPlayersRead, ::testing::Combine(::testing::ValuesIn(kMatrixSources), ::testing::ValuesIn(kMatrixPaths)),
+                         [](const ::testing::TestParamInfo<std::tuple<MatrixSource, MatrixPath>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace hdr_shown_as_sdr_test

@@ -1,5 +1,6 @@
 #include "engine/core/graph/filter_graph.h"
 
+#include "engine/core/input/shown_matrix.h"
 #include "engine/core/input/source_coding.h"
 #include "engine/core/timing/range_edges.h"
 
@@ -21,7 +22,8 @@ VideoSourceParams VideoSourceParams::fromDecoder(const AVCodecContext* decoder, 
     params.time_base = time_base;
     params.sample_aspect = decoder->sample_aspect_ratio;
     params.frame_rate = decoder->framerate;
-    params.color_space = decoder->colorspace;
+    params.color_space =
+        matrixAsShown(decoder->colorspace, decoder->pix_fmt, decoder->color_trc, decoder->width, decoder->height);
     params.color_range = decoder->color_range;
     params.color_primaries = decoder->color_primaries;
     params.color_trc = decoder->color_trc;
@@ -174,7 +176,7 @@ bool FilterGraph::holdsNoPastFrames() const {
     static constexpr std::string_view kFrameByFrame[] = {"buffer", "buffersink", "scale", "format",    "setsar",
                                                          "transpose", "hflip",   "vflip", "rotate",    "crop",
                                                          "pad",    "eq",         "null",  "subtitles", "zscale",
-                                                         "tonemap"};
+                                                         "tonemap", "setparams"};
     if (!graph_ || !source_ || cut_end_pts_ != AV_NOPTS_VALUE || rate_follows_) return false;
     for (unsigned i = 0; i < graph_->nb_filters; ++i) {
         const std::string_view name = graph_->filters[i]->filter->name;

@@ -23,7 +23,9 @@ struct VideoSourceParams {
     AVRational time_base{1, 1000000};
     AVRational sample_aspect{0, 1};
     AVRational frame_rate{0, 1};
-    int color_space = -1;             // AVColorSpace, for converting watermarks to the video's YUV
+    // AVColorSpace, as a player reads the pictures (shown_matrix.h): every conversion of them
+    // reads them with it, whatever the frames state.
+    int color_space = -1;
     int color_range = -1;             // AVColorRange
     int color_primaries = -1;         // AVColorPrimaries
     int color_trc = -1;               // AVColorTransferCharacteristic

@@ -1,6 +1,7 @@
 #include "engine/core/graph/sdr_from_hdr.h"
 
 #include "engine/core/input/hdr_transfer.h"
+#include "engine/core/input/shown_matrix.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -55,7 +56,8 @@ VideoSourceParams shownSource(const VideoSourceParams& source, const VideoSettin
 }
 
 void takeStreamColours(const AVCodecParameters* stream, VideoSourceParams* params) {
-    params->color_space = stream->color_space;
+    params->color_space =
+        matrixAsShown(stream->color_space, stream->format, stream->color_trc, stream->width, stream->height);
     params->color_range = stream->color_range;
     params->color_primaries = stream->color_primaries;
     params->color_trc = stream->color_trc;

@@ -37,7 +37,8 @@ bool mapsToSdr(const VideoSourceParams& source, const VideoSettings& settings);
 // range. The source itself where nothing is mapped.
 VideoSourceParams shownSource(const VideoSourceParams& source, const VideoSettings& settings);
 
-// The colours a stream states, for a path that describes its source from the frames it gets.
+// The colours a stream states (a matrix it does not state: the one a player reads it with,
+// shown_matrix.h), for a path that describes its source from the frames it gets.
 void takeStreamColours(const AVCodecParameters* stream, VideoSourceParams* params);
 
 }  // namespace kestrel::engine

@@ -150,6 +150,7 @@ public:
         // Everything after works on the picture as SDR shows it: effects, colour and the marks
         // drawn over it are then the same as on any SDR source.
         if (mapsToSdr(source_, settings_)) cur = addSdr(cur);
+        else cur = addSourceMatrix(cur);
         cur = addSquarePixels(cur);
         cur = addRotation(cur);
         if (settings_.hflip) cur = asm_.chain(cur, "hflip");
@@ -208,6 +209,16 @@ private:
             options.push_back({"frame_rate", ratio(source_.frame_rate)});
         graph_.source_ = asm_.add("buffer", options);
         return graph_.source_;
+    }
+
+    // The frames marked with the matrix the source is read with: a frame that states none would
+    // be made RGB (or scaled into another matrix) with libswscale's BT.601 at any size.
+    AVFilterContext* addSourceMatrix(AVFilterContext* cur) {
+        const int space = source_.color_space;
+        const char* name = space >= 0 && space != AVCOL_SPC_UNSPECIFIED && space != AVCOL_SPC_RGB
+                               ? av_color_space_name(static_cast<AVColorSpace>(space))
+                               : nullptr;
+        return name ? asm_.chain(cur, "setparams", {{"colorspace", name}}) : cur;
     }
 
     AVFilterContext* addSdr(AVFilterContext* cur) {

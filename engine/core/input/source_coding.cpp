@@ -3,6 +3,7 @@
 #include "engine/core/ff_handles.h"
 #include "engine/core/input/hdr_transfer.h"
 #include "engine/core/input/media_input.h"
+#include "engine/core/input/shown_matrix.h"
 #include "engine/core/input/source_quantiser.h"
 #include "engine/core/input/source_shape.h"
 #include "engine/core/input/stream_decoder.h"
@@ -184,7 +185,9 @@ SourceCoding describePictureCoding(const MediaInput& input, int stream_index) {
     coding.colours.pixel_format = par->format;
     coding.colours.primaries = par->color_primaries;
     coding.colours.transfer = par->color_trc;
-    coding.colours.matrix = par->color_space;
+    // A stream that states no matrix is described with the one a player reads it with.
+    coding.colours.matrix =
+        static_cast<AVColorSpace>(matrixAsShown(par->color_space, par->format, par->color_trc, par->width, par->height));
     coding.colours.range = par->color_range;
     return coding;
 }

@@ -15,7 +15,8 @@ namespace kestrel::engine {
 class MediaInput;
 
 // The source's colours as stored: its picture format (bit depth, chroma), its colour description
-// and, for HDR10, the mastering display and content light level a player maps its light by.
+// (a matrix it does not state is the one a player reads it with: shown_matrix.h) and, for HDR10,
+// the mastering display and content light level a player maps its light by.
 struct SourceColours {
     int pixel_format = -1;  // AVPixelFormat; -1: unknown
     AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;

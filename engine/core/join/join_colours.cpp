@@ -1,6 +1,7 @@
 #include "engine/core/join/join_colours.h"
 
 #include "engine/core/graph/sdr_from_hdr.h"
+#include "engine/core/input/shown_matrix.h"
 
 namespace kestrel::engine {
 
@@ -53,6 +54,47 @@ bool sameColours(const SourceColours& a, const SourceColours& b) {
     return a.transfer == b.transfer && a.primaries == b.primaries && a.matrix == b.matrix;
 }
 
+// libswscale's name of a matrix; BT.470 BG and SMPTE 170M are one matrix (BT.601).
+const char* scaleMatrixName(int matrix) {
+    switch (matrix) {
+    case AVCOL_SPC_BT709: return "bt709";
+    case AVCOL_SPC_FCC: return "fcc";
+    case AVCOL_SPC_SMPTE240M: return "smpte240m";
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return "bt2020";
+    default: return "bt601";
+    }
+}
+
+// The colorspace filter's set of a matrix with its primaries and transfer, for a matrix alone
+// (its fast mode leaves primaries and transfer as they are); null where it has none.
+const char* colourSpaceSet(int matrix) {
+    switch (matrix) {
+    case AVCOL_SPC_BT709: return "bt709";
+    case AVCOL_SPC_SMPTE240M: return "smpte240m";
+    case AVCOL_SPC_BT2020_NCL: return "bt2020";
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M: return "bt601-6-625";
+    default: return nullptr;
+    }
+}
+
+// An SDR clip's pictures taken from its matrix (as a player reads it) into the join's: an SD
+// clip beside an HD one holds other values for the same colour. The colorspace filter's matrix
+// alone: libswscale's YUV to YUV rounds every colour down by about two levels, a grey turned blue.
+std::string matrixChain(int from_matrix, int from_range, const SourceColours& to) {
+    const std::string from = scaleMatrixName(from_matrix), into = scaleMatrixName(to.matrix);
+    if (from == into) return {};
+    const char* from_range_name = from_range == AVCOL_RANGE_JPEG ? "pc" : "tv";
+    const char* into_range_name = to.range == AVCOL_RANGE_JPEG ? "pc" : "tv";
+    const char *from_set = colourSpaceSet(from_matrix), *into_set = colourSpaceSet(to.matrix);
+    if (from_set && into_set)
+        return std::string("colorspace=iall=") + from_set + ":all=" + into_set + ":irange=" + from_range_name +
+               ":range=" + into_range_name + ":fast=1,";
+    return "scale=in_color_matrix=" + from + ":out_color_matrix=" + into + ":in_range=" + from_range_name +
+           ":out_range=" + into_range_name + ":flags=accurate_rnd+full_chroma_int,";
+}
+
 // An HDR clip's pictures made BT.709 SDR (sdr_from_hdr.h).
 std::string sdrChain(const SourceColours& from) {
     return sdrFromHdrFilter(VideoSourceParams::fromColours(from)) + ",";
@@ -60,19 +102,21 @@ std::string sdrChain(const SourceColours& from) {
 
 }  // namespace
 
-bool joinStatesColours(const JoinPlan& plan) {
-    return plan.has_video && (plan.video_coding.keeps_colours || anyClipHdr(plan));
-}
+bool joinStatesColours(const JoinPlan& plan) { return plan.has_video; }
 
 SourceColours joinColours(const JoinPlan& plan) {
     if (plan.video_coding.keeps_colours) return plan.video_coding.source.colours;
     SourceColours sdr;
-    if (!anyClipHdr(plan)) return sdr;
     sdr.pixel_format = AV_PIX_FMT_YUV420P;
-    sdr.primaries = AVCOL_PRI_BT709;
-    sdr.transfer = AVCOL_TRC_BT709;
-    sdr.matrix = AVCOL_SPC_BT709;
     sdr.range = AVCOL_RANGE_MPEG;
+    if (anyClipHdr(plan)) {
+        sdr.primaries = AVCOL_PRI_BT709;
+        sdr.transfer = AVCOL_TRC_BT709;
+        sdr.matrix = AVCOL_SPC_BT709;
+    } else {
+        // The matrix a player reads the joined size with.
+        sdr.matrix = isHighDefinition(plan.width, plan.height) ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+    }
     return sdr;
 }
 
@@ -80,11 +124,13 @@ std::string joinColourChain(const JoinPlan& plan, size_t i, const std::string& p
     const JoinClipSource& clip = plan.clips[i];
     if (clip.video_stream < 0) return {};
     const SourceColours from = clipColours(clip);
-    if (!plan.video_coding.keeps_colours) return from.hdr() ? sdrChain(from) : std::string();
-    const SourceColours& to = plan.video_coding.source.colours;
-    // Coded as an SDR lead: an HDR clip is made SDR; SDR clips keep their values, as they
-    // always did.
-    if (!to.hdr()) return from.hdr() ? sdrChain(from) : std::string();
+    const SourceColours to = joinColours(plan);
+    // Into SDR colours: an HDR clip is made BT.709 SDR; then each clip's pictures are taken into
+    // the join's matrix where theirs is another.
+    if (!to.hdr()) {
+        if (from.hdr()) return sdrChain(from) + matrixChain(AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, to);
+        return matrixChain(from.matrix, from.range, to);
+    }
     if (sameColours(from, to)) return {};
     const int height = clip.video.height;
     return std::string("zscale=tin=") + transferName(from.transfer) + ":pin=" + primariesName(from.primaries, height) +

@@ -5,7 +5,9 @@
 // lead, HLG beside PQ) is mapped into them, SDR white at the HDR reference white of 203 cd/m2
 // (ITU-R BT.2408), so it shows as it did beside the lead's pictures; an HDR clip beside an SDR
 // lead is made SDR. Otherwise the join is BT.709 SDR wherever a clip is HDR: such a clip's
-// pictures are made SDR (sdr_from_hdr.h).
+// pictures are made SDR (sdr_from_hdr.h). SDR pictures of another matrix than the join's (an SD
+// clip in an HD join, an HD one in an SD join; each read as a player reads it) are converted
+// into it, and the join states the matrix it holds.
 #include <cstddef>
 #include <string>
 
@@ -14,9 +16,9 @@
 namespace kestrel::engine {
 
 // The colours the join states: the lead's where kept, BT.709 SDR where an HDR clip is made SDR;
-// none known (a join of SDR clips, which states none) otherwise.
+// otherwise the matrix a player reads the joined size with, in limited range.
 SourceColours joinColours(const JoinPlan& plan);
-// Whether the join states colours (joinColours).
+// Whether the join states colours (joinColours): wherever it has pictures.
 bool joinStatesColours(const JoinPlan& plan);
 
 // libavfilter text, ending in ',', that takes clip i's pictures into the join's colours in

@@ -59,16 +59,12 @@ ColourDescription outputColours(const VideoSourceParams& source, int output_pixe
     return out;
 }
 
-bool isHighDefinition(int width, int height) { return width >= 1280 || height > 576; }
-
 ColourDescription composedColours(const std::vector<VideoSourceParams>& shown_sources, int width, int height) {
     // The one value the sources that state it agree on; unspecified where none does, -1 where they differ.
-    // A source that states no matrix is read with BT.601's, as FFmpeg reads it.
-    auto agreed = [&](auto field, int unspecified, int also_unstated, int read_as = -1) {
+    auto agreed = [&](auto field, int unspecified, int also_unstated) {
         int found = unspecified;
         for (const VideoSourceParams& s : shown_sources) {
-            int v = s.*field;
-            if ((v < 0 || v == unspecified) && read_as >= 0) v = read_as;
+            const int v = s.*field;
             if (v < 0 || v == unspecified || v == also_unstated) continue;
             if (found != unspecified && found != v) return -1;
             found = v;
@@ -77,7 +73,7 @@ ColourDescription composedColours(const std::vector<VideoSourceParams>& shown_so
     };
     ColourDescription out;
     out.range = AVCOL_RANGE_MPEG;
-    out.space = agreed(&VideoSourceParams::color_space, AVCOL_SPC_UNSPECIFIED, AVCOL_SPC_RGB, AVCOL_SPC_SMPTE170M);
+    out.space = agreed(&VideoSourceParams::color_space, AVCOL_SPC_UNSPECIFIED, AVCOL_SPC_RGB);
     out.primaries = agreed(&VideoSourceParams::color_primaries, AVCOL_PRI_UNSPECIFIED, AVCOL_PRI_RESERVED0);
     out.transfer = agreed(&VideoSourceParams::color_trc, AVCOL_TRC_UNSPECIFIED, AVCOL_TRC_RESERVED0);
     if (out.primaries < 0) out.primaries = AVCOL_PRI_UNSPECIFIED;

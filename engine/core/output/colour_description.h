@@ -4,6 +4,7 @@
 // (the preview converts with the source's own description; a file without one is read as
 // standard definition, which shifts every colour of a high-definition source).
 #include "engine/core/graph/filter_graph.h"
+#include "engine/core/input/shown_matrix.h"
 
 #include <vector>
 
@@ -25,13 +26,10 @@ ColourDescription outputColours(const VideoSourceParams& source, int output_pixe
 // The description of pictures composed in RGB from these sources (each as shown, after any
 // mapping to SDR: shownSource) and made YUV at width x height: the matrix, primaries and
 // transfer the sources state where those that state one agree (BT.709 for an HDR source shown
-// as SDR; BT.601 for sources that state no matrix, as they are read so, and for RGB sources
-// alone); where their matrices differ, BT.709 for high definition and BT.601 (SMPTE 170M)
-// below it, as a player guesses; always limited range. The RGB is made YUV with this matrix.
+// as SDR; a source that states no matrix is taken with the one a player reads it with, as
+// every source's description gives it: shown_matrix.h); BT.601 for RGB sources alone (photos);
+// where their matrices differ, BT.709 for high definition and BT.601 (SMPTE 170M) below it, as
+// a player guesses; always limited range. The RGB is made YUV with this matrix.
 ColourDescription composedColours(const std::vector<VideoSourceParams>& shown_sources, int width, int height);
-
-// Whether a picture of this size is high definition, which a player shows with BT.709's
-// matrix where the file states none.
-bool isHighDefinition(int width, int height);
 
 }  // namespace kestrel::engine

@@ -104,7 +104,10 @@ TEST_P(JoinInterlacedLead, KeepsTheLeadsShapeAndEveryFieldsMoment) {
     FrameSource shown = phone_part;
     shown.filter = "scale=480:270";
     FrameSource fitted(phone);
-    fitted.filter = "scale=480:270:force_original_aspect_ratio=decrease,pad=480:270:(ow-iw)/2:(oh-ih)/2";
+    // The phone's values (BT.601, as a player reads its size) in an HD join's BT.709.
+    const bool hd_join = clip.stored_width >= 1280 || clip.stored_height > 576;
+    fitted.filter = std::string(hd_join ? "colorspace=iall=bt601-6-625:all=bt709:fast=1," : "") +
+                    "scale=480:270:force_original_aspect_ratio=decrease,pad=480:270:(ow-iw)/2:(oh-ih)/2";
     EXPECT_TRUE(framesMatch(shown, fitted, {.min_psnr_db = 28, .min_ssim = 0.9}));
 
     // The sound: no hole at the junction (10 ms windows), the phone's tone from its first picture.

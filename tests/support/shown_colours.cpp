@@ -1,0 +1,109 @@
+#include "tests/support/shown_colours.h"
+
+#include "tests/support/ffprobe.h"
+#include "tests/support/media_fixtures.h"
+#include "tests/support/oracle/command_line.h"
+#include "tests/support/recipe_cache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace kestrel::test {
+
+const double kColumnsTruth[4][3] = {{191, 0, 0}, {0, 191, 0}, {0, 0, 191}, {255, 255, 255}};
+
+std::string columnsClip(int width, int height, const std::string& matrix, bool stated) {
+    const std::string column = std::to_string(width / 4) + "x" + std::to_string(height);
+    std::string sources;
+    for (const char* colour : {"0xBF0000", "0x00BF00", "0x0000BF", "white"})
+        sources += std::string("color=c=") + colour + ":s=" + column + ":r=25:d=2,format=rgb24[" + colour + "];";
+    const std::string primaries = matrix == "bt709" ? "bt709" : "smpte170m";
+    const std::string description =
+        stated ? " -color_primaries " + primaries + " -color_trc " + primaries + " -colorspace " + matrix : std::string();
+    const std::string recipe =
+        "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i \"" + sources +
+        "[0xBF0000][0x00BF00][0x0000BF][white]hstack=4,scale=out_color_matrix=" + (matrix == "bt709" ? "bt709" : "bt601") +
+        ":out_range=tv:flags=accurate_rnd,format=yuv420p\" -c:v libx264 -preset ultrafast -qp 10" + description;
+    return cachedFixture(recipe, "mp4", [&](const std::string& into) {
+        std::string output;
+        if (runCommand(recipe + " " + shellQuoted(into), &output) != 0)
+            throw std::runtime_error("cannot make the columns: " + output);
+    });
+}
+
+namespace {
+
+bool isRgbFormat(const std::string& pix_fmt) {
+    for (const char* prefix : {"rgb", "bgr", "gbr", "argb", "abgr", "pal8"})
+        if (pix_fmt.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string playerMatrix(const std::string& file) {
+    if (isRgbFormat(streamField(file, "v", "pix_fmt"))) return {};
+    const std::string stated = streamField(file, "v", "color_space");
+    if (stated == "bt709" || stated == "fcc" || stated == "smpte240m") return stated;
+    if (stated == "smpte170m" || stated == "bt470bg") return "bt601";
+    if (stated == "bt2020nc" || stated == "bt2020c") return "bt2020";
+    const int width = std::stoi("0" + streamField(file, "v", "width"));
+    const int height = std::stoi("0" + streamField(file, "v", "height"));
+    return width >= 1280 || height > 576 ? "bt709" : "bt601";
+}
+
+std::string ShownColumns::text() const {
+    std::string out;
+    for (const auto& c : rgb)
+        for (int i = 0; i < 3; ++i) out += std::to_string(int(std::lround(c[i]))) + (i < 2 ? "," : " ");
+    return out;
+}
+
+double ShownColumns::furthestFromTruth() const {
+    double furthest = 0;
+    for (int column = 0; column < 4; ++column)
+        for (int c = 0; c < 3; ++c) furthest = std::max(furthest, std::abs(rgb[column][c] - kColumnsTruth[column][c]));
+    return furthest;
+}
+
+ShownColumns shownColumns(const std::string& file, double at_s, const std::string& crop) {
+    const std::string matrix = playerMatrix(file);
+    const std::string pix_fmt = streamField(file, "v", "pix_fmt");
+    const bool full = streamField(file, "v", "color_range") == "pc" || pix_fmt.rfind("yuvj", 0) == 0;
+    constexpr int kW = 640, kH = 360, kColumn = kW / 4;
+    const std::string to_rgb = matrix.empty() ? std::string("format=rgb24,")
+                                              : "scale=in_color_matrix=" + matrix + ":in_range=" + (full ? "pc" : "tv") +
+                                                    ":out_range=pc,format=rgb24,";
+    const std::string filters = to_rgb + (crop.empty() ? std::string() : crop + ",") + "scale=" + std::to_string(kW) + ":" +
+                                std::to_string(kH) + ":flags=area";
+    // The first picture is taken without a seek: ffmpeg's image2 reader gives no picture at all
+    // after one, so a still (a JPEG larger than its probe) would read as nothing.
+    std::vector<std::string> arguments = {"-v", "error", "-nostdin"};
+    if (at_s > 0) {
+        char at[32];
+        std::snprintf(at, sizeof at, "%.3f", at_s);
+        arguments.insert(arguments.end(), {"-ss", at});
+    }
+    arguments.insert(arguments.end(), {"-i", file, "-frames:v", "1", "-vf", filters, "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
+    std::string bytes;
+    ShownColumns out;
+    if (runCommand(commandLine("ffmpeg", arguments) + " 2>/dev/null", &bytes) != 0 ||
+        bytes.size() < size_t(kW) * kH * 3)
+        return out;
+    for (int column = 0; column < 4; ++column)
+        for (int c = 0; c < 3; ++c) {
+            double sum = 0;
+            int n = 0;
+            for (int y = 120; y < 240; ++y)
+                for (int x = column * kColumn + 40; x < column * kColumn + 120; ++x, ++n)
+                    sum += static_cast<unsigned char>(bytes[(size_t(y) * kW + x) * 3 + c]);
+            out.rgb[column][c] = sum / n;
+        }
+    out.read = true;
+    return out;
+}
+
+}  // namespace kestrel::test

@@ -1,0 +1,33 @@
+#pragma once
+// SDR pictures as a player shows them, with ffmpeg as the oracle: a file's YUV read with the
+// matrix it states, else the one players take for its size (BT.709 from 1280 wide or more than
+// 576 lines, BT.601 below), and its range; RGB pictures (PNG, GIF) as they are. The fixtures are
+// four columns of known colour: red, green and blue at 75 % and white.
+#include <string>
+
+namespace kestrel::test {
+
+// The columns (each width/4 wide) coded with `matrix` ("bt709" or "smpte170m"), 2 s at 25/s,
+// stating that matrix (and its primaries and transfer) where `stated`, else no colours at all,
+// as a camera that writes none codes them. Made through the fixture cache.
+std::string columnsClip(int width, int height, const std::string& matrix, bool stated = true);
+
+// What the columns are: red, green and blue at 191 of 255, white at 255.
+extern const double kColumnsTruth[4][3];
+
+// The matrix a player reads the file's pictures with: "bt709", "bt601" or others as scale names
+// them; empty for RGB pictures.
+std::string playerMatrix(const std::string& file);
+
+// The mean red, green and blue of each column's centre in one picture of the file as a player
+// shows it. `crop` (libavfilter text, may be empty) first takes the part holding the columns.
+struct ShownColumns {
+    double rgb[4][3] = {};
+    bool read = false;
+    std::string text() const;
+    // The largest difference from kColumnsTruth, in levels of 255.
+    double furthestFromTruth() const;
+};
+ShownColumns shownColumns(const std::string& file, double at_s, const std::string& crop = {});
+
+}  // namespace kestrel::test

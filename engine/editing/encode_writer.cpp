@@ -2,7 +2,6 @@
 
 #include "engine/core/output/codec_choice.h"
 #include "engine/core/output/coding_as_source.h"
-#include "engine/core/output/colours_as_source.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -140,9 +139,6 @@ ResultCode EncodeWriter::addVideo(bool gif, int width, int height, AVRational fr
     params.shown_order = shown_order_ || stampsSomePictures(output_->format());
     if (as_source) params.as_source = &coding_->source;  // read while the encoder opens
     if (!gif && coding_) params.field_order = coding_->field_order;
-    // Pictures of a source are written with the colours they keep (the source's, or BT.709
-    // where an HDR picture was made SDR); others (drawn in RGB) as the converter makes them.
-    if (!gif && !one_picture_ && coding_) engine::describeColours(params, coding_->source.colours);
     video_ = engine::StreamEncoder::openVideo(params);
     if (!video_) return ResultCode::EncoderMissing;
     video_index_ = output_->addStream(video_->context(), as_source && coding_->keeps_colours ? &coding_->source.colours : nullptr);

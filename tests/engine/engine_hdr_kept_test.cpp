@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -114,6 +115,26 @@ TEST(HdrSourceColours, Hdr10DataReadFromTheFirstPicture) {
                   pq ? "master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,1):max-cll=1000,400:hdr10=1"
                      : "")
             << name;
+    }
+}
+
+// Every path that codes the pictures asks for the description: the first picture is decoded for
+// it once per opened file. Asked again after the file has moved away (no reader of its own can
+// open it then), the HDR10 data is the same.
+TEST(HdrSourceColours, FirstPictureDecodedOncePerOpenedFile) {
+    TempDir dir;
+    for (const std::string& name : hdrClipNames()) {
+        const std::string path = hdrClipIn(dir, name);
+        const std::unique_ptr<engine::MediaInput> input = engine::MediaInput::open(path);
+        ASSERT_TRUE(input) << name;
+        const int video = input->bestVideoStream();
+        EXPECT_EQ(input->rememberedFirstPictureHdr10(video), nullptr) << name;
+        const engine::SourceColours first = engine::describeCoding(*input, video).colours;
+        EXPECT_NE(input->rememberedFirstPictureHdr10(video), nullptr) << name;
+        std::filesystem::rename(path, dir.file(name + "_moved.mp4"));
+        const engine::SourceColours again = engine::describeCoding(*input, video).colours;
+        EXPECT_EQ(engine::x265Hdr10Options(again), engine::x265Hdr10Options(first)) << name;
+        EXPECT_EQ(first.mastering_display.has_value(), hdrClipTransfer(name) == "smpte2084") << name;
     }
 }
 

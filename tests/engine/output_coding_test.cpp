@@ -114,6 +114,32 @@ TEST(OutputCoding, AsTheSourceKeepsCodecSizeAndPixelShape) {
     EXPECT_FALSE(other.as_source);
 }
 
+// A rate asked above the source's own raises its stated ceiling by as much, the source's own rate
+// being its pictures' (never above their ceiling), so the rate asked is what the encoder may
+// spend: a DVD averaging under its ceiling, and a broadcast recording whose pictures take a
+// constant 6 Mbit/s of an 8 Mbit/s multiplex (the file's rate less the sound counts the padding).
+TEST(OutputCoding, ARateAskedAboveTheSourcesRaisesItsCeilingAlike) {
+    struct Case {
+        const char* what;
+        int64_t bit_rate, max_rate, asked, ceiling;
+    } const cases[] = {
+        {"a DVD under its ceiling", 4'500'000, 9'000'000, 6'500'000, 13'000'000},
+        {"a constant rate in a padded multiplex", 7'808'000, 6'000'000, 8'000'000, 8'000'000},
+        {"asked at the constant rate", 7'808'000, 6'000'000, 6'000'000, 6'000'000},
+        {"asked under it", 7'808'000, 6'000'000, 4'000'000, 6'000'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::SourceCoding source = dvdTopFirst();
+        source.bit_rate = c.bit_rate;
+        source.max_rate = c.max_rate;
+        const engine::OutputCoding out =
+            decideOutputCoding(source, {.source_codec = true, .lines_kept = true, .reversed = true, .bit_rate = c.asked});
+        EXPECT_EQ(out.source.bit_rate, c.asked);
+        EXPECT_EQ(out.source.max_rate, c.ceiling);
+    }
+}
+
 TEST(OutputCoding, ScaledPicturesTakeThePathsSizeAndOnlyTheSourcesCodingKeepsItsSound) {
     // Coded as the source but turned or scaled: the path's own size, in square pixels.
     const engine::OutputCoding turned = decideOutputCoding(dvdTopFirst(), {.source_codec = true, .lines_kept = false});

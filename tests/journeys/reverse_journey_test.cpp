@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <cmath>
 #include <numeric>
+#include <ostream>
+#include <string>
 
 #include "export/ui/export_session.h"
 #include "export/ui/start_export_window_controller.h"
@@ -359,13 +361,48 @@ TEST_F(ReverseWindow, ACamcordersFieldsAsTheOriginalEachOnceLastFirst) {
 }
 
 // The quality picked in the export dialog (which opens at High) sets the rates of an "Original"
-// output as of any other: a DVD's pictures stay MPEG-2 at its size with its fields and its sound
-// AC-3, at k + 2000 kbit/s at High, k at Normal, max(1000, k - 2000) at Low (k the source's video
-// rate), the sound at 192, 128 and 64 kbit/s.
-TEST_F(ReverseWindow, TheQualityPickedSetsTheOriginalsRates) {
-    const kt::DvdFieldClip& clip = kt::dvdFieldClip("dvd_pal_top_first");
-    const std::string source = kt::dvdFieldClipIn(dir, clip.name);
-    const double k = kt::videoBitRateOver(source, clip.frames, 25) / 1000;
+// output as of any other: the source's pictures stay MPEG-2 at its size with its fields, its sound
+// in its codec, at k + 2000 kbit/s at High, k at Normal, max(1000, k - 2000) at Low (k the
+// source's video rate), the sound at 192, 128 and 64 kbit/s. A DVD's pictures spend under the
+// ceiling they state; a broadcast recording's are coded at a constant rate in a multiplex padded
+// to a higher one (its pictures' 6 Mbit/s in 8).
+struct QualitySource {
+    const char* name;
+    const char* suffix;       // of the output, as "Original" writes it
+    const char* field_order;  // of the output's pictures, as ffprobe gives it
+    const char* sound_codec;
+};
+
+void PrintTo(const QualitySource& c, std::ostream* os) { *os << c.name; }
+
+class ReverseQuality : public ReverseWindow, public ::testing::WithParamInterface<QualitySource> {
+protected:
+    // The source in the test's folder; its pictures' count.
+    std::string makeSource(int* frames) {
+        const std::string name = GetParam().name;
+        if (name == "dvd") {
+            const kt::DvdFieldClip& clip = kt::dvdFieldClip("dvd_pal_top_first");
+            *frames = clip.frames;
+            return kt::dvdFieldClipIn(dir, clip.name);
+        }
+        // A DVB recording: 720x576 16:9 MPEG-2 at a constant 6 Mbit/s, noisy enough to spend it,
+        // with MP2 sound, in a transport stream multiplexed at 8 Mbit/s.
+        *frames = 75;
+        const std::string path = dir.file("dvb_cbr.ts");
+        kt::makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i testsrc2=size=720x576:rate=25:duration=3 "
+                          "-f lavfi -i sine=f=440:d=3 -vf noise=alls=14:allf=t -c:v mpeg2video -b:v 6M -minrate 6M "
+                          "-maxrate 6M -bufsize 1835008 -g 12 -bf 2 -aspect 16:9 -c:a mp2 -b:a 192k -f mpegts "
+                          "-muxrate 8M",
+                          path);
+        return path;
+    }
+};
+
+TEST_P(ReverseQuality, TheQualityPickedSetsTheOriginalsRates) {
+    const QualitySource& c = GetParam();
+    int frames = 0;
+    const std::string source = makeSource(&frames);
+    const double k = kt::videoBitRateOver(source, frames, 25) / 1000;
     openWindow(source);
     struct Pick {
         const char* row;
@@ -375,6 +412,12 @@ TEST_F(ReverseWindow, TheQualityPickedSetsTheOriginalsRates) {
     const Pick picks[] = {{"High(Lager file size)", k + 2000, "192000"},
                           {"Normal", k, "128000"},
                           {"Low(Smaller file size)", std::max(1000.0, k - 2000), "64000"}};
+    // A transport stream lists each stream twice, once under its program.
+    const auto field = [](const std::string& file, const char* kind, const char* name) {
+        const std::string stated = kt::streamField(file, kind, name);
+        return stated.substr(0, stated.find('\n'));
+    };
+    const std::string width = field(source, "v", "width");
     std::vector<double> written;
     for (const Pick& pick : picks) {
         SCOPED_TRACE(pick.row);
@@ -384,16 +427,17 @@ TEST_F(ReverseWindow, TheQualityPickedSetsTheOriginalsRates) {
         EXPECT_EQ(openedQuality, 0);
         EXPECT_TRUE(openedQualityTitle.contains(services::localized(QStringLiteral("High(Lager file size)"))))
             << openedQualityTitle.toStdString();
-        EXPECT_EQ(QFileInfo(QString::fromStdString(output)).suffix(), QStringLiteral("vob"));
-        EXPECT_EQ(kt::streamField(output, "v", "codec_name"), "mpeg2video");
-        EXPECT_EQ(kt::streamField(output, "v", "width"), std::to_string(clip.width));
-        EXPECT_EQ(kt::streamField(output, "v", "field_order"), "bb");  // the fields' order, reversed
-        EXPECT_EQ(kt::streamField(output, "a", "codec_name"), "ac3");
-        EXPECT_EQ(kt::streamField(output, "a", "bit_rate"), pick.sound_rate);
-        const double kbps = kt::videoBitRateOver(output, clip.frames, 25) / 1000;
+        EXPECT_EQ(QFileInfo(QString::fromStdString(output)).suffix(), QString::fromLatin1(c.suffix));
+        EXPECT_EQ(field(output, "v", "codec_name"), "mpeg2video");
+        EXPECT_EQ(field(output, "v", "width"), width);
+        EXPECT_EQ(field(output, "v", "field_order"), c.field_order);
+        EXPECT_EQ(field(output, "a", "codec_name"), c.sound_codec);
+        EXPECT_EQ(field(output, "a", "bit_rate"), pick.sound_rate);
+        const double kbps = kt::videoBitRateOver(output, frames, 25) / 1000;
         EXPECT_NEAR(kbps / pick.video_kbps, 1.0, 0.15) << kbps << " kbit/s written for " << pick.video_kbps;
         written.push_back(kbps);
-        QFile::rename(QString::fromStdString(output), QString::fromStdString(dir.file(std::string(pick.sound_rate) + ".vob")));
+        QFile::rename(QString::fromStdString(output),
+                      QString::fromStdString(dir.file(std::string(pick.sound_rate) + "." + c.suffix)));
         // Closed as a person closes it before the next export.
         ASSERT_TRUE(shownDialog && shownDialog->closeBtn->isVisible());
         kt::click(shownDialog->closeBtn);
@@ -403,5 +447,10 @@ TEST_F(ReverseWindow, TheQualityPickedSetsTheOriginalsRates) {
     EXPECT_GT(written[0], 1.15 * written[1]);
     EXPECT_GT(written[1], 1.15 * written[2]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, ReverseQuality,
+                         ::testing::Values(QualitySource{"dvd", "vob", "bb", "ac3"},  // the fields' order, reversed
+                                           QualitySource{"dvb_cbr", "ts", "progressive", "mp2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -160,6 +160,16 @@ bool MediaInput::rememberedRate(int stream_index, AVRational* rate) const {
 
 void MediaInput::rememberRate(int stream_index, AVRational rate) const { nominal_rates_.emplace_back(stream_index, rate); }
 
+const MediaInput::Hdr10Data* MediaInput::rememberedFirstPictureHdr10(int stream_index) const {
+    for (const auto& [index, remembered] : first_picture_hdr10_)
+        if (index == stream_index) return &remembered;
+    return nullptr;
+}
+
+void MediaInput::rememberFirstPictureHdr10(int stream_index, const Hdr10Data& data) const {
+    first_picture_hdr10_.emplace_back(stream_index, data);
+}
+
 AVStream* MediaInput::stream(int index) const {
     if (index < 0 || index >= streamCount()) return nullptr;
     return format_->streams[index];

@@ -2,9 +2,13 @@
 // An opened media file: demuxing, stream lookup and the facts a probe reports.
 #include "engine/core/ff_handles.h"
 
+extern "C" {
+#include <libavutil/mastering_display_metadata.h>
+}
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +61,15 @@ public:
     // times for it), so that it is read once per opened file; false until remembered.
     bool rememberedRate(int stream_index, AVRational* rate) const;
     void rememberRate(int stream_index, AVRational rate) const;
+
+    // The HDR10 data of a stream's first picture once decoded for it (describeCoding), so that
+    // the picture is decoded once per opened file; null until remembered.
+    struct Hdr10Data {
+        std::optional<AVMasteringDisplayMetadata> mastering_display;
+        std::optional<AVContentLightMetadata> content_light;
+    };
+    const Hdr10Data* rememberedFirstPictureHdr10(int stream_index) const;
+    void rememberFirstPictureHdr10(int stream_index, const Hdr10Data& data) const;
 
     // Clockwise angle the stream must be turned by to be seen upright: 0, 90, 180 or 270.
     int displayRotationDeg(int stream_index) const;
@@ -160,6 +173,7 @@ private:
     std::vector<bool> shown_after_decoding_;
     std::deque<PacketPtr> ahead_;  // packets read ahead of the caller, in file order
     mutable std::vector<std::pair<int, AVRational>> nominal_rates_;  // by stream index
+    mutable std::vector<std::pair<int, Hdr10Data>> first_picture_hdr10_;  // by stream index
 };
 
 // Whether an opened file's index places a packet past its last byte: a file cut short. Only

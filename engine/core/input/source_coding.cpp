@@ -125,9 +125,8 @@ void readStreamSideData(const AVStream* st, SourceColours& colours) {
     }
 }
 
-// The HDR10 data of the stream's first picture, decoded through a reader of its own: HEVC and
-// H.264 carry it in SEI messages, which the decoder hands on as the frame's side data.
-void readFirstPictureSideData(const MediaInput& input, int stream_index, SourceColours& colours) {
+// The HDR10 data the decoder hands on with the stream's first picture.
+void decodeFirstPictureSideData(const MediaInput& input, int stream_index, MediaInput::Hdr10Data& hdr10) {
     const AVStream* wanted = input.stream(stream_index);
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, input.path().c_str(), input.format()->iformat, nullptr) < 0) return;
@@ -157,9 +156,25 @@ void readFirstPictureSideData(const MediaInput& input, int stream_index, SourceC
     }
     if (!decoded) return;
     if (const AVFrameSideData* side = av_frame_get_side_data(frame.get(), AV_FRAME_DATA_MASTERING_DISPLAY_METADATA))
-        colours.mastering_display = sideDataOf<AVMasteringDisplayMetadata>(side->data, side->size);
+        hdr10.mastering_display = sideDataOf<AVMasteringDisplayMetadata>(side->data, side->size);
     if (const AVFrameSideData* side = av_frame_get_side_data(frame.get(), AV_FRAME_DATA_CONTENT_LIGHT_LEVEL))
-        colours.content_light = sideDataOf<AVContentLightMetadata>(side->data, side->size);
+        hdr10.content_light = sideDataOf<AVContentLightMetadata>(side->data, side->size);
+}
+
+// The HDR10 data of the stream's first picture, decoded through a reader of its own: HEVC and
+// H.264 carry it in SEI messages, which the decoder hands on as the frame's side data. Decoded
+// once per opened file, as every path that codes its pictures asks.
+void readFirstPictureSideData(const MediaInput& input, int stream_index, SourceColours& colours) {
+    if (const MediaInput::Hdr10Data* remembered = input.rememberedFirstPictureHdr10(stream_index)) {
+        colours.mastering_display = remembered->mastering_display;
+        colours.content_light = remembered->content_light;
+        return;
+    }
+    MediaInput::Hdr10Data read;
+    decodeFirstPictureSideData(input, stream_index, read);
+    input.rememberFirstPictureHdr10(stream_index, read);
+    colours.mastering_display = read.mastering_display;
+    colours.content_light = read.content_light;
 }
 
 }  // namespace

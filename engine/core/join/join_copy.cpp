@@ -31,16 +31,43 @@ bool framedSound(const AVCodecParameters* par) {
     return par->codec_id == AV_CODEC_ID_AC3 || par->codec_id == AV_CODEC_ID_MP2 || par->codec_id == AV_CODEC_ID_AAC;
 }
 
+// Framed sound laid on from the clip before is written this many frames late: a clip whose own
+// start brings the frame its decoder needs before it (priming an edit list hid) lays that frame
+// over the last ones of the clip before, which are then left out.
+constexpr size_t kHeldSoundFrames = 3;
+
+// A sound packet on the output time line not yet written, with the lane as it was before it.
+struct HeldSound {
+    PacketPtr packet;
+    int64_t last_dts_before = AV_NOPTS_VALUE;
+    int64_t end_pts_before = AV_NOPTS_VALUE;
+};
+
 struct CopyLane {
     int source_stream = -1;  // in the current clip
     int output_stream = -1;
     AVRational time_base{1, 1};  // the first clip's; every clip's stamps are moved into it
     int64_t last_dts = AV_NOPTS_VALUE;
-    int64_t end_pts = AV_NOPTS_VALUE;  // where the last packet written ends
+    int64_t end_pts = AV_NOPTS_VALUE;  // where the last packet laid ends
     bool done = false;
     std::deque<PacketPtr> after_end;  // video packets shown after the end, kept until known unneeded
     std::vector<PacketPtr> no_dts;     // leading pictures whose decode time the demuxer left open
+    std::deque<HeldSound> held;        // framed sound laid but not yet written (kHeldSoundFrames)
 };
+
+// Writes the lane's held sound but its last `keep` packets.
+ResultCode writeHeldSound(CopyLane& lane, MediaOutput& output, size_t keep, std::string* error) {
+    while (lane.held.size() > keep) {
+        PacketPtr packet = std::move(lane.held.front().packet);
+        lane.held.pop_front();
+        const int rc = output.write(packet.get(), lane.output_stream, lane.time_base);
+        if (rc < 0) {
+            *error = "cannot write the joined file: " + ffErrorText(rc);
+            return writeFailure(rc);
+        }
+    }
+    return ResultCode::Ok;
+}
 
 class ClipCopier {
 public:
@@ -143,7 +170,10 @@ private:
                                               clip_.key_frame_us, clip_.end_us))
             return time_us >= clip_.end_us ? (lane.done = true, ResultCode::Ok) : ResultCode::Ok;
         if (!video && packet->pts != AV_NOPTS_VALUE) time_us = clip_.input->toFileTimeUs(lane.source_stream, packet->pts);
-        if (time_us < clip_.key_frame_us && !(!video && startsInside(*packet, time_us))) return ResultCode::Ok;
+        if (time_us < clip_.key_frame_us && !(!video && startsInside(*packet, time_us))) {
+            if (!video && hidesPriming(*packet)) preroll_ = std::move(packet);
+            return ResultCode::Ok;
+        }
         if (time_us >= clip_.end_us) {
             if (!video) {
                 lane.done = true;
@@ -187,6 +217,9 @@ private:
             return ResultCode::Ok;
         }
         if (packet->dts == AV_NOPTS_VALUE) packet->dts = packet->pts;
+        if (!video && preroll_ && !sound_anchored_) {
+            if (const ResultCode rc = layPreroll(lane, move, error); rc != ResultCode::Ok) return rc;
+        }
         if (!video && follows_on_ && !followOn(lane, *packet)) return ResultCode::Ok;
         // Pictures held for a decode time get the ones just before the first known one, a
         // picture duration apart, as the demuxer would have given them.
@@ -215,6 +248,38 @@ private:
             reach_us += duration_us;
         }
         return time_us + reach_us > clip_.key_frame_us;
+    }
+
+    // A sound packet before the clip's start that the source's edit list hides at the file's own
+    // start (the coder's priming), where sound of a clip before is laid: the last such is the
+    // decoder's pre-roll for the clip's first frame (layPreroll). Inside a file the packets
+    // before a range hold sound of its own, never laid before a clip's pictures.
+    bool hidesPriming(const AVPacket& packet) const {
+        if (!follows_on_ || lanes_[1].end_pts == AV_NOPTS_VALUE || !(packet.flags & AV_PKT_FLAG_DISCARD)) return false;
+        return (clip_.sound_path.empty() ? clip_.key_frame_us : clip_.sound_start_us) <= 0;
+    }
+
+    // Lays the clip's pre-roll at its own time before the clip's first sound frame, over the
+    // sound of the clip before, whose frames that would mostly sound under it are left out: the
+    // decoder then makes the clip's first frame as the source's own start plays it, the clip
+    // before fading out as its last frame laid ends, none of it left over the clip's start.
+    template <typename Move>
+    ResultCode layPreroll(CopyLane& lane, const Move& move, std::string* error) {
+        PacketPtr preroll = std::move(preroll_);
+        preroll->pts = move(preroll->pts);
+        preroll->dts = move(preroll->dts);
+        if (preroll->dts == AV_NOPTS_VALUE) preroll->dts = preroll->pts;
+        preroll->duration = sound_frame_ > 0 ? sound_frame_ : av_rescale_q(preroll->duration, clip_.input->stream(lane.source_stream)->time_base, lane.time_base);
+        av_packet_free_side_data(preroll.get());
+        while (!lane.held.empty()) {
+            const HeldSound& last = lane.held.back();
+            if (last.packet->pts == AV_NOPTS_VALUE || 2 * (last.packet->pts - preroll->pts) + last.packet->duration <= 0) break;
+            lane.last_dts = last.last_dts_before;
+            lane.end_pts = last.end_pts_before;
+            lane.held.pop_back();
+        }
+        if (!followOn(lane, *preroll)) return ResultCode::Ok;
+        return emit(lane, std::move(preroll), error);
     }
 
     // The piece's sound follows on from the sound laid before it, moved by less than a frame
@@ -263,8 +328,10 @@ private:
         return ResultCode::Ok;
     }
 
-    // Writes a packet already on the output time line (in the lane's time base).
+    // Writes a packet already on the output time line (in the lane's time base); framed sound
+    // laid on from a clip before is held a few frames first (kHeldSoundFrames).
     ResultCode emit(CopyLane& lane, PacketPtr packet, std::string* error) {
+        const int64_t last_dts_before = lane.last_dts, end_pts_before = lane.end_pts;
         // Clip boundaries can meet within a tick; the muxer wants rising decode stamps.
         if (lane.last_dts != AV_NOPTS_VALUE && packet->dts <= lane.last_dts) packet->dts = lane.last_dts + 1;
         if (packet->pts != AV_NOPTS_VALUE && packet->pts < packet->dts) packet->pts = packet->dts;
@@ -277,6 +344,13 @@ private:
             length_us_ = std::max(length_us_, av_rescale_q(end, lane.time_base, AV_TIME_BASE_Q) - offset_us_);
         if (&lane == &lanes_[0] && packet->duration > 0)
             last_picture_us_ = av_rescale_q(packet->duration, lane.time_base, AV_TIME_BASE_Q);
+        if (&lane != &lanes_[0]) {
+            if (follows_on_) {
+                lane.held.push_back({std::move(packet), last_dts_before, end_pts_before});
+                return writeHeldSound(lane, output_, kHeldSoundFrames, error);
+            }
+            if (const ResultCode rc = writeHeldSound(lane, output_, 0, error); rc != ResultCode::Ok) return rc;
+        }
         const int rc = output_.write(packet.get(), lane.output_stream, lane.time_base);
         if (rc < 0) {
             *error = "cannot write the joined file: " + ffErrorText(rc);
@@ -299,6 +373,7 @@ private:
     bool sound_anchored_ = false;  // the piece's first sound packet is placed
     int64_t sound_shift_ = 0;      // added to the piece's sound stamps, in the lane's time base
     int64_t sound_frame_ = 0;      // the length of one of its frames, in the lane's time base
+    PacketPtr preroll_;            // the decoder's pre-roll before the clip's first sound frame (hidesPriming)
 };
 
 // Sound file types whose muxer writes an attached picture as the file's cover (its ID3 tag).
@@ -361,6 +436,7 @@ ResultCode copyJoin(JoinPlan& plan, MediaOutput& output, JoinJob& job, std::stri
         if (const ResultCode rc = copier.copy(job, total_us, error); rc != ResultCode::Ok) return rc;
         offset_us += copier.lengthUs();
     }
+    if (const ResultCode rc = writeHeldSound(lanes[1], output, 0, error); rc != ResultCode::Ok) return rc;
     return sound ? sound->finish(error) : ResultCode::Ok;
 }
 

@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavutil/mathematics.h>
 }
+#include <algorithm>
 #include <array>
 
 namespace kestrel::engine {
@@ -137,8 +138,11 @@ OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask
     if (ask.bit_rate > 0) {
         // A stated ceiling keeps its share of a rate asked above the source's own (else it would
         // hold the average under it); the rate asked governs alone, no quantiser held to the
-        // source's.
-        const int64_t own = source.bit_rate > 0 ? source.bit_rate : source.max_rate;
+        // source's. The source's own rate is its pictures' alone, never above their ceiling: a
+        // constant-rate transport stream's share of the file's rate counts its padding as
+        // pictures (7.8 Mbit/s of an 8 Mbit/s multiplex whose pictures state 6).
+        int64_t own = source.bit_rate > 0 ? source.bit_rate : source.max_rate;
+        if (source.max_rate > 0) own = std::min(own, source.max_rate);
         if (own > 0 && source.max_rate > 0 && ask.bit_rate > own)
             out.source.max_rate = av_rescale(source.max_rate, ask.bit_rate, own);
         out.source.bit_rate = ask.bit_rate;

@@ -304,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(Joins, JoinKeptJunctionsHeAac,
 // remove, whole clips joined) that frame is kept, its head hidden by the edit list as the
 // source's was, with the frame before it as the decoder's pre-roll: the sound is there from the
 // first 10 ms on, and every span's in step with its pictures (within half a frame, decoded end
-// to end).
+// to end). A whole file joined after another clip keeps that pre-roll too, over the last frame
+// of the clip before: its sound starts as the file's own does.
 struct PrimingCase {
     const char* name;
     std::vector<Span> spans;
@@ -339,6 +340,36 @@ TEST_P(JoinKeptJunctionsPriming, TheFirstSoundFrameIsKeptWhereTheFilesStartIs) {
     // without the one before it gives.
     EXPECT_TRUE(soundThroughout(soundLevels(out, 0, 0.01), 0, 0.1, -16));
     expectSoundWithEachSpan(out, source, spans, 1024 * 1000.0 / 48000 / 2, dir);
+    if (spans.size() < 2 || spans[1].start_s != 0) return;
+
+    // A later clip from its file's start: from its first picture on its sound is the file's own
+    // start, as the file plays it (the priming left out), laid within half a frame of the picture
+    // (the frames of the clip before it fall where they fall), none of the clip before left over
+    // it; the sound goes on across the junction, but where the clip before ends with its file,
+    // whose sound ends 5 ms before its last picture does.
+    const ProbedMedia probed = ffprobe(out);
+    ASSERT_TRUE(probed.ok && probed.firstOf("video") && probed.firstOf("audio")) << probed.error;
+    const double sound_late_s = probed.firstOf("audio")->start_s - probed.firstOf("video")->start_s;
+    const std::vector<double> times = frameTimesOf(source), out_times = frameTimesOf(out);
+    const auto [first, end] = picturesInRange(times, 1001.0 / 30000, spans[0].start_s, spans[0].end_s);
+    ASSERT_LT(size_t(end - first), out_times.size());
+    // Where the later clip's first picture is on the sound decoded end to end.
+    const double junction_s = out_times[size_t(end - first)] - out_times[0] - sound_late_s;
+    const double half_frame_s = 1024 / 48000.0 / 2;
+    if (spans[0].end_s < 4.9)
+        EXPECT_TRUE(soundThroughout(soundLevels(out, 0, 0.01), junction_s - 0.15, junction_s + 0.15)) << junction_s;
+    const std::string after = dir.file("after_junction.wav");
+    std::string log;
+    ASSERT_EQ(runCommand("ffmpeg -hide_banner -nostdin -v error -y -i '" + out + "' -af 'asetpts=N/SR/TB,atrim=start=" +
+                             std::to_string(junction_s + half_frame_s) + ":end=" +
+                             std::to_string(junction_s + half_frame_s + 0.03) + "' -c:a pcm_s16le '" + after + "' 2>&1",
+                         &log),
+              0)
+        << log;
+    const SoundPieces located = locateSoundPieces({after}, source);
+    ASSERT_TRUE(located.error.empty() && located.pieces.size() == 1) << located.describe();
+    EXPECT_GE(located.pieces[0].correlation, 0.99) << located.describe();
+    EXPECT_LE(std::fabs(located.pieces[0].start_ms - half_frame_s * 1000), half_frame_s * 1000) << located.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, JoinKeptJunctionsPriming,
@@ -346,7 +377,9 @@ INSTANTIATE_TEST_SUITE_P(Starts, JoinKeptJunctionsPriming,
                                            // The second piece from between key pictures: pieces cut, then joined.
                                            PrimingCase{"remove", {{0.0, 2.0}, {3.0, 5.0}}},
                                            // Two whole files, as the joiner's.
-                                           PrimingCase{"join_whole", {{0.0, 0.0}, {0.0, 0.0}}}),
+                                           PrimingCase{"join_whole", {{0.0, 0.0}, {0.0, 0.0}}},
+                                           // A range of one file, then the whole of another.
+                                           PrimingCase{"join_whole_second", {{1.0, 3.0}, {0.0, 0.0}}}),
                          [](const ::testing::TestParamInfo<PrimingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

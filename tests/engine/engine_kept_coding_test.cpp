@@ -76,7 +76,10 @@ TEST(KeptCoding, CamcorderFieldsKeptWithAnEdit) {
     EXPECT_EQ(int(flags.size()), row.frames);
     EXPECT_EQ(std::count(flags.begin(), flags.end(), "1"), int(flags.size())) << "frames stated bottom first";
     const int fields = 2 * row.frames;
-    const FrameMapping mapped = mapFrames(fieldsAsShown(output), fieldsOf(source, kSepiaFilter));
+    // The camcorder states no matrix: a player reads its HD pictures as BT.709, and so must the sepia's
+    // reference.
+    const FrameMapping mapped =
+        mapFrames(fieldsAsShown(output), fieldsOf(source, std::string("setparams=colorspace=bt709,") + kSepiaFilter));
     ASSERT_TRUE(fieldsAreMomentsOfTheirOwn(mapped));
     EXPECT_EQ(mapped.outputFrames(), fields);
     EXPECT_TRUE(showsFieldsInOrder(mapped, fields, true));

@@ -60,7 +60,8 @@ std::string sourceArgs(const AVStream* stream) {
                       par->height, par->format, sar.num, sar.den);
     } else {
         char layout[128] = {};
-        AVChannelLayout channels;
+        // Zeroed: av_channel_layout_copy frees what the destination held first.
+        AVChannelLayout channels{};
         if (par->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&channels, par->ch_layout.nb_channels);
         else av_channel_layout_copy(&channels, &par->ch_layout);
         av_channel_layout_describe(&channels, layout, sizeof layout);

@@ -25,7 +25,7 @@ std::string seconds(int64_t us) {
 }
 
 std::string layoutName(int channels) {
-    AVChannelLayout layout;
+    AVChannelLayout layout{};
     av_channel_layout_default(&layout, channels);
     char text[64] = {};
     av_channel_layout_describe(&layout, text, sizeof text);

@@ -66,31 +66,31 @@ const char* scaleMatrixName(int matrix) {
     }
 }
 
-// The colorspace filter's set of a matrix with its primaries and transfer, for a matrix alone
-// (its fast mode leaves primaries and transfer as they are); null where it has none.
-const char* colourSpaceSet(int matrix) {
+// zscale's name of a matrix it converts; null where it has none.
+const char* zscaleMatrixName(int matrix) {
     switch (matrix) {
-    case AVCOL_SPC_BT709: return "bt709";
-    case AVCOL_SPC_SMPTE240M: return "smpte240m";
-    case AVCOL_SPC_BT2020_NCL: return "bt2020";
-    case AVCOL_SPC_BT470BG:
-    case AVCOL_SPC_SMPTE170M: return "bt601-6-625";
+    case AVCOL_SPC_BT709: return "709";
+    case AVCOL_SPC_BT2020_NCL: return "2020_ncl";
+    case AVCOL_SPC_BT470BG: return "470bg";
+    case AVCOL_SPC_SMPTE170M: return "170m";
     default: return nullptr;
     }
 }
 
 // An SDR clip's pictures taken from its matrix (as a player reads it) into the join's: an SD
-// clip beside an HD one holds other values for the same colour. The colorspace filter's matrix
-// alone: libswscale's YUV to YUV rounds every colour down by about two levels, a grey turned blue.
+// clip beside an HD one holds other values for the same colour. zscale, through RGB at full
+// chroma: libswscale's YUV to YUV rounds every colour down by about two levels (a grey turned
+// blue), and the colorspace filter adds each 2x2 block's chroma to its luma, a step every second
+// line at a colour's edge.
 std::string matrixChain(int from_matrix, int from_range, const SourceColours& to) {
     const std::string from = scaleMatrixName(from_matrix), into = scaleMatrixName(to.matrix);
     if (from == into) return {};
     const char* from_range_name = from_range == AVCOL_RANGE_JPEG ? "pc" : "tv";
     const char* into_range_name = to.range == AVCOL_RANGE_JPEG ? "pc" : "tv";
-    const char *from_set = colourSpaceSet(from_matrix), *into_set = colourSpaceSet(to.matrix);
-    if (from_set && into_set)
-        return std::string("colorspace=iall=") + from_set + ":all=" + into_set + ":irange=" + from_range_name +
-               ":range=" + into_range_name + ":fast=1,";
+    const char *from_zscale = zscaleMatrixName(from_matrix), *into_zscale = zscaleMatrixName(to.matrix);
+    if (from_zscale && into_zscale)
+        return std::string("zscale=min=") + from_zscale + ":m=" + into_zscale + ":rin=" + rangeName(from_range) +
+               ":r=" + rangeName(to.range) + ",";
     return "scale=in_color_matrix=" + from + ":out_color_matrix=" + into + ":in_range=" + from_range_name +
            ":out_range=" + into_range_name + ":flags=accurate_rnd+full_chroma_int,";
 }

@@ -24,27 +24,33 @@ struct SecondCase {
     // The output shows every field's moment (one picture a field, or fields kept); else as many
     // of them as its rate holds.
     bool every_field;
+    // What the lead states of its colours: the recording's matrix as a player reads it, so that
+    // the recording's part is not taken into another matrix (the line check below would read the
+    // changed luma of the test picture's coloured bands as combs; JoinColourMatrix judges that).
+    const char* lead_colours;
 };
 
 void PrintTo(const SecondCase& c, std::ostream* os) { *os << c.name; }
 
+constexpr const char* kHd = "-colorspace bt709 -color_primaries bt709 -color_trc bt709 ";
+
 const SecondCase kSecondCases[] = {
     // Shown at the field rate: one picture a field.
-    {"camcorder_after_50p", "avchd_1080i_top_first", 50, "progressive", true},
+    {"camcorder_after_50p", "avchd_1080i_top_first", 50, "progressive", true, kHd},
     // Coded as fields at the frame rate: the lead's pictures each both fields of a frame.
-    {"camcorder_after_25p", "avchd_1080i_top_first", 25, "tt", true},
+    {"camcorder_after_25p", "avchd_1080i_top_first", 25, "tt", true, kHd},
     // Another rate: the field moments at 30 a second, none twice.
-    {"camcorder_after_30p", "avchd_1080i_top_first", 30, "progressive", false},
-    {"dvd_after_50p", "dvd_pal_top_first", 50, "progressive", true},
+    {"camcorder_after_30p", "avchd_1080i_top_first", 30, "progressive", false, kHd},
+    {"dvd_after_50p", "dvd_pal_top_first", 50, "progressive", true, ""},
 };
 
 // The lead: 960x540 of square pixels at `fps`, 1 s, a 1 kHz tone (the recordings' sweeps stay
 // under 400 Hz).
-std::string progressiveLead(const TempDir& dir, int fps) {
+std::string progressiveLead(const TempDir& dir, int fps, const std::string& colours) {
     const std::string path = dir.file("lead" + std::to_string(fps) + ".mp4");
     makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i testsrc2=size=960x540:rate=" + std::to_string(fps) +
                       ":duration=1 -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=1 -ac 2 -c:v libx264 "
-                      "-preset veryfast -pix_fmt yuv420p -c:a aac",
+                      "-preset veryfast -pix_fmt yuv420p " + colours + "-c:a aac",
                   path);
     return path;
 }
@@ -60,7 +66,7 @@ TEST_P(JoinInterlacedSecond, ShowsEveryFieldsMomentOnceInOrder) {
     const SecondCase& c = GetParam();
     const InterlacedClip& clip = interlacedClip(c.clip);
     TempDir dir;
-    const std::string lead = progressiveLead(dir, c.lead_fps);
+    const std::string lead = progressiveLead(dir, c.lead_fps, c.lead_colours);
     const std::string recording = interlacedClipFile(clip.name);
     const std::string out = dir.file("joined.mp4");
     // The recording's first second: 50 field moments.

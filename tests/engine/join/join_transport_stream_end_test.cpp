@@ -57,7 +57,8 @@ TEST(JoinTransportStreamEnd, AnHdvClipKeepsItsLastPictureAndTheNextClipStartsAft
     FrameSource shown = framesOf(out, kTapeFrames, kTapeFrames + kSmallFrames);
     shown.filter = "scale=480:270";
     FrameSource fitted(small);
-    fitted.filter = "scale=480:270:force_original_aspect_ratio=decrease,pad=480:270:(ow-iw)/2:(oh-ih)/2";
+    // The small clip is SD: the tape's HD join holds it in BT.709, as a player reads the tape.
+    fitted.filter = "zscale=min=170m:m=709,scale=480:270:force_original_aspect_ratio=decrease,pad=480:270:(ow-iw)/2:(oh-ih)/2";
     EXPECT_TRUE(framesMatch(shown, fitted, {.min_psnr_db = 26, .min_ssim = 0.85}));
 
     // The small clip's tone from the tape's end (10 ms windows), no hole before it.

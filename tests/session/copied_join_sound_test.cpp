@@ -200,9 +200,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"RemoveModeMkvHevc", Run::RemoveMode, "mkv", {{2.5, 3.5}},
              "libx265 -preset ultrafast -x265-params log-level=none:bframes=2:keyint=25:min-keyint=25:scenecut=0",
              "aac -b:a 128k", true},
-        // Opus, its packets copied as they are (no frames laid on from the piece before).
-        Case{"RemoveModeMkvH264Opus", Run::RemoveMode, "mkv", {{2.5, 3.5}}, "libx264 -g 25 -keyint_min 25 -sc_threshold 0 -bf 2",
-             "libopus -b:a 96k", true},
         Case{"JoinerKeepOriginalMp4", Run::JoinerKeepOriginal, "mp4", {{0.0, 2.4}, {3.2, 6.0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

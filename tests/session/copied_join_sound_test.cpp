@@ -3,7 +3,6 @@
 // and where two ranges meet the sound goes on without a hole. (An MP3 frame takes part of its
 // bits from the frames before it; the first frames after a junction, copied as they are, find
 // frames of another place there and sound as noise or silence for some 70 ms at 64 kbit/s.)
-// A remove from Matroska H.264 or HEVC with AAC copies its packets as one from MP4 does.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -21,7 +20,6 @@
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_oracle.h"
 #include "tests/support/oracle/display_runs.h"
-#include "tests/support/packet_hashes.h"
 #include "tests/support/temp_dir.h"
 
 namespace kt = kestrel::test;
@@ -30,6 +28,19 @@ using namespace kestrel::session;
 namespace copied_join_sound_test {
 
 constexpr double kFps = 25;
+
+// 6 s of 320x240 at 25 frames a second, a key frame every second, B-frames; the sound a sweep
+// from 100 Hz to 4 kHz in stereo MP3 at 64 kbit/s, as a phone's voice track leans on its bit
+// reservoir.
+std::string mp3Video(const kt::TempDir& dir, const std::string& extension) {
+    const std::string command =
+        "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=s=320x240:r=25:d=6 -f lavfi -i "
+        "\"aevalsrc=exprs='0.4*sin(2*PI*(100*t+3900*t*t/12))':s=44100:d=6\" -ac 2 -c:v libx264 -g 25 "
+        "-keyint_min 25 -sc_threshold 0 -bf 2 -pix_fmt yuv420p -c:a libmp3lame -b:a 64k";
+    const std::string path = dir.file("source." + extension);
+    kt::makeByCommand(command, path);
+    return path;
+}
 
 enum class Run { MergedCut, RemoveMode, JoinerKeepOriginal };
 
@@ -42,25 +53,7 @@ struct Case {
     Run run;
     const char* extension;
     std::vector<Range> ranges;  // for remove mode: the one range removed
-    const char* video = "libx264 -g 25 -keyint_min 25 -sc_threshold 0 -bf 2";
-    const char* sound = "libmp3lame -b:a 64k";
-    // The pictures' packets between the ranges' key pictures and the sound's packets are the
-    // source's own, copied.
-    bool copies = false;
 };
-
-// 6 s of 320x240 at 25 frames a second, a key frame every second, B-frames; the sound a sweep
-// from 100 Hz to 4 kHz in stereo, MP3 at 64 kbit/s unless the case names another, as a phone's
-// voice track leans on its bit reservoir.
-std::string sourceVideo(const kt::TempDir& dir, const Case& c) {
-    const std::string command =
-        "ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i testsrc2=s=320x240:r=25:d=6 -f lavfi -i "
-        "\"aevalsrc=exprs='0.4*sin(2*PI*(100*t+3900*t*t/12))':s=44100:d=6\" -ac 2 -pix_fmt yuv420p -c:v " +
-        std::string(c.video) + " -c:a " + c.sound;
-    const std::string path = dir.file(std::string("source.") + c.extension);
-    kt::makeByCommand(command, path);
-    return path;
-}
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -107,7 +100,7 @@ class CopiedJoinSound : public ::testing::TestWithParam<Case> {};
 TEST_P(CopiedJoinSound, EveryJunctionSoundsAndEveryFrameIsTheSources) {
     const Case& c = GetParam();
     kt::TempDir dir;
-    const std::string source = sourceVideo(dir, c);
+    const std::string source = mp3Video(dir, c.extension);
     std::string out;
     ASSERT_TRUE(runJob(c, dir, source, &out));
 
@@ -172,16 +165,6 @@ TEST_P(CopiedJoinSound, EveryJunctionSoundsAndEveryFrameIsTheSources) {
             EXPECT_NEAR(out_hz_at[w], source_hz(source_s), 10) << "window at " << w * w_s << " s";
         }
     }
-
-    if (!c.copies) return;
-    // Each range's pictures from its first key picture to its last group's end, and all but a
-    // few of its sound's packets, are the source's own.
-    int whole_groups = 0;
-    for (const Placed& p : placed) whole_groups += (p.end / 25 - (p.first + 24) / 25) * 25;
-    EXPECT_GE(kt::videoPacketHashes(out).intersect(kt::videoPacketHashes(source)).size(), whole_groups - 2 * int(placed.size()));
-    const int sound_packets = int(kt::soundPacketHashes(out).size());
-    EXPECT_GE(kt::soundPacketHashes(out).intersect(kt::soundPacketHashes(source)).size(), sound_packets * 9 / 10)
-        << "of " << sound_packets;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,13 +176,6 @@ INSTANTIATE_TEST_SUITE_P(
         // priming): the source's packets joined by copying.
         Case{"MergedCutOnKeyFramesMkv", Run::MergedCut, "mkv", {{1.025, 2.025}, {3.025, 5.025}}},
         Case{"RemoveModeMp4", Run::RemoveMode, "mp4", {{3.0, 4.0}}},
-        // Matroska with AAC: the pieces' packets copied as in MP4, the removed range's edges
-        // inside groups.
-        Case{"RemoveModeMkvH264", Run::RemoveMode, "mkv", {{2.5, 3.5}}, "libx264 -g 25 -keyint_min 25 -sc_threshold 0 -bf 2",
-             "aac -b:a 128k", true},
-        Case{"RemoveModeMkvHevc", Run::RemoveMode, "mkv", {{2.5, 3.5}},
-             "libx265 -preset ultrafast -x265-params log-level=none:bframes=2:keyint=25:min-keyint=25:scenecut=0",
-             "aac -b:a 128k", true},
         Case{"JoinerKeepOriginalMp4", Run::JoinerKeepOriginal, "mp4", {{0.0, 2.4}, {3.2, 6.0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

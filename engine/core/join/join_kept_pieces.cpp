@@ -33,12 +33,11 @@ bool splicedCodec(AVCodecID codec) {
 
 // Containers that keep the joined pieces' decoding times: MP4 and its kin for every spliced
 // codec, transport streams for MPEG-2 and H.264, program streams for MPEG-2. Matroska stores
-// only when pictures are shown, which no spliced codec's decoder needs: each orders its pictures
-// itself (MPEG-2 by its own order, H.264 and HEVC by their pictures' counts).
+// only when pictures are shown, which an MPEG-2 decoder needs no more than its own order.
 bool keepsDecodingTimes(const std::string& container, AVCodecID codec) {
-    if (container == "mp4" || container == "mov" || container == "matroska") return true;
+    if (container == "mp4" || container == "mov") return true;
     if (container == "mpegts") return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_H264;
-    return codec == AV_CODEC_ID_MPEG2VIDEO && (container == "mpeg" || container == "vob" || container == "dvd");
+    return codec == AV_CODEC_ID_MPEG2VIDEO && (container == "mpeg" || container == "vob" || container == "dvd" || container == "matroska");
 }
 
 // Where piece i is named while it exists: beside the output, in MP4 where it takes the streams

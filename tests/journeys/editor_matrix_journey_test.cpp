@@ -306,6 +306,8 @@ struct KeptFieldsCase {
     const char* speed;  // typed into the speed field; null: left as it is
 };
 
+// Applied to the camcorder's pictures as a player reads them: it states no matrix, and its HD
+// pictures are BT.709 (the reference names it where the command line would take BT.601).
 constexpr const char* kSepiaLook = "colorchannelmixer=.393:.769:.189:0:.349:.686:.168:0:.272:.534:.131";
 
 // The stream's field as ffprobe states it, once (a transport stream's program lists it again).
@@ -350,7 +352,7 @@ TEST_P(EditorKeptFieldsJourney, EveryFieldsMomentKeptInItsPlace) {
     if (!c.speed) {
         EXPECT_EQ(videoField(out, "field_order"), "tt");
         EXPECT_EQ(videoField(out, "r_frame_rate"), "25/1");
-        const kt::FrameMapping mapped = kt::mapFrames(kt::fieldsAsShown(out), kt::fieldsOf(source, kSepiaLook));
+        const kt::FrameMapping mapped = kt::mapFrames(kt::fieldsAsShown(out), kt::fieldsOf(source, std::string("setparams=colorspace=bt709,") + kSepiaLook));
         ASSERT_TRUE(kt::fieldsAreMomentsOfTheirOwn(mapped));
         EXPECT_TRUE(kt::showsFieldsInOrder(mapped, fields, true));
         EXPECT_GE(kt::videoBitRate(out, row.fps), 0.8 * kt::videoBitRate(source, row.fps));

@@ -1,5 +1,6 @@
 #include "engine/core/graph/hdr_from_sdr.h"
 
+#include "engine/core/graph/colour_lattice.h"
 #include "engine/core/graph/graph_assembler.h"
 #include "engine/core/graph/sdr_from_hdr.h"
 
@@ -18,8 +19,8 @@ namespace kestrel::engine {
 namespace {
 
 // Hald level 8: 64 steps a channel, a 512x512 picture.
-constexpr int kSteps = 64;
-constexpr int kSide = 512;
+constexpr int kSteps = kLatticeSteps;
+constexpr int kSide = kLatticeSide;
 
 // The tone mapping of sdrFromHdrFilter (libavfilter's tonemap, mobius): linear below its knee,
 // then bent so that the peak lands on SDR white. The peak is what tonemap reads of a picture
@@ -40,32 +41,6 @@ struct Mobius {
 };
 
 bool fullRange(const VideoSourceParams& source) { return source.color_range == AVCOL_RANGE_JPEG; }
-
-// Every lattice colour once, red counting fastest, as haldclut reads the picture.
-FramePtr identityPicture() {
-    FramePtr frame = makeFrame();
-    if (!frame) return nullptr;
-    frame->format = AV_PIX_FMT_GBRPF32LE;
-    frame->width = kSide;
-    frame->height = kSide;
-    // zimg reads its rows 64 bytes at a time: a row less aligned crashes it.
-    if (av_frame_get_buffer(frame.get(), 64) < 0) return nullptr;
-    for (int y = 0; y < kSide; ++y) {
-        float* g = reinterpret_cast<float*>(frame->data[0] + size_t(y) * frame->linesize[0]);
-        float* b = reinterpret_cast<float*>(frame->data[1] + size_t(y) * frame->linesize[1]);
-        float* r = reinterpret_cast<float*>(frame->data[2] + size_t(y) * frame->linesize[2]);
-        for (int x = 0; x < kSide; ++x) {
-            const int i = y * kSide + x;
-            r[x] = float(i % kSteps) / (kSteps - 1);
-            g[x] = float(i / kSteps % kSteps) / (kSteps - 1);
-            b[x] = float(i / (kSteps * kSteps)) / (kSteps - 1);
-        }
-    }
-    frame->pts = 0;
-    frame->color_range = AVCOL_RANGE_JPEG;
-    frame->colorspace = AVCOL_SPC_RGB;
-    return frame;
-}
 
 // One float R'G'B' picture through a chain of libavfilter text; null when it fails.
 FramePtr throughChain(const FramePtr& in_frame, const std::string& chain) {
@@ -125,7 +100,7 @@ void undoToneMapping(AVFrame& frame) {
 }
 
 FramePtr makeTable(const VideoSourceParams& source) {
-    const FramePtr identity = identityPicture();
+    const FramePtr identity = colourLatticePicture();
     if (!identity) return nullptr;
     FramePtr linear = throughChain(identity, "zscale=tin=bt709:pin=bt709:min=gbr:rin=full:t=linear:p=bt709:m=gbr:r=full:npl=" +
                                                  std::to_string(int(kHdrReferenceWhiteNits)) + ",format=gbrpf32le");

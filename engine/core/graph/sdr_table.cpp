@@ -1,5 +1,6 @@
 #include "engine/core/graph/sdr_table.h"
 
+#include "engine/core/graph/colour_lattice.h"
 #include "engine/core/graph/graph_assembler.h"
 #include "engine/core/graph/sdr_from_hdr.h"
 
@@ -17,44 +18,17 @@ namespace kestrel::engine {
 namespace {
 
 // Hald level 8: 64 steps a channel, a 512x512 picture.
-constexpr int kSteps = 64;
-constexpr int kSide = 512;
+constexpr int kSteps = kLatticeSteps;
+constexpr int kSide = kLatticeSide;
 
 // The matrix libswscale converts the source's YUV with: BT.2020's unless it states BT.709.
 bool bt709Matrix(const VideoSourceParams& source) { return source.color_space == AVCOL_SPC_BT709; }
 bool fullRange(const VideoSourceParams& source) { return source.color_range == AVCOL_RANGE_JPEG; }
 
-// Every lattice colour once, red counting fastest, as haldclut reads the picture.
-FramePtr identityPicture() {
-    FramePtr frame = makeFrame();
-    if (!frame) return nullptr;
-    frame->format = AV_PIX_FMT_GBRPF32LE;
-    frame->width = kSide;
-    frame->height = kSide;
-    // zimg reads its rows 64 bytes at a time: a row less aligned crashes it.
-    if (av_frame_get_buffer(frame.get(), 64) < 0) return nullptr;
-    for (int y = 0; y < kSide; ++y) {
-        float* g = reinterpret_cast<float*>(frame->data[0] + size_t(y) * frame->linesize[0]);
-        float* b = reinterpret_cast<float*>(frame->data[1] + size_t(y) * frame->linesize[1]);
-        float* r = reinterpret_cast<float*>(frame->data[2] + size_t(y) * frame->linesize[2]);
-        for (int x = 0; x < kSide; ++x) {
-            const int i = y * kSide + x;
-            r[x] = float(i % kSteps) / (kSteps - 1);
-            g[x] = float(i / kSteps % kSteps) / (kSteps - 1);
-            b[x] = float(i / (kSteps * kSteps)) / (kSteps - 1);
-        }
-    }
-    frame->pts = 0;
-    // Stated as full-range R'G'B', which the first conversion reads.
-    frame->color_range = AVCOL_RANGE_JPEG;
-    frame->colorspace = AVCOL_SPC_RGB;
-    return frame;
-}
-
 // The lattice coded as the source codes its colours (its matrix and range, 16 bits, 4:4:4), put
 // through the exact chain, and back to R'G'B' in float.
 FramePtr makeTable(const VideoSourceParams& source) {
-    FramePtr identity = identityPicture();
+    FramePtr identity = colourLatticePicture();
     if (!identity) return nullptr;
     VideoSourceParams coded = source;
     coded.pixel_format = AV_PIX_FMT_YUV444P16LE;

@@ -155,7 +155,8 @@ TEST(KeptCoding, HevcFieldsBecomeOnePictureAField) {
     EXPECT_EQ(videoField(output, "sample_aspect_ratio"), row.sar);
     EXPECT_EQ(videoField(output, "field_order"), "progressive");
     const int fields = 2 * row.frames;
-    const FrameMapping mapped = mapFrames(output, fieldsOf(source, kSepiaFilter));
+    // Untagged HD: a player reads the recording as BT.709, and so does the sepia's reference.
+    const FrameMapping mapped = mapFrames(output, fieldsOf(source, std::string("setparams=colorspace=bt709,") + kSepiaFilter));
     EXPECT_EQ(mapped.outputFrames(), fields);
     EXPECT_TRUE(showsFieldsInOrder(mapped, fields, true));
     EXPECT_GE(videoBitRateOver(output, fields, 2 * row.fps), 0.8 * videoBitRate(source, row.fps));

@@ -50,7 +50,11 @@ const std::string kSdrFromHlg =
     "tonemap=tonemap=mobius,zscale=t=bt709:m=bt709:r=limited,format=yuv420p";
 
 // The frames each side shows, before the GIF's size: all of an SDR source, an HDR one made SDR.
-std::string shownChain(bool hlg) { return hlg ? "fps=10:round=up," + kSdrFromHlg : "fps=10:round=up"; }
+// The 720p source states no matrix: players read it as BT.709, and so do the command line's GIF and
+// the reference here (ffmpeg alone would take BT.601).
+std::string shownChain(bool hlg) {
+    return hlg ? "fps=10:round=up," + kSdrFromHlg : "fps=10:round=up,setparams=colorspace=bt709";
+}
 
 bool cliGif(const std::string& input, const std::string& palette, const std::string& output, bool hlg) {
     const std::string chain = shownChain(hlg) + ",scale=640:360:flags=bicubic";

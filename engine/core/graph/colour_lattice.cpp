@@ -1,5 +1,12 @@
 #include "engine/core/graph/colour_lattice.h"
 
+#include "engine/core/graph/graph_assembler.h"
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+}
+
 namespace kestrel::engine {
 
 FramePtr colourLatticePicture() {
@@ -27,6 +34,27 @@ FramePtr colourLatticePicture() {
     frame->color_range = AVCOL_RANGE_JPEG;
     frame->colorspace = AVCOL_SPC_RGB;
     return frame;
+}
+
+FramePtr latticeThroughChain(const FramePtr& lattice, const std::string& chain) {
+    try {
+        FilterGraphPtr graph(avfilter_graph_alloc());
+        if (!graph) return nullptr;
+        graph->nb_threads = 1;
+        GraphAssembler assembler(graph.get());
+        const std::string side = std::to_string(kLatticeSide);
+        AVFilterContext* in =
+            assembler.add("buffer", {{"video_size", side + "x" + side}, {"pix_fmt", "gbrpf32le"}, {"time_base", "1/1"}});
+        AVFilterContext* out = assembler.chain(assembler.chainText(in, chain), "buffersink");
+        assembler.configure();
+        FramePtr frame = makeFrame();
+        if (!frame || av_buffersrc_add_frame_flags(in, lattice.get(), AV_BUFFERSRC_FLAG_KEEP_REF) < 0 ||
+            av_buffersrc_add_frame_flags(in, nullptr, 0) < 0 || av_buffersink_get_frame(out, frame.get()) < 0)
+            return nullptr;
+        return frame;
+    } catch (const GraphError&) {
+        return nullptr;
+    }
 }
 
 }  // namespace kestrel::engine

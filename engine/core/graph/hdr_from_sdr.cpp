@@ -19,7 +19,6 @@ namespace kestrel::engine {
 namespace {
 
 // Hald level 8: 64 steps a channel, a 512x512 picture.
-constexpr int kSteps = kLatticeSteps;
 constexpr int kSide = kLatticeSide;
 
 // The tone mapping of sdrFromHdrFilter (libavfilter's tonemap, mobius): linear below its knee,
@@ -41,28 +40,6 @@ struct Mobius {
 };
 
 bool fullRange(const VideoSourceParams& source) { return source.color_range == AVCOL_RANGE_JPEG; }
-
-// One float R'G'B' picture through a chain of libavfilter text; null when it fails.
-FramePtr throughChain(const FramePtr& in_frame, const std::string& chain) {
-    try {
-        FilterGraphPtr graph(avfilter_graph_alloc());
-        if (!graph) return nullptr;
-        graph->nb_threads = 1;
-        GraphAssembler assembler(graph.get());
-        AVFilterContext* in = assembler.add("buffer", {{"video_size", std::to_string(kSide) + "x" + std::to_string(kSide)},
-                                                       {"pix_fmt", "gbrpf32le"},
-                                                       {"time_base", "1/1"}});
-        AVFilterContext* out = assembler.chain(assembler.chainText(in, chain), "buffersink");
-        assembler.configure();
-        FramePtr frame = makeFrame();
-        if (!frame || av_buffersrc_add_frame_flags(in, in_frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF) < 0 ||
-            av_buffersrc_add_frame_flags(in, nullptr, 0) < 0 || av_buffersink_get_frame(out, frame.get()) < 0)
-            return nullptr;
-        return frame;
-    } catch (const GraphError&) {
-        return nullptr;
-    }
-}
 
 // Linear light (BT.709 primaries) as the tone mapping left it, taken back to what it mapped.
 // The mapping first mixes a colour brighter than kDesaturateAbove toward its luma (BT.2020's
@@ -102,13 +79,13 @@ void undoToneMapping(AVFrame& frame) {
 FramePtr makeTable(const VideoSourceParams& source) {
     const FramePtr identity = colourLatticePicture();
     if (!identity) return nullptr;
-    FramePtr linear = throughChain(identity, "zscale=tin=bt709:pin=bt709:min=gbr:rin=full:t=linear:p=bt709:m=gbr:r=full:npl=" +
+    FramePtr linear = latticeThroughChain(identity, "zscale=tin=bt709:pin=bt709:min=gbr:rin=full:t=linear:p=bt709:m=gbr:r=full:npl=" +
                                                  std::to_string(int(kHdrReferenceWhiteNits)) + ",format=gbrpf32le");
     if (!linear || av_frame_make_writable(linear.get()) < 0) return nullptr;
     undoToneMapping(*linear);
     linear->color_trc = AVCOL_TRC_LINEAR;
     linear->color_primaries = AVCOL_PRI_BT709;
-    return throughChain(linear, std::string("zscale=tin=linear:pin=bt709:min=gbr:rin=full:t=") + hdrTransferName(source.color_trc) +
+    return latticeThroughChain(linear, std::string("zscale=tin=linear:pin=bt709:min=gbr:rin=full:t=") + hdrTransferName(source.color_trc) +
                                     ":p=" + hdrPrimariesName(source.color_primaries) +
                                     ":m=gbr:r=full:npl=" + std::to_string(int(kHdrReferenceWhiteNits)) + ",format=gbrpf32le");
 }

@@ -18,7 +18,6 @@ namespace kestrel::engine {
 namespace {
 
 // Hald level 8: 64 steps a channel, a 512x512 picture.
-constexpr int kSteps = kLatticeSteps;
 constexpr int kSide = kLatticeSide;
 
 // The matrix libswscale converts the source's YUV with: BT.2020's unless it states BT.709.
@@ -36,25 +35,7 @@ FramePtr makeTable(const VideoSourceParams& source) {
     const std::string to_source = std::string("zscale=rin=full:m=") + (bt709Matrix(source) ? "bt709" : "bt2020nc") +
                                   ":r=" + (fullRange(source) ? "full" : "limited") + ",format=yuv444p16le,";
     const std::string back_to_rgb = ",zscale=min=bt709:rin=limited:m=gbr:r=full,format=gbrpf32le";
-    try {
-        FilterGraphPtr graph(avfilter_graph_alloc());
-        if (!graph) return nullptr;
-        graph->nb_threads = 1;
-        GraphAssembler assembler(graph.get());
-        AVFilterContext* in = assembler.add("buffer", {{"video_size", std::to_string(kSide) + "x" + std::to_string(kSide)},
-                                                       {"pix_fmt", "gbrpf32le"},
-                                                       {"time_base", "1/1"}});
-        AVFilterContext* out =
-            assembler.chain(assembler.chainText(in, to_source + sdrFromHdrFilter(coded) + back_to_rgb), "buffersink");
-        assembler.configure();
-        FramePtr table = makeFrame();
-        if (av_buffersrc_add_frame_flags(in, identity.get(), 0) < 0 || av_buffersrc_add_frame_flags(in, nullptr, 0) < 0 ||
-            av_buffersink_get_frame(out, table.get()) < 0)
-            return nullptr;
-        return table;
-    } catch (const GraphError&) {
-        return nullptr;
-    }
+    return latticeThroughChain(identity, to_source + sdrFromHdrFilter(coded) + back_to_rgb);
 }
 
 }  // namespace

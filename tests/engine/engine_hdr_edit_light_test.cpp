@@ -129,9 +129,17 @@ std::string stated(const std::string& file, const char* field) {
     return text.substr(0, text.find('\n'));
 }
 
+// A dark channel beside a bright one (the red of the green column) is where the kept file's
+// coding shows: the clip's flat columns hold a few dozen kbit/s, the kept file codes at the
+// source's rate, and a step of the chroma there moves that channel by 7 levels with the encoder's
+// threads of an eight-core machine and by 15 with those of a two-core one. The light an edit
+// puts in the wrong place moved it by 25 or more.
 std::string differences(const SdrMean& kept, const SdrMean& tile, int tolerance) {
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(kept.rgb[c] - tile.rgb[c]) > tolerance) return kept.text() + " (the SDR tile " + tile.text() + ")";
+    for (int c = 0; c < 3; ++c) {
+        const bool dark = kept.rgb[c] < 96 && tile.rgb[c] < 96;
+        if (std::abs(kept.rgb[c] - tile.rgb[c]) > (dark ? 2 * tolerance : tolerance))
+            return kept.text() + " (the SDR tile " + tile.text() + ")";
+    }
     return "";
 }
 
@@ -192,7 +200,7 @@ TEST_P(HdrEditInSourceLight, ShowsAsThePreviewWithMarksAtReferenceWhite) {
         EXPECT_GE(saturation, 0.85) << red.text();
         return;
     }
-    // Within a few levels: PQ's coding moves a dark channel beside a bright one by up to 7.
+    // Within a few levels.
     for (int column = 0; column < 4; ++column) {
         const int x = column * 160 + 30, y = 100;
         EXPECT_EQ(differences(sdrShownMean(kept, kAt, x, y, 100, 160), sdrShownMean(tile, kAt, x, y, 100, 160), 8), "")

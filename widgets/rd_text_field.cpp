@@ -29,6 +29,9 @@ void RDTextField::mousePressEvent(QMouseEvent* event) {
     }
     // The press is the owner's: the field's own handling does not see it.
     if (mouseDelegate_) mouseDelegate_->actionMouseDownForTextFieldBlock(this);
+    // So the press places no insertion point: the value is selected instead, and what is typed
+    // next replaces it (a full field would refuse digits typed behind its value).
+    if (hasFocus()) selectAll();
 }
 
 void RDTextField::focusInEvent(QFocusEvent* event) {

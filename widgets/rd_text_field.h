@@ -1,7 +1,8 @@
 #pragma once
 // The text field of the time and value entries. It starts disabled; while enabled, a press is
 // told to the mouse delegate instead of being handled by the field, so the owner learns which
-// entry the user is about to change. The owner may choose the insertion point's colour.
+// entry the user is about to change, and selects the field's value, so digits typed after a
+// click replace it. The owner may choose the insertion point's colour.
 #include <QColor>
 #include <QLineEdit>
 #include <QRectF>

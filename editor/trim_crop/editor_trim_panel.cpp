@@ -43,11 +43,14 @@ void EditVideoWindowController::buildTrimView() {
     RDTextField** stop[] = {&v_->stopHourField, &v_->stopMinuteField, &v_->stopSecondsField,
                             &v_->stopMioSecondsField};
     const int widths[] = {28, 28, 28, 38};
-    for (int i = 0, x = 4; i < 4; x += widths[i] + 6, ++i) {
-        *start[i] = kestrel::editor::makeValueField(startBox, this, kControlText, true);
-        (*start[i])->setGeometry(x, 4, widths[i], 24);
-        *stop[i] = kestrel::editor::makeValueField(stopBox, this, kControlText, true);
-        (*stop[i])->setGeometry(x, 4, widths[i], 24);
+    // The Start's four fields made before the End's: Tab follows the order fields are made in,
+    // and walks one time's fields before the other's.
+    for (RDTextField*** row : {start, stop}) {
+        QWidget* box = row == start ? startBox : stopBox;
+        for (int i = 0, x = 4; i < 4; x += widths[i] + 6, ++i) {
+            *row[i] = kestrel::editor::makeValueField(box, this, kControlText, true);
+            (*row[i])->setGeometry(x, 4, widths[i], 24);
+        }
     }
     v_->startStepperUp = new ZorButton(panel);
     v_->startStepperDown = new ZorButton(panel);

@@ -147,6 +147,9 @@ TimeGroup makeTimeGroup(QWidget* parent, kestrel::widgets::RDTextFieldDelegate* 
         row->addWidget(group.fields[i]);
         if (i < 3) row->addWidget(makeLabel(group.box, i < 2 ? ":" : "."));
     }
+    // The box is as wide as its column: the room left over goes after the time, not into the
+    // separators, so the digits read as one time.
+    row->addStretch(1);
     // A press outside the group (a stepper, Play, Export) ends the typing first, so the typed
     // time is taken before that control acts.
     QWidget* box = group.box;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -338,6 +339,24 @@ TEST_F(EditorFixture, ARangeTypedAsSoonAsTheFieldsAreEnabledIsKept) {
     for (auto* f : {v().cropTopField, v().cropLeftField, v().cropWidthField, v().cropHeightField})
         EXPECT_FALSE(f->isEnabled()) << "open to typing while settling";
     ASSERT_TRUE(kestrel::test::waitUntil([&] { return v().cropWidthField->isEnabled(); }, 30000));
+}
+
+// Tab walks the Start's four fields and then the End's, as they read: the End's seconds typed
+// and left with Tab leave the keyboard in the End's milliseconds, not in the Start's.
+TEST_F(EditorFixture, TabWalksTheStartFieldsThenTheEndFields) {
+    open(1);
+    ASSERT_TRUE(kestrel::test::waitUntil([&] { return v().stopSecondsField->isEnabled(); }, 30000));
+    const QList<kestrel::widgets::RDTextField*> order = v().startFields() + v().stopFields();
+    kestrel::test::click(order.first());
+    for (int i = 1; i < order.size(); ++i) {
+        kestrel::test::pressKey(editor->window(), Qt::Key_Tab);
+        // Which of the eight fields holds the keyboard (-1: none of them).
+        const auto* focus = qobject_cast<kestrel::widgets::RDTextField*>(QApplication::focusWidget());
+        EXPECT_EQ(order.indexOf(focus), i) << "after Tab number " << i;
+    }
+    kestrel::test::typeInto(v().stopSecondsField, QStringLiteral("01"), kestrel::test::Commit::Tab);
+    EXPECT_EQ(QApplication::focusWidget(), v().stopMioSecondsField) << "the End's milliseconds";
+    EXPECT_NEAR(editor->cutTimeRange_stop(), 1e6, 1);
 }
 
 // The editor's Add File panel offers the video kinds the tile's panel offers, webm and vob among

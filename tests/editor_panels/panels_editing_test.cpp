@@ -250,3 +250,23 @@ TEST(WatermarkPanelEditing, FontAndColourRestyleOnlyATextWatermark) {
     EXPECT_GT(mark.waterRect.height(), before.height());
     EXPECT_EQ(panel.watermarkView()->waterMarkColor(), QColor(255, 0, 0));
 }
+
+// A time group as wide as a wide panel's column still reads as one time: its fields stand
+// next to each other with only their separators between them, the spare room after them.
+TEST(WatermarkPanelLayout, ATimeGroupKeepsItsDigitsTogetherInAWidePanel) {
+    WatermarkPanel panel;
+    panel.resize(700, 800);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    for (const auto index : {WatermarkPanel::kStart, WatermarkPanel::kDuration}) {
+        const auto& group = panel.timeGroup(index);
+        const auto& fields = group.fields;
+        int fieldsWidth = 0;
+        for (const auto* field : fields) fieldsWidth += field->width();
+        ASSERT_GT(group.box->width(), 2 * fieldsWidth) << "a box hardly wider than its fields shows nothing";
+        for (size_t i = 0; i + 1 < fields.size(); ++i) {
+            const int gap = fields[i + 1]->geometry().left() - fields[i]->geometry().right();
+            EXPECT_LE(gap, 16) << "between field " << i << " and field " << i + 1 << " of group " << index;
+        }
+    }
+}

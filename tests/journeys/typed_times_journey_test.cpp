@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include <ostream>
 
 #include "export/ui/export_session.h"
+#include "export/ui/export_window_controller.h"
 #include "export/ui/start_export_window_controller.h"
 #include "platform/user_defaults.h"
 #include "services/language.h"
@@ -31,6 +33,8 @@
 #include "tools/converter3d/ui3d_converter_window_controller.h"
 #include "tools/cutter/batch_cutter_window_controller.h"
 #include "tools/cutter/cut_range_panel.h"
+#include "tools/cutter/easy_clip_list.h"
+#include "tools/cutter/easy_cutter_windowcontroller.h"
 #include "tools/cutter/time_box.h"
 #include "tests/tools_gif/gif_window_helpers.h"
 #include "tools/gif/gif_view_controller.h"
@@ -213,6 +217,79 @@ std::unique_ptr<RangeWindow> openBatchCutter(const std::string& source, const st
     return std::make_unique<BatchCutterWindow>(source);
 }
 
+// The easy cutter: the range typed becomes a clip with Cut (a button that takes no focus), the
+// clip is picked in the list and exported merged into one file. Typing again retimes the picked
+// clip, and the next export holds it as typed.
+class EasyCutterWindow : public RangeWindow {
+public:
+    using Window = kestrel::tools::cutter::EasyCutterWindowcontroller;
+    explicit EasyCutterWindow(const std::string& source) {
+        // No alert is expected: one that shows is closed and remembered.
+        QObject::connect(&alerts_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->inherits("exportkit::ExportDialogBase")) return;
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) messages_ << box->informativeText();
+            else messages_ << modal->metaObject()->className();
+            modal->close();
+        });
+        alerts_.start(50);
+        window_.setFilePath(QString::fromStdString(source));
+        window_.show();
+        kt::activate(&window_);
+        EXPECT_TRUE(kt::waitUntil([&] { return window_.rangePanel()->hasFile(); }, 60000));
+    }
+    ~EasyCutterWindow() override { kt::closeWindow(&window_); }
+    QWidget* startSeconds() override { return window_.rangePanel()->startBox()->field(2); }
+    QWidget* endSeconds() override { return window_.rangePanel()->stopBox()->field(2); }
+    QString lengthText() override { return window_.rangePanel()->durationValueLabel()->text(); }
+    std::string exportInto(const std::string& folder) override {
+        if (window_.clips().isEmpty()) {
+            kt::click(window_.addClipButton());
+            EXPECT_EQ(window_.clips().size(), 1);
+            kestrel::tools::cutter::EasyClipRow* row = window_.clipList()->row(0);
+            if (!row) return {};
+            kt::clickAt(row, QPoint(4, 4));
+            EXPECT_EQ(window_.selectedClip(), 0);
+        }
+        const QString out = QString::fromStdString(folder);
+        bool ended = false;
+        const QMetaObject::Connection endWatch = QObject::connect(&window_, &Window::exportEnded, [&] { ended = true; });
+        // The dialog is modal: answered from inside its own loop once it is up.
+        bool answered = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<exportkit::ExportWindowController*>(QApplication::activeModalWidget());
+            if (!dialog || answered) return;
+            answered = true;
+            poll.stop();
+            dialog->setFolderChooser([&](const QString&) { return out; });
+            kt::click(dialog->selectOutputDirBtn);
+            EXPECT_TRUE(kt::waitUntil([&] { return dialog->outputPath() == out; }, 5000));
+            if (!dialog->mergeAllIntoOne->selected()) kt::click(dialog->mergeAllIntoOne);
+            kt::click(dialog->startBtn);
+            EXPECT_TRUE(kt::waitUntil([&] { return ended; }, 300000));
+            dialog->closeWindowAction();
+        });
+        poll.start(20);
+        kt::click(window_.exportButton());
+        QObject::disconnect(endWatch);
+        EXPECT_TRUE(answered && ended);
+        EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
+        const QStringList written = QDir(out).entryList(QDir::Files);
+        EXPECT_EQ(written.size(), 1) << written.join(",").toStdString();
+        return written.isEmpty() ? std::string() : QDir(out).filePath(written.first()).toStdString();
+    }
+
+private:
+    QTimer alerts_;
+    QStringList messages_;
+    Window window_;
+};
+
+std::unique_ptr<RangeWindow> openEasyCutter(const std::string& source, const std::string&) {
+    return std::make_unique<EasyCutterWindow>(source);
+}
+
 // The GIF maker on a clip, its output at the source's rate so that every GIF frame is one source
 // frame; its dialog answered with the folder asked for, then Start.
 class GifWindow : public RangeWindow {
@@ -274,6 +351,7 @@ const WindowRow kWindows[] = {
     {"Converter3D", openConverter3D},
     {"Reverse", openReverse},
     {"BatchCutter", openBatchCutter},
+    {"EasyCutter", openEasyCutter},
     {"GifMaker", openGif},
 };
 

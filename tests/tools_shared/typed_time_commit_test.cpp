@@ -154,6 +154,25 @@ TEST_P(TypedTimeCommit, ATimeTypedAndNotLeftIsTakenBeforeAButtonWithoutFocusActs
     EXPECT_EQ(entry->taken_us, (std::vector<int64_t>{5 * kS, 7 * kS, 9 * kS, 11 * kS}));
 }
 
+TEST_P(TypedTimeCommit, DigitsTypedRightAfterAClickReplaceTheField) {
+    // A click and the digits, as a person types into a field that reads "04": the press
+    // places no caret (the owner takes it), so what is typed must replace the field's digits,
+    // not run into its length limit behind them.
+    kt::typeInto(entry->field(2), QStringLiteral("04"), kt::Commit::Tab);
+    ASSERT_EQ(entry->held_us, 4 * kS);
+    for (int seconds : {3, 2}) {
+        kt::click(entry->field(2));
+        QTest::keyClicks(QApplication::focusWidget(), QString::asprintf("%02d", seconds));
+        kt::pressKey(&window, Qt::Key_Tab);
+        EXPECT_EQ(entry->held_us, seconds * kS);
+    }
+    // The milliseconds, three digits, the same way.
+    kt::click(entry->field(3));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("500"));
+    kt::click(picture);
+    EXPECT_EQ(seenByPicture_us.back(), 2 * kS + kS / 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Entries, TypedTimeCommit, ::testing::ValuesIn(kEntries),
                          [](const ::testing::TestParamInfo<EntryRow>& info) { return std::string(info.param.name); });
 

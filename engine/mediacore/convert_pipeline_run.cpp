@@ -2,6 +2,7 @@
 #include "engine/mediacore/convert_pipeline.h"
 
 #include "engine/core/input/source_fault.h"
+#include "engine/core/input/source_shape.h"
 #include "engine/core/output/container_codecs.h"
 #include "engine/core/timing/range_edges.h"
 
@@ -383,9 +384,12 @@ int ConvertPipeline::writeVideo(AVPacket* packet, AVRational time_base) {
 }
 
 // How long a picture of the output usually lasts, in time_base, from its frame rate; 0 when
-// unknown.
+// unknown. Copied pictures last as the source's usually do (its nominal rate): a variable-rate
+// clip copied into Matroska states its average as every picture's length, which would draw a
+// range's last picture out past its end.
 int64_t ConvertPipeline::usualPictureLength(AVRational time_base) const {
     AVRational rate = video_.graph ? video_.graph->outputFrameRate() : AVRational{0, 1};
+    if ((rate.num <= 0 || rate.den <= 0) && video_.in_index >= 0) rate = nominalRate(*input_, video_.in_index);
     if (rate.num <= 0 || rate.den <= 0) {
         const AVStream* st = input_->stream(video_.in_index);
         rate = st && st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0 ? st->avg_frame_rate : AVRational{0, 1};

@@ -200,9 +200,19 @@ KeptCut ConvertPipeline::keptCut(int stream_index) {
     // picture coded once more before the end (codeHeldPictureAtTheEnd).
     if (kept != KeptCut::Encode && ends_inside_hold_ && !statesPictureDurations(output_->format()))
         return KeptCut::Encode;
+    // So too where the range goes on into such a container (stated_picture_us): the held picture
+    // is coded again by the stretch that reaches the end, which a range copied up to it is
+    // coded as whole.
+    const int64_t hold_last_us = ends_inside_hold_ && nal ? settings_.stated_picture_us : 0;
+    if (hold_last_us > 0 && kept != KeptCut::Encode && !plan.whole && !plan.tail) {
+        plan = KeptCutPlan{};
+        plan.head = plan.whole = true;
+        plan.copy_from_us = cut_end_us_;
+        kept = KeptCut::Splice;
+    }
     if (kept == KeptCut::Splice) {
         if (settings_.limit_bytes > 0) return KeptCut::Encode;
-        smart_cut_ = std::make_unique<SmartCutVideo>(*input_, stream_index, *nal, plan, cut_start_us_, cut_end_us_);
+        smart_cut_ = std::make_unique<SmartCutVideo>(*input_, stream_index, *nal, plan, cut_start_us_, cut_end_us_, hold_last_us);
     }
     return kept;
 }

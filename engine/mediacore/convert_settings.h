@@ -31,6 +31,10 @@ struct ConvertSettings {
     // A piece the join lays on from the one before (join_copy.cpp): its SBR sound keeps its own
     // times, the frame that holds its start kept whole.
     bool piece_of_join = false;
+    // Where the range goes on into a container that gives every picture one stated length
+    // (Matroska), that length (µs): a last picture held on longer to the range's end is coded once
+    // more that long before it. 0: the container states each picture's own.
+    int64_t stated_picture_us = 0;
     std::string video_codec;                    // "" or "copy": keep the source's where possible
     std::string audio_codec;
     // Sound coded again with no codec asked takes this codec (where an encoder and the container

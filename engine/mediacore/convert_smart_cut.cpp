@@ -9,7 +9,7 @@ namespace kestrel::mediacore {
 using namespace kestrel::engine;
 
 SmartCutVideo::SmartCutVideo(MediaInput& input, int stream_index, NalStream nal, const KeptCutPlan& plan,
-                             int64_t cut_start_us, int64_t cut_end_us)
+                             int64_t cut_start_us, int64_t cut_end_us, int64_t hold_last_us)
     : input_(input),
       stream_index_(stream_index),
       stream_(input.stream(stream_index)),
@@ -17,6 +17,7 @@ SmartCutVideo::SmartCutVideo(MediaInput& input, int stream_index, NalStream nal,
       plan_(plan),
       cut_start_us_(cut_start_us),
       cut_end_us_(cut_end_us),
+      hold_last_us_(hold_last_us),
       offset_(input.fromFileTimeUs(stream_index, cut_start_us)),
       phase_(plan.head ? Phase::Head : Phase::Copy) {
     // The end stretch is coded beside the start and the copy instead of after them.
@@ -46,6 +47,7 @@ ResultCode SmartCutVideo::startStretch(std::unique_ptr<RecodedStretch>& stretch,
     span.to_us = to_us;
     span.offset = offset_;
     span.dts_shift = dts_shift;
+    if (cut_end_us_ > 0 && to_us == cut_end_us_) span.hold_last_us = hold_last_us_;
     stretch = RecodedStretch::open(input_, stream_index_, nal_, span);
     return stretch ? ResultCode::Ok : ResultCode::DecodeFailed;
 }
@@ -68,6 +70,7 @@ void SmartCutVideo::startTailAhead() {
     ahead.span.from_us = plan_.tail_first_us;
     ahead.span.to_us = cut_end_us_;
     ahead.span.offset = offset_;
+    ahead.span.hold_last_us = cut_end_us_ > 0 ? hold_last_us_ : 0;
     tail_ahead_ = std::make_unique<StretchAhead>(std::move(ahead), nal_);
 }
 

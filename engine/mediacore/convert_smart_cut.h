@@ -25,9 +25,10 @@ class SmartCutVideo {
 public:
     using Writer = RecodedStretch::Writer;
 
-    // The cut for a plan that splices (planKeptCut gave KeptCut::Splice).
+    // The cut for a plan that splices (planKeptCut gave KeptCut::Splice). hold_last_us: the
+    // stretch that reaches the cut end holds its last picture to it (RecodedStretch::Span).
     SmartCutVideo(engine::MediaInput& input, int stream_index, NalStream nal, const KeptCutPlan& plan,
-                  int64_t cut_start_us, int64_t cut_end_us);
+                  int64_t cut_start_us, int64_t cut_end_us, int64_t hold_last_us = 0);
     ~SmartCutVideo();
 
     // One packet of the stream, in file order from the key frame at or before the cut start.
@@ -66,6 +67,7 @@ private:
     KeptCutPlan plan_;
     int64_t cut_start_us_ = 0;
     int64_t cut_end_us_ = 0;   // 0: to the end
+    int64_t hold_last_us_ = 0;
     int64_t offset_ = 0;       // the cut start in the stream's time base
     Phase phase_ = Phase::Copy;
     std::unique_ptr<RecodedStretch> head_, tail_;

@@ -11,6 +11,7 @@ engine::ResultCode cutKeptPiece(const engine::KeptPiece& piece, const std::funct
     settings.source_turn = true;
     settings.keep_source_coding = true;
     settings.piece_of_join = true;
+    settings.stated_picture_us = piece.stated_picture_us;
     settings.output_path = piece.container_path;
     settings.cut_set = piece.start_us != 0 || piece.end_us != 0;
     settings.cut_start_us = piece.start_us;

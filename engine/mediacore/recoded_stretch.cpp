@@ -14,6 +14,7 @@ extern "C" {
 #include "engine/core/output/coding_as_source.h"
 #include "engine/core/output/colours_as_source.h"
 #include "engine/core/output/h264_level_limits.h"
+#include "engine/core/timing/held_end.h"
 
 namespace kestrel::mediacore {
 
@@ -160,6 +161,10 @@ ResultCode RecodedStretch::receiveFrames(const Writer& write) {
 
 ResultCode RecodedStretch::hand(AVFrame* frame) {
     frame->pts -= span_.offset;
+    if (span_.hold_last_us > 0) {
+        av_frame_unref(last_handed_.get());
+        if (av_frame_ref(last_handed_.get(), frame) < 0) return ResultCode::EncodeFailed;
+    }
     if (!encoder_thread_) {
         const bool mpeg2 = nal_.codec() == AV_CODEC_ID_MPEG2VIDEO;
         low_delay_ = mpeg2 && decoder_->context()->has_b_frames == 0;
@@ -317,7 +322,26 @@ ResultCode RecodedStretch::finish(const Writer& write) {
         if (rc != ResultCode::Ok) return rc;
     }
     if (!encoder_thread_) return rc;
+    rc = holdLastToEnd();
+    if (rc != ResultCode::Ok) return rc;
     return encoder_thread_->finish(counted(write));
+}
+
+// A picture held more than half a stated length past it (the rule a range's end reads a hold
+// by, held_end.h) is coded again one stated length before the end: as the source's next
+// picture, it refers to the one before and costs a few bytes.
+ResultCode RecodedStretch::holdLastToEnd() {
+    if (span_.hold_last_us <= 0 || span_.to_us <= 0 || span_.to_us == INT64_MAX || !last_handed_->buf[0] ||
+        last_handed_->pts == AV_NOPTS_VALUE)
+        return ResultCode::Ok;
+    const int64_t end = input_.fromFileTimeUs(stream_index_, span_.to_us) - span_.offset;
+    const int64_t step = av_rescale_q(span_.hold_last_us, AV_TIME_BASE_Q, stream_->time_base);
+    if (step <= 0 || !heldPastUsualLength(end - last_handed_->pts, step)) return ResultCode::Ok;
+    FramePtr again = makeFrame();
+    if (!again || av_frame_ref(again.get(), last_handed_.get()) < 0) return ResultCode::EncodeFailed;
+    again->pts = end - step;
+    av_frame_unref(last_handed_.get());
+    return encoder_thread_->push(again.get());
 }
 
 }  // namespace kestrel::mediacore

@@ -34,6 +34,10 @@ public:
         int64_t dts_shift = 0;    // subtracted from decoding times only, so they come before the
                                   // decoding times of the copied packets that follow (not where
                                   // delaysReferences(): see there)
+        // Where the stretch ends the file in a container that gives every picture one stated
+        // length (Matroska): that length (µs). A last picture held on longer to to_us is coded
+        // once more that long before it, so that it stays on screen to the end. 0: none.
+        int64_t hold_last_us = 0;
     };
 
     static std::unique_ptr<RecodedStretch> open(engine::MediaInput& input, int stream_index, const NalStream& nal,
@@ -64,6 +68,8 @@ private:
     engine::ResultCode receiveFrames(const Writer& write);
     // Hands a picture of the span to the encoder thread, its time counted from the cut start.
     engine::ResultCode hand(AVFrame* frame);
+    // Codes the last picture handed once more before the span's end (Span::hold_last_us).
+    engine::ResultCode holdLastToEnd();
     engine::ResultCode openEncoder(const AVFrame* frame);
     // On the encoder's thread: codes one picture (nullptr: drains the encoder).
     engine::ResultCode encode(AVFrame* frame, const Writer& hold);
@@ -85,6 +91,7 @@ private:
     // is kept back and coded first, from the span's start (pictures_on_screen.h).
     engine::RangeStartPictures span_start_;
     engine::FramePtr before_start_ = engine::makeFrame();
+    engine::FramePtr last_handed_ = engine::makeFrame();  // kept only for Span::hold_last_us
     // The source shows each picture as soon as it is decoded (its sequence says low delay): so
     // must the stretch, or a decoder holds a picture back, or shows one twice, where they meet.
     // Read from the decoder before the encoder thread starts.

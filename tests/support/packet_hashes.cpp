@@ -11,9 +11,10 @@ namespace kestrel::test {
 
 namespace {
 
-QSet<QString> hashesOf(const std::string& path, const std::string& how) {
+QSet<QString> hashesOf(const std::string& path, const std::string& how, const char* stream = "0:v:0") {
     std::string listing;
-    EXPECT_EQ(cachedAnswer("ffmpeg -v error -i {} -map 0:v:0 " + how + " -f framemd5 -", path, &listing), 0) << listing;
+    EXPECT_EQ(cachedAnswer("ffmpeg -v error -i {} -map " + std::string(stream) + " " + how + " -f framemd5 -", path, &listing), 0)
+        << listing;
     QSet<QString> hashes;
     for (const QString& line : QString::fromStdString(listing).split('\n')) {
         if (line.startsWith('#') || line.trimmed().isEmpty()) continue;
@@ -29,5 +30,7 @@ QSet<QString> hashesOf(const std::string& path, const std::string& how) {
 QSet<QString> videoPacketHashes(const std::string& path) { return hashesOf(path, "-c copy"); }
 
 QSet<QString> videoPictureHashes(const std::string& path) { return hashesOf(path, "-autoscale 0"); }
+
+QSet<QString> soundPacketHashes(const std::string& path) { return hashesOf(path, "-c copy", "0:a:0"); }
 
 }  // namespace kestrel::test

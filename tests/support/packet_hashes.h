@@ -11,5 +11,7 @@ QSet<QString> videoPacketHashes(const std::string& path);
 // MD5 of every decoded picture of the first video stream: a copied picture decodes to exactly
 // the source's, whatever was rewritten in its headers; one coded again never does.
 QSet<QString> videoPictureHashes(const std::string& path);
+// MD5 of every packet of the first sound stream, as read for videoPacketHashes.
+QSet<QString> soundPacketHashes(const std::string& path);
 
 }  // namespace kestrel::test

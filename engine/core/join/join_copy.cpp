@@ -406,6 +406,8 @@ ResultCode copyJoin(JoinPlan& plan, MediaOutput& output, JoinJob& job, std::stri
         }
         lanes[i].output_stream = index;
         lanes[i].time_base = stream->time_base;
+        if (i == 0 && plan.stated_picture_rate.num > 0 && plan.stated_picture_rate.den > 0)
+            output.statePictureRate(index, plan.stated_picture_rate);
     }
     // Whole tracks joined into a sound file keep the first one's tags and cover: a player lists
     // and shows the joined file as that album's.

@@ -10,6 +10,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "engine/core/input/source_shape.h"
 #include "engine/core/join/join_job.h"
 #include "engine/core/join/join_pipelines.h"
 #include "engine/core/output/container_codecs.h"
@@ -33,11 +34,23 @@ bool splicedCodec(AVCodecID codec) {
 
 // Containers that keep the joined pieces' decoding times: MP4 and its kin for every spliced
 // codec, transport streams for MPEG-2 and H.264, program streams for MPEG-2. Matroska stores
-// only when pictures are shown, which an MPEG-2 decoder needs no more than its own order.
+// only when pictures are shown, which no spliced codec's decoder needs: each orders its pictures
+// itself (MPEG-2 by its own order, H.264 and HEVC by their pictures' counts).
 bool keepsDecodingTimes(const std::string& container, AVCodecID codec) {
-    if (container == "mp4" || container == "mov") return true;
+    if (container == "mp4" || container == "mov" || container == "matroska") return true;
     if (container == "mpegts") return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_H264;
-    return codec == AV_CODEC_ID_MPEG2VIDEO && (container == "mpeg" || container == "vob" || container == "dvd" || container == "matroska");
+    return codec == AV_CODEC_ID_MPEG2VIDEO && (container == "mpeg" || container == "vob" || container == "dvd");
+}
+
+// FFmpeg 5.1's Matroska writer states no copied picture's own length, only one for the whole
+// stream (from its rate), which a player gives the last picture: the joined file states the
+// first clip's usual rate, and the range it ends with holds its last picture to its end by
+// coding it once more that long before it. {0, 1} for a container that states each picture's
+// length.
+AVRational statedPictureRate(const AVOutputFormat* container, const JoinPlan& plan) {
+    if (std::string(container->name) != "matroska") return AVRational{0, 1};
+    const JoinClipSource& first = plan.clips.front();
+    return nominalRate(*first.input, first.video_stream);
 }
 
 // Where piece i is named while it exists: beside the output, in MP4 where it takes the streams
@@ -109,6 +122,7 @@ ResultCode keptPiecesJoin(const JoinSettings& settings, JoinPlan& plan, const Ke
     joined.video_codec = "copy";
     joined.audio_codec = "copy";
     std::vector<KeptPiece> cuts(count);
+    const AVRational stated_rate = statedPictureRate(output.format(), plan);
     for (size_t i = 0; i < count; ++i) {
         const JoinClipSource& clip = plan.clips[i];
         auto piece = std::make_unique<OutputFile>();
@@ -122,6 +136,8 @@ ResultCode keptPiecesJoin(const JoinSettings& settings, JoinPlan& plan, const Ke
         cut.start_us = clip.start_us;
         cut.end_us = clip.end_us;
         cut.output_path = piece->temporaryPath();
+        if (i + 1 == count && stated_rate.num > 0 && stated_rate.den > 0)
+            cut.stated_picture_us = av_rescale_q(1, av_inv_q(stated_rate), AV_TIME_BASE_Q);
         JoinClip whole;
         whole.id = clip.clip.id;
         whole.path = cut.output_path;
@@ -163,6 +179,7 @@ ResultCode keptPiecesJoin(const JoinSettings& settings, JoinPlan& plan, const Ke
         return ResultCode::Ok;
     }
     copied.copy_packets = true;
+    copied.stated_picture_rate = stated_rate;
     // A piece's sound lost what it took from before its start: coded again, it comes from the source.
     for (size_t i = 0; i < count; ++i) {
         copied.clips[i].sound_path = plan.clips[i].clip.path;

@@ -23,6 +23,10 @@ struct KeptPiece {
     int64_t end_us = 0;
     std::string output_path;
     std::string container_path;
+    // The one length the joined file's container states for every picture (Matroska), for the
+    // range the file ends with: its last picture, held on longer, is coded once more that long
+    // before its end (ConvertSettings::stated_picture_us). 0 otherwise.
+    int64_t stated_picture_us = 0;
 };
 using KeptPieceCutter = std::function<ResultCode(const KeptPiece& piece, const std::function<bool()>& stopped,
                                                  const std::function<void(double)>& progress)>;

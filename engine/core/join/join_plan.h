@@ -69,6 +69,9 @@ struct JoinPlan {
     bool has_audio = false;
     bool copy_packets = false;
     bool copy_but_for_starts = false;  // only ranges with an edge between key frames keep it from copying
+    // Copying into a container that states one length for every picture (Matroska): the rate it
+    // states, {0, 1} for the first clip's own.
+    AVRational stated_picture_rate{0, 1};
     // Re-encode output (unused when copying).
     const AVCodec* video_encoder = nullptr;
     const AVCodec* audio_encoder = nullptr;

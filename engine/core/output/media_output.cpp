@@ -129,6 +129,10 @@ int MediaOutput::addCopyStream(const AVStream* source) {
     return st->index;
 }
 
+void MediaOutput::statePictureRate(int stream_index, AVRational rate) {
+    format_->streams[stream_index]->avg_frame_rate = rate;
+}
+
 int MediaOutput::addCoverStream(const AVStream* source) {
     const int index = addCopyStream(source);
     if (index >= 0) format_->streams[index]->disposition = AV_DISPOSITION_ATTACHED_PIC;

@@ -33,6 +33,9 @@ public:
     // it (Matroska, WebM).
     int addStream(const AVCodecContext* encoder, const SourceColours* hdr10 = nullptr);
     int addCopyStream(const AVStream* source);
+    // The rate a stream of copied pictures states, in place of its source's average; before the
+    // header. Matroska gives every picture whose length it does not state that rate's.
+    void statePictureRate(int stream_index, AVRational rate);
 
     // A cover picture copied from a source's attached picture stream (its one packet written
     // with writeCover once the header is written). Returns its index or an AVERROR.

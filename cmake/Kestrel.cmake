@@ -210,6 +210,9 @@ endfunction()
 # (half a second of processor time a start on an idle machine under the sanitizers, several
 # times that on a busy one). The session tests got four more after a two-core run where the
 # entry holding its slowest test (48 s) took 94 s.
+# The join tests got thirteen more after a fresh two-core run of 2026-12-16 (cores 0-1 pinned, the
+# other six busy): they summed 1,200 s in 14 entries, one of them 147 s, which on a busier
+# machine ran past the group's guard.
 # The all-windows checks (tests/app) are sharded per language there.
 set(KESTREL_TEST_GROUPS_fuzz_regression_tests 2)
 set(KESTREL_TEST_GROUPS_model_tests 1)
@@ -235,7 +238,7 @@ set(KESTREL_TEST_GROUPS_oracle_tests 14)
 set(KESTREL_TEST_GROUPS_editor_panels_tests 8)
 set(KESTREL_TEST_GROUPS_tools_beauty_tests 4)
 set(KESTREL_TEST_GROUPS_tools_joiner_tests 5)
-set(KESTREL_TEST_GROUPS_engine_join_tests 14)
+set(KESTREL_TEST_GROUPS_engine_join_tests 27)
 set(KESTREL_TEST_GROUPS_tools_gif_tests 5)
 set(KESTREL_TEST_GROUPS_tools_reverse_tests 2)
 set(KESTREL_TEST_GROUPS_journey_tests 120)

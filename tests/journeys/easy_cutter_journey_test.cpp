@@ -17,6 +17,7 @@
 #include "export/ui/export_window_controller.h"
 #include "platform/user_defaults.h"
 #include "services/language.h"
+#include "tests/journeys/easy_cutter_journey_helpers.h"
 #include "tests/journeys/journey_helpers.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
@@ -75,36 +76,9 @@ void dragHandle(kestrel::widgets::RDCutProgressView* bar, kt::TrimPart part, dou
     kt::drag(bar, from, QPoint(track.left() + int(std::lround(share * track.width())), from.y()), 10);
 }
 
-// Export pressed and the dialog answered once it is on screen (the click itself may run the
-// event loop before the dialog opens; the one of an earlier export may still await its
-// deletion): the folder picked, merging and re-encoding set as asked, Start pressed, the dialog
-// closed at the end.
+// Export pressed, the dialog answered, the export ended.
 void exportClips(EasyCutterWindowcontroller& window, const QString& out, bool merge, bool reencode = false) {
-    bool ended = false;
-    const QMetaObject::Connection endWatch =
-        QObject::connect(&window, &EasyCutterWindowcontroller::exportEnded, [&] { ended = true; });
-    bool answered = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<exportkit::ExportWindowController*>(QApplication::activeModalWidget());
-        if (!dialog || answered) return;
-        answered = true;
-        poll.stop();
-        dialog->setFolderChooser([&](const QString&) { return out; });
-        kt::click(dialog->selectOutputDirBtn);
-        EXPECT_TRUE(kt::waitUntil([&] { return dialog->outputPath() == out; }, 5000));
-        if (merge != dialog->mergeAllIntoOne->selected()) kt::click(dialog->mergeAllIntoOne);
-        if (reencode != dialog->reEncoding()) kt::click(dialog->reEncodingBtn);
-        EXPECT_EQ(dialog->reEncoding(), reencode);
-        kt::click(dialog->startBtn);
-        EXPECT_TRUE(kt::waitUntil([&] { return ended; }));
-        dialog->closeWindowAction();
-    });
-    poll.start(20);
-    kt::click(window.exportButton());
-    QObject::disconnect(endWatch);
-    ASSERT_TRUE(answered);
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(kt::journey::exportEasyClips(window, out, merge, reencode));
 }
 
 TEST(EasyCutterJourney, ClipsMarkedByHandAndByTypingExportFrameForFrame) {

@@ -23,6 +23,7 @@
 #include "export/ui/start_export_window_controller.h"
 #include "platform/user_defaults.h"
 #include "services/language.h"
+#include "tests/journeys/easy_cutter_journey_helpers.h"
 #include "tests/journeys/journey_helpers.h"
 #include "tests/journeys/single_clip_journey_helpers.h"
 #include "tests/support/media_fixtures.h"
@@ -252,28 +253,7 @@ public:
             EXPECT_EQ(window_.selectedClip(), 0);
         }
         const QString out = QString::fromStdString(folder);
-        bool ended = false;
-        const QMetaObject::Connection endWatch = QObject::connect(&window_, &Window::exportEnded, [&] { ended = true; });
-        // The dialog is modal: answered from inside its own loop once it is up.
-        bool answered = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<exportkit::ExportWindowController*>(QApplication::activeModalWidget());
-            if (!dialog || answered) return;
-            answered = true;
-            poll.stop();
-            dialog->setFolderChooser([&](const QString&) { return out; });
-            kt::click(dialog->selectOutputDirBtn);
-            EXPECT_TRUE(kt::waitUntil([&] { return dialog->outputPath() == out; }, 5000));
-            if (!dialog->mergeAllIntoOne->selected()) kt::click(dialog->mergeAllIntoOne);
-            kt::click(dialog->startBtn);
-            EXPECT_TRUE(kt::waitUntil([&] { return ended; }, 300000));
-            dialog->closeWindowAction();
-        });
-        poll.start(20);
-        kt::click(window_.exportButton());
-        QObject::disconnect(endWatch);
-        EXPECT_TRUE(answered && ended);
+        EXPECT_TRUE(kt::journey::exportEasyClips(window_, out, true));
         EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
         const QStringList written = QDir(out).entryList(QDir::Files);
         EXPECT_EQ(written.size(), 1) << written.join(",").toStdString();

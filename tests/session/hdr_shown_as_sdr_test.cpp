@@ -71,6 +71,7 @@ struct Made {
     double mapped_levels = kMappedLevels;
     bool video = false;                     // a video file: 8 bits and BT.709 stated
     std::string error;
+    std::string beside_clip;  // the clip in beside_crops
 };
 
 // The same columns as the HDR clips, coded as SDR (BT.709, 8 bits): a collage's other cell.
@@ -454,7 +455,9 @@ Made collageCellOf(const std::string& clip, int width, int height, const kt::Tem
     Made made{out.toStdString()};
     made.at_s = 0.1;
     made.video = true;
-    made.crops = {"crop=iw/2:ih:0:0", "crop=iw/2:ih:iw/2:0"};
+    made.crops = {"crop=iw/2:ih:0:0"};
+    made.beside_crops = {"crop=iw/2:ih:iw/2:0"};
+    made.beside_clip = spec.cells[1].path.toStdString();
     return made;
 }
 
@@ -494,6 +497,22 @@ const MatrixPath kMatrixPaths[] = {
 
 class MatrixAsPlayersRead : public ::testing::TestWithParam<std::tuple<MatrixSource, MatrixPath>> {};
 
+// A flat column shows within a level of the source: the rounding of two exact conversions and
+// of a JPEG's coding. Converted by libswscale's table path to packed RGB, a composed picture
+// reads 2 or 3 levels dark.
+constexpr double kShownLevels = 1.5;
+
+void expectShownAs(const Made& made, const std::vector<std::string>& crops, const kt::ShownColumns& original) {
+    for (const std::string& crop : crops) {
+        const kt::ShownColumns shown = kt::shownColumns(made.file, made.at_s, crop);
+        ASSERT_TRUE(shown.read) << made.file;
+        for (int column = 0; column < 4; ++column)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(shown.rgb[column][c], original.rgb[column][c], kShownLevels)
+                    << crop << " column " << column << ": " << shown.text() << " against the source's " << original.text();
+    }
+}
+
 TEST_P(MatrixAsPlayersRead, OutputShowsAsTheSourceShows) {
     const auto& [source, path] = GetParam();
     kt::TempDir dir;
@@ -508,14 +527,8 @@ TEST_P(MatrixAsPlayersRead, OutputShowsAsTheSourceShows) {
         const std::string stated = kt::streamField(made.file, "v", "color_space");
         EXPECT_TRUE(stated == "bt709" || stated == "smpte170m" || stated == "bt470bg") << "states " << stated;
     }
-    for (const std::string& crop : made.crops) {
-        const kt::ShownColumns shown = kt::shownColumns(made.file, made.at_s, crop);
-        ASSERT_TRUE(shown.read) << made.file;
-        for (int column = 0; column < 4; ++column)
-            for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(shown.rgb[column][c], original.rgb[column][c], 8.0)
-                    << crop << " column " << column << ": " << shown.text() << " against the source's " << original.text();
-    }
+    expectShownAs(made, made.crops, original);
+    if (!made.beside_clip.empty()) expectShownAs(made, made.beside_crops, kt::shownColumns(made.beside_clip, 0.1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MatrixAsPlayersRead, ::testing::Combine(::testing::ValuesIn(kMatrixSources), ::testing::ValuesIn(kMatrixPaths)),

@@ -74,9 +74,11 @@ ShownColumns shownColumns(const std::string& file, double at_s, const std::strin
     const std::string pix_fmt = streamField(file, "v", "pix_fmt");
     const bool full = streamField(file, "v", "color_range") == "pc" || pix_fmt.rfind("yuvj", 0) == 0;
     constexpr int kW = 640, kH = 360, kColumn = kW / 4;
+    // Exact arithmetic with each pixel's chroma, as a player's shader converts: libswscale's
+    // default path to packed RGB reads flat colours up to 3 levels dark.
     const std::string to_rgb = matrix.empty() ? std::string("format=rgb24,")
                                               : "scale=in_color_matrix=" + matrix + ":in_range=" + (full ? "pc" : "tv") +
-                                                    ":out_range=pc,format=rgb24,";
+                                                    ":out_range=pc:flags=accurate_rnd+full_chroma_int,format=rgb24,";
     const std::string filters = to_rgb + (crop.empty() ? std::string() : crop + ",") + "scale=" + std::to_string(kW) + ":" +
                                 std::to_string(kH) + ":flags=area";
     // The first picture is taken without a seek: ffmpeg's image2 reader gives no picture at all

@@ -174,6 +174,7 @@ public:
         if (settings_.output_pixel_format >= 0) {
             const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(settings_.output_pixel_format));
             if (!name) throw GraphError("unknown pixel format");
+            if (const char* planar = planarRgbStep()) cur = asm_.chain(cur, "format", {{"pix_fmts", planar}});
             cur = asm_.chain(cur, "format", {{"pix_fmts", name}});
         }
         graph_.sink_ = asm_.chain(cur, "buffersink");
@@ -427,6 +428,17 @@ private:
                                           : nullptr;
         return d && (d->flags & AV_PIX_FMT_FLAG_RGB) && !(d->flags & AV_PIX_FMT_FLAG_PLANAR) &&
                settings_.exact_rgb;
+    }
+
+    // Packed RGB is made from YUV by way of planar RGB: libswscale's direct path to packed RGB
+    // reads colours from tables that leave them a level or two dark (75 % bars 190 for 191), and
+    // its exact packed path costs twice the planar one. Planar RGB to packed is a reordering.
+    const char* planarRgbStep() const {
+        const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(settings_.output_pixel_format));
+        if (!d || !(d->flags & AV_PIX_FMT_FLAG_RGB) || (d->flags & (AV_PIX_FMT_FLAG_PLANAR | AV_PIX_FMT_FLAG_PAL)) ||
+            d->comp[0].depth != 8)
+            return nullptr;
+        return (d->flags & AV_PIX_FMT_FLAG_ALPHA) ? "gbrap" : "gbrp";
     }
 
     // A size change that also converts to the output's format, exactly where the output asks it.

@@ -174,7 +174,7 @@ public:
         if (settings_.output_pixel_format >= 0) {
             const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(settings_.output_pixel_format));
             if (!name) throw GraphError("unknown pixel format");
-            if (const char* planar = planarRgbStep()) cur = asm_.chain(cur, "format", {{"pix_fmts", planar}});
+            cur = addPlanarRgbStep(cur);
             cur = asm_.chain(cur, "format", {{"pix_fmts", name}});
         }
         graph_.sink_ = asm_.chain(cur, "buffersink");
@@ -257,7 +257,7 @@ private:
     AVFilterContext* addSquarePixels(AVFilterContext* cur) {
         const AVRational sar = source_.sample_aspect;
         if (!settings_.square_pixels || sar.num <= 0 || sar.den <= 0 || sar.num == sar.den) return cur;
-        cur = chainScale(cur, {{"w", std::to_string(squarePixelWidth(source_.width, sar))},
+        cur = chainResize(cur, {{"w", std::to_string(squarePixelWidth(source_.width, sar))},
                                         {"h", std::to_string(source_.height)}});
         return asm_.chain(cur, "setsar", {{"sar", "1"}});
     }
@@ -267,7 +267,7 @@ private:
     AVFilterContext* addStoredShape(AVFilterContext* cur) {
         if (settings_.stored_width <= 0 || settings_.stored_height <= 0) return cur;
         if (geometry_.output_width != settings_.stored_width || geometry_.output_height != settings_.stored_height)
-            cur = chainScale(cur, {{"w", std::to_string(settings_.stored_width)}, {"h", std::to_string(settings_.stored_height)}});
+            cur = chainResize(cur, {{"w", std::to_string(settings_.stored_width)}, {"h", std::to_string(settings_.stored_height)}});
         const AVRational sar = settings_.stored_sample_aspect;
         return asm_.chain(cur, "setsar", {{"sar", sar.num > 0 && sar.den > 0 ? ratio(sar) : std::string("1")}});
     }
@@ -300,7 +300,7 @@ private:
         bool resized = settings_.out_width > 0 || settings_.out_height > 0;
         if (resized) {
             if (g.picture_width != cropped_w || g.picture_height != cropped_h)
-                cur = chainScale(cur, {{"w", std::to_string(g.picture_width)}, {"h", std::to_string(g.picture_height)}});
+                cur = chainResize(cur, {{"w", std::to_string(g.picture_width)}, {"h", std::to_string(g.picture_height)}});
             cur = asm_.chain(cur, "setsar", {{"sar", "1"}});
         } else if (g.output_width != cropped_w || g.output_height != cropped_h) {
             cur = asm_.chain(cur, "crop", {{"w", std::to_string(g.output_width)}, {"h", std::to_string(g.output_height)},
@@ -430,15 +430,25 @@ private:
                settings_.exact_rgb;
     }
 
-    // Packed RGB is made from YUV by way of planar RGB: libswscale's direct path to packed RGB
-    // reads colours from tables that leave them a level or two dark (75 % bars 190 for 191), and
-    // its exact packed path costs twice the planar one. Planar RGB to packed is a reordering.
-    const char* planarRgbStep() const {
+    // Packed RGB is made from YUV by way of planar RGB, which it is a reordering of: libswscale's
+    // own path to packed RGB reads colours from tables that leave them a level or two dark (75 %
+    // bars 190 for 191), and its exact packed path costs twice the planar one. A picture kept as
+    // RGB, or resized (its chroma is sampled afresh then), takes chroma interpolated at full
+    // width; one at its own size that goes back to YUV or to the screen takes each chroma sample
+    // as stored, as that path did, and a way back to YUV undoes it.
+    AVFilterContext* addPlanarRgbStep(AVFilterContext* cur) {
         const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(settings_.output_pixel_format));
         if (!d || !(d->flags & AV_PIX_FMT_FLAG_RGB) || (d->flags & (AV_PIX_FMT_FLAG_PLANAR | AV_PIX_FMT_FLAG_PAL)) ||
             d->comp[0].depth != 8)
-            return nullptr;
-        return (d->flags & AV_PIX_FMT_FLAG_ALPHA) ? "gbrap" : "gbrp";
+            return cur;
+        if (!exactRgbOutput() && !resized_) cur = asm_.chain(cur, "scale", {{"flags", "neighbor"}});
+        return asm_.chain(cur, "format", {{"pix_fmts", (d->flags & AV_PIX_FMT_FLAG_ALPHA) ? "gbrap" : "gbrp"}});
+    }
+
+    // A size change of the picture itself (not of a mark laid over it).
+    AVFilterContext* chainResize(AVFilterContext* from, FilterOptions options) {
+        resized_ = true;
+        return chainScale(from, std::move(options));
     }
 
     // A size change that also converts to the output's format, exactly where the output asks it.
@@ -549,6 +559,7 @@ private:
     const VideoSettings& settings_;
     const VideoSourceParams shown_;   // the source as the steps after the SDR mapping see it
     PictureGeometry geometry_;
+    bool resized_ = false;  // the picture itself changes size (chainResize)
     CoordinateMap map_;
     OverlayFormat overlay_format_{"auto"};
     std::vector<std::pair<AVFilterContext*, FramePtr>> still_pictures_;

@@ -65,6 +65,7 @@ struct VideoSettings {
     bool keep_source_colours = false;
     // The preview's way to that SDR picture: through a table made once from the same chain
     // (sdr_table.h), several times cheaper and within a level or two of it; exports take the chain.
+    // Set for every real-time preview: it also takes libswscale's quick path to packed RGB.
     bool sdr_by_table = false;
     // Made whole one picture a field, at twice the frame rate (OutputCoding::picture_a_field).
     bool picture_a_field = false;

@@ -72,7 +72,14 @@ struct Made {
     bool video = false;                     // a video file: 8 bits and BT.709 stated
     std::string error;
     std::string beside_clip;  // the clip in beside_crops
+    bool live_preview = false;  // shown in real time: libswscale's quick path to RGB
 };
+
+Made livePreview(const std::string& file) {
+    Made made{file, 0, {""}, {}, kMappedByTableLevels};
+    made.live_preview = true;
+    return made;
+}
 
 // The same columns as the HDR clips, coded as SDR (BT.709, 8 bits): a collage's other cell.
 std::string sdrColumnsClip() {
@@ -132,7 +139,7 @@ Made editorPreview(const std::string& clip, const kt::TempDir& dir) {
     int32_t w = player->frameWidth(), h = player->frameHeight();
     QImage image(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32);
     if (w <= 0 || h <= 0 || player->Snapshot(&w, &h, image.bits()) != 1) return {.error = "snapshot"};
-    return {savedPicture(image, dir.file("preview.png")), 0, {""}, {}, kMappedByTableLevels};
+    return livePreview(savedPicture(image, dir.file("preview.png")));
 }
 
 Made thumbnail(const std::string& clip, const kt::TempDir& dir) {
@@ -159,7 +166,7 @@ Made editingPreview(const std::string& clip, const kt::TempDir& dir) {
     QImage shown;
     if (view && kt::waitUntil([&] { return !view->picture().isNull(); }, 30000)) shown = view->picture();
     rdVEVirtualVideoDestory(video);
-    return {savedPicture(shown, dir.file("editing_preview.png")), 0, {""}, {}, kMappedByTableLevels};
+    return livePreview(savedPicture(shown, dir.file("editing_preview.png")));
 }
 
 ks::SingleClipExport singleClip(const std::string& clip, const std::string& out) {
@@ -499,16 +506,18 @@ class MatrixAsPlayersRead : public ::testing::TestWithParam<std::tuple<MatrixSou
 
 // A flat column shows within a level of the source: the rounding of two exact conversions and
 // of a JPEG's coding. Converted by libswscale's table path to packed RGB, a composed picture
-// reads 2 or 3 levels dark.
+// reads 2 or 3 levels dark; the real-time previews take that path for its speed.
 constexpr double kShownLevels = 1.5;
+constexpr double kShownByQuickPathLevels = 4;
 
 void expectShownAs(const Made& made, const std::vector<std::string>& crops, const kt::ShownColumns& original) {
+    const double levels = made.live_preview ? kShownByQuickPathLevels : kShownLevels;
     for (const std::string& crop : crops) {
         const kt::ShownColumns shown = kt::shownColumns(made.file, made.at_s, crop);
         ASSERT_TRUE(shown.read) << made.file;
         for (int column = 0; column < 4; ++column)
             for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(shown.rgb[column][c], original.rgb[column][c], kShownLevels)
+                EXPECT_NEAR(shown.rgb[column][c], original.rgb[column][c], levels)
                     << crop << " column " << column << ": " << shown.text() << " against the source's " << original.text();
     }
 }

@@ -435,8 +435,10 @@ private:
     // bars 190 for 191), and its exact packed path costs twice the planar one. A picture kept as
     // RGB, or resized (its chroma is sampled afresh then), takes chroma interpolated at full
     // width; one at its own size that goes back to YUV or to the screen takes each chroma sample
-    // as stored, as that path did, and a way back to YUV undoes it.
+    // as stored, as that path did, and a way back to YUV undoes it. A real-time preview keeps
+    // the direct path: the exact one costs some 25 ms a 4K picture, for 1 to 3 levels.
     AVFilterContext* addPlanarRgbStep(AVFilterContext* cur) {
+        if (settings_.sdr_by_table) return cur;
         const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(settings_.output_pixel_format));
         if (!d || !(d->flags & AV_PIX_FMT_FLAG_RGB) || (d->flags & (AV_PIX_FMT_FLAG_PLANAR | AV_PIX_FMT_FLAG_PAL)) ||
             d->comp[0].depth != 8)

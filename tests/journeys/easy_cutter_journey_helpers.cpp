@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "export/ui/export_window_controller.h"
@@ -10,6 +11,17 @@
 #include "tools/cutter/easy_cutter_windowcontroller.h"
 
 namespace kestrel::test::journey {
+
+UnexpectedAlerts::UnexpectedAlerts() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->inherits("exportkit::ExportDialogBase")) return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) texts << box->informativeText();
+        else texts << modal->metaObject()->className();
+        modal->close();
+    });
+    timer_.start(50);
+}
 
 bool exportEasyClips(tools::cutter::EasyCutterWindowcontroller& window, const QString& out, bool merge, bool reencode) {
     using tools::cutter::EasyCutterWindowcontroller;

@@ -39,25 +39,7 @@ namespace easy_cutter_journey_test {
 
 constexpr int kFps = 25;
 
-// No alert is expected on the way: one that shows is closed and remembered, so the journey
-// fails with its text instead of waiting on it.
-class UnexpectedAlerts {
-public:
-    UnexpectedAlerts() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal->inherits("exportkit::ExportDialogBase")) return;
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) texts << box->informativeText();
-            else texts << modal->metaObject()->className();
-            modal->close();
-        });
-        timer_.start(50);
-    }
-    QStringList texts;
-
-private:
-    QTimer timer_;
-};
+using kt::journey::UnexpectedAlerts;
 
 kt::journey::ClipTimes timesOf(const kestrel::model::CutterTimeItem& clip) {
     return {double(clip.start), double(clip.end)};

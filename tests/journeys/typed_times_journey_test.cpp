@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -56,6 +55,13 @@ namespace typed_times_journey_test {
 constexpr int kFps = 25;
 
 // A window holding the source, as the journey reaches it.
+// The file an export wrote into folder, which holds it alone (empty when it holds none).
+std::string theOneFileIn(const QString& folder) {
+    const QStringList written = QDir(folder).entryList(QDir::Files);
+    EXPECT_EQ(written.size(), 1) << written.join(",").toStdString();
+    return written.isEmpty() ? std::string() : QDir(folder).filePath(written.first()).toStdString();
+}
+
 class RangeWindow {
 public:
     virtual ~RangeWindow() = default;
@@ -150,9 +156,7 @@ public:
         EXPECT_TRUE(kt::waitUntil([&] { return !view_->exporting(); }, 300000));
         if (dialog_) kt::closeWindow(dialog_);  // closed before typing again
         EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
-        const QStringList written = QDir(folder_).entryList(QDir::Files);
-        EXPECT_EQ(written.size(), 1) << written.join(",").toStdString();
-        return written.isEmpty() ? std::string() : QDir(folder_).filePath(written.first()).toStdString();
+        return theOneFileIn(folder_);
     }
     bool reversed() const override { return true; }
 
@@ -203,9 +207,7 @@ public:
         kt::click(window_.startButton());
         EXPECT_TRUE(kt::waitUntil([&] { return ended; }, 300000));
         QObject::disconnect(c);
-        const QStringList written = QDir(out).entryList(QDir::Files);
-        EXPECT_EQ(written.size(), 1) << written.join(",").toStdString();
-        return written.isEmpty() ? std::string() : QDir(out).filePath(written.first()).toStdString();
+        return theOneFileIn(out);
     }
 
 private:
@@ -225,15 +227,6 @@ class EasyCutterWindow : public RangeWindow {
 public:
     using Window = kestrel::tools::cutter::EasyCutterWindowcontroller;
     explicit EasyCutterWindow(const std::string& source) {
-        // No alert is expected: one that shows is closed and remembered.
-        QObject::connect(&alerts_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal->inherits("exportkit::ExportDialogBase")) return;
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) messages_ << box->informativeText();
-            else messages_ << modal->metaObject()->className();
-            modal->close();
-        });
-        alerts_.start(50);
         window_.setFilePath(QString::fromStdString(source));
         window_.show();
         kt::activate(&window_);
@@ -254,15 +247,12 @@ public:
         }
         const QString out = QString::fromStdString(folder);
         EXPECT_TRUE(kt::journey::exportEasyClips(window_, out, true));
-        EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
-        const QStringList written = QDir(out).entryList(QDir::Files);
-        EXPECT_EQ(written.size(), 1) << written.join(",").toStdString();
-        return written.isEmpty() ? std::string() : QDir(out).filePath(written.first()).toStdString();
+        EXPECT_TRUE(alerts_.texts.isEmpty()) << alerts_.texts.join("|").toStdString();
+        return theOneFileIn(out);
     }
 
 private:
-    QTimer alerts_;
-    QStringList messages_;
+    kt::journey::UnexpectedAlerts alerts_;  // none is expected: one that shows is closed and remembered
     Window window_;
 };
 
@@ -304,9 +294,7 @@ public:
         EXPECT_TRUE(kt::waitUntil([&] { return !view_->exporting() && !view_->exportDialog()->exporting(); }, 300000));
         if (view_->exportDialog()) kt::closeWindow(view_->exportDialog());  // closed before typing again
         EXPECT_TRUE(messages_.isEmpty()) << messages_.join("|").toStdString();
-        const QStringList written = QDir(folder_).entryList(QDir::Files);
-        EXPECT_EQ(written.size(), 1) << written.join(",").toStdString();
-        return written.isEmpty() ? std::string() : QDir(folder_).filePath(written.first()).toStdString();
+        return theOneFileIn(folder_);
     }
 
 private:

@@ -117,7 +117,11 @@ void ZorButton::paintEvent(QPaintEvent*) {
     }
 
     if (picture) {
-        const QPointF origin = zorPictureOrigin(layout);
+        QPointF origin = zorPictureOrigin(layout);
+        // A leading picture keeps the room before its title as empty columns on its right. Right
+        // to left the title lies on its left, so the picture moves right by that room (only
+        // empty columns pass the edge) and the room stands between box and title again.
+        if (layout.rightToLeft && imagePosition_ == ImagePosition::ImageLeading) origin.rx() += zorEmptyWidthOnRight(*picture);
         painter.drawPixmap(QRectF(origin, layout.picture), *picture, QRectF(picture->rect()));
     }
 

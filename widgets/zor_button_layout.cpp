@@ -1,5 +1,6 @@
 #include "widgets/zor_button_layout.h"
 
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 
@@ -86,6 +87,17 @@ QPointF zorPictureOrigin(const ZorLayoutInput& in) {
     if (in.contentImagePosition == 1) return QPointF(0, (H - ih) / 2);
     if (in.contentImagePosition == 2) return QPointF(static_cast<float>(W - iw), (H - ih) / 2);
     return QPointF((W - (iw + tw)) / 2, (H - ih) / 2);
+}
+
+qreal zorEmptyWidthOnRight(const QPixmap& picture) {
+    if (picture.isNull() || !picture.hasAlphaChannel()) return 0;
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    int empty = 0;
+    for (int x = image.width() - 1; x >= 0; --x, ++empty) {
+        for (int y = 0; y < image.height(); ++y)
+            if (qAlpha(image.pixel(x, y)) != 0) return empty / picture.devicePixelRatio();
+    }
+    return 0;  // a wholly transparent picture keeps no room
 }
 
 }  // namespace kestrel::widgets

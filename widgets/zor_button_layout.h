@@ -56,5 +56,8 @@ struct ZorLayoutInput {
 QRectF zorTitleRect(const ZorLayoutInput& in);
 // Top-left corner of the content picture (drawn at its own size).
 QPointF zorPictureOrigin(const ZorLayoutInput& in);
+// Width in points of the fully transparent columns at a picture's right: the room a check box's
+// picture keeps between its box and a title drawn after it.
+qreal zorEmptyWidthOnRight(const QPixmap& picture);
 
 }  // namespace kestrel::widgets

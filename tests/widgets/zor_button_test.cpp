@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QTest>
 
 #include "tests/support/user_input.h"
@@ -214,4 +215,52 @@ TEST(ZorButton, DrawsBackgroundTitleInWhiteAndBorderOnlyWithRadius) {
     button.setDisAblebackGroundColor(QColor(1, 2, 3));
     button.setEnabled(false);
     EXPECT_EQ(pixelAt(&button, {30, 15}), QColor(1, 2, 3));
+}
+
+// A check box's picture is a box with empty room on its right, where a title drawn after it
+// starts. Right to left (Arabic) the title comes first: the room must lie between it and the box
+// there too, never with the title touching the box.
+TEST(ZorButton, CheckBoxTitleKeepsItsRoomFromTheBoxInBothDirections) {
+    QPixmap picture(20, 16);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.fillRect(QRect(0, 0, 16, 16), QColor(0, 0, 255));
+    }
+    EXPECT_EQ(zorEmptyWidthOnRight(picture), 4);
+    struct Ink { int boxLeft = -1, boxRight = -1, textLeft = -1, textRight = -1; };
+    const auto inkOf = [&](Qt::LayoutDirection direction) {
+        ZorButton box;
+        box.setLayoutDirection(direction);
+        box.setImagePosition(ImagePosition::ImageLeading);
+        box.setNormalImage(picture);
+        box.setBackGroundColor(Qt::black);
+        box.setContentColor(QColor(255, 0, 0));
+        box.setContentTitle(QString::fromUtf8("\u0625\u0639\u0627\u062f\u0629 Re-encode"));
+        box.resize(20 + QFontMetrics(box.font()).horizontalAdvance(box.contentTitle()) + 2, 20);
+        const QImage shown = box.grab().toImage();
+        Ink ink;
+        for (int x = 0; x < shown.width(); ++x)
+            for (int y = 0; y < shown.height(); ++y) {
+                const QColor c = shown.pixelColor(x, y);
+                int& first = c.blue() > 128 ? ink.boxLeft : ink.textLeft;
+                int& last = c.blue() > 128 ? ink.boxRight : ink.textRight;
+                if (c.blue() <= 128 && c.red() <= 64) continue;
+                if (first < 0) first = x;
+                last = x;
+            }
+        return ink;
+    };
+    const Ink leftToRight = inkOf(Qt::LeftToRight);
+    const Ink rightToLeft = inkOf(Qt::RightToLeft);
+    ASSERT_GE(leftToRight.textLeft, 0);
+    ASSERT_GE(rightToLeft.textLeft, 0);
+    const int roomLeftToRight = leftToRight.textLeft - leftToRight.boxRight - 1;
+    const int roomRightToLeft = rightToLeft.boxLeft - rightToLeft.textRight - 1;
+    EXPECT_LT(leftToRight.boxRight, leftToRight.textLeft);
+    EXPECT_LT(rightToLeft.textRight, rightToLeft.boxLeft);
+    EXPECT_GE(roomLeftToRight, 3);
+    EXPECT_GE(roomRightToLeft, 3) << "the title ends at " << rightToLeft.textRight << ", the box starts at " << rightToLeft.boxLeft;
+    EXPECT_NEAR(roomRightToLeft, roomLeftToRight, 1);
+    EXPECT_EQ(rightToLeft.boxRight, 16 + rightToLeft.boxLeft - 1) << "the whole box is drawn";
 }

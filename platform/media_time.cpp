@@ -8,11 +8,14 @@
 namespace platform {
 namespace {
 
+// Wide enough for the product of two 64-bit values (a compiler extension, hence the marker).
+__extension__ using Wide = __int128;
+
 // a * b / c rounded half away from zero, without intermediate overflow for media-sized values.
 int64_t rescale(int64_t a, int64_t b, int64_t c) {
-    const __int128 num = static_cast<__int128>(a) * b;
-    const __int128 half = c / 2;
-    const __int128 q = num >= 0 ? (num + half) / c : (num - half) / c;
+    const Wide num = static_cast<Wide>(a) * b;
+    const Wide half = c / 2;
+    const Wide q = num >= 0 ? (num + half) / c : (num - half) / c;
     return static_cast<int64_t>(q);
 }
 
@@ -29,8 +32,8 @@ MediaTime MediaTime::fromSeconds(double seconds, int32_t timescale) {
 
 int compare(const MediaTime& a, const MediaTime& b) {
     if (!a.isValid() || !b.isValid()) return int(a.isValid()) - int(b.isValid());
-    const __int128 l = static_cast<__int128>(a.value) * b.timescale;
-    const __int128 r = static_cast<__int128>(b.value) * a.timescale;
+    const Wide l = static_cast<Wide>(a.value) * b.timescale;
+    const Wide r = static_cast<Wide>(b.value) * a.timescale;
     return l < r ? -1 : (l > r ? 1 : 0);
 }
 

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 
 namespace kestrel::editing {
 
@@ -61,6 +60,59 @@ void drawView(const Canvas& in, int shift, int x_step, int y_step, int x0, int y
     }
 }
 
+// The value after the first "key": in text (a string with its quotes, or a number), as written;
+// false when the key is never followed by a colon. A key's name given as another key's value
+// ("second_view": "shift") is passed over.
+bool valueOf(const std::string& text, const std::string& key, std::string* value) {
+    const std::string quoted = '"' + key + '"';
+    const auto blank = [&](size_t at) { return at < text.size() && std::strchr(" \t\r\n", text[at]) != nullptr; };
+    for (size_t at = text.find(quoted); at != std::string::npos; at = text.find(quoted, at + 1)) {
+        size_t next = at + quoted.size();
+        while (blank(next)) ++next;
+        if (next >= text.size() || text[next] != ':') continue;
+        ++next;
+        while (blank(next)) ++next;
+        size_t end = next;
+        if (end < text.size() && text[end] == '"') {
+            end = text.find('"', end + 1);
+            if (end == std::string::npos) return false;
+            ++end;
+        } else {
+            while (end < text.size() && std::strchr("-+.0123456789eE", text[end]) != nullptr) ++end;
+        }
+        *value = text.substr(next, end - next);
+        return true;
+    }
+    return false;
+}
+
+// Cuts text to the JSON number it starts with, -?digits(.digits)?([eE][-+]?digits)?; false when it
+// starts with none.
+bool trimToJsonNumber(std::string* number) {
+    std::string& text = *number;
+    size_t at = 0;
+    const auto digits = [&] {
+        const size_t from = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at > from;
+    };
+    if (at < text.size() && text[at] == '-') ++at;
+    if (!digits()) return false;
+    size_t whole = at;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        if (digits()) whole = at;
+        at = whole;
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+        if (digits()) whole = at;
+    }
+    text.resize(whole);
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<const StereoConfig> readStereoConfig(const std::string& path) {
@@ -72,13 +124,13 @@ std::shared_ptr<const StereoConfig> readStereoConfig(const std::string& path) {
     text.resize(size_t(file.gcount()));
     if (text.find('{') == std::string::npos || text.find('}') == std::string::npos) return nullptr;
     auto config = std::make_shared<StereoConfig>();
-    static const std::regex packing_entry(R"re("packing"\s*:\s*"([^"]*)")re");
-    static const std::regex shift_entry(R"re("shift"\s*:\s*(-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?))re");
-    std::smatch match;
-    if (!std::regex_search(text, match, packing_entry) || !packingFromName(match[1].str(), &config->packing))
+    std::string packing;
+    if (!valueOf(text, "packing", &packing) || packing.size() < 2 || packing.front() != '"' || packing.back() != '"' ||
+        !packingFromName(packing.substr(1, packing.size() - 2), &config->packing))
         return nullptr;
     double shift = config->shift;
-    if (std::regex_search(text, match, shift_entry)) shift = std::strtod(match[1].str().c_str(), nullptr);
+    std::string number;
+    if (valueOf(text, "shift", &number) && trimToJsonNumber(&number)) shift = std::strtod(number.c_str(), nullptr);
     if (!std::isfinite(shift) || shift < 0 || shift > 0.2) return nullptr;
     config->shift = shift;
     return config;

@@ -26,12 +26,6 @@
 #include "widgets/zor_button.h"
 
 namespace kestrel::tools::joiner {
-namespace {
-
-QString localized(const char* key) { return services::Language::localizedStringForKey(QString::fromLatin1(key)); }
-
-}  // namespace
-
 JoinnerWindowController::JoinnerWindowController(QWidget* parent)
     : kestrel::widgets::ToolWindow(parent), shutterSound_(kestrel::editor::makeDeviceShutterSound()) {
     buildWindow();

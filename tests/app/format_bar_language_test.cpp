@@ -107,8 +107,9 @@ TEST_P(FormatBarLanguage, EveryTextOfTheBarFollowsEachLanguagePickedFromTheMenu)
     const QHash<QString, QString> english = builtTable(QStringLiteral("en"));
     const std::vector<BarText> englishTexts = barTexts(*bar);
     for (const BarText& text : englishTexts)
-        if (!text.key.isEmpty())
+        if (!text.key.isEmpty()) {
             EXPECT_TRUE(text.shown.startsWith(english.value(text.key).arg(QString()))) << "en, " << text.where << ": " << text.shown.toStdString();
+        }
 
     for (int index : {1, 2, 3, 4, 5, 6, 7, 8, 0}) {
         SCOPED_TRACE(kFolders[index].toStdString());
@@ -131,8 +132,9 @@ TEST_P(FormatBarLanguage, EveryTextOfTheBarFollowsEachLanguagePickedFromTheMenu)
                 EXPECT_EQ(text.shown, wording.arg(table.value(QStringLiteral("Keep_OriginalStringValue")))) << where;
             else
                 EXPECT_EQ(text.shown, wording) << where;
-            if (index != 0 && wording != english.value(text.key))
+            if (index != 0 && wording != english.value(text.key)) {
                 EXPECT_NE(text.shown, englishTexts[i].shown) << where << " stays as English shows it";
+            }
         }
     }
 }

@@ -220,8 +220,9 @@ TEST_P(LauncherTileTest, OpensItsWindowWithItsOptionsTitleAndSize) {
             }
             EXPECT_TRUE(named) << "no header naming " << tile.titleKey;
         }
-        if (auto* gif = qobject_cast<gif::GIFWindowController*>(tool.controller.data()))
+        if (auto* gif = qobject_cast<gif::GIFWindowController*>(tool.controller.data())) {
             EXPECT_EQ(gif->contentViewController()->tabState(), tile.tag == 18 ? -1 : 0);
+        }
         EXPECT_EQ(tool.window->windowTitle(), localized(tile.titleKey));
         EXPECT_TRUE(tool.window->isVisible());
         EXPECT_FALSE(homeWindow()->isVisible());

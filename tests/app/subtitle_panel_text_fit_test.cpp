@@ -79,9 +79,10 @@ TEST_P(SubtitlePanelTextFit, RowTitlesShowWhole) {
                 EXPECT_LE(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text())), box.width()) << where;
             }
             for (QWidget* other : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                if (other != label && other->isVisible() && qobject_cast<QLabel*>(other) == nullptr)
+                if (other != label && other->isVisible() && qobject_cast<QLabel*>(other) == nullptr) {
                     EXPECT_FALSE(label->geometry().intersects(other->geometry()))
                         << where << " runs into " << other->metaObject()->className();
+                }
         }
     }
     EXPECT_GE(checked, 4) << language;

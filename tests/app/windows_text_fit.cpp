@@ -35,7 +35,7 @@ TEST_P(WindowsTextFit, EveryTextFits) {
         const QString shown = bar->showFunctionBtn()->contentTitle();
         EXPECT_TRUE(shown.startsWith(title)) << state() << ": the format bar's header reads \"" << shown.toStdString()
                                              << "\", not \"" << title.toStdString() << "...\"";
-        if (!english) EXPECT_FALSE(shown.startsWith(QLatin1String("Target Format"))) << state() << ": header \"" << shown.toStdString() << "\"";
+        if (!english) { EXPECT_FALSE(shown.startsWith(QLatin1String("Target Format"))) << state() << ": header \"" << shown.toStdString() << "\""; }
     }
 }
 

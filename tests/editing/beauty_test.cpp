@@ -126,13 +126,16 @@ TEST_P(BeautyEffectTest, ChangesOnlyTheFaceRegion) {
     int x0 = int(big.left) + 50, y0 = int(big.top) + 50, x1 = int(big.right) - 50, y1 = int(big.bottom) - 50;
     bool changed = std::memcmp(before.data(), after.data(), before.size()) != 0;
     EXPECT_EQ(changed, c.changes_face) << c.name;
-    if (c.settings.blur > 0)
+    if (c.settings.blur > 0) {
         EXPECT_LT(detailEnergy(after, w, x0, y0, x1, y1), 0.6 * detailEnergy(before, w, x0, y0, x1, y1));
-    if (c.settings.bright > 0)
+    }
+    if (c.settings.bright > 0) {
         EXPECT_GT(meanChannel(after, w, x0, y0, x1, y1, 1), meanChannel(before, w, x0, y0, x1, y1, 1) + 10);
-    if (c.settings.tone > 0 && c.settings.bright == 0)
+    }
+    if (c.settings.tone > 0 && c.settings.bright == 0) {
         EXPECT_GT(meanChannel(after, w, x0, y0, x1, y1, 2) - meanChannel(before, w, x0, y0, x1, y1, 2),
                   meanChannel(after, w, x0, y0, x1, y1, 0) - meanChannel(before, w, x0, y0, x1, y1, 0) + 3);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

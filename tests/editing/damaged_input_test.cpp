@@ -105,7 +105,7 @@ TEST_P(DamagedInput, IsRefusedAndNothingIsWritten) {
     // Convert refuses the same file, and the two say the same.
     const int32_t converted = convertOf(damaged, dir.file("converted.mp4"));
     EXPECT_LT(converted, 1);
-    if (rc != 0) EXPECT_EQ(rc, converted);
+    if (rc != 0) { EXPECT_EQ(rc, converted); }
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_NE(entry.path().filename().string().rfind(".kestrel-", 0), 0u) << entry.path();
 }

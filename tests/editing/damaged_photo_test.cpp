@@ -91,7 +91,7 @@ TEST(DamagedPhotoIntact, TurnedAndTransparentPhotosStillExport) {
         ASSERT_EQ(exportPhoto(photo, out, false, &named, shown.display_width, shown.display_height), 1);
         EXPECT_TRUE(named.empty());
         EXPECT_TRUE(decodesCleanly(out));
-        if (std::string(row) == "jpeg_exif_6") EXPECT_TRUE(keepsDisplayShape(framesOf(out, 0, 1), matrixReference(row)));
+        if (std::string(row) == "jpeg_exif_6") { EXPECT_TRUE(keepsDisplayShape(framesOf(out, 0, 1), matrixReference(row))); }
     }
 }
 

@@ -49,14 +49,14 @@ int32_t renderWhole(const std::string& input, const std::string& output, const k
     EXPECT_EQ(rdVESetMediaTimeLine(media, 0, length_us), 1);
     EXPECT_EQ(rdVESetMediaCutTime(media, 0, length_us), 1);
     EXPECT_EQ(rdVESetMediaDisplayMode(media, config.empty() ? 0 : 3), 1);
-    if (config.empty()) EXPECT_EQ(rdVESetMediaBeautyBlurIntensity(media, 60), 1);
+    if (config.empty()) { EXPECT_EQ(rdVESetMediaBeautyBlurIntensity(media, 60), 1); }
     EXPECT_EQ(rdVEAddScene(video, scene), 1);
     EXPECT_EQ(rdVESetOutPath(video, output.c_str()), 1);
     EXPECT_EQ(rdVESetVideoCodec(video, "mp4"), 1);
     EXPECT_EQ(rdVESetFPS(video, float(row.fps)), 1);
     EXPECT_EQ(rdVESetAudioChannels(video, 2), 1);
     EXPECT_EQ(rdVESetAudioSamples(video, 44100), 1);
-    if (!config.empty()) EXPECT_NE(rdVEAddFilter(video, config.c_str(), 0, length_us), nullptr);
+    if (!config.empty()) { EXPECT_NE(rdVEAddFilter(video, config.c_str(), 0, length_us), nullptr); }
     EXPECT_EQ(rdVEEditMediaInit(video), 1);
     const int32_t rc = rdVEEditMedia(video);
     rdVEVirtualVideoDestory(video);

@@ -560,8 +560,9 @@ TEST_F(EditorFixture, ChoosingAProfileRewritesTheJobTarget) {
         const auto& choice = bar->choice();
         const kestrel::model::FileData& target = editor->fileData()->targetData;
         EXPECT_EQ(target.extension, choice.extName.value_or(editor->fileData()->sourceData.extension));
-        if (choice.resolution && choice.resolution->contains(QLatin1Char('x')) && !bar->chosenIsAudio())
+        if (choice.resolution && choice.resolution->contains(QLatin1Char('x')) && !bar->chosenIsAudio()) {
             EXPECT_EQ(target.width, choice.resolution->section(QLatin1Char('x'), 0, 0).toInt());
+        }
     }
 }
 

@@ -423,7 +423,7 @@ TEST_F(WindowPanels, ExportSwitchesThePanelsOffWhileItRuns) {
     for (Outcome outcome : {Finished, Stopped, Failed}) {
         SCOPED_TRACE(int(outcome));
         // The input gone: the engine refuses the job before it starts.
-        if (outcome == Failed) ASSERT_TRUE(QFile::remove(QString::fromStdString(video)));
+        if (outcome == Failed) { ASSERT_TRUE(QFile::remove(QString::fromStdString(video))); }
         int checkedDuringRun = 0;
         run->setRecord(window->fileData());
         exportkit::ExportWindowController* dialog = run->prepareExportDialog();

@@ -41,7 +41,7 @@ int32_t joinRanges(const std::string& source, const std::vector<Range>& ranges, 
     if (!job) return -100;
     for (const Range& r : ranges)
         EXPECT_GE(apiMediaJoinAddMediaClip(job, source.c_str(), int64_t(r.start_s * 1e6), int64_t(r.end_s * 1e6)), 1);
-    if (re_encode) EXPECT_GE(apiMediaJoinSetForceEncode(job, 1), 1);
+    if (re_encode) { EXPECT_GE(apiMediaJoinSetForceEncode(job, 1), 1); }
     EXPECT_GE(apiMediaJoinSetOutputPath(job, output.c_str()), 1);
     const int32_t result = apiMediaJoinStart(job);
     apiMediaJoinClose(job);

@@ -37,7 +37,7 @@ TEST(Mpeg2Merge, RangesMergedKeepTheCodecsAndPixelShape) {
     // Each range from the picture on screen at its start (the pictures start 6 ms after the
     // sound: at 1.3 s the one shown from 1.286 s stays 26 ms, more than half a picture).
     std::vector<int> wanted;
-    for (const auto [start_s, end_s] : {std::pair{0.4, 1.2}, std::pair{1.3, 1.9}}) {
+    for (const auto& [start_s, end_s] : {std::pair{0.4, 1.2}, std::pair{1.3, 1.9}}) {
         const auto [first, end] = framesInRange(videoFrameTimes(source), start_s, end_s);
         for (int f = first; f < end; ++f) wanted.push_back(f);
     }

@@ -71,7 +71,7 @@ TEST_P(ProgramStreamSound, CopiedSoundKeepsRisingTimes) {
     const std::string out = dir.file("cut.mpg");
     ASSERT_EQ(runConvert(source, out, [&](void* job) {
                   ASSERT_GE(apiMediaConvertSetCutTime(job, 1230000, 4000000), 1);
-                  if (c.limit_bytes > 0) ASSERT_GE(apiMediaConvertSetLimitFileSize(job, c.limit_bytes), 1);
+                  if (c.limit_bytes > 0) { ASSERT_GE(apiMediaConvertSetLimitFileSize(job, c.limit_bytes), 1); }
               }),
               1);
     EXPECT_TRUE(decodesCleanly(out));

@@ -56,8 +56,8 @@ TEST_P(RecodedHoldEnd, TheLastPictureIsShownToTheRangesEnd) {
                                  ASSERT_GE(apiMediaConvertSetCutTime(job, std::llround(range.start_s * 1e6),
                                                                      std::llround(range.end_s * 1e6)),
                                            1);
-                                 if (c.coding == Coding::h264) ASSERT_GE(apiMediaConvertSetVcodec(job, "libx264"), 1);
-                                 if (c.coding == Coding::again) ASSERT_GE(apiMediaConvertSetForceEncode(job, 1), 1);
+                                 if (c.coding == Coding::h264) { ASSERT_GE(apiMediaConvertSetVcodec(job, "libx264"), 1); }
+                                 if (c.coding == Coding::again) { ASSERT_GE(apiMediaConvertSetForceEncode(job, 1), 1); }
                              }),
                   1);
         EXPECT_TRUE(decodesCleanly(out));

@@ -89,8 +89,9 @@ TEST(ProfileExport, EveryShippedProfileConverts) {
                 ASSERT_GE(apiMediaConvertSetVideoFps(job, leadingDouble(*profile.fps.selected)), 1);
             }
             ASSERT_GE(apiMediaConvertSetAcodec(job, profile.acodec.selected->toUtf8().constData()), 1);
-            if (profile.audioBitrate.selected)
+            if (profile.audioBitrate.selected) {
                 ASSERT_GE(apiMediaConvertSetAudioBitrate(job, leadingInt(*profile.audioBitrate.selected)), 1);
+            }
             const int channels = channelCount(profile.channels.selected);
             const int sampleRate = leadingInt(profile.sampleRate.selected.value_or("0"));
             ASSERT_GE(apiMediaConvertSetAudioEncodeContext(job, channels, sampleRate), 1);

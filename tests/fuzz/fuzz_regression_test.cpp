@@ -101,7 +101,7 @@ class InputsThatOnceStalled : public ::testing::TestWithParam<StalledInput> {};
 TEST_P(InputsThatOnceStalled, TheReadersReplayThemWithoutCrashOrHang) {
     const StalledInput& c = GetParam();
     const QByteArray bytes = c.bytes();
-    if (std::string(c.name) != "EmptyFile") ASSERT_FALSE(bytes.isEmpty()) << "the input was not made";
+    if (std::string(c.name) != "EmptyFile") { ASSERT_FALSE(bytes.isEmpty()) << "the input was not made"; }
     EXPECT_EQ(replay(c.entry, bytes), 0);
 }
 

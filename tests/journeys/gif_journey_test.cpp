@@ -183,7 +183,6 @@ TEST_F(GifJourney, AClipsFirstSecondBecomesPicturesNamedByTheirTime) {
     std::vector<kt::FrameSource> files;
     for (const QString& name : pictures) files.emplace_back(folder.filePath(name).toStdString());
     const std::vector<kt::FrameMapping> mappings = kt::mapPieces(files, walk());
-    const int shapeEvery = std::max(5, int(pictures.size()) / 4);
     for (int i = 0; i < pictures.size(); ++i) {
         const QString& name = pictures[i];
         const std::string& path = files[size_t(i)].path;

@@ -312,8 +312,9 @@ TEST_P(SplitterMatrixJourney, IntoTwoEqualPartsAsAPlayerShowsIt) {
             // A picture held across a point is in both pieces: the shape is judged on each
             // piece's first picture against the source picture it shows.
             const int shown = count > 0 ? mapped[i].frames.front().source_frame : -1;
-            if (shown >= 0)
+            if (shown >= 0) {
                 EXPECT_TRUE(kt::keepsDisplayShape(kt::framesOf(pieces[i], 0, 1), kt::framesOf(reference, shown, shown + 1)));
+            }
         } else {
             EXPECT_TRUE(kt::keepsDisplayShape(pieces[i], kt::framesOf(reference, first, first + count)));
         }
@@ -355,7 +356,7 @@ protected:
             // Sound throughout, judged away from the edges' windows (a last piece of the
             // remainder may be shorter than both).
             const kt::SoundLevels sound = kt::soundLevels(pieces[i], 0, 0.01);
-            if (to_s - from_s > 0.2) EXPECT_TRUE(kt::soundThroughout(sound, 0.06, to_s - from_s - 0.06)) << sound.describe();
+            if (to_s - from_s > 0.2) { EXPECT_TRUE(kt::soundThroughout(sound, 0.06, to_s - from_s - 0.06)) << sound.describe(); }
             from_s = to_s;
         }
     }

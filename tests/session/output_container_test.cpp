@@ -248,7 +248,7 @@ TEST_P(CutOfEveryAcceptedSource, ACutIsWrittenInAContainerThatHoldsIt) {
         if (!from || refusedByMatroska) continue;
         ASSERT_NE(to, nullptr) << type;
         EXPECT_EQ(to->codec, from->codec) << type;
-        if (std::string(type) == "audio") EXPECT_EQ(to->sample_rate, from->sample_rate);
+        if (std::string(type) == "audio") { EXPECT_EQ(to->sample_rate, from->sample_rate); }
     }
     if (isVideo(kind)) {
         kt::CompareOptions options;

@@ -68,7 +68,7 @@ TEST_P(SingleClipExportRate, KeepsTheSourcesRationalRate) {
     EXPECT_TRUE(kt::decodesCleanly(out));
     // Each source picture once (the pattern has no face: smoothing leaves it as it is); a 3D
     // mode's views are judged by its journey.
-    if (!*c.mode) EXPECT_TRUE(kt::showsSourceFrames(kt::mapFrames(out, clip), 0, c.frames));
+    if (!*c.mode) { EXPECT_TRUE(kt::showsSourceFrames(kt::mapFrames(out, clip), 0, c.frames)); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

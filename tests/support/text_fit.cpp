@@ -277,12 +277,13 @@ int expectTextsFit(QWidget* window, const std::string& state, const TextFitRules
         const QFontInfo font(text->font);
         // Glyphs drawn as characters (the steppers' arrows) are pictures, not text to read.
         const bool readable = std::any_of(text->text.begin(), text->text.end(), [](QChar c) { return c.isLetterOrNumber(); });
-        if (readable) EXPECT_GE(font.pointSizeF(), rules.floorPointSize - 0.01) << where << " shrunk below the floor size";
+        if (readable) { EXPECT_GE(font.pointSizeF(), rules.floorPointSize - 0.01) << where << " shrunk below the floor size"; }
         // A label cut to fit keeps the whole text reachable. (Buttons draw their whole title or
         // fail the width check above; their own titles may end in an ellipsis, "Color…".)
         if ((qobject_cast<QLabel*>(control) || dynamic_cast<kestrel::widgets::ElidingComboBox*>(control)) &&
-            text->text.contains(kEllipsis))
+            text->text.contains(kEllipsis)) {
             EXPECT_TRUE(hasToolTip(control, window)) << where << " is cut without a tool tip";
+        }
         const QRect visible = visibleRect(control, window);
         EXPECT_TRUE(visible.contains(text->drawn)) << where << " drawn at " << describe(text->drawn) << ", shown " << describe(visible);
         for (QWidget* other : all) {
@@ -301,8 +302,9 @@ int expectTextsFit(QWidget* window, const std::string& state, const TextFitRules
         const bool lettered = std::any_of(text->text.begin(), text->text.end(), [](QChar c) { return c.isLetter(); });
         const Qt::LayoutDirection expected =
             rules.rightToLeft && !rules.leftToRight.contains(control) ? Qt::RightToLeft : Qt::LeftToRight;
-        if (text->directed && (lettered || expected == Qt::LeftToRight))
+        if (text->directed && (lettered || expected == Qt::LeftToRight)) {
             EXPECT_EQ(control->layoutDirection(), expected) << where << " reads the wrong way";
+        }
     }
     // The window itself is never mirrored.
     EXPECT_EQ(window->layoutDirection(), Qt::LeftToRight) << state << ": the window is mirrored";

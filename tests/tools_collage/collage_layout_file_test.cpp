@@ -74,7 +74,7 @@ TEST(CollageLayoutFile, MissingOrDamagedIsRefusedWithItsName) {
         CollageHarness h;
         ASSERT_EQ(h.alerts.size(), 1) << c.name;
         EXPECT_TRUE(h.alerts.first().contains("SplitType.ini")) << c.name << ": " << h.alerts.first().toStdString();
-        if (!c.file.isEmpty()) EXPECT_TRUE(h.alerts.first().contains("3")) << c.name;
+        if (!c.file.isEmpty()) { EXPECT_TRUE(h.alerts.first().contains("3")) << c.name; }
         EXPECT_EQ(h.w().layoutList->count(), 0) << c.name;
         EXPECT_TRUE(h.w().cellViews().isEmpty()) << c.name;
         EXPECT_FALSE(h.w().exportBtn->isEnabled()) << c.name;

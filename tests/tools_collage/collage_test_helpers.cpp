@@ -52,7 +52,7 @@ CollageHarness::CollageHarness() {
         return panelAnswers.isEmpty() ? QStringList() : QStringList{panelAnswers.takeFirst()};
     });
     window->show();
-    QTest::qWaitForWindowExposed(window);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
 }
 
 CollageHarness::~CollageHarness() {

@@ -57,11 +57,11 @@ TEST(CollageTexts, FitInEveryLanguage) {
         clipped += clippedTexts(h.window, name);
         kestrel::tools::collage::CollageMusicWindow music(QStringLiteral("/x/tone.m4a"), 1'000'000, 0, 0, nullptr);
         music.show();
-        QTest::qWaitForWindowExposed(&music);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&music));
         clipped += clippedTexts(&music, name);
         kestrel::tools::collage::CollageTrimWindow trim(h.w().cellViews()[0]->cell, h.w().cellViews()[0]->crop, nullptr);
         trim.show();
-        QTest::qWaitForWindowExposed(&trim);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&trim));
         clipped += clippedTexts(&trim, name);
     }
     ::platform::UserDefaults::standard().setInteger(QStringLiteral("AppLanguage"), 0);

@@ -66,7 +66,7 @@ protected:
             handedName = name;
         });
         window->show();
-        QTest::qWaitForWindowExposed(window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
     }
     int rowOf(const QString& id) const {
         for (int i = 0; i < window->entries().size(); ++i)

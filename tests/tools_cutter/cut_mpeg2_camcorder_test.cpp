@@ -114,7 +114,7 @@ TEST_P(Mpeg2CamcorderCut, KeepsTheSourcesCodingRateAndPicturesAndCopiesWholeGrou
         const LengthCheck lengths = checkDeclaredLength(out);
         EXPECT_TRUE(lengths.error.empty()) << lengths.error;
         for (const StreamLength& stream : lengths.streams)
-            if (stream.type == "video") EXPECT_TRUE(stream.fits(lengths.tolerance_s)) << lengths.describe();
+            if (stream.type == "video") { EXPECT_TRUE(stream.fits(lengths.tolerance_s)) << lengths.describe(); }
     }
     for (const char* field : {"codec_name", "width", "height", "sample_aspect_ratio", "field_order"})
         EXPECT_EQ(cutter::streamField(out, "v", field), cutter::streamField(source, "v", field)) << field;

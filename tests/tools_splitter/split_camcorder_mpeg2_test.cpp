@@ -209,7 +209,7 @@ TEST(Mpeg2CamcorderSplitFailure, NamesTheFileAndTheReasonNeverABareCode) {
     ASSERT_TRUE(result.message.startsWith(named)) << result.code << " " << result.message.toStdString();
     const QString reason = result.message.mid(named.size());
     EXPECT_FALSE(reason.trimmed().isEmpty());
-    if (result.code != 0) EXPECT_EQ(reason, session::failureReason(result.code, {plan.sourcePath, plan.folder, 0}));
+    if (result.code != 0) { EXPECT_EQ(reason, session::failureReason(result.code, {plan.sourcePath, plan.folder, 0})); }
     EXPECT_FALSE(QFileInfo::exists(plan.folder));
 }
 

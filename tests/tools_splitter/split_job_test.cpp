@@ -39,7 +39,7 @@ void expectPiecesHoldTheCap(const QStringList& pieces, int64_t cap) {
     for (int i = 0; i < pieces.size(); ++i) {
         const double bytes = double(QFileInfo(pieces.at(i)).size());
         EXPECT_LE(bytes, double(cap)) << i;
-        if (i + 1 < pieces.size()) EXPECT_GE(bytes, double(cap) * 0.95) << i;
+        if (i + 1 < pieces.size()) { EXPECT_GE(bytes, double(cap) * 0.95) << i; }
     }
 }
 

@@ -127,7 +127,7 @@ void expectPiecesCoverSource(const std::string& source, const std::vector<std::s
         ASSERT_FALSE(first.empty());
         const double diff = meanAbsDiff(first, expected);
         EXPECT_LT(diff, 6.0) << "piece " << i << " does not start at " << at_s << " s";
-        if (i > 0) EXPECT_LT(diff, meanAbsDiff(first, previous)) << "piece " << i << " repeats a frame";
+        if (i > 0) { EXPECT_LT(diff, meanAbsDiff(first, previous)) << "piece " << i << " repeats a frame"; }
         frames += video->frames;
         duration_s += video->duration_s;
     }

@@ -179,7 +179,7 @@ TEST_F(SplitWindowTest, BySizeHoldsTheCap) {
         const double bytes = double(ffprobe(pieces[i]).size_bytes);
         EXPECT_LE(bytes, cap) << i;
         // Kept pieces end before a copied key frame that would cross the cap.
-        if (i + 1 < pieces.size()) EXPECT_GE(bytes, cap * kKeptPieceFloor) << i;
+        if (i + 1 < pieces.size()) { EXPECT_GE(bytes, cap * kKeptPieceFloor) << i; }
     }
     expectPiecesCoverSource(largeClip(), pieces);
 }
@@ -204,7 +204,7 @@ TEST_F(SplitWindowTest, BySizeWithATypedFractionalSize) {
     for (size_t i = 0; i < pieces.size(); ++i) {
         const double bytes = double(ffprobe(pieces[i]).size_bytes);
         EXPECT_LE(bytes, cap) << i;
-        if (i + 1 < pieces.size()) EXPECT_GE(bytes, cap * kKeptPieceFloor) << i;
+        if (i + 1 < pieces.size()) { EXPECT_GE(bytes, cap * kKeptPieceFloor) << i; }
     }
     expectPiecesCoverSource(largeClip(), pieces);
     // Kept pieces copy the source's packets between their coded-again edges (the last one may

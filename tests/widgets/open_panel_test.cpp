@@ -123,7 +123,7 @@ TEST_F(OpenPanel, OpensTitledWithNoFileNameFilledIn) {
                 EXPECT_EQ(panel->windowTitle(), c.message.isEmpty() ? localized("Main_Sel_File_Hit") : c.message) << where;
                 EXPECT_EQ(QDir(panel->directory()).absolutePath(), QDir(c.expectedFolder).absolutePath()) << where;
                 for (const QLineEdit* field : panel->findChildren<QLineEdit*>())
-                    if (field->isVisible()) EXPECT_TRUE(field->text().isEmpty()) << where << ": \"" << field->text().toStdString() << "\"";
+                    if (field->isVisible()) { EXPECT_TRUE(field->text().isEmpty()) << where << ": \"" << field->text().toStdString() << "\""; }
                 // The named kinds, then any file.
                 EXPECT_EQ(panel->nameFilters(),
                           kestrel::widgets::openPanelNameFilters(request.allowedFileTypes) << kestrel::widgets::anyFileNameFilter())

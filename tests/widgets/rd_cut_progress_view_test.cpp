@@ -170,7 +170,7 @@ TEST(CutBarDrag, DraggingTheEndHandleLeavesTheStartWhereItWas) {
         kestrel::test::drag(bar, grip, grip - QPoint(10, 0), 10);
         ASSERT_EQ(owner.reports.size(), 12u) << "press, ten moves, release";
         for (const Report& r : owner.reports)
-            if (r.kind == Report::Moved) EXPECT_FLOAT_EQ(r.start, 0.5f) << "new look " << newLook;
+            if (r.kind == Report::Moved) { EXPECT_FLOAT_EQ(r.start, 0.5f) << "new look " << newLook; }
         EXPECT_FLOAT_EQ(bar->lowerValue(), 0.5f);
         // The end follows the pointer: ten pixels to the left, within the pixel the grip was
         // rounded to.
@@ -421,8 +421,9 @@ TEST_F(CutBarTest, ABarTooNarrowForItsTrackReportsFiniteValues) {
     ASSERT_FALSE(recorder.reports.empty());
     for (const Report& r : recorder.reports) {
         EXPECT_TRUE(std::isfinite(r.value) && std::isfinite(r.start) && std::isfinite(r.stop));
-        if (r.kind == Report::Seek || r.kind == Report::Moved)
+        if (r.kind == Report::Seek || r.kind == Report::Moved) {
             EXPECT_TRUE(r.value >= 0 && r.value <= 1 && r.start >= 0 && r.start <= 1 && r.stop >= 0 && r.stop <= 1);
+        }
     }
 }
 

@@ -74,7 +74,7 @@ TEST(UserInput, TypingCommitsOnceByTabReturnOrAClickElsewhere) {
         typeInto(form.field, QString::fromLatin1(c.text), c.how, form.button);
         EXPECT_EQ(form.field->text().toStdString(), c.text) << "what was there is replaced";
         EXPECT_EQ(finished.size(), 1) << int(c.how);
-        if (c.how != Commit::Return) EXPECT_FALSE(form.field->hasFocus()) << int(c.how);
+        if (c.how != Commit::Return) { EXPECT_FALSE(form.field->hasFocus()) << int(c.how); }
     }
 }
 

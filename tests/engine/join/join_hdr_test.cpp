@@ -89,9 +89,10 @@ TEST_P(JoinHdr, EveryPartShowsRightInTheColoursWritten) {
         // The lead is read late in its part: at the flat clips' few kbit/s the coder's first
         // pictures read a column's weak channel up to 14 levels off until its rate settles.
         for (const auto& [clip, at_s] : {std::pair{std::string(c.lead), 1.5}, std::pair{std::string(c.second), c.second_at_s}})
-            if (clip != "sdr")
+            if (clip != "sdr") {
                 EXPECT_EQ(columnsApart(columnLevels(output, at_s), hdrClipShownAsSdr(clip), kMappedLevels), "")
                     << clip << " at " << at_s << " s";
+            }
         return;
     }
     EXPECT_EQ(streamField(output, "v", "codec_name"), "hevc");

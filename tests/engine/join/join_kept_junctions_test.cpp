@@ -356,8 +356,9 @@ TEST_P(JoinKeptJunctionsPriming, TheFirstSoundFrameIsKeptWhereTheFilesStartIs) {
     // Where the later clip's first picture is on the sound decoded end to end.
     const double junction_s = out_times[size_t(end - first)] - out_times[0] - sound_late_s;
     const double half_frame_s = 1024 / 48000.0 / 2;
-    if (spans[0].end_s < 4.9)
+    if (spans[0].end_s < 4.9) {
         EXPECT_TRUE(soundThroughout(soundLevels(out, 0, 0.01), junction_s - 0.15, junction_s + 0.15)) << junction_s;
+    }
     const std::string after = dir.file("after_junction.wav");
     std::string log;
     ASSERT_EQ(runCommand("ffmpeg -hide_banner -nostdin -v error -y -i '" + out + "' -af 'asetpts=N/SR/TB,atrim=start=" +

@@ -99,7 +99,10 @@ void applyWarps(uint8_t* bgra, int stride, const RegionCopy& src, const std::vec
                 const int from = std::max(x0, int(std::floor(wp.cx - half))), to = std::min(x1, int(std::ceil(wp.cx + half)) + 1);
                 if (from < to) spans[count++] = {from, to};
             }
-            std::sort(spans, spans + count);
+            // In order of their starts: a handful at most, so by insertion (GCC 12 warns of bounds
+            // that cannot be reached when std::sort meets so small an array).
+            for (int i = 1; i < count; ++i)
+                for (int j = i; j > 0 && spans[j] < spans[j - 1]; --j) std::swap(spans[j], spans[j - 1]);
             uint8_t* row = bgra + static_cast<size_t>(src.r.top + y) * stride + src.r.left * 4;
             int done = x0;
             for (int i = 0; i < count; ++i) {

@@ -17,7 +17,9 @@ std::string fileSequencePath(const std::vector<std::string>& files) {
     std::string path = kSequencePrefix;
     for (size_t i = 0; i < files.size(); ++i) {
         if (files[i].empty() || files[i].find('|') != std::string::npos) return {};
-        path += (i > 0 ? "|" : "") + std::string(kFilePrefix) + files[i];
+        if (i > 0) path += '|';
+        path += kFilePrefix;
+        path += files[i];
     }
     return path;
 }

@@ -182,7 +182,8 @@ private:
             for (int k = 0; k < 2 && ok; ++k) {
                 if (streams[k] < 0) continue;
                 const char* filter = k == 0 ? "buffer" : "abuffer";
-                const std::string name = (k == 0 ? "v" : "a") + std::to_string(i);
+                std::string name = k == 0 ? "v" : "a";
+                name += std::to_string(i);
                 AVFilterContext* source = nullptr;
                 ok = avfilter_graph_create_filter(&source, avfilter_get_by_name(filter), name.c_str(),
                                                   sourceArgs(clip.input->stream(streams[k])).c_str(), nullptr, graph_.get()) >= 0 &&

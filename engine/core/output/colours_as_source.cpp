@@ -52,8 +52,11 @@ int addSideData(AVStream* stream, AVPacketSideDataType type, const T& value) {
 std::string x265Hdr10Options(const SourceColours& colours) {
     std::string options;
     if (const std::string display = masteringDisplay(colours); !display.empty()) options += "master-display=" + display;
-    if (const std::string light = contentLight(colours); !light.empty())
-        options += (options.empty() ? "" : ":") + std::string("max-cll=") + light;
+    if (const std::string light = contentLight(colours); !light.empty()) {
+        if (!options.empty()) options += ':';
+        options += "max-cll=";
+        options += light;
+    }
     if (!options.empty()) options += ":hdr10=1";
     return options;
 }
@@ -61,8 +64,11 @@ std::string x265Hdr10Options(const SourceColours& colours) {
 std::string x264Hdr10Options(const SourceColours& colours) {
     std::string options;
     if (const std::string display = masteringDisplay(colours); !display.empty()) options += "mastering-display=" + display;
-    if (const std::string light = contentLight(colours); !light.empty())
-        options += (options.empty() ? "" : ":") + std::string("cll=") + light;
+    if (const std::string light = contentLight(colours); !light.empty()) {
+        if (!options.empty()) options += ':';
+        options += "cll=";
+        options += light;
+    }
     return options;
 }
 

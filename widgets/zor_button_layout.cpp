@@ -1,5 +1,6 @@
 #include "widgets/zor_button_layout.h"
 
+#include <QHash>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -91,13 +92,19 @@ QPointF zorPictureOrigin(const ZorLayoutInput& in) {
 
 qreal zorEmptyWidthOnRight(const QPixmap& picture) {
     if (picture.isNull() || !picture.hasAlphaChannel()) return 0;
+    // Asked at every paint of a right-to-left button: each picture is read back once.
+    static QHash<qint64, qreal> known;
+    if (const auto found = known.constFind(picture.cacheKey()); found != known.cend()) return *found;
     const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
-    int empty = 0;
-    for (int x = image.width() - 1; x >= 0; --x, ++empty) {
-        for (int y = 0; y < image.height(); ++y)
-            if (qAlpha(image.pixel(x, y)) != 0) return empty / picture.devicePixelRatio();
-    }
-    return 0;  // a wholly transparent picture keeps no room
+    const auto emptyColumns = [&image] {
+        for (int x = image.width() - 1; x >= 0; --x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qAlpha(image.pixel(x, y)) != 0) return image.width() - 1 - x;
+        return 0;  // a wholly transparent picture keeps no room
+    };
+    const qreal width = emptyColumns() / picture.devicePixelRatio();
+    known.insert(picture.cacheKey(), width);
+    return width;
 }
 
 }  // namespace kestrel::widgets

@@ -103,6 +103,8 @@ qreal zorEmptyWidthOnRight(const QPixmap& picture) {
         return 0;  // a wholly transparent picture keeps no room
     };
     const qreal width = emptyColumns() / picture.devicePixelRatio();
+    // Pictures made again (another scale, an evicted icon) get new keys: keep the table small.
+    if (known.size() >= 256) known.clear();
     known.insert(picture.cacheKey(), width);
     return width;
 }

@@ -2,6 +2,9 @@
 
 #include "engine/editing/stereo_filter.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace kestrel::editing {
 
 namespace {
@@ -30,8 +33,14 @@ void applyFilterStage(const CompositionPlan& plan, int64_t t_us, int view, Canva
     const FilterPlan* filter = activeFilter(plan);
     if (!filter) return;
     bool inside = t_us >= filter->start_us && t_us < filter->end_us;
+    // Packing reads the whole composed picture, so it goes to a second buffer: the one the
+    // picture leaves is kept for this thread's next frame rather than given back, as a fresh
+    // buffer of a picture's size costs a page fault for every page it writes.
+    thread_local std::vector<uint8_t> spare;
     Canvas packed;
+    packed.bgra = std::move(spare);
     packStereo(*filter->stereo, *canvas, view, inside, &packed);
+    spare = std::move(canvas->bgra);
     *canvas = std::move(packed);
 }
 

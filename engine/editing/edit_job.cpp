@@ -196,8 +196,7 @@ ResultCode EditJob::render(const std::string& write_path) {
         for (int view = 0; view < per_frame && handed; ++view) {
             Canvas* packed = handoff.takeEmpty();
             if (!(handed = packed != nullptr)) break;
-            *packed = composed;
-            applyFilterStage(plan_, t_us, view, packed);
+            applyFilterStage(plan_, t_us, view, composed, packed);
             handoff.submit(packed, k * per_frame + view);
         }
         if (!handed) break;

@@ -29,18 +29,25 @@ int filteredPicturesPerFrame(const CompositionPlan& plan) {
     return filter ? stereoFramesPerPicture(*filter->stereo) : 1;
 }
 
-void applyFilterStage(const CompositionPlan& plan, int64_t t_us, int view, Canvas* canvas) {
+void applyFilterStage(const CompositionPlan& plan, int64_t t_us, int view, const Canvas& in, Canvas* out) {
     const FilterPlan* filter = activeFilter(plan);
-    if (!filter) return;
+    if (!filter) {
+        *out = in;
+        return;
+    }
     bool inside = t_us >= filter->start_us && t_us < filter->end_us;
-    // Packing reads the whole composed picture, so it goes to a second buffer: the one the
-    // picture leaves is kept for this thread's next frame rather than given back, as a fresh
-    // buffer of a picture's size costs a page fault for every page it writes.
-    thread_local std::vector<uint8_t> spare;
+    // The packed picture is its pixels alone; the buffer out held is written again rather than
+    // mapped afresh, which costs a page fault for every page of a picture.
+    std::vector<uint8_t> buffer = std::move(out->bgra);
+    *out = Canvas{};
+    out->bgra = std::move(buffer);
+    packStereo(*filter->stereo, in, view, inside, out);
+}
+
+void applyFilterStage(const CompositionPlan& plan, int64_t t_us, int view, Canvas* canvas) {
+    if (!activeFilter(plan)) return;
     Canvas packed;
-    packed.bgra = std::move(spare);
-    packStereo(*filter->stereo, *canvas, view, inside, &packed);
-    spare = std::move(canvas->bgra);
+    applyFilterStage(plan, t_us, view, *canvas, &packed);
     *canvas = std::move(packed);
 }
 

@@ -11,8 +11,11 @@ namespace kestrel::editing {
 void filteredSize(const CompositionPlan& plan, int width, int height, int* out_width, int* out_height);
 // Output pictures per composed picture (2 for alternating views).
 int filteredPicturesPerFrame(const CompositionPlan& plan);
-// Applies the stage to the composed picture at t_us in place; `view` picks which of the
-// alternating views this output picture shows. Nothing when the plan has no filter.
+// Writes the stage's picture for the composed picture `in` at t_us to `out` (another canvas,
+// whose buffer is reused); `view` picks which of the alternating views this output picture
+// shows. A copy of `in` when the plan has no filter.
+void applyFilterStage(const CompositionPlan& plan, int64_t t_us, int view, const Canvas& in, Canvas* out);
+// The same in place. Nothing when the plan has no filter.
 void applyFilterStage(const CompositionPlan& plan, int64_t t_us, int view, Canvas* canvas);
 
 }  // namespace kestrel::editing

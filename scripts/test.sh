@@ -8,7 +8,11 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$here/build/asan"
 "$here/scripts/test-build.sh"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+# A freed block waits in the sanitizer's quarantine until 16 MB more have been freed, not 256: a
+# use after free is still caught while its block has not been handed out again, and the tests,
+# which free pictures by the megabyte, reuse memory instead of faulting in fresh pages for every
+# block (a seventh of the tests' time on two cores).
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:quarantine_size_mb=16"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # One job more than processors: tests spend part of their time waiting on the ffmpeg and ffprobe
 # they start and on windows settling, and with a job a processor two cores stood idle 19 % of

@@ -5,6 +5,7 @@
 #include "engine/editing/preview_surface.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrel::editing {
 
@@ -103,6 +104,9 @@ Canvas PreviewPlayer::lastPicture() {
 }
 
 void PreviewPlayer::loop() {
+    // The picture before the last one shown: its buffer is drawn into again, so that playing
+    // does not take (and zero) a new picture-sized block for every frame.
+    std::vector<uint8_t> spare_bgra;
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return quit_ || playing_ || redraw_; });
@@ -125,6 +129,7 @@ void PreviewPlayer::loop() {
             finished = true;
         }
         Canvas canvas;
+        canvas.bgra = std::move(spare_bgra);
         canvas.for_preview = true;
         compositor_.render(plan, shown_us, &canvas);
         compositor_.prune(plan);
@@ -134,7 +139,8 @@ void PreviewPlayer::loop() {
         if (surface_) surface_->present(canvas);
 
         lock.lock();
-        last_ = std::move(canvas);
+        std::swap(last_, canvas);
+        spare_bgra = std::move(canvas.bgra);
         if (finished && playing_) {
             // Played to the end: hold there and tell the owner, on this thread.
             base_us_ = plan.total_us;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -569,6 +571,15 @@ TEST_F(EditorFixture, ChoosingAProfileRewritesTheJobTarget) {
 // Choices made in a profile's settings dialog reach the job's target while the dialog is open,
 // each as the dialog stored it.
 TEST_F(EditorFixture, SettingsDialogChoicesReachTheJobTarget) {
+    // The bar opens where the last choice was made; a case run before this one in the same
+    // process may have left another category, page or profile remembered.
+    auto& defaults = platform::UserDefaults::standard();
+    const exportkit::ChoiceKeys& keys = exportkit::ChoiceKeys::editor();
+    const auto values = keys.values();
+    for (const QString& key : defaults.allKeys())
+        if (key.startsWith(keys.selectFunListItemIndex) || key.startsWith(keys.selectItemIndex) ||
+            key.endsWith(QStringLiteral("_selectFunctionOfsetIndex")) || std::find(values.begin(), values.end(), key) != values.end())
+            defaults.removeObjectForKey(key);
     open(1);
     auto* bar = v().formatBar;
     const qsizetype at = bar->functionItemChilds().indexOf(QStringLiteral("MP4"));

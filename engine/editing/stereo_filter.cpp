@@ -35,27 +35,37 @@ inline const uint8_t* secondViewPixel(const uint8_t* row, int x, int shift) {
 }
 
 // Copies a whole view, or every second column or row of it (the half packings average pairs).
-void drawView(const Canvas& in, int shift, int x_step, int y_step, int x0, int y0, Canvas* out) {
-    int w = in.width / x_step, h = in.height / y_step;
+// The steps are template arguments: the averaging then divides by a constant, and a whole view's
+// rows are copied as blocks; a 1080p picture is two million pixels a frame.
+template <int XStep, int YStep>
+void drawView(const Canvas& in, int shift, int x0, int y0, Canvas* out) {
+    constexpr unsigned kCount = XStep * YStep;
+    const int w = in.width / XStep, h = in.height / YStep;
     for (int y = 0; y < h; ++y) {
         uint8_t* dst = out->bgra.data() + (static_cast<size_t>(y0 + y) * out->width + x0) * 4;
-        const uint8_t* rows[2];
-        for (int k = 0; k < 2; ++k)
-            rows[k] = in.bgra.data() + static_cast<size_t>(std::min(in.height - 1, y * y_step + (y_step > 1 ? k : 0))) *
-                                           in.width * 4;
-        for (int x = 0; x < w; ++x) {
-            int sx = x * x_step;
-            unsigned sum[3] = {0, 0, 0};
-            int n = 0;
-            for (int ry = 0; ry < y_step; ++ry)
-                for (int rx = 0; rx < x_step; ++rx, ++n) {
-                    const uint8_t* p = secondViewPixel(rows[ry], std::min(in.width - 1, sx + rx), shift);
-                    sum[0] += p[0], sum[1] += p[1], sum[2] += p[2];
-                }
-            dst[x * 4 + 0] = static_cast<uint8_t>((sum[0] + n / 2) / n);
-            dst[x * 4 + 1] = static_cast<uint8_t>((sum[1] + n / 2) / n);
-            dst[x * 4 + 2] = static_cast<uint8_t>((sum[2] + n / 2) / n);
-            dst[x * 4 + 3] = 255;
+        const uint8_t* rows[YStep];
+        for (int k = 0; k < YStep; ++k)
+            rows[k] = in.bgra.data() + static_cast<size_t>(std::min(in.height - 1, y * YStep + k)) * in.width * 4;
+        if constexpr (kCount == 1) {
+            // The second view's first `shift` columns repeat the picture's left edge.
+            const int lead = std::min(shift, w);
+            for (int x = 0; x < lead; ++x) std::memcpy(dst + x * 4, rows[0], 4);
+            std::memcpy(dst + lead * 4, rows[0], static_cast<size_t>(w - lead) * 4);
+            for (int x = 0; x < w; ++x) dst[x * 4 + 3] = 255;
+        } else {
+            for (int x = 0; x < w; ++x) {
+                const int sx = x * XStep;
+                unsigned sum[3] = {0, 0, 0};
+                for (int ry = 0; ry < YStep; ++ry)
+                    for (int rx = 0; rx < XStep; ++rx) {
+                        const uint8_t* p = secondViewPixel(rows[ry], std::min(in.width - 1, sx + rx), shift);
+                        sum[0] += p[0], sum[1] += p[1], sum[2] += p[2];
+                    }
+                dst[x * 4 + 0] = static_cast<uint8_t>((sum[0] + kCount / 2) / kCount);
+                dst[x * 4 + 1] = static_cast<uint8_t>((sum[1] + kCount / 2) / kCount);
+                dst[x * 4 + 2] = static_cast<uint8_t>((sum[2] + kCount / 2) / kCount);
+                dst[x * 4 + 3] = 255;
+            }
         }
     }
 }
@@ -169,23 +179,23 @@ void packStereo(const StereoConfig& config, const Canvas& in, int view, bool shi
         }
         break;
     case StereoPacking::SideBySide:
-        drawView(in, 0, 1, 1, 0, 0, out);
-        drawView(in, shift, 1, 1, w, 0, out);
+        drawView<1, 1>(in, 0, 0, 0, out);
+        drawView<1, 1>(in, shift, w, 0, out);
         break;
     case StereoPacking::HalfSideBySide:
-        drawView(in, 0, 2, 1, 0, 0, out);
-        drawView(in, shift, 2, 1, w / 2, 0, out);
+        drawView<2, 1>(in, 0, 0, 0, out);
+        drawView<2, 1>(in, shift, w / 2, 0, out);
         break;
     case StereoPacking::TopBottom:
-        drawView(in, 0, 1, 1, 0, 0, out);
-        drawView(in, shift, 1, 1, 0, h, out);
+        drawView<1, 1>(in, 0, 0, 0, out);
+        drawView<1, 1>(in, shift, 0, h, out);
         break;
     case StereoPacking::HalfTopBottom:
-        drawView(in, 0, 1, 2, 0, 0, out);
-        drawView(in, shift, 1, 2, 0, h / 2, out);
+        drawView<1, 2>(in, 0, 0, 0, out);
+        drawView<1, 2>(in, shift, 0, h / 2, out);
         break;
     case StereoPacking::FrameSequence:
-        drawView(in, view == 0 ? 0 : shift, 1, 1, 0, 0, out);
+        drawView<1, 1>(in, view == 0 ? 0 : shift, 0, 0, out);
         break;
     }
 }

@@ -148,7 +148,7 @@ std::string keptStreamKey(const std::string& path, const std::vector<std::string
 
 // A memory file holding a kept stream, read like ffmpeg's pipe; -1 when none is kept.
 int keptStreamFile(const std::string& key) {
-    const std::optional<std::string> y4m = kept_streams.find(key);
+    const std::shared_ptr<const std::string> y4m = kept_streams.find(key);
     if (!y4m) return -1;
     const int fd = ::memfd_create("kept-frames", MFD_CLOEXEC);
     if (fd < 0) return -1;

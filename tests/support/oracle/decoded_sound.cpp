@@ -5,7 +5,6 @@
 
 #include <QProcess>
 #include <QStringList>
-#include <optional>
 #include <utility>
 
 namespace kestrel::test {
@@ -29,16 +28,16 @@ std::vector<std::string> decodedSoundOutputArgs(int audio_stream, bool stream_op
             "-bitexact", "-c:a", "pcm_f32le", "-f", "wav", "-"};
 }
 
-void keepDecodedSound(const std::string& path, int audio_stream, const std::string& wav) {
-    kept_sounds.keep(soundKeyOf(path, audio_stream), wav);
+void keepDecodedSound(const std::string& path, int audio_stream, std::string wav) {
+    kept_sounds.keep(soundKeyOf(path, audio_stream), std::move(wav));
 }
 
 DecodedSound decodedSound(const std::string& path, int audio_stream) {
     DecodedSound sound;
     const std::string key = soundKeyOf(path, audio_stream);
-    if (std::optional<std::string> kept = kept_sounds.find(key)) {
+    if (std::shared_ptr<const std::string> kept = kept_sounds.find(key)) {
         sound.ok = true;
-        sound.wav = std::move(*kept);
+        sound.wav = std::move(kept);
         return sound;
     }
     QStringList args{"-hide_banner", "-nostdin", "-v", "error", "-filter_threads", "1", "-threads", "1",
@@ -53,7 +52,7 @@ DecodedSound decodedSound(const std::string& path, int audio_stream) {
         return sound;
     }
     sound.ok = true;
-    sound.wav = ffmpeg.readAllStandardOutput().toStdString();
+    sound.wav = std::make_shared<const std::string>(ffmpeg.readAllStandardOutput().toStdString());
     kept_sounds.keep(key, sound.wav);
     return sound;
 }

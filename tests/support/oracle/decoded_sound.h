@@ -4,6 +4,7 @@
 // judging an output asks the decode check, then the levels in 100 ms and in 10 ms windows, of
 // the same bytes: the decode is kept in this process for the last few files, by their path,
 // size, inode and change times, so a file written again is decoded again.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ constexpr int kDecodedSoundRateHz = 48000;
 
 struct DecodedSound {
     bool ok = false;
-    std::string wav;    // the WAV stream ffmpeg wrote
+    std::shared_ptr<const std::string> wav;  // the WAV stream ffmpeg wrote, shared with the kept decode
     std::string error;  // why it could not be decoded, with what ffmpeg printed
 };
 
@@ -26,6 +27,6 @@ std::vector<std::string> decodedSoundOutputArgs(int audio_stream, bool stream_op
 DecodedSound decodedSound(const std::string& path, int audio_stream);
 
 // Keeps a clean decode another run made (the decode check's) for the checks that follow.
-void keepDecodedSound(const std::string& path, int audio_stream, const std::string& wav);
+void keepDecodedSound(const std::string& path, int audio_stream, std::string wav);
 
 }  // namespace kestrel::test

@@ -219,7 +219,7 @@ SoundLevels soundLevels(const std::string& path, int audio_stream, double window
         levels.error = sound.error;
         return levels;
     }
-    const WavSamples wav = parseWav(QByteArray::fromRawData(sound.wav.data(), qsizetype(sound.wav.size())));
+    const WavSamples wav = parseWav(QByteArray::fromRawData(sound.wav->data(), qsizetype(sound.wav->size())));
     if (wav.channels <= 0) {
         levels.error = "ffmpeg's decoded sound of " + path + " is no WAV stream";
         return levels;

@@ -1,6 +1,7 @@
 #include "engine/editing/stereo_filter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,8 @@ inline const uint8_t* secondViewPixel(const uint8_t* row, int x, int shift) {
     return row + std::max(0, x - shift) * 4;
 }
 
+static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
+
 // Copies a whole view, or every second column or row of it (the half packings average pairs).
 // The steps are template arguments: the averaging then divides by a constant, and a whole view's
 // rows are copied as blocks; a 1080p picture is two million pixels a frame.
@@ -53,18 +56,20 @@ void drawView(const Canvas& in, int shift, int x0, int y0, Canvas* out) {
             std::memcpy(dst + lead * 4, rows[0], static_cast<size_t>(w - lead) * 4);
             for (int x = 0; x < w; ++x) dst[x * 4 + 3] = 255;
         } else {
+            // A pixel read and written as one 32-bit word (blue in its low byte): one access
+            // instead of four.
             for (int x = 0; x < w; ++x) {
                 const int sx = x * XStep;
-                unsigned sum[3] = {0, 0, 0};
+                unsigned blue = 0, green = 0, red = 0;
                 for (int ry = 0; ry < YStep; ++ry)
                     for (int rx = 0; rx < XStep; ++rx) {
-                        const uint8_t* p = secondViewPixel(rows[ry], std::min(in.width - 1, sx + rx), shift);
-                        sum[0] += p[0], sum[1] += p[1], sum[2] += p[2];
+                        uint32_t p;
+                        std::memcpy(&p, secondViewPixel(rows[ry], std::min(in.width - 1, sx + rx), shift), 4);
+                        blue += p & 0xff, green += (p >> 8) & 0xff, red += (p >> 16) & 0xff;
                     }
-                dst[x * 4 + 0] = static_cast<uint8_t>((sum[0] + kCount / 2) / kCount);
-                dst[x * 4 + 1] = static_cast<uint8_t>((sum[1] + kCount / 2) / kCount);
-                dst[x * 4 + 2] = static_cast<uint8_t>((sum[2] + kCount / 2) / kCount);
-                dst[x * 4 + 3] = 255;
+                const uint32_t mean = ((blue + kCount / 2) / kCount) | ((green + kCount / 2) / kCount) << 8 |
+                                      ((red + kCount / 2) / kCount) << 16 | 0xff000000u;
+                std::memcpy(dst + x * 4, &mean, 4);
             }
         }
     }

@@ -44,10 +44,15 @@ endfunction()
 # oracle, the fixtures, user input): scripts/test-build.sh compiles them at -O0. They press,
 # wait and compare through that support, so they run as fast, and a unit of theirs compiles in
 # half the time of -O1 (in a cold two-core build their units' summed times fell by a fifth).
+# They are the last flags of the compile line (an interface library linked after the support),
+# so they may also turn off what the libraries' usage asks: scripts/test-build.sh drops the
+# undefined-behaviour checks there.
 set(KESTREL_TEST_PROGRAM_FLAGS "" CACHE STRING "Compile flags for the test programs' own files, after the tests' code flags")
+separate_arguments(kestrel_test_program_flag_list UNIX_COMMAND "${KESTREL_TEST_PROGRAM_FLAGS}")
+add_library(kestrel_test_program_options INTERFACE)
+target_compile_options(kestrel_test_program_options INTERFACE ${kestrel_test_program_flag_list})
 function(kestrel_test_program_flags target)
-  separate_arguments(flags UNIX_COMMAND "${KESTREL_TEST_PROGRAM_FLAGS}")
-  target_compile_options(${target} PRIVATE ${flags})
+  target_link_libraries(${target} PRIVATE kestrel_test_program_options)
 endfunction()
 
 # The test programs that judge what the engines write, run against the Release build too

@@ -7,7 +7,7 @@
 # at -O1, and they compile in half the time. They keep AddressSanitizer (a test reading past its
 # own buffer could pass on what it read) but not the undefined-behaviour checks, which watch the
 # program's code and the support: at -O0 they took 6 s of a journeys unit's 21 s compile
-# (AddressSanitizer 3.5 s); a cold build took 31 processor-minutes with them, 25 without.
+# (AddressSanitizer 3.5 s); cold builds side by side took 14 % less time without them.
 # Line tables only (-g1): sanitizer reports keep their file:line. Shared folder libraries: the forty test programs share one copy
 # of the code (each carrying a static copy with full debug info took more disk than a build
 # machine may have). The build users get is tested by scripts/test-release.sh.

@@ -8,9 +8,9 @@
 # own buffer could pass on what it read) but not the undefined-behaviour checks, which watch the
 # program's code and the support: at -O0 they took 6 s of a journeys unit's 21 s compile
 # (AddressSanitizer 3.5 s); cold builds side by side took 14 % less time without them.
-# Line tables only (-g1): sanitizer reports keep their file:line. Shared folder libraries: the forty test programs share one copy
-# of the code (each carrying a static copy with full debug info took more disk than a build
-# machine may have). The build users get is tested by scripts/test-release.sh.
+# Line tables only (-g1): sanitizer reports keep their file:line. Shared folder libraries: the
+# forty test programs share one copy of the code (each carrying a static copy with full debug
+# info took more disk than a build machine may have). The build users get is tested by scripts/test-release.sh.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$here/build/asan"

@@ -30,6 +30,7 @@ struct EditCase {
     const char* name;
     const char* clip;
     Edit edit;
+    int mark_width = 0, mark_height = 0;  // a text block's or logo's size in pixels; 0: 120x60 and 128x64
 };
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
@@ -40,6 +41,12 @@ const EditCase kCases[] = {
     {"logo_pq", "hdr_pq", Edit::Logo},             {"logo_hlg", "hdr_hlg", Edit::Logo},
     {"sepia_pq", "hdr_pq", Edit::Sepia},           {"sepia_hlg", "hdr_hlg", Edit::Sepia},
     {"brightness_pq", "hdr_pq", Edit::Brightness}, {"brightness_hlg", "hdr_hlg", Edit::Brightness},
+    // Marks of any size: an odd width or height has no whole chroma sample at its edge.
+    {"text_121x61_pq", "hdr_pq", Edit::TextMark, 121, 61},
+    {"text_121x61_hlg", "hdr_hlg", Edit::TextMark, 121, 61},
+    {"logo_201x101_pq", "hdr_pq", Edit::Logo, 201, 101},
+    {"logo_201x101_hlg", "hdr_hlg", Edit::Logo, 201, 101},
+    {"logo_200x100_hlg", "hdr_hlg", Edit::Logo, 200, 100},
 };
 
 constexpr int32_t kSepiaEffect = 2;
@@ -47,18 +54,26 @@ constexpr const char* kSepiaFilter = "colorchannelmixer=.393:.769:.189:0:.349:.6
 constexpr int64_t kEnd_us = 1'200'000;
 constexpr double kAt = 0.6;
 
-// The text mark: an opaque white block over the green column, rows 260-319 of the 640x360 clip.
+// The text mark: an opaque white block over the green column, from row 260 of the 640x360 clip
+// down, as many rows as the case asks.
+int block_rows = 60;
+
 void drawWhiteBlock(int32_t width, int32_t height, uint8_t* buffer, TextWatermarkRecord record) {
-    for (int y_up = record.y; y_up < record.y + 60 && y_up < height; ++y_up) {
+    for (int y_up = record.y; y_up < record.y + block_rows && y_up < height; ++y_up) {
         const int row = height - 1 - y_up;
         for (int x = record.x; x < record.right && x < width; ++x) std::memset(buffer + (size_t(row) * width + x) * 4, 0xFF, 4);
     }
 }
 
-// The logo over the blue column: white on its left half, red (75 %) on its right, at 336-464 x 40-104.
-constexpr int kLogoLeft = 336, kLogoTop = 40, kLogoRight = 464, kLogoBottom = 104;
+// The logo over the blue column: white on its left half, red (75 %) on its right, from 336 x 40,
+// 128x64 unless the case asks another size.
+constexpr int kLogoLeft = 336, kLogoTop = 40, kLogoWidth = 128, kLogoHeight = 64;
 
-void addEdit(void* job, Edit edit, const TempDir& dir) {
+int logoWidth(const EditCase& c) { return c.mark_width > 0 ? c.mark_width : kLogoWidth; }
+int logoHeight(const EditCase& c) { return c.mark_height > 0 ? c.mark_height : kLogoHeight; }
+
+void addEdit(void* job, const EditCase& c, const TempDir& dir) {
+    const Edit edit = c.edit;
     switch (edit) {
     case Edit::Caption: {
         const std::string caption = dir.file("caption.srt");
@@ -76,9 +91,10 @@ void addEdit(void* job, Edit edit, const TempDir& dir) {
         apiMediaConvertSetDrawTextCallback(drawWhiteBlock);
         TextWatermarkRecord text{};
         std::strcpy(text.text, "Kestrel");
+        block_rows = c.mark_height > 0 ? c.mark_height : 60;
         text.x = 180;
         text.y = 40;
-        text.right = 300;
+        text.right = 180 + (c.mark_width > 0 ? c.mark_width : 120);
         text.font_size = 30;
         text.colour = 0xFFFFFF00u;
         text.start_us = 0;
@@ -96,8 +112,8 @@ void addEdit(void* job, Edit edit, const TempDir& dir) {
         std::strcpy(picture.path, logo.c_str());
         picture.left = kLogoLeft;
         picture.top = kLogoTop;
-        picture.right = kLogoRight;
-        picture.bottom = kLogoBottom;
+        picture.right = kLogoLeft + logoWidth(c);
+        picture.bottom = kLogoTop + logoHeight(c);
         picture.start_us = 0;
         picture.end_us = 2'000'000;
         ASSERT_GE(apiMediaConvertAddImageWatermask(job, picture), 1);
@@ -152,7 +168,7 @@ TEST_P(HdrEditInSourceLight, ShowsAsThePreviewWithMarksAtReferenceWhite) {
     // The first 1.2 s: the edit shows from the first picture on.
     ASSERT_EQ(runConvert(source, kept, [&](void* job) {
                   ASSERT_GE(apiMediaConvertSetCutTime(job, 0, kEnd_us), 1);
-                  addEdit(job, c.edit, dir);
+                  addEdit(job, c, dir);
               }),
               1);
     EXPECT_TRUE(decodesCleanly(kept));
@@ -186,14 +202,15 @@ TEST_P(HdrEditInSourceLight, ShowsAsThePreviewWithMarksAtReferenceWhite) {
     ASSERT_EQ(runConvert(source, tile, [&](void* job) {
                   apiMediaConvertSetVcodec(job, "h264");
                   ASSERT_GE(apiMediaConvertSetCutTime(job, 0, kEnd_us), 1);
-                  addEdit(job, c.edit, dir);
+                  addEdit(job, c, dir);
               }),
               1);
     if (c.edit == Edit::Logo) {
         // The logo's red half as red as SDR shows it: the tone map bends its red by a few levels;
         // its weak channels are left to the coding (a dark channel beside a bright one in PQ).
-        const int x = kLogoLeft + 72, y = kLogoTop + 8;
-        const SdrMean red = sdrShownMean(kept, kAt, x, y, 48, 48), tile_red = sdrShownMean(tile, kAt, x, y, 48, 48);
+        const int x = kLogoLeft + logoWidth(c) / 2 + 8, y = kLogoTop + 8;
+        const int w = logoWidth(c) / 2 - 16, h = logoHeight(c) - 16;
+        const SdrMean red = sdrShownMean(kept, kAt, x, y, w, h), tile_red = sdrShownMean(tile, kAt, x, y, w, h);
         ASSERT_TRUE(red.read && tile_red.read);
         const double saturation = (red.rgb[0] - std::min(red.rgb[1], red.rgb[2])) / std::max(red.rgb[0], 1.0);
         EXPECT_LE(std::abs(red.rgb[0] - tile_red.rgb[0]), 14) << red.text() << " (the SDR tile " << tile_red.text() << ")";

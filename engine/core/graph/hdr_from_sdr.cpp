@@ -2,6 +2,7 @@
 
 #include "engine/core/graph/colour_lattice.h"
 #include "engine/core/graph/graph_assembler.h"
+#include "engine/core/graph/picture_size_rules.h"
 #include "engine/core/graph/sdr_from_hdr.h"
 
 extern "C" {
@@ -132,13 +133,11 @@ FramePtr hdrFromSdrTablePicture(const VideoSourceParams& source) {
     return copy;
 }
 
-std::string hdrMarkFilter(const VideoSourceParams& source, int layer_pixel_format) {
-    const char* format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(layer_pixel_format));
-    if (!format) throw GraphError("unknown pixel format");
+std::string hdrMarkFilter(const VideoSourceParams& source, int layer_pixel_format, int layer_width, int layer_height) {
     return std::string("zscale=tin=bt709:pin=bt709:min=gbr:rin=full:t=") + hdrTransferName(source.color_trc) +
            ":p=" + hdrPrimariesName(source.color_primaries) + ":m=" + hdrMatrixName(source.color_space) +
            ":r=" + (fullRange(source) ? "full" : "limited") + ":npl=" + std::to_string(int(kHdrReferenceWhiteNits)) +
-           ",format=" + format + "," + stated(source);
+           "," + formatAfterZscale(layer_width, layer_height, layer_pixel_format) + "," + stated(source);
 }
 
 }  // namespace kestrel::engine

@@ -35,7 +35,8 @@ std::string hdrTableOutputFilter(const VideoSourceParams& source);
 FramePtr hdrFromSdrTablePicture(const VideoSourceParams& source);
 
 // libavfilter text taking a mark's picture (R'G'B' with alpha, as SDR shows it) into the source's
-// light at its reference white, in `layer_pixel_format` (YUV with alpha in the source's matrix).
-std::string hdrMarkFilter(const VideoSourceParams& source, int layer_pixel_format);
+// light at its reference white, in `layer_pixel_format` (YUV with alpha in the source's matrix),
+// for a layer of that many pixels.
+std::string hdrMarkFilter(const VideoSourceParams& source, int layer_pixel_format, int layer_width, int layer_height);
 
 }  // namespace kestrel::engine

@@ -1,5 +1,7 @@
 #include "engine/core/graph/sdr_from_hdr.h"
 
+#include "engine/core/graph/picture_size_rules.h"
+
 #include "engine/core/input/hdr_transfer.h"
 #include "engine/core/input/shown_matrix.h"
 
@@ -70,13 +72,13 @@ std::string sdrFromHdrFilter(const VideoSourceParams& source) {
 std::string sdrFromHdrFilter(const VideoSourceParams& source, int out_pixel_format) {
     if (!showsHdr(source)) return {};
     const char* range = source.color_range == AVCOL_RANGE_JPEG ? "full" : "limited";
-    const char* out_format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(out_pixel_format));
     // The source's description is named rather than read from each frame: a frame that lost it
     // on the way (a conversion, a pool) would otherwise be taken as BT.709 and stay pale.
-    return std::string("zscale=tin=") + hdrTransferName(source.color_trc) + ":pin=" + hdrPrimariesName(source.color_primaries) +
+    return fullChromaBefore(source.width, source.height, source.pixel_format) + "zscale=tin=" +
+           hdrTransferName(source.color_trc) + ":pin=" + hdrPrimariesName(source.color_primaries) +
            ":min=" + hdrMatrixName(source.color_space) + ":rin=" + range +
            ":t=linear:npl=203:p=bt709,format=gbrpf32le,tonemap=tonemap=mobius,"
-           "zscale=t=bt709:m=bt709:r=limited,format=" + out_format;
+           "zscale=t=bt709:m=bt709:r=limited," + formatAfterZscale(source.width, source.height, out_pixel_format);
 }
 
 }  // namespace kestrel::engine

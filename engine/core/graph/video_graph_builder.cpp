@@ -159,7 +159,7 @@ public:
         // An HDR picture kept as HDR takes its colour edits as the preview shows them, on its
         // SDR picture, and goes back into its own light after them.
         const bool edited_in_sdr = editsInSourceLight(source_, settings_) && editsColours();
-        if (edited_in_sdr) cur = asm_.chainText(cur, sdrFromHdrFilter(source_, sdrEditPixelFormat(source_.pixel_format)));
+        if (edited_in_sdr) cur = asm_.chainText(cur, sdrFromHdrFilter(atPictureSize(), sdrEditPixelFormat(source_.pixel_format)));
         cur = addColour(cur);
         for (const std::string& effect : settings_.effect_chains)
             if (!effect.empty()) cur = asm_.chainText(cur, effect);
@@ -233,6 +233,14 @@ private:
         asm_.link(asm_.chainText(cur, sdrTableInputFilter(source_)), 0, lookup, 0);
         asm_.link(clut, 0, lookup, 1);
         return asm_.chainText(lookup, sdrTableOutputFilter(source_));
+    }
+
+    // The source as its pictures are once turned, cropped and scaled.
+    VideoSourceParams atPictureSize() const {
+        VideoSourceParams params = source_;
+        params.width = geometry_.picture_width;
+        params.height = geometry_.picture_height;
+        return params;
     }
 
     bool editsColours() const {
@@ -334,11 +342,12 @@ private:
                 throw GraphError("out of memory");
             }
             if (!placed.frame) return cur;  // nothing of it shows
+            const int layer_width = placed.frame->width, layer_height = placed.frame->height;
             layer = asm_.add("buffer", {{"video_size", std::to_string(placed.frame->width) + "x" + std::to_string(placed.frame->height)},
                                         {"pix_fmt", "bgra"},
                                         {"time_base", "1/1000000"}});
             still_pictures_.emplace_back(layer, std::move(placed.frame));
-            layer = addLayerConversion(layer);
+            layer = addLayerConversion(layer, layer_width, layer_height);
             x = placed.x;
             y = placed.y;
         } else {
@@ -382,7 +391,7 @@ private:
                 double opacity = 1.0 - std::clamp(mark.transparency_pct, 0, 100) / 100.0;
                 layer = asm_.chain(layer, "colorchannelmixer", {{"aa", number(opacity)}});
             }
-            layer = addLayerConversion(layer);
+            layer = addLayerConversion(layer, width, height);
             x = left;
             y = top;
         }
@@ -461,11 +470,12 @@ private:
 
     // A layer in RGB with alpha goes to the main picture's YUV with alpha, with the source's
     // matrix and range so that its colours land where they would on an RGB blend.
-    AVFilterContext* addLayerConversion(AVFilterContext* layer) {
+    AVFilterContext* addLayerConversion(AVFilterContext* layer, int width, int height) {
         if (overlay_format_.layer == AV_PIX_FMT_NONE) return layer;
         // A mark drawn for SDR goes into an HDR picture at its reference white, not at the code
         // values of SDR's white (the brightest light the format holds).
-        if (editsInSourceLight(source_, settings_)) return asm_.chainText(layer, hdrMarkFilter(source_, overlay_format_.layer));
+        if (editsInSourceLight(source_, settings_))
+            return asm_.chainText(layer, hdrMarkFilter(source_, overlay_format_.layer, width, height));
         const bool bt709 = shown_.color_space == AVCOL_SPC_BT709;
         const bool full_range = shown_.color_range == AVCOL_RANGE_JPEG;
         layer = asm_.chain(layer, "scale", {{"out_color_matrix", bt709 ? "bt709" : "bt601"},
@@ -525,7 +535,8 @@ private:
         asm_.link(split, 1, clear, 0);
         AVFilterContext* layer = asm_.chain(clear, "colorchannelmixer", {{"rr", "0"}, {"gg", "0"}, {"bb", "0"}, {"aa", "0"}});
         subtitle_options.push_back({"alpha", "1"});
-        layer = addLayerConversion(asm_.chain(layer, "subtitles", subtitle_options));
+        layer = addLayerConversion(asm_.chain(layer, "subtitles", subtitle_options), geometry_.picture_width,
+                                   geometry_.picture_height);
         AVFilterContext* overlay = asm_.add("overlay", {{"format", overlay_format_.overlay_option}, {"eof_action", "pass"}});
         asm_.link(split, 0, overlay, 0);
         asm_.link(layer, 0, overlay, 1);

@@ -1,7 +1,12 @@
 #include "engine/core/join/join_colours.h"
 
+#include "engine/core/graph/picture_size_rules.h"
 #include "engine/core/graph/sdr_from_hdr.h"
 #include "engine/core/input/shown_matrix.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
 
 namespace kestrel::engine {
 
@@ -82,22 +87,29 @@ const char* zscaleMatrixName(int matrix) {
 // chroma: libswscale's YUV to YUV rounds every colour down by about two levels (a grey turned
 // blue), and the colorspace filter adds each 2x2 block's chroma to its luma, a step every second
 // line at a colour's edge.
-std::string matrixChain(int from_matrix, int from_range, const SourceColours& to) {
+// The picture (width x height in pixel_format) goes through zscale at full chroma where its size
+// does not fit its subsampling (picture_size_rules.h).
+std::string matrixChain(int from_matrix, int from_range, const SourceColours& to, int width, int height, int pixel_format) {
     const std::string from = scaleMatrixName(from_matrix), into = scaleMatrixName(to.matrix);
     if (from == into) return {};
     const char* from_range_name = from_range == AVCOL_RANGE_JPEG ? "pc" : "tv";
     const char* into_range_name = to.range == AVCOL_RANGE_JPEG ? "pc" : "tv";
     const char *from_zscale = zscaleMatrixName(from_matrix), *into_zscale = zscaleMatrixName(to.matrix);
-    if (from_zscale && into_zscale)
-        return std::string("zscale=min=") + from_zscale + ":m=" + into_zscale + ":rin=" + rangeName(from_range) +
-               ":r=" + rangeName(to.range) + ",";
+    if (from_zscale && into_zscale) {
+        const std::string full_chroma = fullChromaBefore(width, height, pixel_format);
+        return full_chroma + "zscale=min=" + from_zscale + ":m=" + into_zscale + ":rin=" + rangeName(from_range) +
+               ":r=" + rangeName(to.range) + "," + full_chroma;
+    }
     return "scale=in_color_matrix=" + from + ":out_color_matrix=" + into + ":in_range=" + from_range_name +
            ":out_range=" + into_range_name + ":flags=accurate_rnd+full_chroma_int,";
 }
 
 // An HDR clip's pictures made BT.709 SDR (sdr_from_hdr.h).
-std::string sdrChain(const SourceColours& from) {
-    return sdrFromHdrFilter(VideoSourceParams::fromColours(from)) + ",";
+std::string sdrChain(const SourceColours& from, int width, int height) {
+    VideoSourceParams params = VideoSourceParams::fromColours(from);
+    params.width = width;
+    params.height = height;
+    return sdrFromHdrFilter(params) + ",";
 }
 
 }  // namespace
@@ -127,17 +139,20 @@ std::string joinColourChain(const JoinPlan& plan, size_t i, const std::string& p
     const SourceColours to = joinColours(plan);
     // Into SDR colours: an HDR clip is made BT.709 SDR; then each clip's pictures are taken into
     // the join's matrix where theirs is another.
+    // The size the clip's pictures have here: as stored (they are turned after).
+    const int width = clip.video.width, height = clip.video.height;
     if (!to.hdr()) {
-        if (from.hdr()) return sdrChain(from) + matrixChain(AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, to);
-        return matrixChain(from.matrix, from.range, to);
+        if (from.hdr())
+            return sdrChain(from, width, height) +
+                   matrixChain(AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, to, width, height, sdrPixelFormat(from.pixel_format));
+        return matrixChain(from.matrix, from.range, to, width, height, from.pixel_format);
     }
     if (sameColours(from, to)) return {};
-    const int height = clip.video.height;
-    return std::string("zscale=tin=") + transferName(from.transfer) + ":pin=" + primariesName(from.primaries, height) +
+    return fullChromaBefore(width, height, from.pixel_format) + "zscale=tin=" + transferName(from.transfer) + ":pin=" + primariesName(from.primaries, height) +
            ":min=" + matrixName(from.matrix, height) + ":rin=" + rangeName(from.range) +
            ":t=linear:npl=203:p=" + primariesName(to.primaries, height) + ",format=gbrpf32le,zscale=t=" +
            transferName(to.transfer) + ":m=" + matrixName(to.matrix, height) + ":r=" + rangeName(to.range) +
-           ":npl=203,format=" + pixel_format + ",";
+           ":npl=203," + formatAfterZscale(width, height, av_get_pix_fmt(pixel_format.c_str())) + ",";
 }
 
 }  // namespace kestrel::engine

@@ -2,9 +2,12 @@
 
 #include "engine/core/join/join_colours.h"
 
+#include "engine/core/graph/picture_size_rules.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/mathematics.h>
+#include <libavutil/pixdesc.h>
 }
 #include <algorithm>
 #include <cstdio>
@@ -121,13 +124,18 @@ std::string clipVideo(const JoinPlan& plan, size_t i, const std::string& rate, c
     chain += rotationChain(clip.video.rotation_deg);
     if (!as_stored && (width != plan.width || height != plan.height || !square ||
                        av_cmp_q(plan.sample_aspect, AVRational{1, 1}) != 0)) {
-        // Fitted into the frame as it is shown, then stored in the output's pixel shape.
-        const int shown_width = squarePixelWidth(plan.width, plan.sample_aspect);
-        const std::string w = std::to_string(shown_width), h = std::to_string(plan.height);
+        // Fitted into the frame as it is shown, then stored in the output's pixel shape. The box
+        // is whole chroma samples wide (a 32:27 frame shows 853.3 pixels): the pad rounds its own
+        // size down to them, and the picture fitted into the box must not be larger than the pad.
+        const AVPixelFormat format = av_get_pix_fmt(pix.c_str());
+        const int shown_width = roundDownToStep(squarePixelWidth(plan.width, plan.sample_aspect), format, false);
+        const int shown_height = roundDownToStep(plan.height, format, true);
+        const std::string w = std::to_string(shown_width), h = std::to_string(shown_height);
         if (!square) chain += "scale=iw*sar:ih,";
         chain += "scale=" + w + ":" + h + ":force_original_aspect_ratio=decrease,";
         chain += "pad=" + w + ":" + h + ":(ow-iw)/2:(oh-ih)/2:black,";
-        if (shown_width != plan.width) chain += "scale=" + std::to_string(plan.width) + ":" + h + ",";
+        if (shown_width != plan.width || shown_height != plan.height)
+            chain += "scale=" + std::to_string(plan.width) + ":" + std::to_string(plan.height) + ",";
     }
     // fps from 0 so a first frame a little after the range start still covers it; the clone pad
     // and the trim then make the picture exactly as long as the range.

@@ -238,6 +238,14 @@ bool leadLinesKept(const JoinClipSource& first, AVCodecID codec, bool alike) {
     return v.rotation_deg == 0 && v.width > 0 && v.height > 0 && ((mpeg12 && alike) || (v.width % 2 == 0 && v.height % 2 == 0));
 }
 
+// Rates a thousandth apart (30000/1001 and 30, 24000/1001 and 24).
+bool sameRateToAViewer(AVRational a, AVRational b) {
+    if (a.num <= 0 || a.den <= 0 || b.num <= 0 || b.den <= 0) return false;
+    if (av_cmp_q(a, b) == 0) return true;
+    const double ratio = av_q2d(a) / av_q2d(b);
+    return ratio > 0.998 && ratio < 1.002;
+}
+
 // How the joined pictures are coded, as every path that codes pictures again decides it (the
 // one output rule): with the lead's codec kept (none named, or the cutters' Re-encode, and no
 // size or bit rate asked), at the lead's stored size and pixel shape, the other clips fitted into
@@ -258,9 +266,11 @@ OutputCoding joinCoding(const JoinSettings& settings, const JoinPlan& plan, cons
     // A rate of its own repeats or leaves out pictures, which cannot keep their fields.
     ask.retimed = first.video.coding_rate.num > 0 && av_cmp_q(plan.frame_rate, first.video.coding_rate) != 0;
     // An interlaced clip at the output's rate after a progressive lead: its fields kept where the
-    // lead's pictures can be coded as fields.
+    // lead's pictures can be coded as fields. A phone's 30 a second and a camcorder's 29.97 are one
+    // rate to a viewer: the clip's fields are then woven at twice the output's rate, each moment
+    // kept (one in a thousand shown twice), where its frames' rate would keep only every other.
     for (const JoinClipSource& c : plan.clips)
-        if (&c != &first && c.video_stream >= 0 && c.video.interlaced && av_cmp_q(c.video.coding_rate, plan.frame_rate) == 0) {
+        if (&c != &first && c.video_stream >= 0 && c.video.interlaced && sameRateToAViewer(c.video.coding_rate, plan.frame_rate)) {
             ask.fields_beside = describePictureCoding(*c.input, c.video_stream).topFieldFirst() ? AV_FIELD_TT : AV_FIELD_BB;
             break;
         }

@@ -28,6 +28,8 @@ struct SecondCase {
     // the recording's part is not taken into another matrix (the line check below would read the
     // changed luma of the test picture's coloured bands as combs; JoinColourMatrix judges that).
     const char* lead_colours;
+    // Where the recording's picture lies in the lead's frame (libavfilter text); empty: all of it.
+    const char* shown_part = "";
 };
 
 void PrintTo(const SecondCase& c, std::ostream* os) { *os << c.name; }
@@ -42,6 +44,9 @@ const SecondCase kSecondCases[] = {
     // Another rate: the field moments at 30 a second, none twice.
     {"camcorder_after_30p", "avchd_1080i_top_first", 30, "progressive", false, kHd},
     {"dvd_after_50p", "dvd_pal_top_first", 50, "progressive", true, ""},
+    // A phone's 30.000 a second and a recording's 29.97: one rate to a viewer, the recording's
+    // fields kept as after a 29.97 lead.
+    {"ntsc_dvd_after_30p", "ntsc_bottom_first", 30, "bb", true, "", "crop=iw*3/4:ih,"},
 };
 
 // The lead: 960x540 of square pixels at `fps`, 1 s, a 1 kHz tone (the recordings' sweeps stay
@@ -101,12 +106,13 @@ TEST_P(JoinInterlacedSecond, ShowsEveryFieldsMomentOnceInOrder) {
     // pictures whole, or fields woven in the order stated, one picture each.
     const bool fields_kept = std::string(c.field_order) != "progressive";
     const std::string part_only = "select=lt(n\\," + std::to_string(part_frames) + ")";
-    const std::string at_stored_width = "scale=" + std::to_string(clip.stored_width) + ":ih";
+    const std::string at_stored_width = std::string(c.shown_part) + "scale=" + std::to_string(clip.stored_width) + ":ih";
     FrameSource part = framesOf(out, lead_frames, -1);
     part.filter = part_only;
     const FieldCounts part_fields = countFields(part);
     if (fields_kept) {
-        EXPECT_GE(part_fields.top_first, part_frames * 9 / 10) << part_fields.describe();
+        const int woven_in_order = std::string(c.field_order) == "tt" ? part_fields.top_first : part_fields.bottom_first;
+        EXPECT_GE(woven_in_order, part_frames * 9 / 10) << part_fields.describe();
     } else {
         EXPECT_TRUE(part_fields.mostlyWhole()) << part_fields.describe();
         FrameSource stored = part;

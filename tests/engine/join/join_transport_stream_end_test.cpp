@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/mediacore/media_core.h"
 #include "tests/engine/join/join_test_media.h"
 #include "tests/support/media_oracle.h"
 
@@ -15,11 +16,12 @@ namespace {
 // 1440x1080 of 4:3 pixels, 25 frames a second coded as fields top first at HDV's 25 Mbit/s,
 // MPEG-1 layer II sound to its pictures' end (the writer starts it a little before them), 3 s
 // (FFmpeg counts a shorter one's length to its last picture's end).
-std::string hdvClip(const TempDir& dir) {
+std::string hdvClip(const TempDir& dir, int seconds = 3, const char* sound_past_pictures = ".01") {
     const std::string path = dir.file("tape.m2t");
+    const std::string length = std::to_string(seconds);
     makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i "
-                  "\"testsrc2=s=1440x1080:r=50:d=3,tinterlace=mode=interleave_top,setsar=4/3\" "
-                  "-f lavfi -i sine=frequency=300:sample_rate=48000:d=3.01 -ac 2 -c:v mpeg2video -threads 1 -b:v 25M "
+                  "\"testsrc2=s=1440x1080:r=50:d=" + length + ",tinterlace=mode=interleave_top,setsar=4/3\" "
+                  "-f lavfi -i sine=frequency=300:sample_rate=48000:d=" + length + sound_past_pictures + " -ac 2 -c:v mpeg2video -threads 1 -b:v 25M "
                   "-minrate 25M -maxrate 25M -bufsize 9781248 -g 12 -bf 2 -flags +ilme+ildct -top 1 -aspect 16:9 "
                   "-c:a mp2 -b:a 384k -f mpegts",
                   path);
@@ -70,6 +72,30 @@ TEST(JoinTransportStreamEnd, AnHdvClipKeepsItsLastPictureAndTheNextClipStartsAft
         if (hz[i] > 900 && hz[i] < 1100) first_tone = int(i);
     ASSERT_GE(first_tone, 0) << sound.describe();
     EXPECT_NEAR(first_tone * 0.01, 3.0, 0.02) << "the small clip's tone starts at " << first_tone * 0.01 << " s";
+}
+
+// The joiner's list reads a clip's length from the probe and asks its range up to it: a longer
+// tape whose sound ends with its pictures, whose length FFmpeg counts to its last stamp (the
+// sound's), keeps its last picture there too.
+TEST(JoinTransportStreamEnd, TheLengthTheProbeGivesHoldsTheLastPicture) {
+    TempDir dir;
+    const std::string tape = hdvClip(dir, 6, "");
+    void* media = MediaOpen(tape.c_str());
+    ASSERT_NE(media, nullptr);
+    const int64_t length_us = MediaGetDuration(media);
+    MediaClose(media);
+    // 150 pictures of 40 ms from the tape's first, which its sound leads by a few milliseconds.
+    EXPECT_GE(length_us, 6'000'000);
+    EXPECT_LT(length_us, 6'040'000);
+
+    const std::string out = dir.file("joined.m2t");
+    ASSERT_EQ(runJoin({{tape, 0, length_us}}, out), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    const ProbedMedia probed = ffprobe(out, true);
+    const ProbedStream* video = probed.firstOf("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->frames, 150);
+    EXPECT_TRUE(framesMatch(framesOf(out, 147, 150), framesOf(tape, 147, 150), {.min_psnr_db = 30, .min_ssim = 0.9}));
 }
 
 }  // namespace

@@ -145,12 +145,22 @@ static int connect_or_start(const char* name) {
     if (fd < 0) {
         const pid_t server = start_server(name);
         /* It answers once its libraries are loaded: well under a second, unless the machine is
-           very busy. A server that ends first refused (or failed): the binary runs directly. */
-        for (int tries = 0; server > 0 && tries < 1000; ++tries) {
+           very busy; a start slower than a minute is taken for a hung one. A server that ends
+           first refused or failed, or found the name taken by one whose starter stopped waiting
+           for it: that one is asked once more, else the binary runs directly. */
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const time_t give_up_s = now.tv_sec + 60;
+        while (server > 0) {
             fd = connect_to(name);
             if (fd >= 0) break;
             int status;
-            if (waitpid(server, &status, WNOHANG) == server) break;
+            if (waitpid(server, &status, WNOHANG) == server) {
+                fd = connect_to(name);
+                break;
+            }
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if (now.tv_sec >= give_up_s) break;
             const struct timespec pause = {0, 10 * 1000 * 1000};
             nanosleep(&pause, NULL);
         }
@@ -203,6 +213,24 @@ static int receive_int(int fd, int32_t* value) {
         left -= (size_t)n;
     }
     return 0;
+}
+
+/* A connection to a server ready for a request; -1 when it refused or none can be had. A server
+   going away (killed, or ending when idle) still takes connections into its queue until its
+   socket closes, and then closes them unanswered: it never saw a request, so another is asked,
+   which is a fresh one (the name is free by the time those connections close). Ask a few times,
+   not forever, in case one dies on every connection. */
+static int connect_to_ready_server(const char* name) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = connect_or_start(name);
+        if (fd < 0) return -1;
+        int32_t answer;
+        const int answered = receive_int(fd, &answer) == 0;
+        if (answered && answer == ZYGOTE_READY) return fd;
+        close(fd);
+        if (answered) return -1;
+    }
+    return -1;
 }
 
 /* Sends the run: the request with descriptors 0-2 (those open) and the working folder, then the
@@ -309,7 +337,7 @@ int main(int argc, char** argv) {
 
     char socket[100];
     if (!limits_allow || socket_name(socket, sizeof socket) != 0) run_directly_as_called(argv);
-    const int fd = connect_or_start(socket);
+    const int fd = connect_to_ready_server(socket);
     if (fd < 0 || send_request(fd, &request, argc, argv) != 0) run_directly_as_called(argv);
     int32_t pid = -1;
     if (receive_int(fd, &pid) != 0 || pid <= 0) run_directly_as_called(argv);

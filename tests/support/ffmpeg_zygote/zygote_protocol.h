@@ -25,8 +25,11 @@ struct zygote_request {
     uint64_t limits[ZYGOTE_LIMITS][2]; /* soft, hard */
 };
 
-/* The server answers with the child's pid (int32, -1: refused, run the binary directly), then
-   its wait status (int32) once reaped. */
+/* On each connection the server first answers ZYGOTE_READY (send the request) or -1 (refused, run
+   the binary directly); a connection closed before either was taken by a server going away, which
+   never saw a request: the launcher asks again. After the request it answers with the child's pid
+   (int32, -1: refused), then its wait status (int32) once reaped. */
+#define ZYGOTE_READY 0
 
 static inline int zygote_limit_resource(int i) {
     return i == 0 ? RLIMIT_FSIZE : i == 1 ? RLIMIT_AS : RLIMIT_CORE;

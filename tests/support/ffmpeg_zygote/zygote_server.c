@@ -274,6 +274,7 @@ static int serve(const char* name, start_fn real_start, main_fn main, void (*ini
             }
             const struct timeval patience = {5, 0};
             setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+            send_int(fd, ZYGOTE_READY);
             *slot = (struct client){fd, 0};
             start_run(slot, real_start, main, init, fini, rtld_fini, stack_end);
             last_busy = time(NULL);

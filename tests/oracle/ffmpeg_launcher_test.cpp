@@ -314,9 +314,13 @@ TEST(FfmpegLauncher, TwoCallersAtOnceShareOneServer) {
     stopServers(instance);
 }
 
-// A server that went away between runs (killed, or ended when idle): the next caller starts another.
-TEST(FfmpegLauncher, NextCallerStartsANewServerWhenTheLastWentAway) {
-    const QString instance = instanceName("gone");
+enum class Gone { Ended, GoingAway };
+
+// The next caller after the instance's one server was killed gets a new server's run: started once
+// the server has ended, or at once, while it is still going away (its socket takes connections it
+// will never answer until it closes).
+void nextCallerGetsANewServer(const char* instance_tag, Gone gone) {
+    const QString instance = instanceName(instance_tag);
     TempDir folder;
     const QString dir = QString::fromStdString(folder.path());
     const QStringList args = {"-hide_banner", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=32x24:rate=5:duration=0.2", "-f", "framemd5", "-"};
@@ -324,15 +328,34 @@ TEST(FfmpegLauncher, NextCallerStartsANewServerWhenTheLastWentAway) {
     ASSERT_EQ(first.exit_code, 0) << first.err.toStdString();
     const std::set<pid_t> before = serversOf(instance, "ffmpeg");
     ASSERT_EQ(before.size(), 1u);
-    stopServers(instance);
+    if (gone == Gone::Ended) {
+        stopServers(instance);
+    } else {
+        ::kill(*before.begin(), SIGKILL);
+    }
 
     const Ran second = runIn(launcherOf("ffmpeg"), args, dir, instance);
     EXPECT_EQ(second.exit_code, 0) << second.err.toStdString();
     EXPECT_EQ(second.out, first.out);
-    const std::set<pid_t> after = serversOf(instance, "ffmpeg");
-    ASSERT_EQ(after.size(), 1u);
+    std::set<pid_t> after;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            after = serversOf(instance, "ffmpeg");
+            return !after.count(*before.begin());
+        },
+        kWaitMs))
+        << "the killed server is still there";
+    ASSERT_EQ(after.size(), 1u) << describe(after);
     EXPECT_NE(*after.begin(), *before.begin());
     stopServers(instance);
+}
+
+// A server that went away between runs (killed, or ended when idle): the next caller starts another.
+TEST(FfmpegLauncher, NextCallerStartsANewServerWhenTheLastWentAway) { nextCallerGetsANewServer("gone", Gone::Ended); }
+
+// The same while the server is still going away.
+TEST(FfmpegLauncher, NextCallerStartsANewServerWhileTheLastIsGoingAway) {
+    nextCallerGetsANewServer("going", Gone::GoingAway);
 }
 
 }  // namespace

@@ -471,6 +471,7 @@ Made collageCellOf(const std::string& clip, int width, int height, const kt::Tem
 Made gifOf(const std::string& clip, int, int, const kt::TempDir& dir) { return gif(clip, dir); }
 Made picturesOf(const std::string& clip, int, int, const kt::TempDir& dir) { return pictures(clip, dir); }
 Made editingPreviewOf(const std::string& clip, int, int, const kt::TempDir& dir) { return editingPreview(clip, dir); }
+Made editorPreviewOf(const std::string& clip, int, int, const kt::TempDir& dir) { return editorPreview(clip, dir); }
 
 // The editor's H.264 export at the other size class: SD made 1280x720, HD made 640x360.
 Made editorMp4OtherSizeOf(const std::string& clip, int width, int, const kt::TempDir& dir) {
@@ -499,7 +500,7 @@ struct MatrixPath {
 const MatrixPath kMatrixPaths[] = {
     {"Beauty", beautyOf},       {"Converter3d", converter3dOf},         {"CollageCell", collageCellOf},
     {"Gif", gifOf},             {"Pictures", picturesOf},   {"EditingPreview", editingPreviewOf},
-    {"EditorMp4OtherSize", editorMp4OtherSizeOf},
+    {"EditorMp4OtherSize", editorMp4OtherSizeOf}, {"EditorPreview", editorPreviewOf},
 };
 
 class MatrixAsPlayersRead : public ::testing::TestWithParam<std::tuple<MatrixSource, MatrixPath>> {};

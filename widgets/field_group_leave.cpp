@@ -25,6 +25,12 @@ void FieldGroupLeave::setWatchingPresses(bool on) {
     else qApp->removeEventFilter(this);
 }
 
+void FieldGroupLeave::leave(QWidget* pressed) {
+    pressed_ = pressed;
+    left_();
+    pressed_ = nullptr;
+}
+
 bool FieldGroupLeave::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusIn:
@@ -34,10 +40,13 @@ bool FieldGroupLeave::eventFilter(QObject* watched, QEvent* event) {
         // Seen once by the field's filter and once more by the application's while it watches.
         if (!watchingPresses_ || !inside(qobject_cast<QWidget*>(watched))) break;
         // A pop-up (a menu, a list) takes the focus only for a while.
-        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) break;
-        if (inside(QApplication::focusWidget())) break;  // Tab to the next field of the group
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::PopupFocusReason) break;
+        QWidget* next = QApplication::focusWidget();
+        if (inside(next)) break;  // Tab to the next field of the group
         setWatchingPresses(false);
-        left_();
+        // A click gives the focus before the press reaches any filter: the control it went to.
+        leave(reason == Qt::MouseFocusReason ? next : nullptr);
         break;
     }
     case QEvent::MouseButtonPress:
@@ -50,7 +59,7 @@ bool FieldGroupLeave::eventFilter(QObject* watched, QEvent* event) {
         QWidget* top = target->window();
         const QPoint at = top->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
         QWidget* hit = top->rect().contains(at) ? top->childAt(at) : nullptr;
-        if (!inside(hit ? hit : target)) left_();
+        if (!inside(hit ? hit : target)) leave(hit ? hit : target);
         break;
     }
     default:

@@ -20,6 +20,11 @@ public:
 
     // One of the group's fields whose focus is watched.
     void watch(QWidget* field);
+    // While the owner hears of a leave: the control a press outside the group landed on (the
+    // one the click gave the focus, or one that takes none); null when the keyboard left it
+    // (Tab, Shift+Tab, a switch to another window). An owner can leave a control what it is
+    // about to read.
+    QWidget* pressed() const { return pressed_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -27,11 +32,13 @@ protected:
 private:
     bool inside(const QWidget* widget) const;
     void setWatchingPresses(bool on);
+    void leave(QWidget* pressed);
 
     QWidget* group_;
     std::function<void()> left_;
     // A field of the group holds the focus: presses anywhere are watched.
     bool watchingPresses_ = false;
+    QWidget* pressed_ = nullptr;
 };
 
 }  // namespace kestrel::widgets

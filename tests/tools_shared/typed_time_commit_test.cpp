@@ -39,7 +39,7 @@ public:
 class ClipTimeEntry : public Entry {
 public:
     ClipTimeEntry() {
-        QObject::connect(&fields_, &ClipTimeFields::edited, [this](qint64 us, bool) { take(us); });
+        QObject::connect(&fields_, &ClipTimeFields::edited, [this](qint64 us, QWidget*) { take(us); });
         QObject::connect(&fields_, &ClipTimeFields::stepped, [this](qint64 us) { take(us); });
         // Every time makes sense to this owner: one typed on the way to another field is taken too.
         QObject::connect(&fields_, &ClipTimeFields::typedOn, [this](qint64 us) { take(us); });
@@ -171,6 +171,47 @@ TEST_P(TypedTimeCommit, DigitsTypedRightAfterAClickReplaceTheField) {
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("500"));
     kt::click(picture);
     EXPECT_EQ(seenByPicture_us.back(), 2 * kS + kS / 2);
+}
+
+// The time entry of the single-clip tools tells its owner which control a press committed the
+// time for, so that Set start and Set end can read the play head the time would move: none for
+// a key (Return, Tab out of the four fields), else the control the click went to, whether it
+// takes the focus or not.
+TEST(ClipTimeFieldsCommit, NamesTheControlWhosePressCommittedTheTime) {
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* fields = new ClipTimeFields(&window);
+    row->addWidget(fields);
+    auto* picture = new kestrel::widgets::ZorButton(&window);
+    picture->setFixedSize(60, 24);
+    picture->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(picture);
+    auto* focusable = new QPushButton(QStringLiteral("Other"), &window);
+    row->addWidget(focusable);
+    struct Heard {
+        int64_t us;
+        QWidget* pressed;
+        bool operator==(const Heard&) const = default;
+    };
+    std::vector<Heard> commits;
+    QObject::connect(fields, &ClipTimeFields::edited, [&](qint64 us, QWidget* pressed) {
+        commits.push_back({us, pressed});
+        fields->setTimeUs(us);
+    });
+    window.resize(420, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    kt::activate(&window);
+
+    kt::typeInto(fields->fields[2], QStringLiteral("01"), kt::Commit::Return);
+    kt::typeInto(fields->fields[3], QStringLiteral("250"), kt::Commit::Tab);  // out of the four fields
+    kt::typeInto(fields->fields[2], QStringLiteral("02"), kt::Commit::ClickElsewhere, focusable);
+    kt::typeInto(fields->fields[2], QStringLiteral("03"), kt::Commit::ClickElsewhere, picture);
+    ASSERT_EQ(commits.size(), 4u);
+    EXPECT_EQ(commits[0], (Heard{1 * kS, nullptr}));
+    EXPECT_EQ(commits[1], (Heard{1 * kS + kS / 4, nullptr}));
+    EXPECT_EQ(commits[2], (Heard{2 * kS + kS / 4, focusable}));
+    EXPECT_EQ(commits[3], (Heard{3 * kS + kS / 4, picture}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, TypedTimeCommit, ::testing::ValuesIn(kEntries),

@@ -82,7 +82,7 @@ ClipTimeFields::ClipTimeFields(QWidget* parent) : QWidget(parent) {
         // Return commits, and so does leaving a changed field; a field left unchanged is
         // committed when the group is left (leave_ below). Tab to the next field of the group
         // hands over a time that may be half typed (minutes, Tab, seconds).
-        connect(f, &QLineEdit::returnPressed, this, [this] { commit(true); });
+        connect(f, &QLineEdit::returnPressed, this, [this] { commit(nullptr); });
         connect(f, &QLineEdit::editingFinished, this, [this] {
             const QWidget* next = QApplication::focusWidget();
             if (next && isAncestorOf(next)) {
@@ -90,7 +90,7 @@ ClipTimeFields::ClipTimeFields(QWidget* parent) : QWidget(parent) {
                 if (typed != time_us_) Q_EMIT typedOn(typed);
                 return;
             }
-            commit(false);
+            commit(nullptr);
         });
         fields[i] = f;
         inBox->addWidget(f);
@@ -102,7 +102,7 @@ ClipTimeFields::ClipTimeFields(QWidget* parent) : QWidget(parent) {
     }
     // A field's editingFinished alone misses a leave: a field the focus left unchanged reports
     // nothing, and a press on a button that takes no focus (Export) moves no focus at all.
-    leave_ = new widgets::FieldGroupLeave(this, [this] { commit(false); });
+    leave_ = new widgets::FieldGroupLeave(this, [this] { commit(leave_->pressed()); });
     for (widgets::RDTextField* f : fields) leave_->watch(f);
     row->addWidget(box);
     auto* arrows = new QVBoxLayout();
@@ -147,13 +147,13 @@ void ClipTimeFields::actionMouseDownForTextFieldBlock(widgets::RDTextField* fiel
     Q_EMIT fieldPressed();
 }
 
-void ClipTimeFields::commit(bool byReturn) {
+void ClipTimeFields::commit(QWidget* pressed) {
     const int64_t typed = shownUs();
     if (typed == time_us_) {
         setTimeUs(time_us_);  // "5" reads as 05: show it so
         return;
     }
-    Q_EMIT edited(typed, byReturn);
+    Q_EMIT edited(typed, pressed);
 }
 
 void ClipTimeFields::step(int delta) {

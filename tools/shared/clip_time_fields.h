@@ -39,9 +39,11 @@ public:
     widgets::ZorButton* downBtn = nullptr;
 
 Q_SIGNALS:
-    // A typed time that differs from the group's value, when it is committed: by Return
-    // (byReturn) or by leaving a field or the group.
-    void edited(qint64 us, bool byReturn);
+    // A typed time that differs from the group's value, when it is committed: by Return or by
+    // leaving a field or the group. pressed is the control outside the fields whose press
+    // committed it (the one a click gave the focus, or a button that takes none), null when a
+    // key did (Return, Tab): a control that reads what the time would move can be left it.
+    void edited(qint64 us, QWidget* pressed);
     // A changed field left for another of the four (Tab, Shift+Tab): the owner takes the time
     // when it makes sense and leaves the fields as typed when not (hours, Tab, minutes, ...).
     void typedOn(qint64 us);
@@ -53,7 +55,7 @@ Q_SIGNALS:
 private:
     void actionMouseDownForTextFieldBlock(widgets::RDTextField* field) override;
     void step(int delta);
-    void commit(bool byReturn);
+    void commit(QWidget* pressed);
 
     widgets::FieldGroupLeave* leave_ = nullptr;
     widgets::RDTextField* editing_ = nullptr;

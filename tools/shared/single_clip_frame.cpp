@@ -237,8 +237,10 @@ void SingleClipFrame::buildViews() {
     });
     for (ClipTimeFields* group : {startTime, endTime}) {
         const bool start = group == startTime;
-        connect(group, &ClipTimeFields::edited, this, [this, start](qint64 t, bool byReturn) { timeChanged(start, t, byReturn); });
-        connect(group, &ClipTimeFields::stepped, this, [this, start](qint64 t) { timeChanged(start, t, true); });
+        connect(group, &ClipTimeFields::edited, this, [this, start](qint64 t, QWidget* pressed) {
+            timeChanged(start, t, pressed == setStartBtn || pressed == setEndBtn);
+        });
+        connect(group, &ClipTimeFields::stepped, this, [this, start](qint64 t) { timeChanged(start, t, false); });
         connect(group, &ClipTimeFields::typedOn, this, [this, start](qint64 t) { timeTypedOn(start, t); });
         // The steppers belong to the side whose field was pressed last.
         connect(group, &ClipTimeFields::fieldPressed, this, [this, start] { (start ? endTime : startTime)->setSteppersEnabled(false); });
@@ -317,7 +319,7 @@ void SingleClipFrame::applyRange(ClipRange range) {
     showRange();
 }
 
-void SingleClipFrame::timeChanged(bool start, int64_t time_us, bool show) {
+void SingleClipFrame::timeChanged(bool start, int64_t time_us, bool keepPlayHead) {
     const int64_t total = totalUs();
     const ClipRange wanted = start ? ClipRange{time_us, range_.end_us} : ClipRange{range_.start_us, time_us};
     const ClipRange kept = start ? withStart(range_, time_us, total) : withEnd(range_, time_us, total);
@@ -326,10 +328,7 @@ void SingleClipFrame::timeChanged(bool start, int64_t time_us, bool show) {
         return;
     }
     applyRange(kept);
-    if (!show) return;
-    preview_->seek(time_us);
-    cutBar->setProgress(float(double(time_us) / total));
-    timeLabel->setText(formatTime(time_us) + QStringLiteral(" / ") + formatTime(total));
+    if (!keepPlayHead) seekTo(time_us);
 }
 
 void SingleClipFrame::timeTypedOn(bool start, int64_t time_us) {
@@ -337,7 +336,14 @@ void SingleClipFrame::timeTypedOn(bool start, int64_t time_us) {
     const ClipRange wanted = start ? ClipRange{time_us, range_.end_us} : ClipRange{range_.start_us, time_us};
     const ClipRange kept = start ? withStart(range_, time_us, total) : withEnd(range_, time_us, total);
     // Not a range yet: the rest of the time is still to be typed; leaving the fields decides.
-    if (total > 0 && kept == wanted) applyRange(kept);
+    if (total <= 0 || kept != wanted) return;
+    applyRange(kept);
+    seekTo(time_us);
+}
+
+void SingleClipFrame::seekTo(int64_t time_us) {
+    preview_->seek(time_us);
+    tick();
 }
 
 void SingleClipFrame::setStartAtPlayHead() {

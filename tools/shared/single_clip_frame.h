@@ -111,12 +111,15 @@ private:
     void showRange();
     void applyRange(ClipRange range);
     // A time typed or stepped into the start or end fields: taken when the range stays one
-    // (inside the clip, in order, not empty), else the fields show the range again. show moves
-    // the play head there; a time committed because the focus went to another control leaves
-    // the play head to that control (Set start and Set end read it).
-    void timeChanged(bool start, int64_t time_us, bool show);
-    // A time typed on the way to another field of its side: taken only when it makes a range.
+    // (inside the clip, in order, not empty), else the fields show the range again. A time taken
+    // is sought and shown unless keepPlayHead: committed by a press on Set start or Set end,
+    // which read the play head where the person left it.
+    void timeChanged(bool start, int64_t time_us, bool keepPlayHead);
+    // A time typed on the way to another field of its side: taken only when it makes a range,
+    // and then sought and shown as a committed one.
     void timeTypedOn(bool start, int64_t time_us);
+    // Moves the preview to a time and shows where the player stands.
+    void seekTo(int64_t time_us);
     void setStartAtPlayHead();
     void setEndAtPlayHead();
     void toggleMute();

@@ -49,6 +49,11 @@ int32_t rdVESceneClearMedia(void* scene);
 // rate its pictures are coded again at @152: a variable-rate source's stated rate; double rate
 // that shows every moment of it @160: an interlaced source's field rate, else the one @152).
 int32_t rdVEGetMediaInfoLite(const char* path, int64_t* duration_us, void* audio_info, void* video_info);
+// The video's own bit rate (bit/s) as every path that codes its pictures reads it: neither its
+// sound nor a transport stream's padding counted (source_coding.h). May read the first seconds
+// of its packets, which the probe above does not; the file's rate where nothing tells it (a
+// single picture). 0: no video; < 0: unreadable.
+int64_t rdVEGetVideoBitRate(const char* path);
 
 // Media settings
 int32_t rdVESetMediaCutTime(void* media, int64_t start_us, int64_t end_us);

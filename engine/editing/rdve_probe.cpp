@@ -11,6 +11,7 @@
 #include "engine/editing/rdve.h"
 #include "engine/editing/rdve_result.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -123,6 +124,17 @@ int32_t rdVEGetMediaInfoLite(const char* path, int64_t* duration_us, void* audio
         std::memcpy(bytes + 160, &moment_fps, 8);
     }
     return kOk;
+}
+
+int64_t rdVEGetVideoBitRate(const char* path) {
+    if (!path || !*path) return result(ResultCode::BadArgument);
+    auto input = engine::MediaInput::open(path);
+    if (!input) return result(ResultCode::OpenFailed);
+    const int video = input->bestVideoStream();
+    if (video < 0) return 0;
+    const int64_t bit_rate = engine::describeRates(*input, video).bit_rate;
+    // Where nothing tells the pictures' own (a single picture), the file's stands for it.
+    return bit_rate > 0 ? bit_rate : std::max<int64_t>(input->format()->bit_rate, 0);
 }
 
 void* rdVEMediaSnapshotOpen(const char* path) {

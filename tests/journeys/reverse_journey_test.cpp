@@ -361,14 +361,15 @@ TEST_F(ReverseWindow, ACamcordersFieldsAsTheOriginalEachOnceLastFirst) {
 }
 
 // The quality picked in the export dialog (which opens at High) sets the rates of an "Original"
-// output as of any other: the source's pictures stay MPEG-2 at its size with its fields, its sound
-// in its codec, at k + 2000 kbit/s at High, k at Normal, max(1000, k - 2000) at Low (k the
-// source's video rate), the sound at 192, 128 and 64 kbit/s. A DVD's pictures spend under the
+// output as of any other: the source's pictures stay in their codec at its size with its fields,
+// its sound in its codec, at k + 2000 kbit/s at High, k at Normal, max(1000, k - 2000) at Low (k
+// the source's video rate), the sound at 192, 128 and 64 kbit/s. A DVD's pictures spend under the
 // ceiling they state; a broadcast recording's are coded at a constant rate in a multiplex padded
-// to a higher one (its pictures' 6 Mbit/s in 8).
+// to a higher one (its pictures' 6 Mbit/s in 8), MPEG-2 stating its rate, H.264 none.
 struct QualitySource {
     const char* name;
     const char* suffix;       // of the output, as "Original" writes it
+    const char* video_codec;  // of the source and the output
     const char* field_order;  // of the output's pictures, as ffprobe gives it
     const char* sound_codec;
 };
@@ -385,9 +386,20 @@ protected:
             *frames = clip.frames;
             return kt::dvdFieldClipIn(dir, clip.name);
         }
+        *frames = 75;
+        if (name == "h264_cbr") {
+            // A camcorder's or broadcaster's H.264: interlaced 720x576, top field first, at a
+            // constant 6 Mbit/s its HRD states, with AC-3 sound, in a BDAV stream padded to 8 Mbit/s.
+            const std::string path = dir.file("h264_cbr.m2ts");
+            kt::makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i testsrc2=size=720x576:rate=50:duration=3 "
+                              "-f lavfi -i sine=f=440:d=3 -vf noise=alls=14:allf=t,interlace -c:v libx264 "
+                              "-flags +ilme+ildct -x264-params nal-hrd=cbr:tff=1 -b:v 6M -minrate 6M -maxrate 6M "
+                              "-bufsize 3M -c:a ac3 -b:a 192k -f mpegts -muxrate 8M",
+                              path);
+            return path;
+        }
         // A DVB recording: 720x576 16:9 MPEG-2 at a constant 6 Mbit/s, noisy enough to spend it,
         // with MP2 sound, in a transport stream multiplexed at 8 Mbit/s.
-        *frames = 75;
         const std::string path = dir.file("dvb_cbr.ts");
         kt::makeByCommand("ffmpeg -hide_banner -nostdin -v error -y -f lavfi -i testsrc2=size=720x576:rate=25:duration=3 "
                           "-f lavfi -i sine=f=440:d=3 -vf noise=alls=14:allf=t -c:v mpeg2video -b:v 6M -minrate 6M "
@@ -428,7 +440,7 @@ TEST_P(ReverseQuality, TheQualityPickedSetsTheOriginalsRates) {
         EXPECT_TRUE(openedQualityTitle.contains(services::localized(QStringLiteral("High(Lager file size)"))))
             << openedQualityTitle.toStdString();
         EXPECT_EQ(QFileInfo(QString::fromStdString(output)).suffix(), QString::fromLatin1(c.suffix));
-        EXPECT_EQ(field(output, "v", "codec_name"), "mpeg2video");
+        EXPECT_EQ(field(output, "v", "codec_name"), c.video_codec);
         EXPECT_EQ(field(output, "v", "width"), width);
         EXPECT_EQ(field(output, "v", "field_order"), c.field_order);
         EXPECT_EQ(field(output, "a", "codec_name"), c.sound_codec);
@@ -449,8 +461,9 @@ TEST_P(ReverseQuality, TheQualityPickedSetsTheOriginalsRates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ReverseQuality,
-                         ::testing::Values(QualitySource{"dvd", "vob", "bb", "ac3"},  // the fields' order, reversed
-                                           QualitySource{"dvb_cbr", "ts", "progressive", "mp2"}),
+                         ::testing::Values(QualitySource{"dvd", "vob", "mpeg2video", "bb", "ac3"},  // the fields' order, reversed
+                                           QualitySource{"dvb_cbr", "ts", "mpeg2video", "progressive", "mp2"},
+                                           QualitySource{"h264_cbr", "m2ts", "h264", "bb", "ac3"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

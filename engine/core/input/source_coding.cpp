@@ -42,11 +42,18 @@ struct Counted {
     int gop_length = 0;
 };
 
+// A transport stream's rate is its multiplex's: packet headers, tables and, at a constant rate,
+// the null packets it is padded with (a third of a 16 Mbit/s multiplex around 12 Mbit/s of
+// pictures), none of them a stream's.
+bool fileRateCountsPadding(const AVFormatContext* file) {
+    return file->iformat && std::strcmp(file->iformat->name, "mpegts") == 0;
+}
+
 // The stream's share of the file's rate (its bytes over its length): the file's less the rates
-// its other streams state; 0 where one of them states none.
+// its other streams state; 0 where one of them states none, or the file's rate counts padding.
 int64_t shareOfFileRate(const MediaInput& input, int stream_index) {
     const AVFormatContext* file = input.format();
-    if (file->bit_rate <= 0) return 0;
+    if (file->bit_rate <= 0 || fileRateCountsPadding(file)) return 0;
     int64_t rate = file->bit_rate;
     for (unsigned i = 0; i < file->nb_streams; ++i) {
         if (int(i) == stream_index) continue;
@@ -207,11 +214,40 @@ SourceCoding describePictureCoding(const MediaInput& input, int stream_index) {
     return coding;
 }
 
+StreamRates describeRates(const MediaInput& input, int stream_index) {
+    StreamRates rates;
+    const AVStream* st = input.stream(stream_index);
+    if (!st) return rates;
+    const AVCodecParameters* par = st->codecpar;
+    for (int i = 0; i < st->nb_side_data; ++i) {
+        if (st->side_data[i].type != AV_PKT_DATA_CPB_PROPERTIES) continue;
+        const auto* cpb = reinterpret_cast<const AVCPBProperties*>(st->side_data[i].data);
+        rates.max_rate = cpb->max_bitrate;
+        rates.buffer_bits = cpb->buffer_size;
+        if (cpb->avg_bitrate > 0) rates.bit_rate = cpb->avg_bitrate;
+    }
+    if (statesAverage(par)) {
+        rates.bit_rate = par->bit_rate;
+    } else {
+        // Where the other streams state their rates, the file's bytes tell this one's average
+        // over the whole file; otherwise its packets are counted over its first seconds.
+        const int64_t share = shareOfFileRate(input, stream_index);
+        const Counted counted = countPackets(input, stream_index, share <= 0);
+        rates.gop_length = counted.gop_length;
+        if (share > 0) rates.bit_rate = share;
+        else if (counted.bit_rate > 0) rates.bit_rate = counted.bit_rate;
+        if (rates.bit_rate <= 0) rates.bit_rate = par->bit_rate;
+    }
+    // Pictures coded at a constant rate state it as their ceiling: what a count over a few
+    // seconds or a share of the file finds above it is another stream's or the container's.
+    if (rates.max_rate > 0 && rates.bit_rate > rates.max_rate) rates.bit_rate = rates.max_rate;
+    return rates;
+}
+
 SourceCoding describeCoding(const MediaInput& input, int stream_index, bool to_code_again) {
     SourceCoding coding = describePictureCoding(input, stream_index);
     AVStream* st = input.stream(stream_index);
     if (!st) return coding;
-    const AVCodecParameters* par = st->codecpar;
     if (to_code_again) coding.coarse_quantiser = coarseQuantiser(input, stream_index);
     // Only an HDR picture's light is mapped by its HDR10 data; a stream that states it is read
     // once here, for every path that codes the pictures again as the source.
@@ -220,25 +256,11 @@ SourceCoding describeCoding(const MediaInput& input, int stream_index, bool to_c
         if (!coding.colours.mastering_display && !coding.colours.content_light)
             readFirstPictureSideData(input, stream_index, coding.colours);
     }
-    for (int i = 0; i < st->nb_side_data; ++i) {
-        if (st->side_data[i].type != AV_PKT_DATA_CPB_PROPERTIES) continue;
-        const auto* cpb = reinterpret_cast<const AVCPBProperties*>(st->side_data[i].data);
-        coding.max_rate = cpb->max_bitrate;
-        coding.buffer_bits = cpb->buffer_size;
-        if (cpb->avg_bitrate > 0) coding.bit_rate = cpb->avg_bitrate;
-    }
-    if (statesAverage(par)) {
-        coding.bit_rate = par->bit_rate;
-        return coding;
-    }
-    // Where the other streams state their rates, the file's bytes tell this one's average over
-    // the whole file; otherwise its packets are counted over its first seconds.
-    const int64_t share = shareOfFileRate(input, stream_index);
-    const Counted counted = countPackets(input, stream_index, share <= 0);
-    coding.gop_length = counted.gop_length;
-    if (share > 0) coding.bit_rate = share;
-    else if (counted.bit_rate > 0) coding.bit_rate = counted.bit_rate;
-    if (coding.bit_rate <= 0) coding.bit_rate = par->bit_rate;
+    const StreamRates rates = describeRates(input, stream_index);
+    coding.bit_rate = rates.bit_rate;
+    coding.max_rate = rates.max_rate;
+    coding.buffer_bits = rates.buffer_bits;
+    coding.gop_length = rates.gop_length;
     return coding;
 }
 

@@ -35,9 +35,7 @@ struct SourceCoding {
     AVRational sample_aspect{1, 1};            // pixel shape as stored; unknown -> 1:1
     AVFieldOrder field_order = AV_FIELD_UNKNOWN;  // unknown and progressive: coded as frames
     AVRational frame_rate{0, 1};
-    // The pictures' average rate (bit/s): the stream's own where the file states one that is an
-    // average, else the file's bytes over its length less its other streams' stated rates, else
-    // counted from its packets over its first seconds; 0 when none is known.
+    // The pictures' average rate (bit/s), as describeRates reads it; 0 when none is known.
     int64_t bit_rate = 0;
     int64_t max_rate = 0;                      // the stream's stated ceiling, 0: none
     int64_t buffer_bits = 0;                   // the stream's stated decoder buffer, 0: none
@@ -50,6 +48,24 @@ struct SourceCoding {
     bool interlaced() const;
     bool topFieldFirst() const;
 };
+
+// What a stream's pictures spend. bit_rate: their average (bit/s), the stream's own where the
+// file states one that is an average, else the file's bytes over its length less its other
+// streams' stated rates (not in a transport stream, whose rate counts its padding), else counted
+// from its packets over its first seconds; never above the ceiling they state; 0 when none is
+// known. Every path that codes the pictures again, and every tool that asks their rate to code
+// them at, reads it here.
+struct StreamRates {
+    int64_t bit_rate = 0;
+    int64_t max_rate = 0;     // the stream's stated ceiling, 0: none
+    int64_t buffer_bits = 0;  // the stream's stated decoder buffer, 0: none
+    int gop_length = 0;       // pictures from one key picture to the next; 0: unknown (not read
+                              // where the stream states its average)
+};
+
+// Reads the stream's parameters and, where it states no average rate, its first packets through
+// a reader of its own (the input's position does not move).
+StreamRates describeRates(const MediaInput& input, int stream_index);
 
 // The codec, stored size, pixel shape, field order, rate and colour description as the stream's
 // parameters state them, without reading packets (no rates, group length or HDR10 data): enough

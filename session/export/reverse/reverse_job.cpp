@@ -8,21 +8,17 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <array>
-#include <cstring>
+#include <cstdint>
 
 namespace kestrel::session {
 namespace {
 
-// Video bit rate of the input in kbit/s as the engine's probe reports it; -1 when unreadable.
-int32_t probedVideoKbps(const QString& path) {
-    int64_t duration_us = 0;
-    std::array<unsigned char, 528> audio{};
-    std::array<unsigned char, 548> video{};
-    if (rdVEGetMediaInfoLite(path.toUtf8().constData(), &duration_us, audio.data(), video.data()) != 1) return -1;
-    int32_t bitsPerSecond = 0;
-    std::memcpy(&bitsPerSecond, video.data() + 140, sizeof bitsPerSecond);
-    return bitsPerSecond / 1000;
+// The input's pictures' own bit rate in kbit/s, as the engine reads it for every path that
+// codes them (neither the sound nor a transport stream's padding counted); -1 when unreadable.
+int32_t sourceVideoKbps(const QString& path) {
+    const int64_t bits_per_second = rdVEGetVideoBitRate(path.toUtf8().constData());
+    if (bits_per_second < 0) return -1;
+    return int32_t(std::min<int64_t>(bits_per_second / 1000, INT32_MAX));
 }
 
 // Outputs whose whole extension names a sound-only container get the audio bit rate.
@@ -51,7 +47,7 @@ ReverseJob::ReverseJob(ReverseRequest request, QObject* parent) : Job(parent), r
 void ReverseJob::begin() {
     // "Original" keeps the input's container where FFmpeg writes it, else the nearest one.
     request_.outputPath = writableOutputPath(request_.inputPath, request_.outputPath);
-    const int32_t sourceKbps = probedVideoKbps(request_.inputPath);
+    const int32_t sourceKbps = sourceVideoKbps(request_.inputPath);
     if (sourceKbps < 0) {
         // Named, with what is wrong with it, as every tool names a source it cannot read.
         const SourceFault fault = unreadableSource(request_.inputPath);

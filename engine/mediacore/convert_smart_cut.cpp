@@ -19,6 +19,7 @@ SmartCutVideo::SmartCutVideo(MediaInput& input, int stream_index, NalStream nal,
       cut_end_us_(cut_end_us),
       hold_last_us_(hold_last_us),
       offset_(input.fromFileTimeUs(stream_index, cut_start_us)),
+      decoding_clock_(input, stream_index),
       phase_(plan.head ? Phase::Head : Phase::Copy) {
     // The end stretch is coded beside the start and the copy instead of after them.
     if (plan_.tail) startTailAhead();
@@ -87,8 +88,7 @@ ResultCode SmartCutVideo::writeTailAhead(const Writer& write) {
 
 ResultCode SmartCutVideo::handle(AVPacket* packet, const Writer& write) {
     if (done_) return ResultCode::Ok;
-    const int64_t decoded_at =
-        input_.toFileTimeUs(stream_index_, packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts);
+    const int64_t decoded_at = decoding_clock_.decodedAtUs(packet);
     if (phase_ == Phase::Head) {
         if (!head_) {
             // The head's decoding times move back by the first copied key frame's delay, so

@@ -13,6 +13,7 @@
 #include "engine/core/ff_handles.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/result_code.h"
+#include "engine/mediacore/decoding_clock.h"
 #include "engine/mediacore/h264_restart.h"
 #include "engine/mediacore/kept_cut_plan.h"
 #include "engine/mediacore/nal_stream.h"
@@ -69,6 +70,7 @@ private:
     int64_t cut_end_us_ = 0;   // 0: to the end
     int64_t hold_last_us_ = 0;
     int64_t offset_ = 0;       // the cut start in the stream's time base
+    DecodingClock decoding_clock_;
     Phase phase_ = Phase::Copy;
     std::unique_ptr<RecodedStretch> head_, tail_;
     std::unique_ptr<StretchAhead> tail_ahead_;

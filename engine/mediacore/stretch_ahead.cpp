@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/mediacore/decoding_clock.h"
 #include "engine/mediacore/kept_cut_plan.h"
 
 namespace kestrel::mediacore {
@@ -54,6 +55,7 @@ ResultCode StretchAhead::code(MediaInput& input) {
         return 0;
     };
     PacketPtr packet = makePacket();
+    DecodingClock clock(input, plan_.stream_index);
     for (;;) {
         if (stop_) return ResultCode::Stopped;
         const int rc = input.readPacket(packet.get());
@@ -62,8 +64,7 @@ ResultCode StretchAhead::code(MediaInput& input) {
             av_packet_unref(packet.get());
             continue;
         }
-        const int64_t decoded_at =
-            input.toFileTimeUs(plan_.stream_index, packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts);
+        const int64_t decoded_at = clock.decodedAtUs(packet.get());
         if (!stretch) {
             if (!isKeyFrameShownAt(input, plan_.stream_index, packet.get(), plan_.decode_from_us)) {
                 // Every packet before that key frame in decoding order is decoded no later than it.

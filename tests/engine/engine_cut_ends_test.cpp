@@ -84,6 +84,10 @@ const Range kRanges[] = {
     {"start inside a group, to the end", 1.0, 4.0, true},
     {"end just past a key frame", 0.8, 2.45},
     {"start and end inside groups, a whole group between", 0.9, 3.05, true},
+    // Two pictures past the key frame at 2.4 s: in H.264, where no picture before it leans on
+    // it, both are B pictures stored after the P picture past the end, to which Matroska's
+    // reader gives no decoding time after a seek (the file states none).
+    {"end two pictures past a key frame", 0.8, 2.53},
 };
 
 // One case a source, container and range, so each runs in its own process and short.

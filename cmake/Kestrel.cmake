@@ -218,6 +218,8 @@ endfunction()
 # The join tests got thirteen more after a fresh two-core run of 2026-12-16 (cores 0-1 pinned, the
 # other six busy): they summed 1,200 s in 14 entries, one of them 147 s, which on a busier
 # machine ran past the group's guard.
+# The session tests got five more for the table of picture sizes through every tool (30 cases,
+# 195 s under the sanitizers, two at a time on a machine at load 18).
 # The all-windows checks (tests/app) are sharded per language there.
 set(KESTREL_TEST_GROUPS_fuzz_regression_tests 2)
 set(KESTREL_TEST_GROUPS_model_tests 1)
@@ -230,7 +232,7 @@ set(KESTREL_TEST_GROUPS_widgets_tests 2)
 set(KESTREL_TEST_GROUPS_player_tests 3)
 set(KESTREL_TEST_GROUPS_tools_3d_tests 3)
 set(KESTREL_TEST_GROUPS_export_tests 10)
-set(KESTREL_TEST_GROUPS_session_tests 44)
+set(KESTREL_TEST_GROUPS_session_tests 49)
 set(KESTREL_TEST_GROUPS_engine_tests 60)
 set(KESTREL_TEST_GROUPS_tools_cutter_tests 20)
 set(KESTREL_TEST_GROUPS_editing_tests 32)

@@ -101,6 +101,11 @@ struct VideoSettings {
     int64_t cut_end_us = 0;
     double speed = 1.0;
     int output_pixel_format = -1;     // an AVPixelFormat the encoder needs; -1 keeps the source's
+    // The matrix (AVColorSpace) and range (AVColorRange) of the YUV pictures made, where a player
+    // reads the output with another matrix than the pictures' (outputColours with where they are
+    // written); -1: the pictures' own.
+    int output_matrix = -1;
+    int output_range = 0;
     // Packed RGB with chroma interpolated at full width and exact rounding, for a picture kept as
     // RGB (a GIF, a PNG). Otherwise chroma is taken as stored, as a player's decode to RGB does
     // and as a way back to YUV undoes.

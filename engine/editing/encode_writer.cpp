@@ -126,7 +126,9 @@ ResultCode EncodeWriter::addVideo(bool gif, int width, int height, AVRational fr
             params.chroma_intra_matrix = source_tables_->chroma.data();
         }
     }
-    if (const std::optional<engine::ColourDescription> colours = statedColours(params.pixel_format, gif)) {
+    if (std::optional<engine::ColourDescription> colours = statedColours(params.pixel_format, gif)) {
+        // Pictures composed in RGB are made YUV in the matrix a player reads the file with.
+        if (!source_colours_) colours = engine::coloursAsRead({codec->id, output_->format(), width, height}, *colours);
         params.color_range = colours->range;
         params.colorspace = colours->space;
         params.color_primaries = colours->primaries;

@@ -350,6 +350,15 @@ ResultCode ConvertPipeline::setupVideo() {
     if (rc != ResultCode::Ok) return rc;
     PictureGeometry geometry;
     if (!computeGeometry(source.width, source.height, video, &geometry, source.sample_aspect)) return ResultCode::BadArgument;
+    // The colours written, and the matrix the pictures are made in where a player reads another
+    // from the file (an HD source at SD size in a format that states none).
+    const OutputPictures written{codec->id, output_->format(), keeps_shape ? source.width : geometry.output_width,
+                                 keeps_shape ? source.height : geometry.output_height};
+    if (video.output_pixel_format >= 0) {
+        const ColourDescription made = outputColours(shown, video.output_pixel_format, written);
+        video.output_matrix = made.space;
+        video.output_range = made.range;
+    }
 
     video_.graph = FilterGraph::buildVideo(source, video);
     if (!video_.graph) return ResultCode::FilterFailed;
@@ -395,7 +404,7 @@ ResultCode ConvertPipeline::setupVideo() {
     // where the range ends: read there.
     params.shown_order = holdsPictures(*input_, index) ||
                          (settings_.limit_bytes <= 0 && rangeEndsInsideAHold(*input_, index, cut_end_us_));
-    const ColourDescription colours = outputColours(shown, params.pixel_format);
+    const ColourDescription colours = outputColours(shown, params.pixel_format, written);
     params.color_range = colours.range;
     params.colorspace = colours.space;
     params.color_primaries = colours.primaries;

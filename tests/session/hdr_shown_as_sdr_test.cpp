@@ -4,7 +4,8 @@
 // SDR one), the GIF, the pictures of a range and the reverse into MP4. Each is judged as an SDR player shows it (the
 // red, green and blue columns saturated, the white one white); a video file is also 8 bits and
 // states BT.709, so a player that reads the description shows it the same. An SDR source's
-// colours, too, come out of the editing engine as a player shows them.
+// colours, too, come out of the editing engine as a player shows them, and out of the editor's
+// tiles whose formats state no colours (AVI, FLV, WMV) at a size a player reads another matrix at.
 #include "engine/editing/preview_view.h"
 #include "engine/editing/rdve.h"
 #include "engine/mediacore/media_core.h"
@@ -492,6 +493,40 @@ Made editorMp4OtherSizeOf(const std::string& clip, int width, int, const kt::Tem
     return made;
 }
 
+// The editor's AVI, FLV and WMV tiles at their own SD sizes, whose formats state no colours: a
+// player reads their pictures as BT.601, so an HD or BT.709 source is written in it. The 4:3
+// tiles hold the 16:9 columns letterboxed.
+Made editorTileOf(const std::string& clip, const kt::TempDir& dir, const char* vcodec, int width, int height,
+                  int kbps, const char* extension) {
+    Made made{dir.file(std::string("editor.") + extension), 0.5};
+    const kestrel::model::SimpleDataPtr source = ks::probeMediaFile(QString::fromStdString(clip), {});
+    if (!source) return {.error = "probe"};
+    ks::ConvertHandle job = ks::ConvertHandle::create();
+    ks::OutputChoice choice;
+    choice.vcodec = QString::fromLatin1(vcodec);
+    choice.width = width;
+    choice.height = height;
+    choice.videoKbps = kbps;
+    choice.fps = 25;
+    if (!job || !ks::accepted(apiMediaConvertSetInputMedia(job.get(), clip.c_str()))) return {.error = "input"};
+    if (!ks::configureConvert(job.get(), ks::EditState{}, *source, choice, std::nullopt).ok) return {.error = "configure"};
+    if (!ks::accepted(apiMediaConvertSetOutputPath(job.get(), made.file.c_str()))) return {.error = "output"};
+    if (!ks::accepted(apiMediaConvertStart(job.get()))) return {.error = "convert"};
+    if (kt::streamField(made.file, "v", "width") != std::to_string(width)) return {.error = "not made at the tile's size"};
+    made.crops = {"crop=iw:iw*9/16"};
+    return made;
+}
+
+Made editorAviOf(const std::string& clip, int, int, const kt::TempDir& dir) {
+    return editorTileOf(clip, dir, "mpeg4", 640, 480, 1500, "avi");
+}
+Made editorFlvOf(const std::string& clip, int, int, const kt::TempDir& dir) {
+    return editorTileOf(clip, dir, "flv", 640, 360, 800, "flv");
+}
+Made editorWmvOf(const std::string& clip, int, int, const kt::TempDir& dir) {
+    return editorTileOf(clip, dir, "wmv2", 640, 480, 1500, "wmv");
+}
+
 struct MatrixPath {
     const char* name;
     Made (*make)(const std::string& clip, int width, int height, const kt::TempDir& dir);
@@ -541,9 +576,56 @@ TEST_P(MatrixAsPlayersRead, OutputShowsAsTheSourceShows) {
     if (!made.beside_clip.empty()) expectShownAs(made, made.beside_crops, kt::shownColumns(made.beside_clip, 0.1));
 }
 
+std::string matrixCaseName(const ::testing::TestParamInfo<std::tuple<MatrixSource, MatrixPath>>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, MatrixAsPlayersRead, ::testing::Combine(::testing::ValuesIn(kMatrixSources), ::testing::ValuesIn(kMatrixPaths)),
-                         [](const ::testing::TestParamInfo<std::tuple<MatrixSource, MatrixPath>>& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         matrixCaseName);
+
+// The tiles whose formats state no colours, from HD (a camera's untagged 720p, a 1080p that
+// states BT.709) and from SD in either matrix.
+const MatrixSource kSdTileSources[] = {
+    kMatrixSources[0],
+    kMatrixSources[1],
+    kMatrixSources[2],
+    {"TaggedBt709Hd", 1920, 1080, "bt709", true},
+};
+
+const MatrixPath kSdTilePaths[] = {
+    {"EditorAvi", editorAviOf},
+    {"EditorFlv", editorFlvOf},
+    {"EditorWmv", editorWmvOf},
+};
+
+INSTANTIATE_TEST_SUITE_P(SdTiles, MatrixAsPlayersRead,
+                         ::testing::Combine(::testing::ValuesIn(kSdTileSources), ::testing::ValuesIn(kSdTilePaths)),
+                         matrixCaseName);
+
+// HD bars, which state BT.709 or nothing, in the same tiles: every part of the picture, the edges
+// between rows of other colours too, shows as the source's within the few levels the scaling
+// and the tile's coding lose (read as BT.601, the bars' green shows 33 levels off).
+class SdTileShowsHdBars : public ::testing::TestWithParam<std::tuple<bool, MatrixPath>> {};
+
+constexpr double kBarsMeanLevels = 1.5;
+constexpr double kBarsWorstLevels = 8;
+
+TEST_P(SdTileShowsHdBars, AsTheSourceShows) {
+    const auto& [stated, path] = GetParam();
+    kt::TempDir dir;
+    const std::string clip = kt::hdBarsClip(stated);
+    const Made made = path.make(clip, 1920, 1080, dir);
+    ASSERT_TRUE(made.error.empty()) << made.error;
+    const kt::ShownDifference d = kt::shownDifference(clip, made.file, made.at_s, made.crops.front());
+    ASSERT_TRUE(d.read) << made.file;
+    EXPECT_LE(d.mean, kBarsMeanLevels) << "worst " << d.worst;
+    EXPECT_LE(d.worst, kBarsWorstLevels) << "mean " << d.mean;
+}
+
+INSTANTIATE_TEST_SUITE_P(SdTiles, SdTileShowsHdBars, ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kSdTilePaths)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, MatrixPath>>& info) {
+                             return std::string(std::get<0>(info.param) ? "TaggedBt709" : "Untagged") + "_" +
+                                    std::get<1>(info.param).name;
                          });
 
 }  // namespace

@@ -34,6 +34,18 @@ std::string columnsClip(int width, int height, const std::string& matrix, bool s
     });
 }
 
+std::string hdBarsClip(bool stated) {
+    const std::string recipe =
+        std::string("ffmpeg -hide_banner -v error -nostdin -y -f lavfi -i smptehdbars=s=1920x1080:r=25:d=2 ") +
+        "-c:v libx264 -preset ultrafast -qp 10 -pix_fmt yuv420p" +
+        (stated ? " -color_primaries bt709 -color_trc bt709 -colorspace bt709" : "");
+    return cachedFixture(recipe, "mp4", [&](const std::string& into) {
+        std::string output;
+        if (runCommand(recipe + " " + shellQuoted(into), &output) != 0)
+            throw std::runtime_error("cannot make the bars: " + output);
+    });
+}
+
 namespace {
 
 bool isRgbFormat(const std::string& pix_fmt) {
@@ -69,18 +81,28 @@ double ShownColumns::furthestFromTruth() const {
     return furthest;
 }
 
-ShownColumns shownColumns(const std::string& file, double at_s, const std::string& crop) {
+namespace {
+
+constexpr int kShownW = 640, kShownH = 360;
+
+// One picture of the file as a player shows it, packed RGB at kShownW x kShownH; empty where
+// none is read. `scaled_as_shown`: made RGB and scaled in one step, as a player's scaler shows
+// a picture at another size (every edge of the picture as it does); otherwise made RGB at the
+// picture's own size with exact arithmetic on each pixel's chroma, as a player's shader converts
+// (libswscale's default path to packed RGB reads flat colours up to 3 levels dark), then scaled.
+std::string shownPicture(const std::string& file, double at_s, const std::string& crop, bool scaled_as_shown = false) {
     const std::string matrix = playerMatrix(file);
     const std::string pix_fmt = streamField(file, "v", "pix_fmt");
     const bool full = streamField(file, "v", "color_range") == "pc" || pix_fmt.rfind("yuvj", 0) == 0;
-    constexpr int kW = 640, kH = 360, kColumn = kW / 4;
-    // Exact arithmetic with each pixel's chroma, as a player's shader converts: libswscale's
-    // default path to packed RGB reads flat colours up to 3 levels dark.
-    const std::string to_rgb = matrix.empty() ? std::string("format=rgb24,")
-                                              : "scale=in_color_matrix=" + matrix + ":in_range=" + (full ? "pc" : "tv") +
-                                                    ":out_range=pc:flags=accurate_rnd+full_chroma_int,format=rgb24,";
-    const std::string filters = to_rgb + (crop.empty() ? std::string() : crop + ",") + "scale=" + std::to_string(kW) + ":" +
-                                std::to_string(kH) + ":flags=area";
+    constexpr int kW = kShownW, kH = kShownH;
+    const std::string size = "scale=" + std::to_string(kW) + ":" + std::to_string(kH);
+    const std::string cropped = crop.empty() ? std::string() : crop + ",";
+    const std::string reading = matrix.empty() ? std::string()
+                                               : "in_color_matrix=" + matrix + ":in_range=" + (full ? "pc" : "tv") + ":out_range=pc:";
+    const std::string filters =
+        scaled_as_shown ? cropped + size + ":" + reading + "flags=area,format=rgb24"
+        : matrix.empty() ? "format=rgb24," + cropped + size + ":flags=area"
+                         : "scale=" + reading + "flags=accurate_rnd+full_chroma_int,format=rgb24," + cropped + size + ":flags=area";
     // The first picture is taken without a seek: ffmpeg's image2 reader gives no picture at all
     // after one, so a still (a JPEG larger than its probe) would read as nothing.
     std::vector<std::string> arguments = {"-v", "error", "-nostdin"};
@@ -91,10 +113,18 @@ ShownColumns shownColumns(const std::string& file, double at_s, const std::strin
     }
     arguments.insert(arguments.end(), {"-i", file, "-frames:v", "1", "-vf", filters, "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
     std::string bytes;
+    if (runCommand(commandLine("ffmpeg", arguments) + " 2>/dev/null", &bytes) != 0 || bytes.size() < size_t(kW) * kH * 3)
+        return {};
+    return bytes;
+}
+
+}  // namespace
+
+ShownColumns shownColumns(const std::string& file, double at_s, const std::string& crop) {
+    constexpr int kW = kShownW, kColumn = kW / 4;
     ShownColumns out;
-    if (runCommand(commandLine("ffmpeg", arguments) + " 2>/dev/null", &bytes) != 0 ||
-        bytes.size() < size_t(kW) * kH * 3)
-        return out;
+    const std::string bytes = shownPicture(file, at_s, crop);
+    if (bytes.empty()) return out;
     for (int column = 0; column < 4; ++column)
         for (int c = 0; c < 3; ++c) {
             double sum = 0;
@@ -104,6 +134,33 @@ ShownColumns shownColumns(const std::string& file, double at_s, const std::strin
                     sum += static_cast<unsigned char>(bytes[(size_t(y) * kW + x) * 3 + c]);
             out.rgb[column][c] = sum / n;
         }
+    out.read = true;
+    return out;
+}
+
+ShownDifference shownDifference(const std::string& a, const std::string& b, double at_s, const std::string& crop_b) {
+    ShownDifference out;
+    const std::string pa = shownPicture(a, at_s, {}, true), pb = shownPicture(b, at_s, crop_b, true);
+    if (pa.empty() || pb.empty()) return out;
+    constexpr int kBlock = 8;
+    double sum = 0;
+    int count = 0;
+    for (int by = 0; by < kShownH; by += kBlock)
+        for (int bx = 0; bx < kShownW; bx += kBlock)
+            for (int c = 0; c < 3; ++c) {
+                int block_a = 0, block_b = 0;
+                for (int y = by; y < by + kBlock; ++y)
+                    for (int x = bx; x < bx + kBlock; ++x) {
+                        const size_t at = (size_t(y) * kShownW + x) * 3 + c;
+                        block_a += static_cast<unsigned char>(pa[at]);
+                        block_b += static_cast<unsigned char>(pb[at]);
+                    }
+                const double d = std::abs(block_a - block_b) / double(kBlock * kBlock);
+                sum += d;
+                ++count;
+                out.worst = std::max(out.worst, d);
+            }
+    out.mean = sum / count;
     out.read = true;
     return out;
 }

@@ -15,6 +15,10 @@ std::string columnsClip(int width, int height, const std::string& matrix, bool s
 // What the columns are: red, green and blue at 191 of 255, white at 255.
 extern const double kColumnsTruth[4][3];
 
+// SMPTE RP 219 bars at 1920x1080 (smptehdbars), 2 s at 25/s, coded in BT.709 and stating it
+// where `stated`, else no colours at all. Its rows meet at edges of strongly different chroma.
+std::string hdBarsClip(bool stated);
+
 // The matrix a player reads the file's pictures with: "bt709", "bt601" or others as scale names
 // them; empty for RGB pictures.
 std::string playerMatrix(const std::string& file);
@@ -29,5 +33,14 @@ struct ShownColumns {
     double furthestFromTruth() const;
 };
 ShownColumns shownColumns(const std::string& file, double at_s, const std::string& crop = {});
+
+// Two files' pictures at at_s, each as a player shows it at 640x360, made RGB and scaled in one
+// step (`crop_b` first takes the part of b's picture that shows a): the mean and the largest
+// difference of 8x8 blocks' means, over every block and colour channel, in levels of 255.
+struct ShownDifference {
+    double mean = 0, worst = 0;
+    bool read = false;
+};
+ShownDifference shownDifference(const std::string& a, const std::string& b, double at_s, const std::string& crop_b = {});
 
 }  // namespace kestrel::test

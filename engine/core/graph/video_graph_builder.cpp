@@ -3,6 +3,7 @@
 #include "engine/core/subtitle/single_font_folder.h"
 #include "engine/core/graph/graph_assembler.h"
 #include "engine/core/graph/hdr_from_sdr.h"
+#include "engine/core/graph/matrix_change.h"
 #include "engine/core/graph/sdr_from_hdr.h"
 #include "engine/core/graph/sdr_table.h"
 #include "engine/core/timing/range_edges.h"
@@ -174,6 +175,7 @@ public:
         if (settings_.output_pixel_format >= 0) {
             const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(settings_.output_pixel_format));
             if (!name) throw GraphError("unknown pixel format");
+            cur = addOutputMatrix(cur);
             cur = addPlanarRgbStep(cur);
             cur = asm_.chain(cur, "format", {{"pix_fmts", name}});
         }
@@ -439,6 +441,52 @@ private:
                settings_.exact_rgb;
     }
 
+    // Whether the YUV pictures are to be taken into another matrix, the one a player reads the
+    // output with (an HD source in an SD file that states none).
+    bool changesMatrix() const {
+        return settings_.output_matrix >= 0 && !isRgbFormat(settings_.output_pixel_format) &&
+               !isRgbFormat(shown_.pixel_format) && !sameMatrix(shown_.color_space, settings_.output_matrix);
+    }
+
+    // The matrix change made in the scale that changes the picture's size, from the picture's own
+    // detail: made after it, on the smaller picture, an edge between two colours turned their
+    // chroma into a line of a third (a yellow row under a cyan one took 16 levels of blue). The
+    // frames then state the new matrix, for the conversions after it.
+    AVFilterContext* chainMatrixChangingResize(AVFilterContext* from, FilterOptions options) {
+        const char* range = shown_.color_range == AVCOL_RANGE_JPEG ? "pc" : "tv";
+        options.insert(options.end(), {{"in_color_matrix", scaleMatrixName(shown_.color_space)},
+                                       {"out_color_matrix", scaleMatrixName(settings_.output_matrix)},
+                                       {"in_range", range},
+                                       {"out_range", range},
+                                       {"flags", "bicubic+accurate_rnd+full_chroma_int"}});
+        AVFilterContext* cur = asm_.chain(from, "scale", options);
+        pictures_matrix_ = settings_.output_matrix;
+        return asm_.chain(cur, "setparams", {{"colorspace", av_color_space_name(static_cast<AVColorSpace>(pictures_matrix_))}});
+    }
+
+    // The finished pictures in the matrix a player reads the output with, where no size change
+    // took them there. RGB pictures are made YUV in it (libswscale's own is BT.601).
+    AVFilterContext* addOutputMatrix(AVFilterContext* cur) {
+        if (settings_.output_matrix < 0 || isRgbFormat(settings_.output_pixel_format)) return cur;
+        if (isRgbFormat(shown_.pixel_format)) {
+            if (sameMatrix(settings_.output_matrix, AVCOL_SPC_SMPTE170M)) return cur;
+            return asm_.chain(cur, "scale", {{"out_color_matrix", scaleMatrixName(settings_.output_matrix)},
+                                             {"out_range", settings_.output_range == AVCOL_RANGE_JPEG ? "pc" : "tv"}});
+        }
+        const bool stored = settings_.stored_width > 0 && settings_.stored_height > 0;
+        const int width = stored ? settings_.stored_width : geometry_.output_width;
+        const int height = stored ? settings_.stored_height : geometry_.output_height;
+        const std::string change = matrixChangeFilter(pictures_matrix_, -1, settings_.output_matrix, settings_.output_range,
+                                                      width, height, shown_.pixel_format);
+        pictures_matrix_ = settings_.output_matrix;
+        return change.empty() ? cur : asm_.chainText(cur, change);
+    }
+
+    static bool isRgbFormat(int format) {
+        const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+        return d && (d->flags & AV_PIX_FMT_FLAG_RGB);
+    }
+
     // Packed RGB is made from YUV by way of planar RGB, which it is a reordering of: libswscale's
     // own path to packed RGB reads colours from tables that leave them a level or two dark (75 %
     // bars 190 for 191), and its exact packed path costs twice the planar one. A picture kept as
@@ -459,6 +507,8 @@ private:
     // A size change of the picture itself (not of a mark laid over it).
     AVFilterContext* chainResize(AVFilterContext* from, FilterOptions options) {
         resized_ = true;
+        if (changesMatrix() && sameMatrix(pictures_matrix_, shown_.color_space))
+            return chainMatrixChangingResize(from, std::move(options));
         return chainScale(from, std::move(options));
     }
 
@@ -476,7 +526,7 @@ private:
         // values of SDR's white (the brightest light the format holds).
         if (editsInSourceLight(source_, settings_))
             return asm_.chainText(layer, hdrMarkFilter(source_, overlay_format_.layer, width, height));
-        const bool bt709 = shown_.color_space == AVCOL_SPC_BT709;
+        const bool bt709 = pictures_matrix_ == AVCOL_SPC_BT709;
         const bool full_range = shown_.color_range == AVCOL_RANGE_JPEG;
         layer = asm_.chain(layer, "scale", {{"out_color_matrix", bt709 ? "bt709" : "bt601"},
                                             {"out_range", full_range ? "full" : "limited"}});
@@ -573,6 +623,7 @@ private:
     const VideoSourceParams shown_;   // the source as the steps after the SDR mapping see it
     PictureGeometry geometry_;
     bool resized_ = false;  // the picture itself changes size (chainResize)
+    int pictures_matrix_ = shown_.color_space;  // the matrix the YUV pictures are in at this step
     CoordinateMap map_;
     OverlayFormat overlay_format_{"auto"};
     std::vector<std::pair<AVFilterContext*, FramePtr>> still_pictures_;

@@ -1,5 +1,6 @@
 #include "engine/core/join/join_colours.h"
 
+#include "engine/core/graph/matrix_change.h"
 #include "engine/core/graph/picture_size_rules.h"
 #include "engine/core/graph/sdr_from_hdr.h"
 #include "engine/core/input/shown_matrix.h"
@@ -59,49 +60,12 @@ bool sameColours(const SourceColours& a, const SourceColours& b) {
     return a.transfer == b.transfer && a.primaries == b.primaries && a.matrix == b.matrix;
 }
 
-// libswscale's name of a matrix; BT.470 BG and SMPTE 170M are one matrix (BT.601).
-const char* scaleMatrixName(int matrix) {
-    switch (matrix) {
-    case AVCOL_SPC_BT709: return "bt709";
-    case AVCOL_SPC_FCC: return "fcc";
-    case AVCOL_SPC_SMPTE240M: return "smpte240m";
-    case AVCOL_SPC_BT2020_NCL:
-    case AVCOL_SPC_BT2020_CL: return "bt2020";
-    default: return "bt601";
-    }
-}
-
-// zscale's name of a matrix it converts; null where it has none.
-const char* zscaleMatrixName(int matrix) {
-    switch (matrix) {
-    case AVCOL_SPC_BT709: return "709";
-    case AVCOL_SPC_BT2020_NCL: return "2020_ncl";
-    case AVCOL_SPC_BT470BG: return "470bg";
-    case AVCOL_SPC_SMPTE170M: return "170m";
-    default: return nullptr;
-    }
-}
-
 // An SDR clip's pictures taken from its matrix (as a player reads it) into the join's: an SD
-// clip beside an HD one holds other values for the same colour. zscale, through RGB at full
-// chroma: libswscale's YUV to YUV rounds every colour down by about two levels (a grey turned
-// blue), and the colorspace filter adds each 2x2 block's chroma to its luma, a step every second
-// line at a colour's edge.
-// The picture (width x height in pixel_format) goes through zscale at full chroma where its size
-// does not fit its subsampling (picture_size_rules.h).
+// clip beside an HD one holds other values for the same colour. The picture is width x height in
+// pixel_format.
 std::string matrixChain(int from_matrix, int from_range, const SourceColours& to, int width, int height, int pixel_format) {
-    const std::string from = scaleMatrixName(from_matrix), into = scaleMatrixName(to.matrix);
-    if (from == into) return {};
-    const char* from_range_name = from_range == AVCOL_RANGE_JPEG ? "pc" : "tv";
-    const char* into_range_name = to.range == AVCOL_RANGE_JPEG ? "pc" : "tv";
-    const char *from_zscale = zscaleMatrixName(from_matrix), *into_zscale = zscaleMatrixName(to.matrix);
-    if (from_zscale && into_zscale) {
-        const std::string full_chroma = fullChromaBefore(width, height, pixel_format);
-        return full_chroma + "zscale=min=" + from_zscale + ":m=" + into_zscale + ":rin=" + rangeName(from_range) +
-               ":r=" + rangeName(to.range) + "," + full_chroma;
-    }
-    return "scale=in_color_matrix=" + from + ":out_color_matrix=" + into + ":in_range=" + from_range_name +
-           ":out_range=" + into_range_name + ":flags=accurate_rnd+full_chroma_int,";
+    const std::string change = matrixChangeFilter(from_matrix, from_range, to.matrix, to.range, width, height, pixel_format);
+    return change.empty() ? change : change + ",";
 }
 
 // An HDR clip's pictures made BT.709 SDR (sdr_from_hdr.h).

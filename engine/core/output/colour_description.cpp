@@ -1,8 +1,12 @@
 #include "engine/core/output/colour_description.h"
 
+#include "engine/core/graph/matrix_change.h"
+
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/pixdesc.h>
 }
+#include <cstring>
 
 namespace kestrel::engine {
 
@@ -57,6 +61,51 @@ ColourDescription outputColours(const VideoSourceParams& source, int output_pixe
         else if (source.color_range > 0) out.range = source.color_range;
     }
     return out;
+}
+
+namespace {
+
+bool containerNamed(const AVOutputFormat* container, std::initializer_list<const char*> names) {
+    if (!container || !container->name) return false;
+    for (const char* name : names)
+        if (std::strcmp(container->name, name) == 0) return true;
+    return false;
+}
+
+bool stated(int value, int unspecified) { return value > 0 && value != unspecified; }
+
+}  // namespace
+
+bool statesColours(const OutputPictures& where, const ColourDescription& colours) {
+    switch (where.codec) {
+    case AV_CODEC_ID_H264:
+    case AV_CODEC_ID_HEVC:
+    case AV_CODEC_ID_MPEG2VIDEO:
+    case AV_CODEC_ID_VP9:
+    case AV_CODEC_ID_AV1: return true;
+    default: break;
+    }
+    if (containerNamed(where.container, {"matroska", "webm"})) return true;
+    return containerNamed(where.container, {"mp4", "mov"}) && stated(colours.space, AVCOL_SPC_UNSPECIFIED) &&
+           stated(colours.primaries, AVCOL_PRI_UNSPECIFIED) && stated(colours.transfer, AVCOL_TRC_UNSPECIFIED);
+}
+
+int matrixAsRead(const OutputPictures& where, const ColourDescription& colours) {
+    if (where.codec == AV_CODEC_ID_MJPEG) return AVCOL_SPC_BT470BG;
+    if (statesColours(where, colours)) return colours.space;
+    return isHighDefinition(where.width, where.height) ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+}
+
+ColourDescription coloursAsRead(const OutputPictures& where, ColourDescription colours) {
+    const int read = matrixAsRead(where, colours);
+    if (!sameMatrix(read, colours.space)) colours.space = read;
+    return colours;
+}
+
+ColourDescription outputColours(const VideoSourceParams& source, int output_pixel_format, const OutputPictures& where) {
+    const ColourDescription out = outputColours(source, output_pixel_format);
+    if (output_pixel_format < 0 || isRgb(output_pixel_format)) return out;
+    return coloursAsRead(where, out);
 }
 
 ColourDescription composedColours(const std::vector<VideoSourceParams>& shown_sources, int width, int height) {

@@ -300,6 +300,10 @@ const Row kRows[] = {
     // The SD tiles.
     {"editor_avi_screen_333x201", kScreen333, editorAvi},
     {"editor_flv_ntsc_16_9", kNtscWide, editorFlv},
+    // HD and HDR written at SD size, where a player reads BT.601.
+    {"editor_avi_hdv", kHdv, editorAvi},
+    {"editor_flv_hlg", kHlg, editorFlv},
+    {"editor_avi_pq_333x201", kPq333, editorAvi},
     // The editing engine's tools: each picture drawn at the shown size, HDR mapped to SDR.
     {"beauty_screen_333x201", kScreen333, faceBeauty},
     {"beauty_ntsc_16_9", kNtscWide, faceBeauty},

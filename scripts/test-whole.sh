@@ -15,7 +15,7 @@ if [ "${SKIP_BUILD:-0}" != 1 ]; then
   "$here/scripts/test-build.sh"
 fi
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:quarantine_size_mb=64"  # as scripts/test.sh
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:quarantine_size_mb=16"  # as scripts/test.sh
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 logs="$build/whole"
 mkdir -p "$logs"

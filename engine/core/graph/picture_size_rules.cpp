@@ -49,7 +49,7 @@ int fullChromaFormat(int pixel_format) {
     const int depth = d->comp[0].depth;
     if (depth <= 8) return alpha ? AV_PIX_FMT_YUVA444P : AV_PIX_FMT_YUV444P;
     if (depth <= 10) return alpha ? AV_PIX_FMT_YUVA444P10LE : AV_PIX_FMT_YUV444P10LE;
-    if (depth <= 12) return alpha ? AV_PIX_FMT_YUVA444P16LE : AV_PIX_FMT_YUV444P12LE;
+    if (depth <= 12) return alpha ? AV_PIX_FMT_YUVA444P12LE : AV_PIX_FMT_YUV444P12LE;
     return alpha ? AV_PIX_FMT_YUVA444P16LE : AV_PIX_FMT_YUV444P16LE;
 }
 

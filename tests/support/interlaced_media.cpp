@@ -25,16 +25,20 @@ constexpr int kBarWidth = 24, kSlowBarWidth = 8;
 // Columns brighter than halfway from the grey (0x60) to white on average are a bar's.
 constexpr double kBarLevel = 166;
 
-std::string fieldRate(const InterlacedClip& c) { return c.top_first ? "50" : "60000/1001"; }
+std::string fieldRate(const InterlacedClip& c) { return c.frame_rate == "25" ? "50" : "60000/1001"; }
 std::string clipSizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 std::string decimalText(double v) { return std::to_string(v); }
 
+// The scene at `rate`, whole pictures of the size given.
+std::string sceneInputs(int width, int height, const std::string& rate, double duration_s) {
+    const std::string rows = std::to_string(height), timing = ":r=" + rate + ":d=" + decimalText(duration_s);
+    return "-f lavfi -i color=c=0x606060:s=" + clipSizeText(width, height) + timing +
+           " -f lavfi -i color=c=white:s=24x" + rows + timing + " -f lavfi -i color=c=white:s=8x" + rows + timing;
+}
+
 // The scene at the field rate, whole pictures at the stored size.
 std::string sceneInputs(const InterlacedClip& c) {
-    const std::string d = decimalText(c.duration_s);
-    const std::string rows = std::to_string(c.stored_height), timing = ":r=" + fieldRate(c) + ":d=" + d;
-    return "-f lavfi -i color=c=0x606060:s=" + clipSizeText(c.stored_width, c.stored_height) + timing +
-           " -f lavfi -i color=c=white:s=24x" + rows + timing + " -f lavfi -i color=c=white:s=8x" + rows + timing;
+    return sceneInputs(c.stored_width, c.stored_height, fieldRate(c), c.duration_s);
 }
 
 // The bars laid over the grey.
@@ -232,6 +236,26 @@ const InterlacedClip& camcorderFieldClip() {
     return clip;
 }
 
+const InterlacedClip& broadcastFieldClip() {
+    static const InterlacedClip clip = [] {
+        InterlacedClip c;
+        c.name = "m2ts_1080i_top_first";
+        c.stored_width = 1920;
+        c.stored_height = 1080;
+        c.display_width = 1920;
+        c.display_height = 1080;
+        c.sar = "1/1";
+        c.frame_rate = "30000/1001";
+        c.fps = 30000.0 / 1001;
+        c.duration_s = 2;
+        c.frames = 60;
+        c.h264 = true;
+        c.extension = "m2ts";
+        return c;
+    }();
+    return clip;
+}
+
 const InterlacedClip& hevcFieldClip() {
     static const InterlacedClip clip = [] {
         InterlacedClip c;
@@ -252,6 +276,7 @@ const InterlacedClip& interlacedClip(const std::string& name) {
         if (c.name == name) return c;
     if (camcorderFieldClip().name == name) return camcorderFieldClip();
     if (hevcFieldClip().name == name) return hevcFieldClip();
+    if (broadcastFieldClip().name == name) return broadcastFieldClip();
     throw std::invalid_argument("no interlaced clip " + name);
 }
 
@@ -264,6 +289,15 @@ std::vector<std::string> interlacedClipNames() {
 std::string interlacedClipFile(const std::string& name) {
     const InterlacedClip& clip = interlacedClip(name);
     return cachedByCommand(clipCommand(clip), clip.extension);
+}
+
+std::string progressiveSceneFile(const std::string& rate, int width, int height, double duration_s) {
+    const std::string d = decimalText(duration_s);
+    return cachedByCommand("ffmpeg -hide_banner -v error -nostdin -y " + sceneInputs(width, height, rate, duration_s) +
+                               " -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=" + d + " -filter_complex \"" +
+                               sceneGraph() + ",format=yuv420p[v]\" -map \"[v]\" -map 3:a -ac 2 -c:v libx264 -preset veryfast "
+                               "-threads 1 -b:v 4M -c:a aac -f mp4",
+                           "mp4");
 }
 
 std::string interlacedClipIn(const TempDir& dir, const std::string& name) {
@@ -322,6 +356,7 @@ FieldMoments everyFieldMomentOnce(const std::vector<double>& moments, double fie
         previous = field;
     }
     judged.shown = int(std::count_if(times_shown.begin(), times_shown.end(), [](int n) { return n > 0; }));
+    judged.most_shown = times_shown.empty() ? 0 : *std::max_element(times_shown.begin(), times_shown.end());
     return judged;
 }
 

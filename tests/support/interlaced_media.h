@@ -44,11 +44,18 @@ const InterlacedClip& camcorderFieldClip();
 // A PAL broadcast's fields kept as HEVC in Matroska: 720x576 of 64:45 pixels, top field first,
 // 25 woven frames a second of 50 moments, 2 s. Not among interlacedClips(), as the camcorder's.
 const InterlacedClip& hevcFieldClip();
+// A broadcast's 1080i kept as a Blu-ray or AVCHD camera's .m2ts: H.264 1920x1080 coding fields,
+// top field first, 29.97 frames a second of 59.94 moments, 2 s. Not among interlacedClips().
+const InterlacedClip& broadcastFieldClip();
 const InterlacedClip& interlacedClip(const std::string& name);
 std::vector<std::string> interlacedClipNames();
 
 // The clip's file in the cache, made on first use. Do not change it.
 std::string interlacedClipFile(const std::string& name);
+// The bar scene as a phone or a progressive camera stores it: whole pictures at `rate` ("30",
+// "30000/1001", "50"), H.264 of square pixels at the size given, a 1 kHz tone, made on first use.
+// Each picture's moment reads back as sceneMomentsOf reads an interlaced clip's fields.
+std::string progressiveSceneFile(const std::string& rate, int width, int height, double duration_s);
 // The clip copied into the test's folder as dir/<name>.<extension>.
 std::string interlacedClipIn(const TempDir& dir, const std::string& name);
 // What each frame of the clip shows at the moment of its first field, drawn whole at the
@@ -88,6 +95,7 @@ struct FieldMoments {
     int pictures = 0, known = 0;
     int shown = 0;              // expected fields shown at least once
     int repeated = 0;           // pictures showing a field already shown
+    int most_shown = 0;         // how many times the field shown most often is shown
     int strays = 0;             // known moments on no field of the range
     int out_of_order = 0;       // pictures showing a field before (after, reversed) the one before them
     std::string first_fault;

@@ -14,6 +14,7 @@ extern "C" {
 #include "engine/core/ff_handles.h"
 #include "engine/core/input/decodable_sound.h"
 #include "engine/core/join/join_continuing_files.h"
+#include "engine/core/join/join_timing.h"
 #include "engine/core/input/source_shape.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/output/media_output.h"
@@ -238,23 +239,13 @@ bool leadLinesKept(const JoinClipSource& first, AVCodecID codec, bool alike) {
     return v.rotation_deg == 0 && v.width > 0 && v.height > 0 && ((mpeg12 && alike) || (v.width % 2 == 0 && v.height % 2 == 0));
 }
 
-// Rates a thousandth apart (30000/1001 and 30, 24000/1001 and 24).
-bool sameRateToAViewer(AVRational a, AVRational b) {
-    if (a.num <= 0 || a.den <= 0 || b.num <= 0 || b.den <= 0) return false;
-    if (av_cmp_q(a, b) == 0) return true;
-    const double ratio = av_q2d(a) / av_q2d(b);
-    return ratio > 0.998 && ratio < 1.002;
-}
-
-// How the joined pictures are coded, as every path that codes pictures again decides it (the
-// one output rule): with the lead's codec kept (none named, or the cutters' Re-encode, and no
-// size or bit rate asked), at the lead's stored size and pixel shape, the other clips fitted into
-// its frame, its fields kept where the output's rate is the lead's, else one picture a field.
+// What the lead's coding asks of the one output rule, but for the timing: its codec kept (none
+// named, or the cutters' Re-encode, and no size or bit rate asked), at its stored size and pixel
+// shape, the other clips fitted into its frame.
 // format_asked: the values asked are the clip's own (its reference format), which asks its coding.
-OutputCoding joinCoding(const JoinSettings& settings, const JoinPlan& plan, const JoinClipSource& first, bool format_asked) {
+CodingAsk leadCodingAsk(const JoinSettings& settings, const JoinPlan& plan, const JoinClipSource& first, bool format_asked) {
     CodingAsk ask;
     ask.codec = plan.video_encoder->id;
-    ask.frame_rate = plan.frame_rate;
     const bool nothing_asked = (settings.video_codec.empty() || settings.video_codec == "copy") && settings.video_kbps <= 0 &&
                                settings.width <= 0 && settings.height <= 0;
     ask.source_codec = (nothing_asked || format_asked) && plan.video_encoder->id == first.video.codec &&
@@ -263,35 +254,53 @@ OutputCoding joinCoding(const JoinSettings& settings, const JoinPlan& plan, cons
     // A rate asked governs alone, no quantiser held to the lead's: the other clips' pictures (a
     // progressive clip woven into fields) may cost more than the lead's.
     ask.bit_rate = int64_t(std::max(settings.video_kbps, 0)) * 1000;
-    // A rate of its own repeats or leaves out pictures, which cannot keep their fields.
-    ask.retimed = first.video.coding_rate.num > 0 && av_cmp_q(plan.frame_rate, first.video.coding_rate) != 0;
-    // An interlaced clip at the output's rate after a progressive lead: its fields kept where the
-    // lead's pictures can be coded as fields. A phone's 30 a second and a camcorder's 29.97 are one
-    // rate to a viewer: the clip's fields are then woven at twice the output's rate, each moment
-    // kept (one in a thousand shown twice), where its frames' rate would keep only every other.
-    for (const JoinClipSource& c : plan.clips)
-        if (&c != &first && c.video_stream >= 0 && c.video.interlaced && sameRateToAViewer(c.video.coding_rate, plan.frame_rate)) {
-            ask.fields_beside = describePictureCoding(*c.input, c.video_stream).topFieldFirst() ? AV_FIELD_TT : AV_FIELD_BB;
-            break;
-        }
-    return decideOutputCoding(describeCoding(*first.input, first.video_stream, ask.source_codec), ask);
+    return ask;
 }
 
-// How an interlaced clip is made whole where the output does not take its fields as stored: one
-// picture a field where they are woven into the output's frames at the end; the lead as its
-// coding says; any other as the one output rule says of its own pictures coded at the output's
-// rate in the output's codec: one picture a field where that rate is above the clip's frames'
-// (each field's moment its own picture, none shown twice), else one a frame.
-bool wholeAField(const JoinPlan& plan, const JoinClipSource& clip, const JoinClipSource& lead) {
-    if (clip.video_stream < 0 || !clip.video.interlaced) return false;
-    if (plan.weave_fields) return true;
-    if (&clip == &lead) return plan.video_coding.picture_a_field;
-    CodingAsk ask;
-    ask.codec = plan.video_encoder->id;
-    ask.frame_rate = plan.frame_rate;
-    ask.pictures_rate = clip.video.coding_rate;
-    ask.retimed = clip.video.coding_rate.num > 0 && av_cmp_q(plan.frame_rate, clip.video.coding_rate) != 0;
-    return decideOutputCoding(describePictureCoding(*clip.input, clip.video_stream), ask).picture_a_field;
+FieldCoding fieldCodingOf(const JoinClipSource& c) {
+    if (c.video_stream < 0 || !c.video.interlaced) return FieldCoding::Progressive;
+    return describePictureCoding(*c.input, c.video_stream).topFieldFirst() ? FieldCoding::TopFirst : FieldCoding::BottomFirst;
+}
+
+AVFieldOrder fieldOrderOf(FieldCoding coding) {
+    return coding == FieldCoding::TopFirst ? AV_FIELD_TT : coding == FieldCoding::BottomFirst ? AV_FIELD_BB : AV_FIELD_PROGRESSIVE;
+}
+
+// The join's timing from all its clips (join_timing.h): every clip at the rate its pictures
+// come at (a screen recording's bursts, a phone clip's 30 between dropped pictures), never an
+// average, which would leave pictures out.
+JoinTiming joinTiming(const JoinSettings& settings, const JoinPlan& plan, size_t lead, const CodingAsk& lead_ask) {
+    JoinTimingAsk ask;
+    for (const JoinClipSource& c : plan.clips)
+        ask.clips.push_back(c.video_stream >= 0 ? ClipTiming{c.video.coding_rate, fieldCodingOf(c)} : ClipTiming{});
+    ask.lead = lead;
+    const JoinClipSource& first = plan.clips[lead];
+    ask.fields_can_be_kept = lead_ask.source_codec && lead_ask.lines_kept && codedAsSource(first.video.codec) &&
+                             codesFields(first.video.codec);
+    ask.codec = lead_ask.source_codec && codedAsSource(first.video.codec) ? first.video.codec : lead_ask.codec;
+    // The rate asked as a number is written as the rational the editor writes for it: 29.97
+    // as 30000/1001, which MPEG-2 stores, not 2997/100, which it refuses.
+    if (settings.fps > 0) ask.asked_rate = frameRateFromDouble(settings.fps);
+    return chooseJoinTiming(ask);
+}
+
+// How the joined pictures are coded, as every path that codes pictures again decides it (the
+// one output rule), at the join's timing: the lead's fields kept where the output is coded as
+// fields in its order at its rate, a progressive lead's pictures coded as fields where the
+// output is interlaced, else whole pictures.
+OutputCoding joinCoding(CodingAsk ask, const JoinTiming& timing, const JoinClipSource& first, size_t lead) {
+    ask.frame_rate = timing.frame_rate;
+    ask.pictures_rate = first.video.coding_rate;
+    // A rate of its own repeats or leaves out pictures, which cannot keep their fields.
+    ask.retimed = first.video.coding_rate.num > 0 && (av_cmp_q(timing.frame_rate, first.video.coding_rate) != 0 ||
+                                                      (first.video.interlaced && !timing.fields_as_stored[lead]));
+    if (!first.video.interlaced && timing.interlaced()) ask.fields_beside = fieldOrderOf(timing.coding);
+    OutputCoding coding = decideOutputCoding(describeCoding(*first.input, first.video_stream, ask.source_codec), ask);
+    // The timing is the join's, chosen from every clip.
+    coding.frame_rate = coding.source.frame_rate = timing.frame_rate;
+    coding.field_order = coding.source.field_order = fieldOrderOf(timing.coding);
+    coding.picture_a_field = timing.picture_a_field[lead];
+    return coding;
 }
 
 // The clip whose format the output takes: the one named (the joiner's reference clip), else the
@@ -321,30 +330,14 @@ bool asksItsOwnFormat(const JoinSettings& settings, const JoinClipSource& clip, 
 }
 
 // Whether a clip's pictures reach the output's frames as they are stored: its size, pixel shape,
-// upright, its fields in the output's order at the output's rate, and no transition on it.
-bool storedAsTheOutput(const JoinPlan& plan, size_t i) {
+// upright, its fields as the output's (join_timing.h), and no transition on it.
+bool storedAsTheOutput(const JoinPlan& plan, const JoinTiming& timing, size_t i) {
     const JoinClipSource& c = plan.clips[i];
     const JoinVideoParams& v = c.video;
     const AVRational sar = v.sample_aspect.num > 0 ? v.sample_aspect : AVRational{1, 1};
-    const bool top_first = plan.video_coding.field_order == AV_FIELD_TT;
     const bool blended_in = i > 0 && plan.transition_us[i - 1] > 0;
     return c.video_stream >= 0 && v.width == plan.width && v.height == plan.height && av_cmp_q(sar, plan.sample_aspect) == 0 &&
-           v.rotation_deg == 0 && v.interlaced && describePictureCoding(*c.input, c.video_stream).topFieldFirst() == top_first &&
-           av_cmp_q(v.coding_rate, plan.frame_rate) == 0 && plan.transition_us[i] <= 0 && !blended_in;
-}
-
-// An interlaced lead whose fields the other clips can take: the output's rate is twice the lead's
-// only for progressive clips at its field rate, each of whose pictures then becomes a field. The
-// output keeps the lead's rate, every moment kept.
-bool clipsFitTheLeadsFields(const std::vector<JoinClipSource>& clips, const JoinClipSource& first, AVRational highest) {
-    const AVRational lead_rate = first.video.coding_rate;
-    if (!first.video.interlaced || lead_rate.num <= 0 || av_cmp_q(highest, av_mul_q(lead_rate, AVRational{2, 1})) != 0)
-        return false;
-    for (const JoinClipSource& c : clips)
-        if (c.video_stream >= 0 && av_cmp_q(c.video.coding_rate, lead_rate) > 0 &&
-            (c.video.interlaced || av_cmp_q(c.video.coding_rate, highest) != 0))
-            return false;
-    return true;
+           v.rotation_deg == 0 && timing.fields_as_stored[i] && plan.transition_us[i] <= 0 && !blended_in;
 }
 
 // The highest picture rate of the clips, in kbit/s (0: none known): clips that differ, coded again
@@ -355,19 +348,6 @@ int richestVideoKbps(const std::vector<JoinClipSource>& clips) {
     for (const JoinClipSource& c : clips)
         if (c.video_stream >= 0) richest = std::max(richest, describeCoding(*c.input, c.video_stream).bit_rate);
     return int(richest / 1000);
-}
-
-// Coded again, every clip's pictures keep their own times: the output runs at the highest rate
-// a clip's pictures come at (a screen recording's bursts, a phone clip's 30 between dropped
-// pictures), never at an average, which would leave pictures out.
-AVRational outputRate(const std::vector<JoinClipSource>& clips, AVRational fallback) {
-    AVRational highest{0, 1};
-    for (const JoinClipSource& c : clips) {
-        const AVRational rate = c.video.coding_rate;
-        if (c.video_stream >= 0 && rate.num > 0 && rate.den > 0 && (highest.num <= 0 || av_cmp_q(rate, highest) > 0))
-            highest = rate;
-    }
-    return highest.num > 0 ? highest : fallback;
 }
 
 // Transitions are clamped to half of the shorter neighbour so that every clip keeps a part
@@ -457,22 +437,19 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         const int square_width = squarePixelWidth(v.width, v.sample_aspect);
         plan->width = makeEven(settings.width > 0 ? settings.width : (turned ? v.height : square_width));
         plan->height = makeEven(settings.height > 0 ? settings.height : (turned ? square_width : v.height));
-        // The rate asked as a number is written as the rational the editor writes for it: 29.97
-        // as 30000/1001, which MPEG-2 stores, not 2997/100, which it refuses.
-        if (settings.fps > 0) plan->frame_rate = frameRateFromDouble(settings.fps);
-        else plan->frame_rate = outputRate(plan->clips, plan->frame_rate);
-        if (settings.fps <= 0 && clipsFitTheLeadsFields(plan->clips, *lead_video, plan->frame_rate))
-            plan->frame_rate = v.coding_rate;
         plan->video_encoder = chooseEncoder(settings.video_codec, AVMEDIA_TYPE_VIDEO, v.codec, container->video_codec, settings.output_path);
         if (!plan->video_encoder) {
             *error = "no video encoder for " + settings.video_codec;
             return ResultCode::EncoderMissing;
         }
         const bool format_asked = asksItsOwnFormat(settings, *lead_video, plan->video_encoder);
-        plan->video_coding = joinCoding(settings, *plan, *lead_video, format_asked);
+        const CodingAsk lead_ask = leadCodingAsk(settings, *plan, *lead_video, format_asked);
+        const size_t lead = size_t(lead_video - plan->clips.begin());
         // A rate asked for is written as asked, or refused by the coder and named as the setting;
-        // a rate the clips give is raised to one the codec stores, no picture lost.
-        if (settings.fps <= 0) plan->frame_rate = plan->video_coding.frame_rate;
+        // a rate the clips give is raised to one the codec stores, no moment lost.
+        const JoinTiming timing = joinTiming(settings, *plan, lead, lead_ask);
+        plan->frame_rate = timing.frame_rate;
+        plan->video_coding = joinCoding(lead_ask, timing, *lead_video, lead);
         // Whatever the coder: x264's, x265's and libvpx's own defaults spend a third of a phone
         // clip's bits or less. As `ffmpeg -b:v` gives it, a plain average rate; coded as the lead,
         // clips that differ get the richest one's too, within the lead's own ceiling.
@@ -489,8 +466,9 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         }
         if (plan->video_coding.interlaced())
             for (size_t i = 0; i < plan->clips.size() && !plan->weave_fields; ++i)
-                plan->weave_fields = !storedAsTheOutput(*plan, i);
-        for (JoinClipSource& c : plan->clips) c.whole_a_field = wholeAField(*plan, c, *lead_video);
+                plan->weave_fields = !storedAsTheOutput(*plan, timing, i);
+        for (size_t i = 0; i < plan->clips.size(); ++i)
+            plan->clips[i].whole_a_field = plan->clips[i].video.interlaced && (plan->weave_fields || timing.picture_a_field[i]);
     }
     if (plan->has_audio) {
         const AVCodecID source_codec = first_audio != plan->clips.end() ? first_audio->audio.codec : AV_CODEC_ID_NONE;

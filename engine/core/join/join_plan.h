@@ -57,7 +57,7 @@ struct JoinClipSource {
     int64_t sound_start_us = 0;
     // An interlaced clip whose fields the output does not take as stored is made whole: one
     // picture a field (each field's moment its own picture) where the output's rate or its woven
-    // fields show them, else one a frame. Decided by the plan.
+    // fields show them, else one a frame. Decided by the join's timing (join_timing.h).
     bool whole_a_field = false;
 
     int64_t lengthUs() const { return end_us - start_us; }

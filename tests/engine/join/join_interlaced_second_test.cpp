@@ -1,12 +1,16 @@
 // Clips that differ joined with no format asked (Keep Original), an interlaced recording after a
 // progressive clip that leads: the lead decides the output's format, never what the recording
-// loses. Every field's moment of the recording is shown once, in order: one picture a field where
-// the output's rate is the field rate, its fields kept where the output codes fields at the
-// frame rate, else the field moments at the output's rate, none twice. The lead's pictures stay
-// whole and the sound runs on across the junction.
+// loses. Every field's moment of the recording is shown, in order: one picture a field where the
+// output's rate is the field rate, its fields kept where the output codes fields at the frame
+// rate, or woven into the lead's rate coded as fields where that shows more moments than the
+// frames' rate; a moment shown again only as the output's fields outnumber the recording's. The
+// lead's pictures stay whole and the sound runs on across the junction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "tests/engine/join/join_test_media.h"
 #include "tests/support/interlaced_media.h"
@@ -21,9 +25,6 @@ struct SecondCase {
     const char* clip;        // interlacedClip()'s name, 25 frames a second of 50 moments
     int lead_fps;            // the progressive lead's rate, the output's
     const char* field_order;  // what the output states, as ffprobe gives it
-    // The output shows every field's moment (one picture a field, or fields kept); else as many
-    // of them as its rate holds.
-    bool every_field;
     // What the lead states of its colours: the recording's matrix as a player reads it, so that
     // the recording's part is not taken into another matrix (the line check below would read the
     // changed luma of the test picture's coloured bands as combs; JoinColourMatrix judges that).
@@ -38,15 +39,15 @@ constexpr const char* kHd = "-colorspace bt709 -color_primaries bt709 -color_trc
 
 const SecondCase kSecondCases[] = {
     // Shown at the field rate: one picture a field.
-    {"camcorder_after_50p", "avchd_1080i_top_first", 50, "progressive", true, kHd},
+    {"camcorder_after_50p", "avchd_1080i_top_first", 50, "progressive", kHd},
     // Coded as fields at the frame rate: the lead's pictures each both fields of a frame.
-    {"camcorder_after_25p", "avchd_1080i_top_first", 25, "tt", true, kHd},
-    // Another rate: the field moments at 30 a second, none twice.
-    {"camcorder_after_30p", "avchd_1080i_top_first", 30, "progressive", false, kHd},
-    {"dvd_after_50p", "dvd_pal_top_first", 50, "progressive", true, ""},
+    {"camcorder_after_25p", "avchd_1080i_top_first", 25, "tt", kHd},
+    // Another rate: the lead's 30 coded as fields, 60 a second for the recording's 50 moments.
+    {"camcorder_after_30p", "avchd_1080i_top_first", 30, "tt", kHd},
+    {"dvd_after_50p", "dvd_pal_top_first", 50, "progressive", ""},
     // A phone's 30.000 a second and a recording's 29.97: one rate to a viewer, the recording's
     // fields kept as after a 29.97 lead.
-    {"ntsc_dvd_after_30p", "ntsc_bottom_first", 30, "bb", true, "", "crop=iw*3/4:ih,"},
+    {"ntsc_dvd_after_30p", "ntsc_bottom_first", 30, "bb", "", "crop=iw*3/4:ih,"},
 };
 
 // The lead: 960x540 of square pixels at `fps`, 1 s, a 1 kHz tone (the recordings' sweeps stay
@@ -110,9 +111,14 @@ TEST_P(JoinInterlacedSecond, ShowsEveryFieldsMomentOnceInOrder) {
     FrameSource part = framesOf(out, lead_frames, -1);
     part.filter = part_only;
     const FieldCounts part_fields = countFields(part);
+    // The output's pictures or fields over the part, and the recording's moments they show.
+    const int slots = part_frames * (fields_kept ? 2 : 1), moments_shown = int(std::lround(kPartS * 2 * clip.fps));
     if (fields_kept) {
-        const int woven_in_order = std::string(c.field_order) == "tt" ? part_fields.top_first : part_fields.bottom_first;
-        EXPECT_GE(woven_in_order, part_frames * 9 / 10) << part_fields.describe();
+        // Woven in the order stated, but for frames whose two fields show one moment again.
+        const bool top_first = std::string(c.field_order) == "tt";
+        const int woven_in_order = top_first ? part_fields.top_first : part_fields.bottom_first;
+        EXPECT_GE(woven_in_order, (part_frames - (slots - moments_shown)) * 9 / 10) << part_fields.describe();
+        EXPECT_EQ(top_first ? part_fields.bottom_first : part_fields.top_first, 0) << part_fields.describe();
     } else {
         EXPECT_TRUE(part_fields.mostlyWhole()) << part_fields.describe();
         FrameSource stored = part;
@@ -123,16 +129,14 @@ TEST_P(JoinInterlacedSecond, ShowsEveryFieldsMomentOnceInOrder) {
     FrameSource pictures = part;
     pictures.filter += "," + (fields_kept ? fieldsAsShown(out).filter + "," : std::string()) + at_stored_width;
     const FieldMoments moments = everyFieldMomentOnce(sceneMomentsOf(pictures), 0.5 / clip.fps, 0, kPartS, false);
-    if (c.every_field) {
-        EXPECT_TRUE(moments.ok()) << moments.describe();
-    } else {
-        // As many field moments as the rate holds, each once, in order.
-        EXPECT_EQ(moments.pictures, part_frames) << moments.describe();
-        EXPECT_GE(moments.known * 10, moments.pictures * 9) << moments.describe();
-        EXPECT_EQ(moments.repeated, 0) << moments.describe();
-        EXPECT_EQ(moments.out_of_order, 0) << moments.describe();
-        EXPECT_EQ(moments.strays, 0) << moments.describe();
-    }
+    // Every field's moment, in order; one shown again only as the output's fields outnumber them.
+    EXPECT_EQ(moments.expected, moments_shown) << moments.describe();
+    EXPECT_EQ(moments.pictures, slots) << moments.describe();
+    EXPECT_GE(moments.known * 10, moments.pictures * 9) << moments.describe();
+    EXPECT_EQ(moments.shown, moments.expected) << moments.describe();
+    EXPECT_EQ(moments.out_of_order, 0) << moments.describe();
+    EXPECT_EQ(moments.strays, 0) << moments.describe();
+    EXPECT_LE(moments.most_shown, (slots + moments_shown - 1) / moments_shown) << moments.describe();
 
     // The sound: no hole at the junction (10 ms windows), the lead's tone up to it.
     const SoundLevels sound = soundLevels(out, 0, 0.01);

@@ -22,12 +22,13 @@ namespace {
 using namespace kestrel::test;
 
 // A clip of the bar scene: its file, the width its bars are read at, the time between its
-// moments, and its length.
+// moments, its length, and whether its moments are fields.
 struct SceneClip {
     std::string path;
     int stored_width = 0;
     double moment_s = 0;
     double duration_s = 0;
+    bool fields = false;
 };
 
 constexpr double kPhoneS = 2;
@@ -38,7 +39,7 @@ SceneClip sceneClip(const std::string& name) {
     if (name == "phone_2997") return {progressiveSceneFile("30000/1001", 960, 540, kPhoneS), 960, 1001.0 / 30000, kPhoneS};
     if (name == "clip_720p50") return {progressiveSceneFile("50", 1280, 720, kPhoneS), 1280, 1.0 / 50, kPhoneS};
     const InterlacedClip& clip = interlacedClip(name);
-    return {interlacedClipFile(name), clip.stored_width, 0.5 / clip.fps, clip.duration_s};
+    return {interlacedClipFile(name), clip.stored_width, 0.5 / clip.fps, clip.duration_s, true};
 }
 
 struct MomentCase {
@@ -110,7 +111,11 @@ TEST_P(JoinEveryMoment, EachPartShowsEveryMomentOfItsClipInOrder) {
         const std::string what = std::string(c.clips[k]) + "'s part: " + judged.describe();
         EXPECT_EQ(judged.pictures, slots) << what;
         EXPECT_GE(judged.known * 10, judged.pictures * 9) << what;
-        EXPECT_EQ(judged.shown, judged.expected) << what;
+        // Every moment the clip's own pictures or fields let be read (where the bars overlap
+        // none can).
+        const FieldMoments own = everyFieldMomentOnce(sceneMomentsOf(clip.fields ? fieldsAsShown(clip.path) : FrameSource(clip.path)),
+                                                      clip.moment_s, 0, clip.duration_s, false);
+        EXPECT_EQ(judged.shown, own.shown) << what << "; the clip's own: " << own.describe();
         EXPECT_EQ(judged.out_of_order, 0) << what;
         EXPECT_EQ(judged.strays, 0) << what;
         // Shown again only as the output's pictures outnumber the clip's moments.

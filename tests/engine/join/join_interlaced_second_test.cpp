@@ -133,7 +133,10 @@ TEST_P(JoinInterlacedSecond, ShowsEveryFieldsMomentOnceInOrder) {
     EXPECT_EQ(moments.expected, moments_shown) << moments.describe();
     EXPECT_EQ(moments.pictures, slots) << moments.describe();
     EXPECT_GE(moments.known * 10, moments.pictures * 9) << moments.describe();
-    EXPECT_EQ(moments.shown, moments.expected) << moments.describe();
+    FrameSource own_fields = fieldsAsShown(recording);
+    own_fields.duration_s = kPartS;
+    const FieldMoments own = everyFieldMomentOnce(sceneMomentsOf(own_fields), 0.5 / clip.fps, 0, kPartS, false);
+    EXPECT_EQ(moments.shown, own.shown) << moments.describe() << "; the recording's own: " << own.describe();
     EXPECT_EQ(moments.out_of_order, 0) << moments.describe();
     EXPECT_EQ(moments.strays, 0) << moments.describe();
     EXPECT_LE(moments.most_shown, (slots + moments_shown - 1) / moments_shown) << moments.describe();

@@ -12,7 +12,6 @@
 namespace join_timing_test {
 namespace {
 
-using namespace kestrel::test;
 namespace engine = kestrel::engine;
 
 using engine::ClipTiming;
@@ -36,6 +35,10 @@ const std::vector<NamedTiming>& allTimings() {
     };
     return all;
 }
+
+// Whether `shown` moments a second show every one of `moments` a second: rates a thousandth
+// apart (30 and 29.97) are one rate to a viewer.
+bool holds(AVRational shown, AVRational moments) { return av_q2d(shown) >= av_q2d(moments) * 0.998; }
 
 // The outputs a join can be coded into: as the lead in a codec that codes fields (H.264,
 // MPEG-2, whose header states only the rates of its table), or one that cannot keep them.
@@ -92,9 +95,9 @@ int judge(const std::vector<size_t>& order, const Output& output) {
         const ClipTiming& clip = ask.clips[k];
         const std::string name = allTimings()[order[k]].name;
         any_interlaced = any_interlaced || clip.interlaced();
-        all_held_by_the_lead = all_held_by_the_lead && engine::holdsMoments(own.momentsRate(), clip.momentsRate());
+        all_held_by_the_lead = all_held_by_the_lead && holds(own.momentsRate(), clip.momentsRate());
         // No clip shows more moments a second than the output.
-        fault(engine::holdsMoments(timing.momentsRate(), clip.momentsRate()), name + " shows more moments than the output");
+        fault(holds(timing.momentsRate(), clip.momentsRate()), name + " shows more moments than the output");
         // Fields passed as stored only in the output's order at the output's rate; any other way
         // a field would show a moment before the one shown before it.
         if (timing.fields_as_stored[k])

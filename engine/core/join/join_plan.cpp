@@ -275,9 +275,9 @@ JoinTiming joinTiming(const JoinSettings& settings, const JoinPlan& plan, size_t
         ask.clips.push_back(c.video_stream >= 0 ? ClipTiming{c.video.coding_rate, fieldCodingOf(c)} : ClipTiming{});
     ask.lead = lead;
     const JoinClipSource& first = plan.clips[lead];
-    ask.fields_can_be_kept = lead_ask.source_codec && lead_ask.lines_kept && codedAsSource(first.video.codec) &&
-                             codesFields(first.video.codec);
-    ask.codec = lead_ask.source_codec && codedAsSource(first.video.codec) ? first.video.codec : lead_ask.codec;
+    ask.coded_as_the_lead = lead_ask.source_codec && codedAsSource(first.video.codec);
+    ask.fields_can_be_kept = ask.coded_as_the_lead && lead_ask.lines_kept && codesFields(first.video.codec);
+    ask.codec = ask.coded_as_the_lead ? first.video.codec : lead_ask.codec;
     // The rate asked as a number is written as the rational the editor writes for it: 29.97
     // as 30000/1001, which MPEG-2 stores, not 2997/100, which it refuses.
     if (settings.fps > 0) ask.asked_rate = frameRateFromDouble(settings.fps);

@@ -19,7 +19,8 @@ bool holdsEveryClip(const JoinTimingAsk& ask, const JoinTiming& timing) {
 // The ways the output can be timed, the lead's own coding first: the lead's coding; a
 // progressive lead's pictures coded as fields at its rate, each picture both fields of a frame,
 // where interlaced clips beside it show twice as many moments; whole pictures at the rate of the
-// clip that shows the most moments. A rate asked is every way's rate.
+// clip that shows the most moments. A rate asked is every way's rate. Not coded as the lead: whole
+// pictures at the highest frame rate.
 std::vector<JoinTiming> waysToTime(const JoinTimingAsk& ask) {
     const ClipTiming& lead = ask.clips[ask.lead];
     const bool asked = known(ask.asked_rate);
@@ -32,6 +33,13 @@ std::vector<JoinTiming> waysToTime(const JoinTimingAsk& ask) {
         return timing;
     };
     std::vector<JoinTiming> ways;
+    if (!ask.coded_as_the_lead) {
+        AVRational highest{0, 1};
+        for (const ClipTiming& clip : ask.clips)
+            if (known(clip.rate) && (!known(highest) || av_cmp_q(clip.rate, highest) > 0)) highest = clip.rate;
+        ways.push_back(at(highest, FieldCoding::Progressive));
+        return ways;
+    }
     // Fields kept as stored only at the lead's own rate: a frame repeated or left out for
     // another rate would show its first field after the second field before it.
     const bool lead_at_its_rate = !asked || av_cmp_q(ask.asked_rate, lead.rate) == 0;

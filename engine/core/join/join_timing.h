@@ -28,10 +28,13 @@ struct ClipTiming {
 };
 
 struct JoinTimingAsk {
-    std::vector<ClipTiming> clips;  // the clips with pictures, in the list's order
+    std::vector<ClipTiming> clips;  // in the list's order; a clip without pictures: rate {0, 1}
     size_t lead = 0;                // the clip whose format the output takes
-    // The output codes the lead as it is stored, its lines where they were, in a codec that codes
-    // fields: only then can fields be kept.
+    // The output is coded as the lead (Keep Original): every clip keeps every moment. Otherwise,
+    // as every output that codes pictures its own way, fields are made whole one picture a frame
+    // at the clip's rate, and the output runs at the highest rate a clip's pictures come at.
+    bool coded_as_the_lead = false;
+    // And its lines where they were, in a codec that codes fields: only then can fields be kept.
     bool fields_can_be_kept = false;
     // The codec written, whose rates it stores (MPEG-1/2 hold only those of their table).
     AVCodecID codec = AV_CODEC_ID_NONE;

@@ -40,17 +40,20 @@ const std::vector<NamedTiming>& allTimings() {
 // apart (30 and 29.97) are one rate to a viewer.
 bool holds(AVRational shown, AVRational moments) { return av_q2d(shown) >= av_q2d(moments) * 0.998; }
 
-// The outputs a join can be coded into: as the lead in a codec that codes fields (H.264,
-// MPEG-2, whose header states only the rates of its table), or one that cannot keep them.
+// The outputs a join can be coded into: as the lead (Keep Original) in a codec that codes
+// fields (H.264, MPEG-2, whose header states only the rates of its table) or in one that cannot
+// keep them; or in a codec asked, which codes the pictures its own way.
 struct Output {
     const char* name;
     AVCodecID codec;
+    bool coded_as_the_lead;
     bool fields_can_be_kept;
 };
 constexpr Output kOutputs[] = {
-    {"h264_as_the_lead", AV_CODEC_ID_H264, true},
-    {"mpeg2_as_the_lead", AV_CODEC_ID_MPEG2VIDEO, true},
-    {"hevc_no_fields", AV_CODEC_ID_HEVC, false},
+    {"h264_as_the_lead", AV_CODEC_ID_H264, true, true},
+    {"mpeg2_as_the_lead", AV_CODEC_ID_MPEG2VIDEO, true, true},
+    {"hevc_no_fields", AV_CODEC_ID_HEVC, true, false},
+    {"h264_asked", AV_CODEC_ID_H264, false, false},
 };
 
 std::string describe(const std::vector<size_t>& order, const Output& output, const JoinTiming& timing) {
@@ -75,6 +78,7 @@ int judge(const std::vector<size_t>& order, const Output& output) {
     JoinTimingAsk ask;
     for (size_t i : order) ask.clips.push_back(allTimings()[i].timing);
     ask.lead = 0;
+    ask.coded_as_the_lead = output.coded_as_the_lead;
     ask.fields_can_be_kept = output.fields_can_be_kept;
     ask.codec = output.codec;
     const JoinTiming timing = engine::chooseJoinTiming(ask);
@@ -88,6 +92,18 @@ int judge(const std::vector<size_t>& order, const Output& output) {
     if (timing.picture_a_field.size() != ask.clips.size() || timing.fields_as_stored.size() != ask.clips.size()) {
         ADD_FAILURE() << what << ": a choice for each clip";
         return 1;
+    }
+    if (!output.coded_as_the_lead) {
+        // Whole pictures at the highest frame rate, an interlaced clip's one a field only where
+        // that rate is above its frames'.
+        AVRational highest = ask.clips[0].rate;
+        for (const ClipTiming& clip : ask.clips)
+            if (av_cmp_q(clip.rate, highest) > 0) highest = clip.rate;
+        fault(!timing.interlaced() && av_cmp_q(timing.frame_rate, highest) == 0, "not the highest frame rate, whole");
+        for (size_t k = 0; k < ask.clips.size(); ++k)
+            fault(timing.picture_a_field[k] == (ask.clips[k].interlaced() && !holds(ask.clips[k].rate, timing.frame_rate)),
+                  std::string(allTimings()[order[k]].name) + " made whole otherwise than its rate asks");
+        return faults;
     }
     bool any_interlaced = false, all_held_by_the_lead = true;
     const JoinTiming own = leadsOwn(ask.clips[0], output);
@@ -154,6 +170,7 @@ TEST(JoinTiming, OrdersThatLostMomentsKeepTheLeadsRate) {
     for (const auto& c : cases) {
         JoinTimingAsk ask;
         ask.clips = c.clips;
+        ask.coded_as_the_lead = true;
         ask.fields_can_be_kept = true;
         ask.codec = c.codec;
         const JoinTiming timing = engine::chooseJoinTiming(ask);

@@ -1,9 +1,10 @@
 // A clip's pixel shape wherever its file states it: in the stream (H.264's and HEVC's VUI, an
 // MPEG-2 sequence header), in the container alone (Matroska's display size, MP4's pasp, WebM's,
 // whose VP9 states none), or in both where they disagree (the container's stands, as players
-// read it). A 360x288 clip shown 16:9 (64:45 pixels) through every path that copies its pictures
-// (a kept cut, ranges merged) or fits them into another frame (the MP4 tile's 720p, Keep
-// Original beside a 720p clip, either one leading): each output shows it 16:9, every picture.
+// read it). A 360x288 clip shown 16:9 (64:45 pixels) through every path that copies its
+// pictures (a kept cut, ranges merged), codes them again (a cut) or fits them into another frame
+// (the MP4 tile's 720p, Keep Original beside a 720p clip, either one leading): each output shows
+// it 16:9, every picture.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -131,6 +132,20 @@ TEST_P(ContainerShape, KeptCutCopiesThePicturesInTheirShape) {
     const std::string out = dir_.file(std::string("cut.") + GetParam().extension);
     // 0.48 s lies between key pictures.
     ASSERT_EQ(runConvert(source_, out, [](void* job) { apiMediaConvertSetCutTime(job, 480'000, 1'600'000); }), 1);
+    EXPECT_TRUE(decodesCleanly(out));
+    expectKeptShape(out);
+    const auto [first, end] = framesInRange(videoFrameTimes(source_), 0.48, 1.6);
+    EXPECT_TRUE(framesMatch(out, framesOf(source_, first, end), CompareOptions{30, 0.9, false}));
+}
+
+TEST_P(ContainerShape, CutCodedAgainKeepsTheShape) {
+    const std::string out = dir_.file(std::string("coded.") + GetParam().extension);
+    ASSERT_EQ(runConvert(source_, out,
+                         [](void* job) {
+                             apiMediaConvertSetCutTime(job, 480'000, 1'600'000);
+                             apiMediaConvertSetForceEncode(job, 1);
+                         }),
+              1);
     EXPECT_TRUE(decodesCleanly(out));
     expectKeptShape(out);
     const auto [first, end] = framesInRange(videoFrameTimes(source_), 0.48, 1.6);

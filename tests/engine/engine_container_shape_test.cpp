@@ -28,7 +28,7 @@ namespace {
 struct StatedShape {
     const char* name;
     const char* extension;
-    // How the clip is coded from the test picture and a tone; "{out}" for the file.
+    // How the clip is coded from the test picture and a tone (ffmpeg options before the file).
     const char* coding;
     // Then copied with its shape set in the container alone; empty: not copied.
     const char* container_shape = "";

@@ -245,7 +245,7 @@ ResultCode ConvertPipeline::setupVideo() {
         const KeptCut kept = keptCut(index);
         if (kept != KeptCut::Encode) {
             video_.copy = true;
-            video_.out_index = output_->addCopyStream(st);
+            video_.out_index = output_->addCopyStream(st, shownSampleAspect(*input_, index));
             return video_.out_index >= 0 ? ResultCode::Ok : ResultCode::WriteFailed;
         }
     }
@@ -256,10 +256,9 @@ ResultCode ConvertPipeline::setupVideo() {
     if (!video_.decoder) return undecodable(index);
     video_.decoder->countFrames(input_->countedPictureLength(index));
     AVCodecContext* dec = video_.decoder->context();
-    VideoSourceParams source = VideoSourceParams::fromDecoder(dec, st->time_base);
+    VideoSourceParams source = VideoSourceParams::fromDecoder(dec, st->time_base, shownSampleAspect(*input_, index));
     if (source.pixel_format < 0) source.pixel_format = st->codecpar->format;
     if (source.pixel_format < 0) return ResultCode::DecodeFailed;
-    if (source.sample_aspect.num <= 0) source.sample_aspect = st->sample_aspect_ratio;
     // The rate the pictures come at, not an average the file states as its rate.
     const AVRational nominal = nominalRate(*input_, index);
     if (nominal.num > 0 && nominal.den > 0) source.frame_rate = nominal;

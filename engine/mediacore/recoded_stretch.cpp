@@ -211,6 +211,8 @@ ResultCode RecodedStretch::openEncoder(const AVFrame* frame) {
         ctx->framerate = engine::nominalRate(input_, stream_index_);
         // MPEG-2 counts time in pictures.
         if (nal_.codec() == AV_CODEC_ID_MPEG2VIDEO) ctx->time_base = av_inv_q(ctx->framerate);
+        // The shape the copied pictures' own headers state, which the stretch sits between; the
+        // container states the shape they are shown in (MediaOutput::addCopyStream).
         ctx->sample_aspect_ratio = frame->sample_aspect_ratio;
         ctx->color_range = frame->color_range;
         ctx->colorspace = frame->colorspace;

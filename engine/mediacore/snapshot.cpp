@@ -2,6 +2,7 @@
 
 #include "engine/core/graph/filter_graph.h"
 #include "engine/core/input/frame_reader.h"
+#include "engine/core/input/source_shape.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +28,8 @@ ResultCode snapshotBGRA(MediaInput& input, int64_t time_us, int width, int heigh
     settings.out_width = width;
     settings.out_height = height;
     settings.output_pixel_format = AV_PIX_FMT_BGRA;
-    VideoSourceParams source = VideoSourceParams::fromDecoder(reader->decoder().context(), reader->stream()->time_base);
+    VideoSourceParams source =
+        VideoSourceParams::fromDecoder(reader->decoder().context(), reader->stream()->time_base, shownSampleAspect(input, stream));
     source.width = frame->width;
     source.height = frame->height;
     source.pixel_format = frame->format;

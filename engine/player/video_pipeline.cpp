@@ -27,12 +27,11 @@ std::unique_ptr<VideoPipeline> VideoPipeline::open(std::unique_ptr<engine::Media
     const AVStream* stream = p->input_->stream(p->stream_index_);
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     if (rate.num > 0 && rate.den > 0) p->nominal_frame_us_ = av_rescale(1000000, rate.den, rate.num);
-    engine::VideoSourceParams params =
-        engine::VideoSourceParams::fromDecoder(p->reader_->reader().decoder().context(), AVRational{1, 1000000});
-    params.frame_rate = rate;
     // The picture is shown as a player shows it, from the one description of the source.
     const engine::SourceShape shape = engine::describeSource(*p->input_, p->stream_index_);
-    params.sample_aspect = shape.sample_aspect;
+    engine::VideoSourceParams params = engine::VideoSourceParams::fromDecoder(
+        p->reader_->reader().decoder().context(), AVRational{1, 1000000}, shape.sample_aspect);
+    params.frame_rate = rate;
     p->renderer_ = std::make_unique<FrameRenderer>(params, shape);
     return p;
 }

@@ -19,6 +19,7 @@
 
 #include "editor/preview/shutter_sound.h"
 #include "services/language.h"
+#include "tests/support/container_shape_media.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/media_matrix.h"
@@ -274,6 +275,33 @@ TEST_F(BatchWindowTest, KeepAndRemoveRunsCutEveryFileExactly) {
     runAndWait();
     EXPECT_TRUE(QFile::exists(outputFolder + "/k1(2).mp4"));
     EXPECT_TRUE(QFile::exists(outputFolder + "/thirds(2).mp4"));
+}
+
+// A clip shown 16:9 by its container alone, over a stream that states square pixels, is kept in
+// that shape: the muxer is handed one shape for the container and the stream.
+TEST_F(BatchWindowTest, AClipShapedByItsContainerIsKeptInThatShape) {
+    const std::string source = dir.file("anamorphic.mkv");
+    kestrel::test::copyCachedFixture(kt::containerShapedClip("mkv"), source);
+    panelAnswer = {QString::fromStdString(source)};
+    click(window->addFileButton());
+    ASSERT_EQ(window->fileList().size(), 1);
+    selectRow(0);
+    typeTime(window->rangePanel()->startBox(), 0, 80);
+    typeTime(window->rangePanel()->stopBox(), 1, 60);
+    ModalCloser closer;
+    runAndWait();
+    const QString alert = window->lastAlertText();
+    EXPECT_FALSE(alert.contains(services::localized(QStringLiteral("FailureWriteFailed")))) << alert.toStdString();
+    const std::string out = (outputFolder + "/anamorphic.mkv").toStdString();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(out))) << alert.toStdString();
+    EXPECT_TRUE(kt::decodesCleanly(out));
+    const kt::DisplayedShape shape = kt::displayedShape(out);
+    EXPECT_NEAR(shape.ratio(), 16.0 / 9.0, 0.01) << shape.describe();
+    EXPECT_EQ(shape.sar(), "64:45") << shape.describe();
+    // Every picture of the range, from the one on screen at 0.80 s (coded again up to the next key
+    // picture), the rest copied.
+    const auto [first, end] = kt::picturesInRange(kt::frameTimesOf(source), kt::nominalIntervalOf(source), 0.8, 1.6);
+    EXPECT_TRUE(kt::framesMatch(out, kt::framesOf(source, first, end), kt::CompareOptions{30, 0.9, false}));
 }
 
 TEST_F(BatchWindowTest, SnapshotWritesTheShownFrameIntoTheOutputFolder) {

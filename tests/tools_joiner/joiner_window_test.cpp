@@ -25,6 +25,7 @@
 #include "export/settings/setting_menus.h"
 #include "export/ui/output_format_bar.h"
 #include "export/ui/setting_window_controller.h"
+#include "tests/support/container_shape_media.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/interlaced_media.h"
 #include "tests/support/oracle/field_check.h"
@@ -153,6 +154,32 @@ TEST_F(JoinerWindowTest, ThreeCodecsJoinWithTransitionsIntoOneFile) {
     const double midFade = mean(kestrel::test::decodeFrameRGB(out, 3.0 - 2.5 / 6, 160, 90));
     EXPECT_GT(inClip, 40.0);
     EXPECT_LT(midFade, inClip * 0.35);
+}
+
+// A clip shown 16:9 by its container alone fills the MP4 tile's 16:9 frame: drawn from its stored
+// 5:4 it would sit in a 900x720 box between black columns.
+TEST_F(JoinerWindowTest, AClipShapedByItsContainerFillsTheMp4Frame) {
+    const std::string source = kestrel::test::containerShapedClip("mkv");
+    h.addThroughPanel({q(source)});
+    JoinnerWindowController& w = h.window();
+    ASSERT_EQ(w.fileList().size(), 1);
+    ASSERT_TRUE(h.chooseProfile("MP4"));
+    JoinerWindowHarness::click(w.startJoinnerBtn());
+    ASSERT_TRUE(h.waitJoinEnded());
+    ASSERT_EQ(h.alerts.size(), 1);
+    EXPECT_EQ(h.alerts[0].first, JoinnerWindowController::kFinishedAlert);
+    const std::string out = w.outputFilePath().toStdString();
+    EXPECT_TRUE(kestrel::test::decodesCleanly(out));
+    const kestrel::test::DisplayedShape shape = kestrel::test::displayedShape(out);
+    EXPECT_EQ(shape.stored_width, 1280);
+    EXPECT_EQ(shape.stored_height, 720);
+    EXPECT_EQ(shape.sar(), "1:1");
+    // The clip as a player shows it, in the frame's HD colours; every picture.
+    const std::string reference = kestrel::test::makeReference(
+        h.dir(), "fitted",
+        {"-i", source, "-map", "0:v:0", "-vf",
+         "scale=w=iw*sar:h=ih,scale=1280:720:in_color_matrix=bt601:out_color_matrix=bt709,setsar=1"});
+    EXPECT_TRUE(kestrel::test::framesMatch(out, reference, kestrel::test::CompareOptions{30, 0.95, false}));
 }
 
 TEST_F(JoinerWindowTest, ReferenceClipGivesItsOwnValuesWithTheExactFrameRate) {

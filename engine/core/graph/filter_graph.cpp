@@ -14,13 +14,13 @@ extern "C" {
 
 namespace kestrel::engine {
 
-VideoSourceParams VideoSourceParams::fromDecoder(const AVCodecContext* decoder, AVRational time_base) {
+VideoSourceParams VideoSourceParams::fromDecoder(const AVCodecContext* decoder, AVRational time_base, AVRational sample_aspect) {
     VideoSourceParams params;
     params.width = decoder->width;
     params.height = decoder->height;
     params.pixel_format = decoder->pix_fmt;
     params.time_base = time_base;
-    params.sample_aspect = decoder->sample_aspect_ratio;
+    params.sample_aspect = sample_aspect;
     params.frame_rate = decoder->framerate;
     params.color_space =
         matrixAsShown(decoder->colorspace, decoder->pix_fmt, decoder->color_trc, decoder->width, decoder->height);

@@ -29,7 +29,9 @@ struct VideoSourceParams {
     int color_range = -1;             // AVColorRange
     int color_primaries = -1;         // AVColorPrimaries
     int color_trc = -1;               // AVColorTransferCharacteristic
-    static VideoSourceParams fromDecoder(const AVCodecContext* decoder, AVRational time_base);
+    // sample_aspect: the source's pixel shape from its description (shownSampleAspect), not the
+    // decoder's, which holds the stream's alone.
+    static VideoSourceParams fromDecoder(const AVCodecContext* decoder, AVRational time_base, AVRational sample_aspect);
     // The pixel format and colours of the one description of a source (source_coding.h).
     static VideoSourceParams fromColours(const SourceColours& colours);
 };

@@ -29,8 +29,8 @@ bool WholePictureReader::fitsGraph(const AVFrame* frame) const {
 bool WholePictureReader::build(const AVFrame* frame) {
     // The frames keep their own times in the stream's time base, so frameTimeUs reads them as
     // it reads the reader's.
-    VideoSourceParams params =
-        VideoSourceParams::fromDecoder(reader_->decoder().context(), reader_->stream()->time_base);
+    VideoSourceParams params = VideoSourceParams::fromDecoder(reader_->decoder().context(), reader_->stream()->time_base,
+                                                              reader_->shownSampleAspect());
     params.width = frame->width;
     params.height = frame->height;
     params.pixel_format = frame->format;

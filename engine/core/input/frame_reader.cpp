@@ -1,5 +1,6 @@
 #include "engine/core/input/frame_reader.h"
 
+#include "engine/core/input/source_shape.h"
 #include "engine/core/timing/range_edges.h"
 
 namespace kestrel::engine {
@@ -34,6 +35,8 @@ void FrameReader::restartAfterSeek(int64_t target_us) {
     av_frame_unref(last_dropped_.get());
     av_frame_unref(next_.get());
 }
+
+AVRational FrameReader::shownSampleAspect() const { return engine::shownSampleAspect(input_, stream_index_); }
 
 int64_t FrameReader::frameTimeUs(const AVFrame* frame) const {
     return input_.toFileTimeUs(stream_index_, frame->pts);

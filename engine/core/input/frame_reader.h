@@ -35,6 +35,8 @@ public:
 
     StreamDecoder& decoder() { return *decoder_; }
     const AVStream* stream() const { return input_.stream(stream_index_); }
+    // The pixel shape its pictures are shown in (source_shape.h); the frames carry the stream's alone.
+    AVRational shownSampleAspect() const;
 
 private:
     FrameReader(MediaInput& input, int stream_index) : input_(input), stream_index_(stream_index) {}

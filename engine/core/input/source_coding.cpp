@@ -200,8 +200,7 @@ SourceCoding describePictureCoding(const MediaInput& input, int stream_index) {
     coding.codec = par->codec_id;
     coding.width = par->width;
     coding.height = par->height;
-    const AVRational sar = st->sample_aspect_ratio.num > 0 ? st->sample_aspect_ratio : par->sample_aspect_ratio;
-    if (sar.num > 0 && sar.den > 0) coding.sample_aspect = sar;
+    coding.sample_aspect = shownSampleAspect(input, stream_index);
     coding.field_order = par->field_order;
     coding.frame_rate = nominalRate(input, stream_index);
     coding.colours.pixel_format = par->format;

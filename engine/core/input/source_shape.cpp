@@ -203,6 +203,12 @@ int pictureOrientationOf(const AVCodecParameters* par, const std::function<const
     return 1;
 }
 
+AVRational shownSampleAspect(const MediaInput& input, int stream_index) {
+    AVStream* st = input.stream(stream_index);
+    if (!st) return AVRational{1, 1};
+    return validAspect(av_guess_sample_aspect_ratio(input.format(), st, nullptr));
+}
+
 SourceShape describeSource(const MediaInput& input, int stream_index) {
     SourceShape shape;
     const AVStream* st = input.stream(stream_index);
@@ -210,7 +216,7 @@ SourceShape describeSource(const MediaInput& input, int stream_index) {
     const AVCodecParameters* par = st->codecpar;
     shape.coded_width = par->width;
     shape.coded_height = par->height;
-    shape.sample_aspect = validAspect(av_guess_sample_aspect_ratio(input.format(), const_cast<AVStream*>(st), nullptr));
+    shape.sample_aspect = shownSampleAspect(input, stream_index);
     if (input.isStillPicture()) {
         orientationToTurn(input.pictureOrientation(), &shape.rotation_deg, &shape.mirrored);
     } else {

@@ -44,6 +44,11 @@ struct SourceShape {
 
 SourceShape describeSource(const MediaInput& input, int stream_index);
 
+// The pixel shape a player shows the stream's pictures in: the container's where it states one
+// (Matroska's display size, MP4's pasp, WebM's, whose VP9 states none), else the stream's own;
+// 1:1 when neither does. Decoded frames carry only the stream's, so no fit or copy reads theirs.
+AVRational shownSampleAspect(const MediaInput& input, int stream_index);
+
 // The rate the stream's pictures come at: FFmpeg's guess of its usual rate, which it takes from
 // the pictures' times or from the rate the file states. Where the average is no usual rate and
 // the file states one length for nearly every picture, longer than the interval of the grid the

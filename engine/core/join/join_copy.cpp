@@ -399,7 +399,7 @@ ResultCode copyJoin(JoinPlan& plan, MediaOutput& output, JoinJob& job, std::stri
             if (!sound) return ResultCode::EncoderMissing;
             continue;
         }
-        const int index = output.addCopyStream(stream);
+        const int index = output.addCopyStream(stream, i == 0 ? first.video.sample_aspect : AVRational{0, 1});
         if (index < 0) {
             *error = "the container does not take the clips' streams";
             return ResultCode::EncoderMissing;

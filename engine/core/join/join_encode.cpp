@@ -51,11 +51,14 @@ int decodedSampleFormat(const AVStream* stream) {
     return stream->codecpar->format;
 }
 
-std::string sourceArgs(const AVStream* stream) {
+// shown_sample_aspect: a picture stream's shape from the clip's description, which the fit into
+// the join's frame reads (the decoded frames carry the stream's alone).
+std::string sourceArgs(const AVStream* stream, AVRational shown_sample_aspect) {
     const AVCodecParameters* par = stream->codecpar;
     char args[512];
     if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
-        const AVRational sar = par->sample_aspect_ratio.num > 0 ? par->sample_aspect_ratio : AVRational{1, 1};
+        const AVRational sar =
+            shown_sample_aspect.num > 0 && shown_sample_aspect.den > 0 ? shown_sample_aspect : AVRational{1, 1};
         std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=%d/%d", par->width,
                       par->height, par->format, sar.num, sar.den);
     } else {
@@ -185,8 +188,9 @@ private:
                 std::string name = k == 0 ? "v" : "a";
                 name += std::to_string(i);
                 AVFilterContext* source = nullptr;
-                ok = avfilter_graph_create_filter(&source, avfilter_get_by_name(filter), name.c_str(),
-                                                  sourceArgs(clip.input->stream(streams[k])).c_str(), nullptr, graph_.get()) >= 0 &&
+                const std::string args = sourceArgs(clip.input->stream(streams[k]), clip.video.sample_aspect);
+                ok = avfilter_graph_create_filter(&source, avfilter_get_by_name(filter), name.c_str(), args.c_str(), nullptr,
+                                                  graph_.get()) >= 0 &&
                      add_end(&open_outputs, name, source);
                 inputs_.push_back({source, i, k == 0 ? JoinClipFeeder::Kind::Video : JoinClipFeeder::Kind::Audio, false});
             }

@@ -100,7 +100,7 @@ int MediaOutput::addStream(const AVCodecContext* encoder, const SourceColours* h
     return st->index;
 }
 
-int MediaOutput::addCopyStream(const AVStream* source) {
+int MediaOutput::addCopyStream(const AVStream* source, AVRational shown_sample_aspect) {
     AVStream* st = avformat_new_stream(format_.get(), nullptr);
     if (!st) return AVERROR(ENOMEM);
     int rc = avcodec_parameters_copy(st->codecpar, source->codecpar);
@@ -111,6 +111,12 @@ int MediaOutput::addCopyStream(const AVStream* source) {
     st->avg_frame_rate = source->avg_frame_rate;
     st->r_frame_rate = source->r_frame_rate;
     st->sample_aspect_ratio = source->sample_aspect_ratio;
+    // A shape the source states anywhere is written as it is shown; square pixels it states
+    // nowhere stay unstated.
+    const bool states_shape = source->sample_aspect_ratio.num > 0 || source->codecpar->sample_aspect_ratio.num > 0 ||
+                              shown_sample_aspect.num != shown_sample_aspect.den;
+    if (shown_sample_aspect.num > 0 && shown_sample_aspect.den > 0 && states_shape)
+        st->sample_aspect_ratio = st->codecpar->sample_aspect_ratio = shown_sample_aspect;
     // Tracks of several languages are told apart by their tags.
     if (const AVDictionaryEntry* language = av_dict_get(source->metadata, "language", nullptr, 0))
         av_dict_set(&st->metadata, "language", language->value, 0);

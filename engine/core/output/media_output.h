@@ -32,7 +32,10 @@ public:
     // hdr10: the HDR10 data the pictures keep, stated in the container where it has a place for
     // it (Matroska, WebM).
     int addStream(const AVCodecContext* encoder, const SourceColours* hdr10 = nullptr);
-    int addCopyStream(const AVStream* source);
+    // shown_sample_aspect: a picture stream's pixel shape as its source's description reads it
+    // (shownSampleAspect), written into the container and the stream's parameters alike, which
+    // the muxer refuses to see differ; 0/1 for streams without pictures.
+    int addCopyStream(const AVStream* source, AVRational shown_sample_aspect = AVRational{0, 1});
     // The rate a stream of copied pictures states, in place of its source's average; before the
     // header. Matroska gives every picture whose length it does not state that rate's.
     void statePictureRate(int stream_index, AVRational rate);

@@ -34,6 +34,13 @@ constexpr int64_t kPixelsPerBitFloor = 50;
 // picture coded as its source: 2 steps, about a quarter.
 constexpr int kQuantiserSlack = 2;
 
+// libvpx's quantiser (0-63) that codes no coarser than a VP9 stream's quantiser index (0-255)
+// a quarter coarser: the encoder's quantiser q stands for index 4q (63 for 255).
+int vp9QuantiserCap(int source_index) {
+    const int index = source_index + (source_index + 3) / 4;
+    return std::min(63, std::max((index + 3) / 4, (source_index + 3) / 4 + 1));
+}
+
 bool isMpeg12(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO; }
 
 // The stated ceiling bounds the average: a sequence header's rate is one a camcorder's stream
@@ -122,6 +129,10 @@ void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
         // at 35-45, and a cap of 30 gave it twice its bits; a clean recording's stay far finer.
         if (ctx->codec_id == AV_CODEC_ID_H264 && coding.coarse_quantiser > 0)
             ctx->qmax = std::min(51, coding.coarse_quantiser + kQuantiserSlack);
+        // libvpx's one-pass rate control opens a flat picture at its coarsest quantiser and comes
+        // down over a second, spending half the rate on smeared colour: held as H.264 is.
+        if (ctx->codec_id == AV_CODEC_ID_VP9 && coding.coarse_quantiser > 0)
+            ctx->qmax = vp9QuantiserCap(coding.coarse_quantiser);
     }
     if (coding.interlaced() && codesFields(ctx->codec_id)) {
         ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;

@@ -228,14 +228,12 @@ bool clipsStoredAlike(const JoinPlan& plan, const JoinClipSource& first) {
     return true;
 }
 
-// Whether the lead's lines can reach the encoder where they were stored: upright, at a size the
-// codec stores. MPEG-1/2 store any size, but other clips are fitted into an odd frame only a line
-// or a column short (4:2:0 pictures are padded by whole chroma samples): an odd one is kept only
-// where every clip is stored as the lead.
-bool leadLinesKept(const JoinClipSource& first, AVCodecID codec, bool alike) {
+// Whether the lead's lines can reach the encoder where they were stored: upright (whether its
+// codec stores its size is the output rule's to say). Other clips are fitted into an odd frame
+// through a box of whole chroma samples scaled to it (clipVideo).
+bool leadLinesKept(const JoinClipSource& first) {
     const JoinVideoParams& v = first.video;
-    const bool mpeg12 = codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO;
-    return v.rotation_deg == 0 && v.width > 0 && v.height > 0 && ((mpeg12 && alike) || (v.width % 2 == 0 && v.height % 2 == 0));
+    return v.rotation_deg == 0 && v.width > 0 && v.height > 0;
 }
 
 // Rates a thousandth apart (30000/1001 and 30, 24000/1001 and 24).
@@ -259,7 +257,7 @@ OutputCoding joinCoding(const JoinSettings& settings, const JoinPlan& plan, cons
                                settings.width <= 0 && settings.height <= 0;
     ask.source_codec = (nothing_asked || format_asked) && plan.video_encoder->id == first.video.codec &&
                        takesSourceRate(first.video.codec);
-    ask.lines_kept = ask.source_codec && leadLinesKept(first, plan.video_encoder->id, clipsStoredAlike(plan, first));
+    ask.lines_kept = ask.source_codec && leadLinesKept(first);
     // A rate asked governs alone, no quantiser held to the lead's: the other clips' pictures (a
     // progressive clip woven into fields) may cost more than the lead's.
     ask.bit_rate = int64_t(std::max(settings.video_kbps, 0)) * 1000;

@@ -116,6 +116,7 @@ void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
         // of a bit a pixel (38 kbit/s at 320x240, 1.2 Mbit/s at 1080p30), far under any
         // recording's own.
         const AVRational fps = ctx->framerate.num > 0 && ctx->framerate.den > 0 ? ctx->framerate : coding.frame_rate;
+        const int64_t own_rate = rate;
         if (fps.num > 0 && fps.den > 0)
             rate = std::max(rate, av_rescale(int64_t(ctx->width) * ctx->height, fps.num, int64_t(fps.den) * kPixelsPerBitFloor));
         // As `-b:v` sets it: the encoder's own rate control and buffer around the average.
@@ -129,9 +130,12 @@ void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
         // at 35-45, and a cap of 30 gave it twice its bits; a clean recording's stay far finer.
         if (ctx->codec_id == AV_CODEC_ID_H264 && coding.coarse_quantiser > 0)
             ctx->qmax = std::min(51, coding.coarse_quantiser + kQuantiserSlack);
-        // libvpx's one-pass rate control opens a flat picture at its coarsest quantiser and comes
-        // down over a second, spending half the rate on smeared colour: held as H.264 is.
-        if (ctx->codec_id == AV_CODEC_ID_VP9 && coding.coarse_quantiser > 0)
+        // libvpx's one-pass rate control opens every clip at its coarsest quantiser and comes down
+        // over a second: at the floor above, where the source spent next to nothing, a flat
+        // picture's colour smeared for that second at half the rate. There it is held no coarser
+        // than about the source's own pictures. Not at the source's own rate: any cap moves the
+        // key picture's quantiser, which then codes it further from the source's (10 dB).
+        if (ctx->codec_id == AV_CODEC_ID_VP9 && coding.coarse_quantiser > 0 && rate > own_rate)
             ctx->qmax = vp9QuantiserCap(coding.coarse_quantiser);
     }
     if (coding.interlaced() && codesFields(ctx->codec_id)) {

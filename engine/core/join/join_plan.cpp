@@ -17,6 +17,7 @@ extern "C" {
 #include "engine/core/input/source_shape.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/output/media_output.h"
+#include "engine/core/output/output_coding.h"
 #include "engine/core/output/stream_encoder.h"
 #include "engine/core/timing/frame_rate.h"
 #include "engine/core/timing/range_edges.h"
@@ -453,8 +454,8 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         // Coded again, the leading clip's pictures (the reference clip's where one is named) are
         // shown as a player shows them: square pixels, turned.
         const int square_width = squarePixelWidth(v.width, v.sample_aspect);
-        plan->width = makeEven(settings.width > 0 ? settings.width : (turned ? v.height : square_width));
-        plan->height = makeEven(settings.height > 0 ? settings.height : (turned ? square_width : v.height));
+        plan->width = settings.width > 0 ? settings.width : (turned ? v.height : square_width);
+        plan->height = settings.height > 0 ? settings.height : (turned ? square_width : v.height);
         // The rate asked as a number is written as the rational the editor writes for it: 29.97
         // as 30000/1001, which MPEG-2 stores, not 2997/100, which it refuses.
         if (settings.fps > 0) plan->frame_rate = frameRateFromDouble(settings.fps);
@@ -465,6 +466,12 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         if (!plan->video_encoder) {
             *error = "no video encoder for " + settings.video_codec;
             return ResultCode::EncoderMissing;
+        }
+        // A size the codec stores is kept (an odd one in VP9 or MPEG-2); H.264 and HEVC take the
+        // nearest even one.
+        if (!storesAnySize(plan->video_encoder->id)) {
+            plan->width = makeEven(plan->width);
+            plan->height = makeEven(plan->height);
         }
         const bool format_asked = asksItsOwnFormat(settings, *lead_video, plan->video_encoder);
         plan->video_coding = joinCoding(settings, *plan, *lead_video, format_asked);

@@ -100,9 +100,8 @@ ResultCode EncodeWriter::addVideo(bool gif, int width, int height, AVRational fr
                               ? (coding_->keeps_colours ? engine::choosePixelFormatAsSource(codec, source_pixel_format_)
                                                         : engine::choosePixelFormat(codec, source_pixel_format_))
                                                        : engine::choosePixelFormat(codec, AV_PIX_FMT_BGRA);
-    // MPEG-1/2 take any size: a source's odd one is kept.
-    const bool any_size =
-        as_source && (codec->id == AV_CODEC_ID_MPEG2VIDEO || codec->id == AV_CODEC_ID_MPEG1VIDEO);
+    // Coded as the source in a codec that stores any size (VP9, MPEG-2): an odd one is kept.
+    const bool any_size = as_source && engine::storesAnySize(codec->id);
     if (!one_picture_ && !any_size && engine::needsEvenSize(params.pixel_format)) {
         width = std::max(2, width & ~1);
         height = std::max(2, height & ~1);

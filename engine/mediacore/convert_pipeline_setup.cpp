@@ -272,12 +272,13 @@ ResultCode ConvertPipeline::setupVideo() {
     const bool mpeg12 = codec->id == AV_CODEC_ID_MPEG1VIDEO || codec->id == AV_CODEC_ID_MPEG2VIDEO;
     // The rates are read (from packets) only where the source's rate is kept; the fields always.
     const SourceCoding coding = as_source ? describeCoding(*input_, index, true) : describePictureCoding(*input_, index);
-    // MPEG-1/2 take any size; other encoders of 4:2:0 pictures an even one only.
-    const int source_format = source.pixel_format;
-    const bool storable = mpeg12 || !needsEvenSize(choosePixelFormatAsSource(codec, source_format)) ||
-                          (source.width % 2 == 0 && source.height % 2 == 0);
-    const bool keeps_shape = as_source && storable && codedTurn() == 0 && !settings_.hflip && !settings_.vflip &&
-                             settings_.crop.isZero() && settings_.width <= 0 && settings_.height <= 0;
+    // In the source's codec, unmoved, its size and shape are kept where the codec stores that size
+    // (the output rule says). Under a size cap too, at a rate of its own: every piece of a split
+    // one size and shape, those copied and those coded again.
+    const bool own_codec = as_source || (isCopyName(settings_.video_codec) && settings_.video_kbps <= 0 &&
+                                         codec->id == st->codecpar->codec_id && codedAsSource(codec->id));
+    const bool lines_kept = own_codec && codedTurn() == 0 && !settings_.hflip && !settings_.vflip && settings_.crop.isZero() &&
+                            settings_.width <= 0 && settings_.height <= 0;
 
     VideoSettings video;
     // Coded again: written as a player shows it, in square pixels, turned by the angle asked.
@@ -315,11 +316,12 @@ ResultCode ConvertPipeline::setupVideo() {
     AVRational pictures_rate = nominal.num > 0 && nominal.den > 0 ? nominal : wanted_rate;
     if (settings_.speed > 0 && settings_.speed != 1.0) pictures_rate = av_mul_q(pictures_rate, av_d2q(settings_.speed, 1000));
     const OutputCoding decided = decideOutputCoding(rated, {.source_codec = as_source,
-                                                            .lines_kept = keeps_shape,
+                                                            .lines_kept = lines_kept,
                                                             .codec = codec->id,
                                                             .frame_rate = wanted_rate,
                                                             .pictures_rate = pictures_rate,
                                                             .retimed = retimed});
+    const bool keeps_shape = decided.width > 0;
     AVRational fixed_rate = fixedFrameRate(codec, decided, wanted_rate);
     // One picture a field at a rate that follows the pictures: the doubled rate decided.
     if (fixed_rate.num <= 0 && decided.picture_a_field && av_cmp_q(decided.frame_rate, wanted_rate) != 0)
@@ -338,7 +340,7 @@ ResultCode ConvertPipeline::setupVideo() {
     const VideoSourceParams shown = shownSource(source, video);
     video.output_pixel_format = decided.keeps_colours ? choosePixelFormatAsSource(codec, shown.pixel_format)
                                                       : choosePixelFormat(codec, shown.pixel_format);
-    // MPEG-1/2 take any size: a source's odd one is kept.
+    // A kept size is one the codec stores (an odd one in VP9 or MPEG-2).
     video.even_size = needsEvenSize(video.output_pixel_format) && !keeps_shape;
     if (keeps_shape) {
         video.stored_width = source.width;

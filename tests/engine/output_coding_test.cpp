@@ -3,6 +3,10 @@
 // MPEG-2 header can state.
 #include "engine/core/output/output_coding.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <gtest/gtest.h>
 
 namespace kestrel::test {
@@ -112,6 +116,46 @@ TEST(OutputCoding, AsTheSourceKeepsCodecSizeAndPixelShape) {
     const engine::OutputCoding other = decideOutputCoding(dvdTopFirst(), {.codec = AV_CODEC_ID_H264});
     EXPECT_EQ(other.codec, AV_CODEC_ID_H264);
     EXPECT_FALSE(other.as_source);
+}
+
+// The source's stored size and pixel shape are kept where its codec stores that size: any in
+// VP9, VP8, MPEG-1/2/4 and MJPEG, even ones only in H.264 and HEVC at 4:2:0 (there the path takes
+// the nearest); in the source's codec at a rate of its own too (a split's size cap).
+TEST(OutputCoding, TheSourcesSizeKeptWhereItsCodecStoresIt) {
+    const struct {
+        const char* what;
+        AVCodecID codec;
+        int width, height;
+        CodingAsk ask;
+        bool kept;
+    } cases[] = {
+        {"VP9 odd", AV_CODEC_ID_VP9, 333, 201, {.source_codec = true, .lines_kept = true}, true},
+        {"VP9 odd, in its codec at a rate of its own", AV_CODEC_ID_VP9, 333, 201, {.lines_kept = true, .codec = AV_CODEC_ID_VP9}, true},
+        {"VP9 odd, turned", AV_CODEC_ID_VP9, 333, 201, {.source_codec = true, .lines_kept = false}, false},
+        {"VP9 odd into H.264", AV_CODEC_ID_VP9, 333, 201, {.lines_kept = true, .codec = AV_CODEC_ID_H264}, false},
+        {"MPEG-2 odd", AV_CODEC_ID_MPEG2VIDEO, 720, 405, {.source_codec = true, .lines_kept = true}, true},
+        {"H.264 odd", AV_CODEC_ID_H264, 333, 201, {.source_codec = true, .lines_kept = true}, false},
+        {"H.264 odd width", AV_CODEC_ID_H264, 333, 200, {.source_codec = true, .lines_kept = true}, false},
+        {"H.264 even", AV_CODEC_ID_H264, 332, 200, {.source_codec = true, .lines_kept = true}, true},
+        {"HEVC odd", AV_CODEC_ID_HEVC, 721, 405, {.source_codec = true, .lines_kept = true}, false},
+    };
+    for (const auto& c : cases) {
+        engine::SourceCoding source;
+        source.codec = c.codec;
+        source.width = c.width;
+        source.height = c.height;
+        source.sample_aspect = {119, 111};
+        source.field_order = AV_FIELD_PROGRESSIVE;
+        source.frame_rate = {25, 1};
+        const engine::OutputCoding out = decideOutputCoding(source, c.ask);
+        EXPECT_EQ(out.width, c.kept ? c.width : 0) << c.what;
+        EXPECT_EQ(out.height, c.kept ? c.height : 0) << c.what;
+        if (c.kept) EXPECT_EQ(av_cmp_q(out.sample_aspect, source.sample_aspect), 0) << c.what;
+    }
+    for (const AVCodecID codec : {AV_CODEC_ID_VP9, AV_CODEC_ID_VP8, AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MPEG4, AV_CODEC_ID_MJPEG})
+        EXPECT_TRUE(engine::storesAnySize(codec)) << avcodec_get_name(codec);
+    for (const AVCodecID codec : {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC})
+        EXPECT_FALSE(engine::storesAnySize(codec)) << avcodec_get_name(codec);
 }
 
 // A rate asked above the source's own raises its stated ceiling by as much, the source's own rate

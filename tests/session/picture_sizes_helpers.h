@@ -32,6 +32,7 @@ struct Source {
 
 inline constexpr Source kCamera405{"camera_720x405", 720, 405, 1, 1, "25", Coding::CameraMpeg2};
 inline constexpr Source kScreen333{"screen_333x201", 333, 201, 1, 1, "25", Coding::ScreenVp9};
+inline constexpr Source kScreen333Wide{"screen_333x201_119_111", 333, 201, 119, 111, "25", Coding::ScreenVp9};
 inline constexpr Source kNtscWide{"ntsc_16_9", 720, 480, 32, 27, "30000/1001", Coding::DvdTitle};
 inline constexpr Source kNtscNarrow{"ntsc_4_3", 720, 480, 8, 9, "30000/1001", Coding::DvdTitle};
 inline constexpr Source kHdv{"hdv_1440x1080", 1440, 1080, 4, 3, "25", Coding::PhoneH264};

@@ -26,8 +26,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <numeric>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -50,7 +53,23 @@ struct Made {
     bool fitted = true;              // the picture fitted into the output's frame, centred
     bool pictures_are_files = false; // one picture a file (JPEG)
     bool logo = false;               // the white logo drawn (logoMark)
+    bool source_size = false;        // coded in the source's codec at its stored size and shape (keptLength)
 };
+
+// The stored size a source coded again in its own codec keeps: its own where the codec stores any
+// size (VP9, MPEG-2), else the nearest even one (H.264 and HEVC at 4:2:0). Its pixel shape stays.
+int keptLength(int length, Coding coding) {
+    const bool even_only = coding == Coding::PhoneH264 || coding == Coding::PhoneHlg;
+    return even_only ? length / 2 * 2 : length;
+}
+
+// A pixel shape as ffprobe states it ("119:111"), reduced; unstated is square.
+std::string reducedShape(const std::string& stated) {
+    int num = 0, den = 0;
+    if (std::sscanf(stated.c_str(), "%d:%d", &num, &den) != 2 || num <= 0 || den <= 0) num = den = 1;
+    const int common = std::gcd(num, den);
+    return std::to_string(num / common) + ":" + std::to_string(den / common);
+}
 
 int pictureCount(double seconds, double fps) { return int(std::lround(seconds * fps)); }
 
@@ -131,6 +150,7 @@ Made editorExport(const Source& s, const std::string& clip, const kt::TempDir& d
     Made made{{output}};
     made.pictures = tile ? 25 : pictureCount(1.0, s.fps());
     made.logo = true;
+    made.source_size = !tile;
     return made;
 }
 
@@ -248,20 +268,24 @@ Made reverse(const Source& s, const std::string& clip, const kt::TempDir& dir, b
     if (!result.done()) return {.error = "reverse " + std::to_string(result.code)};
     Made made{{request.outputPath.toStdString()}};
     made.pictures = pictureCount(1.0, s.fps());
+    made.source_size = original;
     return made;
 }
 
 Made reverseMp4(const Source& s, const std::string& clip, const kt::TempDir& dir) { return reverse(s, clip, dir, false); }
 Made reverseOriginal(const Source& s, const std::string& clip, const kt::TempDir& dir) { return reverse(s, clip, dir, true); }
 
-Made split(const Source& s, const std::string& clip, const kt::TempDir& dir) {
+// Two pieces at the middle, both coded again; or by size (limit_bytes: pieces of at most that many
+// bytes), the pieces copied where they can be.
+Made splitPieces(const Source& s, const std::string& clip, const kt::TempDir& dir, int64_t limit_bytes) {
     ks::SplitPlan plan;
     plan.sourcePath = QString::fromStdString(clip);
     plan.endFractions = {0.5, 1.0};
+    plan.pieceLimitBytes = limit_bytes;
     plan.folder = QString::fromStdString(dir.file("pieces"));
     plan.baseName = QStringLiteral("sizes-split");
     plan.extension = QString::fromLatin1(extensionOf(s.coding));
-    plan.forceEncode = true;
+    plan.forceEncode = limit_bytes <= 0;
     ks::SplitJob job(plan);
     const ks::JobResult result = kt::runToEnd(job);
     if (!result.done()) return {.error = "split " + std::to_string(result.code)};
@@ -270,6 +294,16 @@ Made split(const Source& s, const std::string& clip, const kt::TempDir& dir) {
     made.pictures = pictureCount(1.0, s.fps());
     // The first picture, unseeked: a program stream's muxer leaves most small pictures unstamped.
     made.at_s = 0;
+    // Every piece one size and shape, the source's.
+    made.source_size = true;
+    return made;
+}
+
+Made split(const Source& s, const std::string& clip, const kt::TempDir& dir) { return splitPieces(s, clip, dir, 0); }
+// Pieces of some two thirds of the source: the first copied up to a key picture, the rest coded.
+Made splitBySize(const Source& s, const std::string& clip, const kt::TempDir& dir) {
+    Made made = splitPieces(s, clip, dir, int64_t(QFileInfo(QString::fromStdString(clip)).size()) * 2 / 3);
+    if (made.error.empty() && made.files.size() < 2) made.error = "one piece";
     return made;
 }
 
@@ -297,6 +331,7 @@ const Row kRows[] = {
     {"editor_kept_screen_333x201", kScreen333, editorKept},
     {"editor_kept_ntsc_16_9", kNtscWide, editorKept},
     {"editor_kept_pq_333x201", kPq333, editorKept},
+    {"editor_kept_screen_333x201_119_111", kScreen333Wide, editorKept},
     // The SD tiles.
     {"editor_avi_screen_333x201", kScreen333, editorAvi},
     {"editor_flv_ntsc_16_9", kNtscWide, editorFlv},
@@ -321,9 +356,13 @@ const Row kRows[] = {
     {"reverse_mp4_hlg", kHlg, reverseMp4},
     {"reverse_mp4_pq_333x201", kPq333, reverseMp4},
     {"reverse_original_screen_333x201", kScreen333, reverseOriginal},
+    {"reverse_original_pq_333x201", kPq333, reverseOriginal},
+    {"reverse_original_screen_333x201_119_111", kScreen333Wide, reverseOriginal},
     // Pieces coded again in the source's codecs at its size.
     {"split_camera_720x405", kCamera405, split},
     {"split_pq_333x201", kPq333, split},
+    {"split_screen_333x201_119_111", kScreen333Wide, split},
+    {"split_by_size_screen_333x201", kScreen333, splitBySize},
 };
 
 // The band the columns are read in lies above the text mark.
@@ -353,6 +392,14 @@ TEST_P(PictureSizes, EveryOutputWholeInTheSourcesColours) {
         const kt::ProbedStream* video = probed.firstOf("video");
         ASSERT_NE(video, nullptr) << file;
         pictures += made.pictures_are_files ? 1 : video->frames;
+        if (made.source_size) {
+            EXPECT_EQ(std::to_string(video->width) + "x" + std::to_string(video->height),
+                      std::to_string(keptLength(row.source.width, row.source.coding)) + "x" +
+                          std::to_string(keptLength(row.source.height, row.source.coding)))
+                << file << ": the size stored";
+            EXPECT_EQ(reducedShape(video->sar), reducedShape(std::to_string(row.source.sar_num) + ":" + std::to_string(row.source.sar_den)))
+                << file << ": the pixel shape";
+        }
     }
     EXPECT_EQ(pictures, made.pictures);
 

@@ -41,7 +41,7 @@ struct SourceCoding {
     int64_t buffer_bits = 0;                   // the stream's stated decoder buffer, 0: none
     int gop_length = 0;                        // pictures from one key picture to the next; 0: unknown
                                                // (not read where the stream states its average)
-    // H.264: the quantiser its blocks reach (source_quantiser.h); 0: unknown or another codec.
+    // H.264 and VP9: the quantiser its blocks reach (source_quantiser.h); 0: unknown or another codec.
     int coarse_quantiser = 0;
     SourceColours colours;                     // HDR10 data only read by describeCoding
 

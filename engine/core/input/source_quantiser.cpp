@@ -21,13 +21,16 @@ constexpr int kPicturesAPlace = 4;
 constexpr int kPacketsAPlace = 60;  // at most, should a place's pictures not decode
 constexpr double kShare = 0.95;
 
-using Counts = std::array<int64_t, 64>;
+// H.264's quantisers run 0-51, VP9's 0-255.
+using Counts = std::array<int64_t, 256>;
 
-// Adds the quantiser of each of the picture's blocks.
+// Adds the quantiser of each of the picture's blocks; a picture whose decoder gives its own
+// quantiser alone (VP9 without segments) counts it once.
 void countBlocks(const AVFrame* frame, Counts& counts) {
     const AVFrameSideData* data = av_frame_get_side_data(frame, AV_FRAME_DATA_VIDEO_ENC_PARAMS);
     if (!data) return;
     auto* params = reinterpret_cast<AVVideoEncParams*>(data->data);
+    if (params->nb_blocks == 0 && params->qp >= 0 && params->qp < int(counts.size())) ++counts[size_t(params->qp)];
     for (unsigned i = 0; i < params->nb_blocks; ++i) {
         const int q = params->qp + av_video_enc_params_block(params, i)->delta_qp;
         if (q >= 0 && q < int(counts.size())) ++counts[size_t(q)];
@@ -38,7 +41,7 @@ void countBlocks(const AVFrame* frame, Counts& counts) {
 
 int coarseQuantiser(const MediaInput& input, int stream_index) {
     const AVStream* wanted = input.stream(stream_index);
-    if (!wanted || wanted->codecpar->codec_id != AV_CODEC_ID_H264) return 0;
+    if (!wanted || (wanted->codecpar->codec_id != AV_CODEC_ID_H264 && wanted->codecpar->codec_id != AV_CODEC_ID_VP9)) return 0;
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, input.path().c_str(), input.format()->iformat, nullptr) < 0) return 0;
     InputFormatPtr file(raw);

@@ -18,6 +18,7 @@ extern "C" {
 #include "engine/core/input/source_shape.h"
 #include "engine/core/input/media_input.h"
 #include "engine/core/output/media_output.h"
+#include "engine/core/output/output_coding.h"
 #include "engine/core/output/stream_encoder.h"
 #include "engine/core/timing/frame_rate.h"
 #include "engine/core/timing/range_edges.h"
@@ -229,14 +230,12 @@ bool clipsStoredAlike(const JoinPlan& plan, const JoinClipSource& first) {
     return true;
 }
 
-// Whether the lead's lines can reach the encoder where they were stored: upright, at a size the
-// codec stores. MPEG-1/2 store any size, but other clips are fitted into an odd frame only a line
-// or a column short (4:2:0 pictures are padded by whole chroma samples): an odd one is kept only
-// where every clip is stored as the lead.
-bool leadLinesKept(const JoinClipSource& first, AVCodecID codec, bool alike) {
+// Whether the lead's lines can reach the encoder where they were stored: upright (whether its
+// codec stores its size is the output rule's to say). Other clips are fitted into an odd frame
+// through a box of whole chroma samples scaled to it (clipVideo).
+bool leadLinesKept(const JoinClipSource& first) {
     const JoinVideoParams& v = first.video;
-    const bool mpeg12 = codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO;
-    return v.rotation_deg == 0 && v.width > 0 && v.height > 0 && ((mpeg12 && alike) || (v.width % 2 == 0 && v.height % 2 == 0));
+    return v.rotation_deg == 0 && v.width > 0 && v.height > 0;
 }
 
 // What the lead's coding asks of the one output rule, but for the timing: its codec kept (none
@@ -250,7 +249,7 @@ CodingAsk leadCodingAsk(const JoinSettings& settings, const JoinPlan& plan, cons
                                settings.width <= 0 && settings.height <= 0;
     ask.source_codec = (nothing_asked || format_asked) && plan.video_encoder->id == first.video.codec &&
                        takesSourceRate(first.video.codec);
-    ask.lines_kept = ask.source_codec && leadLinesKept(first, plan.video_encoder->id, clipsStoredAlike(plan, first));
+    ask.lines_kept = ask.source_codec && leadLinesKept(first);
     // A rate asked governs alone, no quantiser held to the lead's: the other clips' pictures (a
     // progressive clip woven into fields) may cost more than the lead's.
     ask.bit_rate = int64_t(std::max(settings.video_kbps, 0)) * 1000;
@@ -435,12 +434,18 @@ ResultCode makeJoinPlan(const JoinSettings& settings, JoinPlan* plan, std::strin
         // Coded again, the leading clip's pictures (the reference clip's where one is named) are
         // shown as a player shows them: square pixels, turned.
         const int square_width = squarePixelWidth(v.width, v.sample_aspect);
-        plan->width = makeEven(settings.width > 0 ? settings.width : (turned ? v.height : square_width));
-        plan->height = makeEven(settings.height > 0 ? settings.height : (turned ? square_width : v.height));
+        plan->width = settings.width > 0 ? settings.width : (turned ? v.height : square_width);
+        plan->height = settings.height > 0 ? settings.height : (turned ? square_width : v.height);
         plan->video_encoder = chooseEncoder(settings.video_codec, AVMEDIA_TYPE_VIDEO, v.codec, container->video_codec, settings.output_path);
         if (!plan->video_encoder) {
             *error = "no video encoder for " + settings.video_codec;
             return ResultCode::EncoderMissing;
+        }
+        // A size the codec stores is kept (an odd one in VP9 or MPEG-2); H.264 and HEVC take the
+        // nearest even one.
+        if (!storesAnySize(plan->video_encoder->id)) {
+            plan->width = makeEven(plan->width);
+            plan->height = makeEven(plan->height);
         }
         const bool format_asked = asksItsOwnFormat(settings, *lead_video, plan->video_encoder);
         const CodingAsk lead_ask = leadCodingAsk(settings, *plan, *lead_video, format_asked);

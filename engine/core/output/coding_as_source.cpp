@@ -34,6 +34,13 @@ constexpr int64_t kPixelsPerBitFloor = 50;
 // picture coded as its source: 2 steps, about a quarter.
 constexpr int kQuantiserSlack = 2;
 
+// libvpx's quantiser (0-63) that codes no coarser than a VP9 stream's quantiser index (0-255)
+// a quarter coarser: the encoder's quantiser q stands for index 4q (63 for 255).
+int vp9QuantiserCap(int source_index) {
+    const int index = source_index + (source_index + 3) / 4;
+    return std::min(63, std::max((index + 3) / 4, (source_index + 3) / 4 + 1));
+}
+
 bool isMpeg12(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_MPEG1VIDEO; }
 
 // The stated ceiling bounds the average: a sequence header's rate is one a camcorder's stream
@@ -109,6 +116,7 @@ void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
         // of a bit a pixel (38 kbit/s at 320x240, 1.2 Mbit/s at 1080p30), far under any
         // recording's own.
         const AVRational fps = ctx->framerate.num > 0 && ctx->framerate.den > 0 ? ctx->framerate : coding.frame_rate;
+        const int64_t own_rate = rate;
         if (fps.num > 0 && fps.den > 0)
             rate = std::max(rate, av_rescale(int64_t(ctx->width) * ctx->height, fps.num, int64_t(fps.den) * kPixelsPerBitFloor));
         // As `-b:v` sets it: the encoder's own rate control and buffer around the average.
@@ -122,6 +130,13 @@ void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding) {
         // at 35-45, and a cap of 30 gave it twice its bits; a clean recording's stay far finer.
         if (ctx->codec_id == AV_CODEC_ID_H264 && coding.coarse_quantiser > 0)
             ctx->qmax = std::min(51, coding.coarse_quantiser + kQuantiserSlack);
+        // libvpx's one-pass rate control opens every clip at its coarsest quantiser and comes down
+        // over a second: at the floor above, where the source spent next to nothing, a flat
+        // picture's colour smeared for that second at half the rate. There it is held no coarser
+        // than about the source's own pictures. Not at the source's own rate: any cap moves the
+        // key picture's quantiser, which then codes it further from the source's (10 dB).
+        if (ctx->codec_id == AV_CODEC_ID_VP9 && coding.coarse_quantiser > 0 && rate > own_rate)
+            ctx->qmax = vp9QuantiserCap(coding.coarse_quantiser);
     }
     if (coding.interlaced() && codesFields(ctx->codec_id)) {
         ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;

@@ -13,8 +13,9 @@ bool takesSourceRate(AVCodecID codec);
 
 // Sets rate, interlacing and field order on an encoder not yet opened: H.264, HEVC and VP9 at the
 // source's average, as their encoders take a bit rate alone (H.264 no coarser than about the
-// source's coarse blocks); MPEG-1/2 with a ceiling and buffer too. Where the source's rate is unknown, MPEG-1/2 take a fixed quantiser close to its quality,
-// the others keep their constant-quality defaults.
+// source's coarse blocks, VP9 so where its rate is raised to the floor); MPEG-1/2 with a ceiling
+// and buffer too. Where the source's rate is unknown, MPEG-1/2 take a fixed quantiser close to its
+// quality, the others keep their constant-quality defaults.
 void codeAsSource(AVCodecContext* ctx, const SourceCoding& coding);
 
 }  // namespace kestrel::engine

@@ -37,6 +37,20 @@ bool codedAsSource(AVCodecID codec) {
     }
 }
 
+bool storesAnySize(AVCodecID codec) {
+    switch (codec) {
+        case AV_CODEC_ID_MPEG1VIDEO:
+        case AV_CODEC_ID_MPEG2VIDEO:
+        case AV_CODEC_ID_MPEG4:
+        case AV_CODEC_ID_MJPEG:
+        case AV_CODEC_ID_VP8:
+        case AV_CODEC_ID_VP9:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool holdsHdr(AVCodecID codec) { return codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC || codec == AV_CODEC_ID_VP9; }
 
 bool codesFields(AVCodecID codec) { return codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_H264; }
@@ -75,8 +89,10 @@ OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask
     out.as_source = ask.source_codec && codedAsSource(source.codec);
     out.codec = out.as_source ? source.codec : ask.codec;
     out.source = source;
-    // A path that turns or scales the pictures writes them at its own size, in square pixels.
-    if (out.as_source && ask.lines_kept) {
+    // A path that turns or scales the pictures writes them at its own size, in square pixels; so
+    // does one whose codec cannot store the source's size (an odd one in H.264), at the nearest.
+    const bool lines_kept = ask.lines_kept && (storesAnySize(out.codec) || (source.width % 2 == 0 && source.height % 2 == 0));
+    if ((out.as_source || out.codec == source.codec) && lines_kept) {
         out.width = source.width;
         out.height = source.height;
         out.sample_aspect = source.sample_aspect;
@@ -85,7 +101,7 @@ OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask
     // codes them as fields; anywhere else a woven frame shows two moments at once (combs). A
     // frame repeated or left out for a speed change cannot keep its fields either: a repeated
     // frame's first field comes after the second field before it.
-    const bool keeps_fields = source.interlaced() && ask.lines_kept && !ask.stills && !ask.retimed && codesFields(out.codec);
+    const bool keeps_fields = source.interlaced() && lines_kept && !ask.stills && !ask.retimed && codesFields(out.codec);
     out.deinterlace = source.interlaced() && !keeps_fields;
     if (out.deinterlace && !framesCarryFields(source.codec))
         out.marked_field_order = source.topFieldFirst() ? AV_FIELD_TT : AV_FIELD_BB;
@@ -93,7 +109,7 @@ OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask
     // kept wherever this one's could be.
     const bool holds_fields_beside = !source.interlaced() && out.as_source &&
                                      (ask.fields_beside == AV_FIELD_TT || ask.fields_beside == AV_FIELD_BB) &&
-                                     ask.lines_kept && !ask.stills && !ask.retimed && codesFields(out.codec);
+                                     lines_kept && !ask.stills && !ask.retimed && codesFields(out.codec);
     if (keeps_fields) {
         // Read as SourceCoding::topFieldFirst reads it, so every path agrees on a swapped order.
         const bool top_first = source.topFieldFirst() != ask.reversed;

@@ -56,8 +56,8 @@ struct OutputCoding {
     // Coded as the source: at its stored size and pixel shape, at its rates (codeAsSource with
     // `source` below).
     bool as_source = false;
-    // The source's stored size and pixel shape where the lines are kept; 0: the path's own size
-    // (square pixels).
+    // The source's stored size and pixel shape where the lines are kept in the source's codec and
+    // it stores that size (storesAnySize, else an even one); 0: the path's own size (square pixels).
     int width = 0, height = 0;
     AVRational sample_aspect{1, 1};
     // The source is interlaced and its fields cannot be kept: its pictures are made whole
@@ -97,6 +97,10 @@ OutputCoding decideOutputCoding(const SourceCoding& source, const CodingAsk& ask
 // rate, where its codec is kept (MPEG-1/2, H.264, HEVC, VP9). Other codecs are written as a
 // player shows them.
 bool codedAsSource(AVCodecID codec);
+
+// Whether the codec's encoder takes any width and height in 4:2:0 (libvpx's VP8 and VP9, FFmpeg's
+// MPEG-1/2/4 and MJPEG); H.264 and HEVC encoders take even ones only.
+bool storesAnySize(AVCodecID codec);
 
 // Whether the codec holds pictures deeper than 8 bits and an HDR transfer (H.264, HEVC, VP9;
 // MPEG-1/2 hold 8 bits only).

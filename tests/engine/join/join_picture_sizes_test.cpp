@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -66,6 +67,7 @@ const SizeCase kCases[] = {
     // Keep Original: the lead's format, the other clip fitted into its frame.
     {"keep_hd_then_camera", kHd, kCamera405, Tile::KeepOriginal},
     {"keep_camera_then_hd", kCamera405, kHd, Tile::KeepOriginal},
+    {"keep_screen_then_screen", kScreen333, kScreen333, Tile::KeepOriginal},
     {"keep_screen_then_hd", kScreen333, kHd, Tile::KeepOriginal},
     {"keep_ntsc_wide_then_hd", kNtscWide, kHd, Tile::KeepOriginal},
     {"keep_ntsc_narrow_then_hd", kNtscNarrow, kHd, Tile::KeepOriginal},
@@ -164,6 +166,17 @@ TEST_P(JoinPictureSizes, EveryPartWrittenWholeInItsColours) {
     ASSERT_EQ(std::sscanf(video->r_frame_rate.c_str(), "%d/%d", &num, &den), 2) << video->r_frame_rate;
     const double pictures = double(video->frames);
     EXPECT_NEAR(pictures, 2.0 * num / den, 1.0) << "pictures at " << video->r_frame_rate;
+    // Keep Original: the lead's stored size where its codec stores it (VP9 and MPEG-2 any, H.264
+    // the nearest even one), and its pixel shape.
+    if (c.tile == Tile::KeepOriginal) {
+        const bool even_only = c.lead.coding == Coding::PhoneH264;
+        const int width = even_only ? c.lead.width / 2 * 2 : c.lead.width, height = even_only ? c.lead.height / 2 * 2 : c.lead.height;
+        EXPECT_EQ(std::to_string(video->width) + "x" + std::to_string(video->height),
+                  std::to_string(width) + "x" + std::to_string(height));
+        int sar_num = 0, sar_den = 0;
+        if (std::sscanf(video->sar.c_str(), "%d:%d", &sar_num, &sar_den) != 2 || sar_num <= 0 || sar_den <= 0) sar_num = sar_den = 1;
+        EXPECT_EQ(int64_t(sar_num) * c.lead.sar_den, int64_t(sar_den) * c.lead.sar_num) << "pixel shape " << video->sar;
+    }
 
     const struct {
         const std::string& clip;

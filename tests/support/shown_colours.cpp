@@ -148,11 +148,16 @@ PictureBox pictureBox(const std::string& file, double at_s) {
     const int width = std::stoi("0" + streamField(file, "v", "width"));
     const int height = std::stoi("0" + streamField(file, "v", "height"));
     if (width <= 0 || height <= 0) return box;
-    char at[32];
-    std::snprintf(at, sizeof at, "%.3f", at_s);
+    // A still is read without a seek, as shownPicture reads it.
+    std::vector<std::string> arguments = {"-v", "error", "-nostdin"};
+    if (at_s > 0) {
+        char at[32];
+        std::snprintf(at, sizeof at, "%.3f", at_s);
+        arguments.insert(arguments.end(), {"-ss", at});
+    }
+    arguments.insert(arguments.end(), {"-i", file, "-frames:v", "1", "-vf", "format=rgb24", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
     std::string bytes;
-    const std::string command = commandLine("ffmpeg", {"-v", "error", "-nostdin", "-ss", at, "-i", file, "-frames:v", "1", "-vf",
-                                                       "format=rgb24", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
+    const std::string command = commandLine("ffmpeg", arguments);
     if (runCommand(command + " 2>/dev/null", &bytes) != 0 || bytes.size() < size_t(width) * height * 3) return box;
     const auto brightest = [&](int x, int y) {
         const size_t at_pixel = (size_t(y) * width + x) * 3;

@@ -156,11 +156,13 @@ ResultCode ReverseJob::render(engine::MediaInput& opened, const std::string& wri
     const ReverseSettings& s = settings_;
     engine::MediaInput* input = &opened;
     int64_t start_us = s.start_us;
-    int64_t end_us = (s.end_us == 0 && s.start_us == 0) ? input->durationUs() : std::min(s.end_us, input->durationUs());
+    // A range to the end runs to the length the window shows (range_edges.h).
+    const int64_t file_length_us = engine::shownLengthUs(*input);
+    int64_t end_us = (s.end_us == 0 && s.start_us == 0) ? file_length_us : std::min(s.end_us, file_length_us);
     if (end_us <= start_us) return ResultCode::EmptyRange;
     // The pictures a range holds are those every engine takes for it (range_edges.h): its
     // edges placed on the source's pictures.
-    const engine::RangeEdges edges = engine::pictureEdges(*input, start_us, end_us < input->durationUs() ? end_us : 0);
+    const engine::RangeEdges edges = engine::pictureEdges(*input, start_us, end_us < file_length_us ? end_us : 0);
     start_us = edges.start_us;
     if (edges.end_us > 0) end_us = edges.end_us;
     if (end_us <= start_us) return ResultCode::EmptyRange;

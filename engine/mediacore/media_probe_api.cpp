@@ -15,17 +15,8 @@ namespace {
 struct OpenedMedia {
     std::unique_ptr<engine::MediaInput> input;
     std::mutex mutex;
-    int64_t length_us = -1;  // read once (lengthUs)
+    int64_t length_us = -1;  // read once (engine::shownLengthUs)
 };
-
-// The length a window shows and ranges run to. A transport or program stream states none, and
-// FFmpeg counts one from its first stamp to its last packet's, leaving out that picture's own
-// time: a range to that length would lose the last picture, so it runs to the packets' end.
-int64_t lengthUs(engine::MediaInput& input) {
-    const AVFormatContext* format = input.format();
-    if (format && format->duration_estimation_method == AVFMT_DURATION_FROM_PTS) return engine::contentEndUs(input);
-    return input.durationUs();
-}
 
 HandleRegistry<OpenedMedia>& openedMedia() {
     static HandleRegistry<OpenedMedia> registry;
@@ -69,7 +60,7 @@ int64_t MediaGetDuration(void* handle) {
     std::shared_ptr<OpenedMedia> media = openedMedia().find(handle);
     if (!media) return -1;
     std::lock_guard lock(media->mutex);
-    if (media->length_us < 0) media->length_us = mediacore::lengthUs(*media->input);
+    if (media->length_us < 0) media->length_us = engine::shownLengthUs(*media->input);
     return media->length_us;
 }
 

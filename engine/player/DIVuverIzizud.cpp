@@ -9,6 +9,7 @@
 
 #include "engine/core/graph/effect_chains.h"
 #include "engine/core/input/media_input.h"
+#include "engine/core/timing/range_edges.h"
 #include "engine/player/audio_output.h"
 #include "engine/player/audio_worker.h"
 #include "engine/player/frame_presenter.h"
@@ -117,7 +118,8 @@ std::unique_ptr<DIVuverIzizud> DIVuverIzizud::initWithString(const std::string& 
     std::unique_ptr<DIVuverIzizud> player(new DIVuverIzizud);
     Impl& d = *player->d_;
     d.path = path;
-    d.duration_us = std::max<int64_t>(0, input->durationUs());
+    // The length every window shows for the file (a program stream's to its packets' end).
+    d.duration_us = std::max<int64_t>(0, engine::shownLengthUs(*input));
 
     if (has_video) {
         // The picture is read through the input just probed: probing a file is most of what

@@ -1,5 +1,7 @@
 #include "tests/editor_export/editor_export_test_helpers.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +14,24 @@
 #include "tests/support/temp_dir.h"
 
 namespace kestrel::test {
+
+namespace {
+
+// Each test starts with the settings of a fresh install: a choice stored by one test (a codec
+// without its format, an output folder) is never the next one's, whatever their order.
+class FreshSettingsForEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        auto& defaults = platform::UserDefaults::standard();
+        for (const QString& key : defaults.allKeys()) defaults.removeObjectForKey(key);
+    }
+};
+
+[[maybe_unused]] const bool kFreshSettings = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettingsForEachTest);
+    return true;
+}();
+
+}  // namespace
 
 const std::string& standardClip() {
     static TempDir dir;

@@ -445,5 +445,31 @@ TEST_F(FailedExport, AlertNamesTheFileAndTheReason) {
     }
 }
 
+// A picture mark a viewer shows but FFmpeg cannot decode (its header damaged), laid over
+// an intact clip in the watermark panel: the export's alert names the mark and why, not the
+// clip, and nothing is written.
+TEST_F(FailedExport, DamagedPictureMarkIsNamed) {
+    TempDir in;
+    const std::string intact = in.file("logo.jpg");
+    makePicture(intact, 160, 120);
+    const std::string mark = in.file("mark.jpg");
+    makeArithmeticHeaderJpeg(intact, mark);
+    window = new EditVideoWindowController(16);
+    window->setFilePath(QString::fromStdString(standardClip()));
+    window->setAlertPresenter([this](const QString& m) { alerts << m; });
+    exportkit::ExportSession::setFailureAlert([this](QWidget*, const QString& text) { alerts << text; });
+    window->showWindow(QStringLiteral("Editor"));
+    ASSERT_NE(window->exportAttachment(), nullptr);
+    kestrel::editor::WatermarkPanel* panel = window->sidePanels()->watermarkPanel();
+    ASSERT_TRUE(waitUntil([panel] { return panel->isVisible() && panel->isEnabled(); }, 30000));
+    ASSERT_TRUE(panel->addPictureWaterMark(QString::fromStdString(mark)));
+    TempDir out;
+    pressExport(out.path());
+    ASSERT_EQ(alerts.size(), 1) << alerts.join(", ").toStdString();
+    EXPECT_EQ(alerts[0].toStdString(),
+              services::localized(QStringLiteral("FailurePictureDamaged")).arg(QStringLiteral("mark.jpg")).toStdString());
+    EXPECT_TRUE(filesIn(out.path()).isEmpty()) << filesIn(out.path()).join(", ").toStdString();
+}
+
 }  // namespace
 }  // namespace kestrel::test

@@ -316,8 +316,13 @@ TEST(FfmpegLauncher, TwoCallersAtOnceShareOneServer) {
 
 enum class Gone { Ended, GoingAway };
 
+// The process sleeps in a read of a local socket (the kernel function it waits in).
+bool waitsOnASocket(pid_t pid) {
+    return readProcFile("/proc/" + std::to_string(pid) + "/wchan").find("unix_stream_read") != std::string::npos;
+}
+
 // The next caller after the instance's one server was killed gets a new server's run: started once
-// the server has ended, or at once, while it is still going away (its socket takes connections it
+// the server has ended, or already waiting on it when it goes away (its socket takes connections it
 // will never answer until it closes).
 void nextCallerGetsANewServer(const char* instance_tag, Gone gone) {
     const QString instance = instanceName(instance_tag);
@@ -328,13 +333,23 @@ void nextCallerGetsANewServer(const char* instance_tag, Gone gone) {
     ASSERT_EQ(first.exit_code, 0) << first.err.toStdString();
     const std::set<pid_t> before = serversOf(instance, "ffmpeg");
     ASSERT_EQ(before.size(), 1u);
+    Ran second;
     if (gone == Gone::Ended) {
         stopServers(instance);
+        second = runIn(launcherOf("ffmpeg"), args, dir, instance);
     } else {
+        // Stopped, the server keeps its socket and answers nothing: the caller's connection is
+        // queued and it waits for an answer. Killed then, the server goes away under it.
+        ::kill(*before.begin(), SIGSTOP);
+        QProcess caller;
+        start(caller, launcherOf("ffmpeg"), args, dir, instance);
+        const bool waiting = caller.waitForStarted(kWaitMs) &&
+                             QTest::qWaitFor([&] { return waitsOnASocket(pid_t(caller.processId())); }, kWaitMs);
         ::kill(*before.begin(), SIGKILL);
+        ASSERT_TRUE(waiting) << "the caller never waited on the stopped server; it is in "
+                             << readProcFile("/proc/" + std::to_string(caller.processId()) + "/wchan");
+        second = finish(caller);
     }
-
-    const Ran second = runIn(launcherOf("ffmpeg"), args, dir, instance);
     EXPECT_EQ(second.exit_code, 0) << second.err.toStdString();
     EXPECT_EQ(second.out, first.out);
     std::set<pid_t> after;

@@ -84,17 +84,42 @@ std::string sourceFile(const Source& s) {
     });
 }
 
-std::string fittedPart(const std::string& file, const Source& s) {
+namespace {
+
+// The frame's stored size and the source's picture fitted into it as shown, in stored pixels;
+// false where the file has no picture.
+bool fittedBox(const std::string& file, const Source& s, int& frame_w, int& frame_h, double& w, double& h) {
     const kt::ProbedMedia probed = kt::ffprobe(file);
     const kt::ProbedStream* video = probed.firstOf("video");
-    if (!video || video->width <= 0) return {};
+    if (!video || video->width <= 0) return false;
     double sar = 1.0;
     int num = 0, den = 0;
     if (std::sscanf(video->sar.c_str(), "%d:%d", &num, &den) == 2 && num > 0 && den > 0) sar = double(num) / den;
     const double frame_aspect = video->width * sar / video->height;
-    double w = video->width, h = video->height;
+    frame_w = video->width;
+    frame_h = video->height;
+    w = video->width;
+    h = video->height;
     if (s.shownAspect() > frame_aspect) h = video->width * sar / s.shownAspect();
     else w = video->height * s.shownAspect() / sar;
+    return true;
+}
+
+}  // namespace
+
+std::string fittedBoxApart(const std::string& file, double at_s, const Source& s) {
+    int frame_w = 0, frame_h = 0;
+    double w = 0, h = 0;
+    if (!fittedBox(file, s, frame_w, frame_h, w, h)) return "no picture";
+    // Within 3 pixels: a 4:2:0 pad places the part by whole chroma samples, and its last column
+    // may blend with the bar.
+    return kt::boxApart(kt::pictureBox(file, at_s), frame_w, frame_h, w, h, 3);
+}
+
+std::string fittedPart(const std::string& file, const Source& s) {
+    int frame_w = 0, frame_h = 0;
+    double w = 0, h = 0;
+    if (!fittedBox(file, s, frame_w, frame_h, w, h)) return {};
     const int cw = std::max(8, int(w) - 8), ch = std::max(8, int(h) - 8);
     return "crop=" + std::to_string(cw) + ":" + std::to_string(ch) + ":(iw-" + std::to_string(cw) + ")/2:(ih-" +
            std::to_string(ch) + ")/2";

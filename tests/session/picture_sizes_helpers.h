@@ -51,6 +51,10 @@ std::string sourceFile(const Source& s);
 // frame, a few pixels inside it: libavfilter text.
 std::string fittedPart(const std::string& file, const Source& s);
 
+// "" where the picture fills the box it is fitted to (fittedPart's, to its edges) in one picture
+// of the file, with bars only around it; else where it lies.
+std::string fittedBoxApart(const std::string& file, double at_s, const Source& s);
+
 // The mean colour of each column's centre in one picture of the file as a player shows it
 // (shown_colours.h: each pixel's own chroma, exact arithmetic); an HDR picture as an HDR player
 // maps it to SDR, read the same way. `part` (libavfilter text, may be empty) first takes the

@@ -406,7 +406,11 @@ TEST_P(PictureSizes, EveryOutputWholeInTheSourcesColours) {
     // The colours, in the picture's place, above the mark.
     const std::string& file = made.files.front();
     std::string part = made.part;
-    if (made.fitted) part = fittedPart(file, row.source);
+    if (made.fitted) {
+        part = fittedPart(file, row.source);
+        // A part drawn in the wrong shape keeps its colours: only its edges show it.
+        EXPECT_EQ(fittedBoxApart(file, made.at_s, row.source), "");
+    }
     part = (part.empty() ? std::string() : part + ",") + kAboveMark;
     const Levels source = shownLevels(clip, 0.5, kAboveMark);
     const Levels shown = shownLevels(file, made.at_s, part);

@@ -176,6 +176,21 @@ void makeScanDamagedJpeg(const std::string& intact, const std::string& path) {
     throw std::runtime_error(intact + " has no scan header of three components to damage");
 }
 
+void makeArithmeticHeaderJpeg(const std::string& intact, const std::string& path) {
+    std::string bytes = readBytes(intact);
+    // Walk the marker segments up to the baseline frame header (0xC0) and mark it arithmetic (0xC9).
+    for (size_t i = 2; i + 4 < bytes.size();) {
+        if (uint8_t(bytes[i]) != 0xFF) break;
+        if (uint8_t(bytes[i + 1]) == 0xC0) {
+            bytes[i + 1] = char(0xC9);
+            writeBytes(path, bytes);
+            return;
+        }
+        i += 2 + ((size_t(uint8_t(bytes[i + 2])) << 8) | uint8_t(bytes[i + 3]));
+    }
+    throw std::runtime_error(intact + " has no baseline frame header");
+}
+
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -38,6 +38,9 @@ void tagJpegOrientation(const std::string& path, int orientation);
 // FFmpeg's lenient decoder shows as a flat green picture. Throws when intact has no scan header
 // of three components.
 void makeScanDamagedJpeg(const std::string& intact, const std::string& path);
+// A copy of a baseline JPEG whose frame header says its scan is arithmetic-coded: libjpeg (a
+// viewer, Qt) still shows a picture of it, FFmpeg decodes none.
+void makeArithmeticHeaderJpeg(const std::string& intact, const std::string& path);
 
 // Writes bytes to a file as they are: for empty, truncated and random-byte inputs.
 void writeBytes(const std::string& path, const std::string& bytes);

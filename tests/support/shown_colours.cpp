@@ -138,6 +138,67 @@ ShownColumns shownColumns(const std::string& file, double at_s, const std::strin
     return out;
 }
 
+std::string PictureBox::text() const {
+    return "columns " + std::to_string(left) + "-" + std::to_string(right) + ", rows " + std::to_string(top) + "-" +
+           std::to_string(bottom);
+}
+
+PictureBox pictureBox(const std::string& file, double at_s) {
+    PictureBox box;
+    const int width = std::stoi("0" + streamField(file, "v", "width"));
+    const int height = std::stoi("0" + streamField(file, "v", "height"));
+    if (width <= 0 || height <= 0) return box;
+    // A still is read without a seek, as shownPicture reads it.
+    std::vector<std::string> arguments = {"-v", "error", "-nostdin"};
+    if (at_s > 0) {
+        char at[32];
+        std::snprintf(at, sizeof at, "%.3f", at_s);
+        arguments.insert(arguments.end(), {"-ss", at});
+    }
+    arguments.insert(arguments.end(), {"-i", file, "-frames:v", "1", "-vf", "format=rgb24", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
+    std::string bytes;
+    const std::string command = commandLine("ffmpeg", arguments);
+    if (runCommand(command + " 2>/dev/null", &bytes) != 0 || bytes.size() < size_t(width) * height * 3) return box;
+    const auto brightest = [&](int x, int y) {
+        const size_t at_pixel = (size_t(y) * width + x) * 3;
+        return std::max({static_cast<unsigned char>(bytes[at_pixel]), static_cast<unsigned char>(bytes[at_pixel + 1]),
+                         static_cast<unsigned char>(bytes[at_pixel + 2])});
+    };
+    constexpr double kLit = 96;
+    std::vector<int> rows;
+    for (int y = 0; y < height; ++y) {
+        double sum = 0;
+        for (int x = 0; x < width; ++x) sum += brightest(x, y);
+        if (sum / width >= kLit) rows.push_back(y);
+    }
+    if (rows.empty()) return box;
+    box.top = rows.front();
+    box.bottom = rows.back();
+    std::vector<int> columns;
+    for (int x = 0; x < width; ++x) {
+        double sum = 0;
+        for (int y = box.top; y <= box.bottom; ++y) sum += brightest(x, y);
+        if (sum / (box.bottom - box.top + 1) >= kLit) columns.push_back(x);
+    }
+    if (columns.empty()) return box;
+    box.left = columns.front();
+    box.right = columns.back();
+    box.read = true;
+    return box;
+}
+
+std::string boxApart(const PictureBox& box, int frame_width, int frame_height, double width, double height, int tolerance) {
+    if (!box.read) return "no picture read";
+    const double left = (frame_width - width) / 2, top = (frame_height - height) / 2;
+    const bool fits = std::abs(box.left - left) <= tolerance && std::abs(box.right + 1 - (left + width)) <= tolerance &&
+                      std::abs(box.top - top) <= tolerance && std::abs(box.bottom + 1 - (top + height)) <= tolerance;
+    if (fits) return {};
+    char fitted[96];
+    std::snprintf(fitted, sizeof fitted, "%.1f x %.1f at %.1f,%.1f", width, height, left, top);
+    return "the picture fills " + box.text() + " of " + std::to_string(frame_width) + "x" + std::to_string(frame_height) +
+           ", where it is fitted " + fitted;
+}
+
 ShownDifference shownDifference(const std::string& a, const std::string& b, double at_s, const std::string& crop_b) {
     ShownDifference out;
     const std::string pa = shownPicture(a, at_s, {}, true), pb = shownPicture(b, at_s, crop_b, true);

@@ -34,6 +34,19 @@ struct ShownColumns {
 };
 ShownColumns shownColumns(const std::string& file, double at_s, const std::string& crop = {});
 
+// Where the picture lies in one stored picture of the file, in stored pixels: the rows and
+// columns that are not black bars (their mean brightest channel at least 96 of 255, of the
+// columns' 191 and more). A part fitted into a frame of another shape fills a box between bars.
+struct PictureBox {
+    int left = 0, top = 0, right = 0, bottom = 0;  // the first and last lit column and row
+    bool read = false;
+    std::string text() const;
+};
+PictureBox pictureBox(const std::string& file, double at_s);
+// "" where every edge of `box` lies within `tolerance` pixels of the box `width` x `height`
+// centred in a `frame_width` x `frame_height` picture; else what differs.
+std::string boxApart(const PictureBox& box, int frame_width, int frame_height, double width, double height, int tolerance);
+
 // Two files' pictures at at_s, each as a player shows it at 640x360, made RGB and scaled in one
 // step (`crop_b` first takes the part of b's picture that shows a): the mean and the largest
 // difference of 8x8 blocks' means, over every block and colour channel, in levels of 255.

@@ -197,6 +197,57 @@ TEST_F(ReverseWindowTest, SoundOnlyInputCanOnlyBeReversed) {
     EXPECT_GT(rmsDb(reversed, 0.0), rmsDb(reversed, 2.5) + 3.0);
 }
 
+// MPEG program streams of small pictures, whose last picture is muxed without a time stamp of
+// its own: the window shows the length to that picture's end, and a reverse of the whole file
+// holds every picture, backwards.
+TEST_F(ReverseWindowTest, ProgramStreamKeepsItsLastPicture) {
+    struct Case {
+        const char* name;
+        double duration_s;
+        const char* size;
+        const char* format;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"1 s MPEG-2 program stream", 1, "176x144", "mpeg", false},
+        {"4 s MPEG-2 program stream", 4, "176x144", "mpeg", false},
+        {"1 s DVD program stream", 1, "176x144", "vob", false},
+        {"1 s with sound", 1, "176x144", "mpeg", true},
+        {"1 s of tiny pictures", 1, "64x48", "mpeg", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string source = dir.file(std::string("pictures.") + (std::string(c.format) == "vob" ? "vob" : "mpg"));
+        std::string output;
+        const std::string seconds = std::to_string(c.duration_s);
+        ASSERT_EQ(runCommand("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" + std::string(c.size) +
+                                 ":rate=25:duration=" + seconds +
+                                 (c.sound ? " -f lavfi -i sine=duration=" + seconds + " -c:a mp2" : std::string()) +
+                                 " -c:v mpeg2video -f " + c.format + " " + source,
+                             &output),
+                  0)
+            << output;
+        const int frames = int(c.duration_s * 25);
+        auto view = openView(source);
+        // To the last picture's end (the sound's last frame may end past it).
+        if (c.sound)
+            EXPECT_GE(view->total_us(), int64_t(c.duration_s * 1e6) - 1000);
+        else
+            EXPECT_NEAR(double(view->total_us()), c.duration_s * 1e6, 1000.0);
+        click(view->removeSoundBtn);
+        click(view->exportBtn);
+        ASSERT_TRUE(waitUntil([&] { return !view->exporting(); }, 240000));
+        ASSERT_EQ(written().size(), 1) << alerts.join("|").toStdString();
+        const std::string reversed = out.file(written().first().toStdString());
+        std::vector<int> backwards(static_cast<size_t>(frames));
+        for (int k = 0; k < frames; ++k) backwards[size_t(k)] = frames - 1 - k;
+        EXPECT_TRUE(decodesCleanly(reversed));
+        EXPECT_TRUE(showsSourceSequence(mapFrames(reversed, source), backwards));
+        QFile::remove(QString::fromStdString(reversed));
+    }
+}
+
 TEST(ReverseInputKind, WholeExtensionsOnly) {
     struct Case {
         const char* path;

@@ -115,6 +115,12 @@ int64_t contentEndUs(MediaInput& input) {
     return end_us > 0 && (end_us < declared_us || counted_to_last_stamp) ? end_us : declared_us;
 }
 
+int64_t shownLengthUs(MediaInput& input) {
+    const AVFormatContext* format = input.format();
+    if (format && format->duration_estimation_method == AVFMT_DURATION_FROM_PTS) return contentEndUs(input);
+    return input.durationUs();
+}
+
 bool copiedEndIsExact(MediaInput& input, int video_stream, int64_t end_us) {
     if (video_stream < 0 || end_us <= 0 || end_us >= input.durationUs()) return true;
     if (!input.seekUs(end_us)) return false;

@@ -55,6 +55,12 @@ int64_t picturesStartUs(const MediaInput& input);
 // Leaves the input at its start.
 int64_t contentEndUs(MediaInput& input);
 
+// The length a window shows and a range to the end runs to. A transport or program stream
+// states none, and FFmpeg counts one from its first stamp to its last stamped packet's, leaving
+// out the pictures after it (small pictures share a packet's stamp): a range to that length
+// would lose them, so it runs to the packets' end. Leaves the input at its start.
+int64_t shownLengthUs(MediaInput& input);
+
 // A picture decoded this many packets after the first one shown at or past an edge no longer
 // belongs before it: how far past an edge a reader looks for pictures still shown before it.
 inline constexpr int kReorderPackets = 16;

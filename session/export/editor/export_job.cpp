@@ -11,11 +11,27 @@
 #include "services/language.h"
 #include "services/output_name.h"
 #include "session/edit/edit_bindings.h"
+#include "session/edit/watermark_drawing.h"
 #include "session/export/editor/removal_converts.h"
 #include "session/jobs/engine_runs.h"
 #include "session/jobs/failure_reasons.h"
 
 namespace kestrel::session {
+namespace {
+
+// A picture or video laid over the clip whose pictures cannot be decoded (a viewer may still
+// show it: a JPEG FFmpeg's decoder does not take): the line naming it, empty when every mark reads.
+QString unreadableMarkLine(const EditState& edits) {
+    for (const kestrel::model::WaterParam& mark : edits.watermarks) {
+        const WatermarkDrawing drawing = watermarkDrawingOf(mark);
+        if (drawing != WatermarkDrawing::Picture && drawing != WatermarkDrawing::Video) continue;
+        if (sourceFaultOf(mark.waterImagePath).code != 0)
+            return services::localized(QStringLiteral("FailurePictureDamaged")).arg(QFileInfo(mark.waterImagePath).fileName());
+    }
+    return {};
+}
+
+}  // namespace
 
 ExportJob::ExportJob(EditState edits, kestrel::model::SimpleData source, OutputChoice choice, QString outputFile,
                      QObject* parent)
@@ -38,6 +54,9 @@ void ExportJob::failWithCode(int32_t code) {
     const bool aboutOutput = code == engine::toInt(ResultCode::WriteFailed) ||
                              code == engine::toInt(ResultCode::DiskFull) ||
                              code == engine::toInt(ResultCode::OutputExists);
+    // A mark that cannot be read fails the run while the source reads: the mark is named.
+    if (!aboutOutput && runFailure().isEmpty() && sourceFaultOf(source_.path).code == 0)
+        if (const QString line = unreadableMarkLine(edits_); !line.isEmpty()) return finishFailed(code, line);
     const QString reason = runFailure().isEmpty()
                                ? failureReason(code, {source_.path, QFileInfo(outputFile_).path(), 0})
                                : runFailure();

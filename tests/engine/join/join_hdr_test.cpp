@@ -36,6 +36,31 @@ std::string sdrColumnsIn(const TempDir& dir) {
     return path;
 }
 
+// A screen recording's odd size in PQ, as a browser writes it (VP9 takes any size; HEVC's 4:2:0
+// does not): the four columns in 333x201, 2 s at 25/s with a tone.
+std::string oddSizedPqIn(const TempDir& dir) {
+    const std::string path = dir.file("pq_333x201.webm");
+    std::string columns;
+    for (const char* colour : {"0xBF0000", "0x00BF00", "0x0000BF", "white"})
+        columns += std::string("color=c=") + colour + ":s=84x201:r=25:d=2,format=rgb24[" + colour + "];";
+    makeByCommand(commandLine("ffmpeg", {"-hide_banner", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                         columns + "[0xBF0000][0x00BF00][0x0000BF][white]hstack=4,crop=333:201:0:0,"
+                                                   "format=gbrpf32le,zscale=tin=bt709:pin=bt709:t=smpte2084:p=bt2020:"
+                                                   "m=bt2020nc:r=tv:npl=203,format=yuv444p10le,format=yuv420p10le",
+                                         "-f", "lavfi", "-i", "sine=d=2", "-c:v", "libvpx-vp9", "-deadline", "realtime",
+                                         "-cpu-used", "8", "-crf", "4", "-b:v", "0", "-color_primaries", "bt2020",
+                                         "-color_trc", "smpte2084", "-colorspace", "bt2020nc", "-c:a", "libopus", "-shortest"}),
+                  path);
+    return path;
+}
+
+// A clip of the table by name: an HDR clip's, "sdr" or "pq_333x201".
+std::string clipIn(const TempDir& dir, const std::string& name) {
+    if (name == "sdr") return sdrColumnsIn(dir);
+    if (name == "pq_333x201") return oddSizedPqIn(dir);
+    return hdrClipIn(dir, name);
+}
+
 struct HdrJoinCase {
     const char* name;
     const char* lead;     // an HDR clip's name, or "sdr"
@@ -54,6 +79,9 @@ const HdrJoinCase kCases[] = {
     {"kept_pq_then_sdr", "hdr_pq", "sdr", nullptr},
     {"h264_pq_then_hlg", "hdr_pq", "hdr_hlg", "libx264"},
     {"kept_sdr_then_pq", "sdr", "hdr_pq", nullptr},
+    // An odd size taken from PQ into the lead's HLG: the change's filter takes no odd 4:2:0
+    // picture as it is.
+    {"kept_hlg_then_pq_333x201", "hdr_hlg", "pq_333x201", nullptr},
     // Two ranges of one clip merged, each between key pictures: their pictures coded again as
     // the clip's, beside the copied ones.
     {"merged_pq_ranges", "hdr_pq", "hdr_pq", nullptr, 200'000, 900'000, 1'100'000, 1'800'000, 1.0},
@@ -71,8 +99,8 @@ class JoinHdr : public ::testing::TestWithParam<HdrJoinCase> {};
 TEST_P(JoinHdr, EveryPartShowsRightInTheColoursWritten) {
     const HdrJoinCase& c = GetParam();
     TempDir dir;
-    const std::string lead = std::string(c.lead) == "sdr" ? sdrColumnsIn(dir) : hdrClipIn(dir, c.lead);
-    const std::string second = std::string(c.second) == "sdr" ? sdrColumnsIn(dir) : hdrClipIn(dir, c.second);
+    const std::string lead = clipIn(dir, c.lead);
+    const std::string second = clipIn(dir, c.second);
     const std::string output = dir.file("joined.mp4");
     ASSERT_EQ(runJoin({{lead, c.lead_start_us, c.lead_end_us}, {second, c.second_start_us, c.second_end_us}}, output, c.codec), 1);
     EXPECT_TRUE(decodesCleanly(output));

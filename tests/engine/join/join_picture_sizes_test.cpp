@@ -116,9 +116,13 @@ std::string clipOf(const Shape& s) {
 
 double shownAspect(const Shape& s) { return double(s.width) * s.sar_num / s.sar_den / s.height; }
 
-// Where a clip of this shape lies in the output's stored picture: fitted into the frame as shown,
-// centred. A crop a few pixels inside it, for the columns' reading.
-std::string partCrop(const ProbedStream& out, const Shape& s) {
+struct Fitted {
+    double width, height;
+};
+
+// The size of a clip of this shape in the output's stored picture: fitted into the frame as
+// shown, centred.
+Fitted fittedPart(const ProbedStream& out, const Shape& s) {
     double sar = 1.0;
     int num = 0, den = 0;
     if (std::sscanf(out.sar.c_str(), "%d:%d", &num, &den) == 2 && num > 0 && den > 0) sar = double(num) / den;
@@ -126,6 +130,12 @@ std::string partCrop(const ProbedStream& out, const Shape& s) {
     double w = out.width, h = out.height;
     if (shownAspect(s) > frame_aspect) h = out.width * sar / shownAspect(s);
     else w = out.height * shownAspect(s) / sar;
+    return {w, h};
+}
+
+// A crop a few pixels inside the part, for the columns' reading.
+std::string partCrop(const ProbedStream& out, const Shape& s) {
+    const auto [w, h] = fittedPart(out, s);
     const int cw = std::max(8, int(w) - 8), ch = std::max(8, int(h) - 8);
     return "crop=" + std::to_string(cw) + ":" + std::to_string(ch) + ":(iw-" + std::to_string(cw) + ")/2:(ih-" +
            std::to_string(ch) + ")/2";
@@ -196,6 +206,12 @@ TEST_P(JoinPictureSizes, EveryPartWrittenWholeInItsColours) {
             }
         EXPECT_NEAR(shift, 0.0, 1.5) << part.shape.name << " at " << part.at_s << " s: " << joined_part.text()
                                       << " against the clip's " << source.text();
+        // The part fills the box it is fitted to, with bars only around it: a part drawn in the
+        // wrong shape keeps its colours, so only its edges show it. Within 3 pixels: a 4:2:0 pad
+        // places the part by whole chroma samples, and its last column may blend with the bar.
+        const Fitted fitted = fittedPart(*video, part.shape);
+        EXPECT_EQ(boxApart(pictureBox(output, part.at_s), video->width, video->height, fitted.width, fitted.height, 3), "")
+            << part.shape.name << " at " << part.at_s << " s";
     }
 }
 

@@ -150,7 +150,9 @@ TEST(OutputCoding, TheSourcesSizeKeptWhereItsCodecStoresIt) {
         const engine::OutputCoding out = decideOutputCoding(source, c.ask);
         EXPECT_EQ(out.width, c.kept ? c.width : 0) << c.what;
         EXPECT_EQ(out.height, c.kept ? c.height : 0) << c.what;
-        if (c.kept) EXPECT_EQ(av_cmp_q(out.sample_aspect, source.sample_aspect), 0) << c.what;
+        if (c.kept) {
+            EXPECT_EQ(av_cmp_q(out.sample_aspect, source.sample_aspect), 0) << c.what;
+        }
     }
     for (const AVCodecID codec : {AV_CODEC_ID_VP9, AV_CODEC_ID_VP8, AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MPEG4, AV_CODEC_ID_MJPEG})
         EXPECT_TRUE(engine::storesAnySize(codec)) << avcodec_get_name(codec);

@@ -177,7 +177,9 @@ TEST(JoinTiming, OrdersThatLostMomentsKeepTheLeadsRate) {
         EXPECT_EQ(av_cmp_q(timing.frame_rate, c.rate), 0) << c.what << ": " << timing.frame_rate.num << "/" << timing.frame_rate.den;
         EXPECT_EQ(timing.coding, c.coding) << c.what;
         for (size_t k = 0; k < c.clips.size(); ++k)
-            if (c.clips[k].interlaced()) EXPECT_TRUE(timing.picture_a_field[k] || timing.fields_as_stored[k]) << c.what;
+            if (c.clips[k].interlaced()) {
+                EXPECT_TRUE(timing.picture_a_field[k] || timing.fields_as_stored[k]) << c.what;
+            }
     }
 }
 

@@ -19,6 +19,7 @@
 #include "tests/editor_export/editor_export_test_helpers.h"
 #include "tests/support/ffprobe.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/media_oracle.h"
 #include "tests/support/temp_dir.h"
 #include "widgets/zor_button.h"
 
@@ -202,6 +203,39 @@ TEST_F(WindowExport, ExportButtonExportsWhatThePreviewShows) {
     const std::vector<unsigned char> exported = decodeFrameRGB(written.toStdString(), 0.0, w, h);
     EXPECT_LT(meanAbsDiff(previewed, exported), 6.0);
     EXPECT_GT(meanAbsDiff(decodeFrameRGB(standardClip(), 0.0, w, h), exported), 60.0);
+}
+
+// Keep Original picked by its row in the format bar after WebM's: the export writes the H.264
+// clip's own codecs into its own container, never into the WebM the earlier row chose (which
+// cannot hold H.264).
+TEST_F(WindowExport, KeepOriginalAfterAnotherProfileKeepsTheSourcesContainerAndCodecs) {
+    open(1);
+    exportkit::OutputFormatBar* bar = v().formatBar;
+    const auto pickRow = [&](const QString& row) {
+        const int tab = int(bar->functionList().indexOf(QStringLiteral("Video")));
+        ASSERT_GE(tab, 0);
+        click(bar->functionItems()[size_t(tab)]);
+        const int at = int(bar->functionItemChilds().indexOf(row));
+        ASSERT_GE(at, 0) << bar->functionItemChilds().join(",").toStdString();
+        click(bar->functionItemButtons()[size_t(at)]);
+    };
+    pickRow(QStringLiteral("WebM"));
+    ASSERT_EQ(window->fileData()->targetData.extension, "webm");
+    pickRow(QStringLiteral("Keep Original"));
+    TempDir out;
+    exportTo(out.path());
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(", ").toStdString();
+    const QString written = window->fileData()->exportPath;
+    ASSERT_TRUE(QFileInfo::exists(written)) << written.toStdString();
+    EXPECT_EQ(QFileInfo(written).suffix(), QFileInfo(QString::fromStdString(standardClip())).suffix());
+    const ProbedMedia probed = ffprobe(written.toStdString(), true), source = ffprobe(standardClip(), true);
+    ASSERT_TRUE(probed.ok) << probed.error;
+    ASSERT_NE(probed.firstOf("video"), nullptr);
+    EXPECT_EQ(probed.firstOf("video")->codec, "h264");
+    EXPECT_EQ(probed.firstOf("video")->frames, source.firstOf("video")->frames);
+    ASSERT_EQ(probed.countOf("audio"), source.countOf("audio"));
+    if (source.firstOf("audio")) EXPECT_EQ(probed.firstOf("audio")->codec, source.firstOf("audio")->codec);
+    EXPECT_TRUE(decodesCleanly(written.toStdString()));
 }
 
 }  // namespace
